@@ -137,6 +137,19 @@ def main():
           b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')
     write("statement_parsers", "layout_json_bad", b'{"headerRow":1.5,"date":"0","dayFirst":null,"balance":1e300}')
 
+    import_readers_seeds()
+
+
+def import_readers_seeds():
+    # import_readers: the first byte picks the file name (0 .csv, 1 .xlsx, 2 .xls, 3 .pdf, 4 .TSV, 5 no extension).
+    write("import_readers", "statement_csv", b"\x00Date,Narration,Amount\n01/04/2024,Rent,-500\n")
+    write("import_readers", "workbook", b"\x01" + xlsx(D))
+    write("import_readers", "legacy_xls", b"\x02\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\x00\x00")
+    write("import_readers", "text_named_xls", b"\x02Date\tAmount\n01/04/2024\t-500\n")
+    write("import_readers", "pdf", b"\x03" + pdf([(b"", PAGE)]))
+    write("import_readers", "pdf_named_tsv", b"\x04" + pdf([(b"/Filter /FlateDecode", zlib.compress(PAGE))]))
+    write("import_readers", "bill_text", b"\x05Invoice No: A-1\nInvoice Date 05-06-2024\nGrand Total 1,180.00\n")
+
 
 if __name__ == "__main__":
     main()

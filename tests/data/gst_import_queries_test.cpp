@@ -1,5 +1,6 @@
 #include "data/database/gst/gst_import_queries.h"
 
+#include "core/format/money.h"
 #include "core/import/import_limits.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
@@ -184,6 +185,61 @@ TEST_F(GstImport, AnAmountPastTheLimitFailsBeforeAnythingOfItIsWritten)
     // The refused invoices made no party: the only one is the posted invoice's.
     EXPECT_EQ(count("SELECT COUNT(*) FROM parties"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE total > ?", {10'000'000'000.0}), 0);
+}
+
+TEST_F(GstImport, WithTaxColumnsTheInvoiceValueMustBeTaxableValuePlusTaxWithinARupee)
+{
+    // One sheet per case, read by the parser: the state tax column under each of the portal's headings, and a
+    // sheet without tax columns, where the gap is the round-off.
+    struct Case
+    {
+        const char *stateTax; // the state tax column's heading; nullptr: the sheet has no tax columns
+        const char *value;
+        const char *taxable;
+        const char *tax; // in the CGST and the state tax column each
+        double roundOff; // of the voucher posted
+        const char *failure; // nullptr: posted
+    };
+    const Case cases[] = {
+        {"SGST", "118", "100", "9", 0, nullptr},
+        {"State/UT Tax (\u20B9)", "118.90", "100", "9", 0.90, nullptr},
+        {"State Tax", "117", "100", "9", -1, nullptr},
+        {"STATE TAX (\u20B9)", "1,18,000", "100", "9", 0,
+         "Invoice value \u20B91,18,000.00 does not match taxable value plus tax \u20B9118.00 (a difference of up to "
+         "\u20B91 is taken as round-off)."},
+        {"sgst/utgst", "119.01", "100", "9", 0,
+         "Invoice value \u20B9119.01 does not match taxable value plus tax \u20B9118.00 (a difference of up to \u20B91 "
+         "is taken as round-off)."},
+        {"SGST/UTGST(\u20B9)", "", "100", "9", 0, nullptr}, // no invoice value: taxable value plus tax
+        {nullptr, "1180", "1000", "", 180, nullptr},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stateTax ? c.stateTax : "no tax columns");
+        const QString invoice = QStringLiteral("T-%1").arg(++number);
+        QStringList header{"GSTIN/UIN of Recipient", "Receiver Name", "Invoice Number", "Invoice date",
+                           "Invoice Value", "Taxable Value"};
+        QStringList row{kAcme, "Acme Traders", invoice, "15/03/2024", QString::fromUtf8(c.value), c.taxable};
+        if (c.stateTax) {
+            header << "Central Tax (\u20B9)" << QString::fromUtf8(c.stateTax);
+            row << c.tax << c.tax;
+        }
+        const GstParseResult parsed = parseGstReturnWorkbook({TableSheet{"b2b", {header, row}}});
+        ASSERT_EQ(parsed.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(parsed.rows[0].sgst, c.stateTax ? 9 : 0);
+        const int64_t before = count("SELECT COUNT(*) FROM vouchers");
+        const GstImportSummary out = import(parsed.rows);
+        if (c.failure) {
+            EXPECT_EQ(out, (GstImportSummary{0, 0, 1, {invoice + " (Acme Traders): " + QString::fromUtf8(c.failure)}}));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), before);
+            continue;
+        }
+        EXPECT_EQ(out, (GstImportSummary{1, 0, 0, {}}));
+        const Voucher v = vouchers().back();
+        EXPECT_EQ(v.docNo, invoice);
+        EXPECT_DOUBLE_EQ(v.roundOff, c.roundOff);
+        EXPECT_DOUBLE_EQ(v.total, r2(v.subtotal + v.taxAmount + v.roundOff));
+    }
 }
 
 TEST_F(GstImport, NotesAndNewPartiesNamesAreCutToTheirLengths)

@@ -185,7 +185,8 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
     const auto valueCol = column({"invoice value"});
     const auto taxableCol = column({"taxable value"});
     const auto cgstCol = column({"cgst", "central tax"});
-    const auto sgstCol = column({"sgst / utgst", "sgst/utgst", "sgst", "state/ut tax"});
+    // The portal heads the state tax "SGST/UTGST", "State/UT Tax" or "State Tax", with or without "(₹)".
+    const auto sgstCol = column({"sgst / utgst", "sgst/utgst", "sgst", "state/ut tax", "state / ut tax", "state tax"});
     const auto igstCol = column({"igst", "integrated tax"});
     const auto cessCol = column({"cess paid", "cess"});
     if (!gstinCol || !numberCol || !dateCol || !taxableCol)
@@ -239,6 +240,7 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
         out.igst = amount(igstCol);
         out.cess = amount(cessCol);
         out.sheetName = name;
+        out.taxColumns = cgstCol || sgstCol || igstCol || cessCol;
         result.rows << out;
     }
     return result;
@@ -266,6 +268,7 @@ QList<GstInvoiceRow> mergeInvoiceRows(const QList<GstInvoiceRow> &rows)
             into.invoiceValue = row.invoiceValue;
         if (into.amountProblem.isEmpty())
             into.amountProblem = row.amountProblem;
+        into.taxColumns = into.taxColumns || row.taxColumns;
     }
     return merged;
 }

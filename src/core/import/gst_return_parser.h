@@ -37,6 +37,9 @@ struct GstInvoiceRow
     // "Amount too large: …" for the first amount cell past kMaxAmount (or too large to hold, which reads as
     // 0); empty when every amount is within it. The import refuses such a row.
     QString amountProblem;
+    // The sheet has a tax column (CGST, SGST, IGST or cess): the invoice value is then checked against the
+    // taxable value plus tax. Without one, the difference is the round-off.
+    bool taxColumns = false;
 
     bool operator==(const GstInvoiceRow &) const = default;
 };
@@ -81,7 +84,7 @@ double parseAmount(const QString &text);
 
 // The rows of one invoice (same GSTIN and invoice number, trimmed and compared without regard to case) merged
 // into one, in the order of first appearance: taxable value and taxes summed, the first non-zero invoice
-// value, the first row's name, number and date, the first amount problem.
+// value, the first row's name, number and date, the first amount problem; tax columns when any row has them.
 QList<GstInvoiceRow> mergeInvoiceRows(const QList<GstInvoiceRow> &rows);
 
 } // namespace gstimport

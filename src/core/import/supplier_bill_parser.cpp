@@ -3,11 +3,11 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/pdf_text.h"
 #include "core/import/value_parsers.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -164,20 +164,128 @@ struct _Amount
     QString written;
 };
 
+// A number written whole that is too long for any amount (its figure is past what a double holds), or a
+// spreadsheet's exponent form ("1.18e15", "1.18E+15"): read as its value, infinite when it has none, so that
+// the limit refuses it rather than a part of it being read.
+std::optional<double> _longOrExponentNumber(QStringView text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^([-(]?)(\\d[\\d,]*)(\\.\\d+)?([eE][+-]?\\d+)?\\)?$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double sign = m.capturedView(1).isEmpty() ? 1.0 : -1.0;
+    QString whole = m.captured(2);
+    whole.remove(QLatin1Char(','));
+    if (!m.capturedView(4).isEmpty()) {
+        bool ok = false;
+        const double value = (whole + m.captured(3) + m.captured(4)).toDouble(&ok);
+        return sign * (ok && std::isfinite(value) ? value : HUGE_VAL);
+    }
+    // Plain digits that parseAmount could not hold.
+    return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
+}
+
 std::optional<_Amount> _amountOf(const QString &text)
 {
     if (const std::optional<double> v = parseAmount(text))
         return _Amount{*v, text};
+    const QString trimmed = _trim(text);
+    if (const std::optional<double> v = _longOrExponentNumber(trimmed))
+        return _Amount{*v, trimmed};
     return std::nullopt;
+}
+
+// One number of a text, written whole: a run of digits with grouping commas and a decimal point (an exponent
+// may follow), with its minus sign or brackets. Its neighbours are not letters or digits (a GSTIN's or a code's
+// digits are no number), nor a date's or a phone number's "/" or "-" between digits; "Rs", "Rs." and "INR" may
+// stand right before it. A run with two points (a date written 15.03.2026) reads as no amount.
+struct _Token
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString text;
+    bool plusSigned = false; // "+91 …": a phone number's country code and what follows it
+};
+
+bool _isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool _isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Whether the letters ending at `end` (exclusive) are a currency mark "Rs" or "INR".
+bool _currencyBefore(const QString &text, qsizetype end)
+{
+    qsizetype begin = end;
+    while (begin > 0 && text[begin - 1].isLetter())
+        --begin;
+    const QString word = text.mid(begin, end - begin).toLower();
+    return word == u"rs" || word == u"inr";
+}
+
+std::vector<_Token> _numberTokens(const QString &text)
+{
+    std::vector<_Token> tokens;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!_isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && (_isDigit(text[end]) || text[end] == u',' || text[end] == u'.'))
+            ++end;
+        const qsizetype runEnd = end;
+        while (end > i && (text[end - 1] == u',' || text[end - 1] == u'.'))
+            --end;
+        if (end < n && (text[end] == u'e' || text[end] == u'E')) {
+            qsizetype e = end + 1;
+            if (e < n && (text[e] == u'+' || text[e] == u'-'))
+                ++e;
+            const qsizetype digitsFrom = e;
+            while (e < n && _isDigit(text[e]))
+                ++e;
+            if (e > digitsFrom)
+                end = e;
+        }
+        qsizetype start = i;
+        bool whole = true;
+        bool plus = false;
+        if (start > 0) {
+            const QChar before = text[start - 1];
+            if (_isWordChar(before))
+                whole = _currencyBefore(text, start);
+            else if (before == u'.' && start > 1 && text[start - 2].isLetter())
+                whole = _currencyBefore(text, start - 1);
+            else if ((before == u'/' || before == u'-') && start > 1 && _isDigit(text[start - 2]))
+                whole = false;
+            else if (before == u'+')
+                plus = true;
+            else if (before == u'-' || before == u'(')
+                start -= 1;
+            if (start > 0 && text[start] == u'(' && text[start - 1] == u'-')
+                start -= 1;
+        }
+        if (end < n) {
+            const QChar after = text[end];
+            if (_isWordChar(after))
+                whole = false;
+            else if ((after == u'/' || after == u'-') && end + 1 < n && _isDigit(text[end + 1]))
+                whole = false;
+            if (after == u')' && start < i)
+                ++end;
+        }
+        if (whole)
+            tokens.push_back({start, end, text.mid(start, end - start), plus});
+        i = std::max(runEnd, end);
+    }
+    return tokens;
 }
 
 std::optional<_Amount> _lastAmountIn(const QString &text)
 {
-    std::vector<QString> matches;
-    for (auto it = _p().amount.globalMatch(text); it.hasNext();)
-        matches.push_back(it.next().captured(0));
-    for (auto m = matches.rbegin(); m != matches.rend(); ++m)
-        if (std::optional<_Amount> a = _amountOf(*m))
+    const std::vector<_Token> tokens = _numberTokens(text);
+    for (auto t = tokens.rbegin(); t != tokens.rend(); ++t)
+        if (std::optional<_Amount> a = _amountOf(t->text))
             return a;
     return std::nullopt;
 }
@@ -270,23 +378,87 @@ _Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
     return {};
 }
 
-// The guess: the largest amount of 1000 or more, among those within the limit.
-CapturedField<double> _largestAmountInText(const QString &text)
+// The stretches of a text that hold no figure of the bill: the dates it writes (those that read as dates)
+// and the phone numbers after a phone label; in the text's order, none overlapping another.
+std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
 {
-    std::optional<double> largest;
-    for (auto it = _p().amount.globalMatch(text); it.hasNext();) {
-        const std::optional<double> v = parseAmount(it.next().captured(0));
-        if (v && *v >= 1000 && isImportableAmount(*v) && (!largest || *v > *largest))
-            largest = v;
+    static const QRegularExpression phone(
+        QStringLiteral("\\b(?:ph(?:one)?|mob(?:ile)?|tel(?:ephone)?|fax|cell|contact|whats\\s*app)\\b[^\\n\\d]{0,12}"
+                       "[\\d +\\-()/,]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (auto it = _p().date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (parseDateFlexible(m.captured(0)))
+            spans.emplace_back(m.capturedStart(), m.capturedEnd());
     }
-    return largest ? _low(*largest) : CapturedField<double>{};
+    for (auto it = phone.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.emplace_back(m.capturedStart(), m.capturedEnd());
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto &span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
 }
 
-CapturedField<double> _largestAmount(const Rows &rows)
+// Whether a whole number can be the bill's total by a guess: not a year (four plain digits from 1900 to 2100),
+// not a phone number (ten plain digits or more, or after a "+").
+bool _guessable(const _Token &token)
+{
+    if (token.plusSigned)
+        return false;
+    static const QRegularExpression plainDigits(QStringLiteral("^\\d+$"));
+    if (!plainDigits.match(token.text).hasMatch())
+        return true;
+    const int year = token.text.size() == 4 ? token.text.toInt() : 0;
+    return token.text.size() < 10 && !(year >= 1900 && year <= 2100);
+}
+
+// The guess: the largest amount of 1000 or more among the text's whole numbers that can be a total and stand
+// outside a date or a phone number. When that is past the limit, the guess is refused as a labelled total would
+// be.
+_Figure _largestAmountInText(const QString &text)
+{
+    const std::vector<std::pair<qsizetype, qsizetype>> notFigures = _notFigures(text);
+    auto span = notFigures.begin();
+    std::optional<_Amount> largest;
+    for (const _Token &token : _numberTokens(text)) {
+        checkImportCancelled();
+        while (span != notFigures.end() && span->second <= token.start)
+            ++span;
+        if ((span != notFigures.end() && span->first < token.end) || !_guessable(token))
+            continue;
+        const std::optional<_Amount> a = _amountOf(token.text);
+        if (a && a->value >= 1000 && (!largest || a->value > largest->value))
+            largest = a;
+    }
+    return largest ? _Figure{_low(largest->value), largest->written} : _Figure{};
+}
+
+// The same over a sheet's rows, each row's cells joined by a space; the cell that follows a date's label (a day
+// number, say) is no figure.
+_Figure _largestAmount(const Rows &rows)
 {
     QStringList joined;
-    for (const QStringList &row : rows)
-        joined << row.join(QLatin1Char(' '));
+    for (const QStringList &row : rows) {
+        QStringList cells = row;
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            if (!_p().dateLabels.match(cells[i]).hasMatch())
+                continue;
+            qsizetype next = i + 1;
+            while (next < cells.size() && _trim(cells[next]).isEmpty())
+                ++next;
+            if (next < cells.size() && _cellAsDate(cells[next]))
+                cells[next].clear();
+        }
+        joined << cells.join(QLatin1Char(' '));
+    }
     return _largestAmountInText(joined.join(QLatin1Char('\n')));
 }
 
@@ -458,18 +630,17 @@ _ItemLine _parseItemLine(const QString &trimmed)
         gst = ok ? value : 0.0;
         text.replace(percent.capturedStart(), percent.capturedLength(), QStringLiteral(" "));
     }
-    std::vector<QRegularExpressionMatch> matches;
-    for (auto it = _p().amount.globalMatch(text); it.hasNext();)
-        matches.push_back(it.next());
-    const QString description = _trim(matches.empty() ? text : text.left(matches.front().capturedStart()));
+    // The description ends where the first figure begins (a digit inside it cuts it there too); the numbers
+    // are the line's whole number tokens.
+    const QRegularExpressionMatch first = _p().amount.match(text);
+    const QString description = _trim(first.hasMatch() ? text.left(first.capturedStart()) : text);
     if (description.size() < 2)
         return {};
     std::vector<_Amount> numbers;
-    for (const QRegularExpressionMatch &m : matches) {
-        const QString found = m.captured(0);
-        if (_looksLikeCode(found))
+    for (const _Token &token : _numberTokens(text)) {
+        if (_looksLikeCode(token.text))
             continue;
-        if (std::optional<_Amount> a = _amountOf(found))
+        if (std::optional<_Amount> a = _amountOf(token.text))
             numbers.push_back(std::move(*a));
     }
     if (numbers.size() < 2)
@@ -533,7 +704,8 @@ std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &
 }
 
 // The bill's taxable value, tax and total from the amount figureOf(label) finds by each label; without a labelled
-// total, the largest amount the bill shows. A labelled total past the limit is refused, not replaced by a guess.
+// total, the largest amount the bill shows. A total past the limit, labelled or guessed, is refused and listed;
+// a refused labelled total is not replaced by a guess.
 template <class FigureOf, class Largest>
 void _readFigures(CapturedBill &bill, const FigureOf &figureOf, const Largest &largest)
 {
@@ -542,7 +714,7 @@ void _readFigures(CapturedBill &bill, const FigureOf &figureOf, const Largest &l
     const _Figure total = figureOf(_p().totalLabels);
     bill.total = _withinLimit(total, "Total", bill.problems);
     if (!total.field.found())
-        bill.total = largest();
+        bill.total = _withinLimit(largest(), "Total", bill.problems);
 }
 
 } // namespace
@@ -616,32 +788,4 @@ CapturedBill captureFromText(const QString &text)
         [&] { return _largestAmountInText(text); });
     bill.lines = _linesFromText(lines, bill.problems);
     return bill;
-}
-
-BillRead readBillBytes(const QByteArray &bytes, const QString &fileName)
-{
-    BillRead read;
-    try {
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const bool pdf = dot > 0 && fileName.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-        if (pdf || looksLikePdf(bytes)) {
-            const QString text = extractPdfText(bytes);
-            read.bill = captureFromText(text);
-            if (trimmedImportText(text).isEmpty())
-                read.notice = QStringLiteral("This PDF has no text in it — it is a scan or a photo. The file will still "
-                                             "be attached to the bill; the figures need typing in.");
-        } else {
-            read.bill = captureFromSheets(readTableBytes(bytes, fileName));
-        }
-    } catch (const ImportCancelled &) {
-        throw;
-    } catch (const TableReadException &e) {
-        read.bill = CapturedBill{};
-        read.notice = e.message;
-    } catch (const std::exception &e) {
-        read.bill = CapturedBill{};
-        read.notice = QStringLiteral("That file could not be read (") + QString::fromUtf8(e.what()) +
-                      QStringLiteral("). It will still be attached.");
-    }
-    return read;
 }

@@ -63,17 +63,3 @@ struct CapturedBill
 
 CapturedBill captureFromSheets(const QList<TableSheet> &sheets);
 CapturedBill captureFromText(const QString &text);
-
-// What reading a bill file gave: the bill, and the sentence that says why nothing could be read (none when
-// the file was read).
-struct BillRead
-{
-    CapturedBill bill{};
-    std::optional<QString> notice{};
-};
-// Files above this size are not read (they are still attached).
-inline constexpr qint64 kMaxBillFileBytes = qint64(64) * 1024 * 1024;
-// Reads a bill's bytes: a PDF (by its extension in any case, or by its content) through its text layer, anything
-// else through the table reader. A PDF without text, a file the table reader refuses or any other failure gives
-// the empty bill and a notice. Never raises.
-BillRead readBillBytes(const QByteArray &bytes, const QString &fileName);

@@ -3,9 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "core/import/import_text.h"
-#include "core/import/pdf_text.h"
-#include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
 #include "data/database/bank/bank_queries.h"
 #include "data/database/company/app_database.h"
@@ -20,12 +17,12 @@
 #include "features/common/message_bar.h"
 #include "features/common/page_leave.h"
 #include "features/common/when_done.h"
+#include "services/import/import_files.h"
 #include "services/auth/current_user.h"
 
 #include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,17 +33,9 @@
 
 namespace {
 
-const QString kXlsText =
-    QStringLiteral("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv.");
-const QString kNoRowsText = QStringLiteral("That file has no rows in it.");
 const QString kNoColumnsText =
     QStringLiteral("The date and amount columns could not be found. Set them by hand below.");
 const QString kChooseColumnsText = QStringLiteral("Choose a date column and an amount column");
-const QString kScanText = QStringLiteral("This PDF has no text in it \u2014 it is a scan. Download the statement as "
-                                         "CSV or Excel from net banking instead.");
-const QString kNoPdfLinesText =
-    QStringLiteral("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or Excel "
-                   "download imports reliably.");
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 // The page's load channel of the file's read and what follows it.
 constexpr int kReadChannel = 1;
@@ -57,70 +46,6 @@ BankColumnMap _blankLayout()
     BankColumnMap blank;
     blank.headerRow = 0;
     return blank;
-}
-
-// A legacy workbook is an OLE compound file; a bank's "Excel" download that is text named .xls is read as text.
-bool _isLegacyWorkbook(const PickedFile &file, const QByteArray &bytes)
-{
-    return file.isLegacyXls() && bytes.startsWith("\xD0\xCF\x11\xE0");
-}
-
-// What reading a statement file gave: an error to show, or the rows with the detected layout and the lines
-// read with it, or a PDF's chosen reading.
-struct _StatementRead
-{
-    std::optional<QString> error;
-    QList<QStringList> rows;
-    std::optional<BankColumnMap> detected;
-    std::optional<StatementParseResult> parsed;
-    bool fromPdf = false;
-};
-
-// Reads, lays out and parses a statement file; runs away from the window, so it touches no widget.
-_StatementRead _readStatement(const PickedFile &file)
-{
-    _StatementRead read;
-    try {
-        QFile source(file.path);
-        if (!source.open(QIODevice::ReadOnly)) {
-            read.error = QStringLiteral("That file could not be opened: ") + source.errorString();
-            return read;
-        }
-        const QByteArray bytes = source.readAll();
-        if (file.extension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 || looksLikePdf(bytes)) {
-            read.fromPdf = true;
-            const QString text = extractPdfText(bytes);
-            if (trimmedImportText(text).isEmpty())
-                read.error = kScanText;
-            else if (!(read.parsed = parseStatementPdf(bytes, text)))
-                read.error = kNoPdfLinesText;
-            return read;
-        }
-        if (_isLegacyWorkbook(file, bytes)) {
-            read.error = kXlsText;
-            return read;
-        }
-        for (const TableSheet &sheet : readTableBytes(bytes, file.name)) {
-            if (!sheet.isEmpty())
-                read.rows.append(sheet.rows);
-        }
-        if (read.rows.isEmpty()) {
-            read.error = kNoRowsText;
-            return read;
-        }
-        read.detected = detectColumns(read.rows);
-        if (read.detected && read.detected->isUsable())
-            read.parsed = parseRows(read.rows, *read.detected);
-    } catch (const ImportCancelled &) {
-        throw;
-    } catch (const TableReadException &e) {
-        read = _StatementRead();
-        read.error = e.message;
-    } catch (const std::exception &e) {
-        read = _StatementRead();
-        read.error = QString::fromUtf8(e.what());
-    }
-    return read;
 }
 
 } // namespace
@@ -231,8 +156,8 @@ void BankImportScreen::openFile(const PickedFile &file)
     m->read.begin(m->actions.slowReadingAfter);
     render();
     load(
-        readAwayFromWindow(m->read.ticket, [file] { return _readStatement(file); }),
-        [this](const _StatementRead &read) {
+        readAwayFromWindow(m->read.ticket, [file] { return readStatementFile(file); }),
+        [this](const StatementRead &read) {
             m->fromPdf = read.fromPdf;
             m->rows = read.rows;
             if (read.error || m->fromPdf) {
@@ -297,14 +222,7 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
     load(
         lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow])),
         [this, found, parsed](const std::optional<BankImport> &saved) {
-            BankColumnMap layout = found;
-            if (saved && !saved->columnMap.isEmpty()) {
-                try {
-                    layout = BankColumnMap::fromJson(nlohmann::ordered_json::parse(saved->columnMap.toStdString()));
-                } catch (...) {
-                    layout = found;
-                }
-            }
+            const BankColumnMap layout = saved ? storedLayout(*saved).value_or(found) : found;
             if (layout == found) {
                 finishReading(layout, parsed);
                 return;

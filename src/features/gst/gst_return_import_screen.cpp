@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
 #include "features/common/card_parts.h"
@@ -16,10 +15,10 @@
 #include "features/common/labels.h"
 #include "features/common/page_leave.h"
 #include "features/common/when_done.h"
+#include "services/import/import_files.h"
 #include "services/auth/current_user.h"
 
 #include <QScrollArea>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,52 +29,8 @@ using gstimport::GstReturnKind;
 
 namespace {
 
-const QString kXlsText =
-    QStringLiteral("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx.");
-const QString kCsvText = QStringLiteral("GSTR-1/2A exports come as .xlsx from the GST portal \u2014 a .csv here is "
-                                        "unexpected. Choose the original .xlsx file.");
 // The page's load channel of the workbook's read.
 constexpr int kReadChannel = 1;
-
-// What reading a return workbook gave: the invoices, or the sentence that says why there are none.
-struct _GstReturnRead
-{
-    std::optional<QString> error;
-    std::optional<gstimport::GstParseResult> result;
-};
-
-// Reads and parses the workbook; runs away from the window, so it touches no widget.
-_GstReturnRead _readGstReturn(const PickedFile &file)
-{
-    _GstReturnRead read;
-    try {
-        QFile source(file.path);
-        if (!source.open(QIODevice::ReadOnly))
-            throw std::runtime_error(source.errorString().toStdString());
-        const gstimport::GstParseResult result =
-            gstimport::parseGstReturnWorkbook(readTableBytes(source.readAll(), file.name));
-        if (result.rows.isEmpty()) {
-            read.error = result.missingKeyRows > 0 || result.badDateRows > 0
-                             ? QStringLiteral("Found the \"") + result.sheetName +
-                                   QStringLiteral("\" sheet but every row in it was skipped (missing GSTIN/invoice "
-                                                  "number, or a date that could not be read). It may be an empty "
-                                                  "period's file.")
-                             : QStringLiteral("The \"") + result.sheetName +
-                                   QStringLiteral("\" sheet has no invoice rows in it.");
-        } else {
-            read.result = result;
-        }
-    } catch (const ImportCancelled &) {
-        throw;
-    } catch (const gstimport::GstParseException &e) {
-        read.error = e.message;
-    } catch (const TableReadException &e) {
-        read.error = e.message;
-    } catch (const std::exception &e) {
-        read.error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
-    }
-    return read;
-}
 
 } // namespace
 
@@ -169,32 +124,27 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
     dropLoad(kReadChannel);
     m->error.reset();
     m->result.reset();
-    const QString extension = file.extension().toLower();
-    if (extension == QLatin1String("xls")) {
-        m->error = kXlsText;
-    } else if (extension == QLatin1String("csv") || extension == QLatin1String("txt") ||
-               extension == QLatin1String("tsv")) {
-        m->error = kCsvText;
-    } else {
-        m->read.begin(kSlowReadingAfter);
-        render(); // before the read starts: a read that ends at once answers before the next line
-        load(
-            readAwayFromWindow(m->read.ticket, [file] { return _readGstReturn(file); }),
-            [this](const _GstReturnRead &read) {
-                m->read.reading = false;
-                m->error = read.error;
-                m->result = read.result;
-                render();
-            },
-            kReadChannel,
-            [this](std::exception_ptr failure) {
-                m->read.reading = false;
-                m->error = QStringLiteral("Unexpected error reading that file: ") + describeFailure(failure);
-                render();
-            });
+    if (const std::optional<GstReturnRead> refused = refuseGstReturnByName(file)) {
+        m->error = refused->error;
+        render();
         return;
     }
-    render();
+    m->read.begin(kSlowReadingAfter);
+    render(); // before the read starts: a read that ends at once answers before the next line
+    load(
+        readAwayFromWindow(m->read.ticket, [file] { return readGstReturnFile(file); }),
+        [this](const GstReturnRead &read) {
+            m->read.reading = false;
+            m->error = read.error;
+            m->result = read.result;
+            render();
+        },
+        kReadChannel,
+        [this](std::exception_ptr failure) {
+            m->read.reading = false;
+            m->error = QStringLiteral("Unexpected error reading that file: ") + describeFailure(failure);
+            render();
+        });
 }
 
 void GstReturnImportScreen::cancelReading()

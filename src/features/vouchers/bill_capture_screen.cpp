@@ -11,12 +11,12 @@
 #include "features/common/reading_card.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
+#include "services/import/import_files.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -532,9 +532,8 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
     QPointer<QWidget> caller(parent);
     if (!file || !caller)
         return QtFuture::makeReadyFuture(Answer());
-    if (file->isLegacyXls()) {
-        showMessage(parent, QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again."),
-                    5000);
+    if (const std::optional<BillRead> refused = refuseBillByName(*file)) {
+        showMessage(parent, refused->notice.value_or(QString()), 5000);
         return QtFuture::makeReadyFuture(Answer());
     }
     auto promise = std::make_shared<QPromise<Answer>>();
@@ -575,15 +574,7 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
     pages->push(readingPage);
     QPointer<QWidget> reading(readingPage);
 
-    QFuture<BillRead> read = readAwayFromWindow(ticket, [picked]() -> BillRead {
-        QFile f(picked.path);
-        if (f.size() > kMaxBillFileBytes)
-            return {CapturedBill{}, QStringLiteral("That file is too large to read. It will still be attached.")};
-        if (!f.open(QIODevice::ReadOnly))
-            return {CapturedBill{}, QStringLiteral("That file could not be read (") + f.errorString() +
-                                        QStringLiteral("). It will still be attached.")};
-        return readBillBytes(f.readAll(), picked.name);
-    });
+    QFuture<BillRead> read = readAwayFromWindow(ticket, [picked] { return readBillFile(picked); });
     const BillCaptureScreen::DatePicker pickDate = m_pickDate;
     // The caller closed (or its page did) before the read ended: nothing runs here, and the caller's going
     // answers below.

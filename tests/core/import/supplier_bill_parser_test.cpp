@@ -3,9 +3,12 @@
 #include "core/import/supplier_bill_parser.h"
 
 #include "core/import/import_limits.h"
+#include "core/import/import_readers.h"
 #include "core/import/import_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace supplier_bill_parser_test {
 
@@ -176,6 +179,66 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
                                           "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
 }
 
+TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrAGstin)
+{
+    const auto tooLarge = [](const char *figure, const char *written) {
+        return QString::fromUtf8(figure) + QStringLiteral(": ") + amountTooLargeText(QString::fromUtf8(written));
+    };
+    const CapturedField<double> none{};
+    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
+    const auto highAmount = [](double v) { return CapturedField<double>{v, Confidence::high}; };
+    struct Case
+    {
+        const char *name;
+        std::variant<QString, QList<QStringList>> bill; // a PDF's text, or a sheet's rows
+        CapturedField<double> taxable;
+        CapturedField<double> total;
+        QStringList problems;
+        std::vector<CapturedLine> lines{};
+    };
+    const Case cases[] = {
+        {"labelled total of 20 digits", QString("Invoice Total: 99999999999999999999.00\nInvoice Date 15/03/2026"), none,
+         none, {tooLarge("Total", "99999999999999999999.00")}},
+        {"unlabelled total of 20 digits: the guess is refused", QString("Total: 99999999999999999999.00\nDated 15/03/2026"),
+         none, none, {tooLarge("Total", "99999999999999999999.00")}},
+        {"taxable value of 20 digits", QString("Taxable Value: 12345678901234567890.00\nGrand Total Rs.2,360.00"), none,
+         highAmount(2360), {tooLarge("Taxable value", "12345678901234567890.00")}},
+        {"Indian grouping past the limit", QString("Grand Total 1,23,45,67,89,01,23,45,67,890.00"), none, none,
+         {tooLarge("Total", "1,23,45,67,89,01,23,45,67,890.00")}},
+        {"a number too long to hold at all", QString("Grand Total ") + QString(400, u'9') + ".00", none, none,
+         {tooLarge("Total", (QString(400, u'9') + ".00").toUtf8().constData())}},
+        {"item amount of 20 digits; it is the largest, so no total is guessed either",
+         QString("Description  Qty  Rate  Amount\n1. Gold bar 1 99999999999999999999.00 99999999999999999999.00\n"
+                 "2. Nut 5 2.00 10.00"),
+         none, none,
+         {tooLarge("Total", "99999999999999999999.00"),
+          "Item row \"Gold bar\": " + amountTooLargeText(QString("99999999999999999999.00"))},
+         {{"Nut", 5, "", 2, 0}}},
+        {"guess passes over dates, years, phones and GSTIN digits",
+         QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
+                 "GSTIN 27ABCDE1234F1Z0\nFY 2025-26 due 30/04/2026\nHSN 12.03.2026\nAmount 1,500.00"),
+         none, low(1500), {}},
+        {"sheet: labelled total past the limit", QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "10000000000.01"}},
+         none, none, {tooLarge("Total", "10000000000.01")}},
+        {"sheet: labelled total as an exponent", QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "1.18e15"}},
+         none, none, {tooLarge("Total", "1.18e15")}},
+        {"sheet: exponent within the limit", QList<QStringList>{{"Grand Total", "1.18E+05"}}, none, highAmount(118000), {}},
+        {"sheet: guess passes over a day number, a year and a phone",
+         QList<QStringList>{{"Invoice Date", "46096"}, {"Bill Date", "15 Mar 2026"}, {"Phone", "9876543210"},
+                            {"GSTIN", "27ABCDE1234F1Z0"}, {"Freight", "1,200"}},
+         none, low(1200), {}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = std::holds_alternative<QString>(c.bill)
+                                      ? captureFromText(std::get<QString>(c.bill))
+                                      : captureFromSheets(sheet(std::get<QList<QStringList>>(c.bill)));
+        EXPECT_EQ(bill.taxable, c.taxable) << c.name;
+        EXPECT_EQ(bill.total, c.total) << c.name;
+        EXPECT_EQ(bill.problems, c.problems) << c.name;
+        EXPECT_EQ(bill.lines, c.lines) << c.name;
+    }
+}
+
 TEST(SupplierBill, FieldsFoundAndEmptiness)
 {
     // A supplier name and a small labelled tax: two fields, but nothing that makes a bill.
@@ -190,16 +253,16 @@ TEST(SupplierBill, FieldsFoundAndEmptiness)
 TEST(SupplierBill, ReadsPdfsByExtensionOrContentAndNamesEveryFailure)
 {
     const QByteArray pdf = makePdf({textStream("(Invoice No: P-9) Tj")});
-    EXPECT_EQ(readBillBytes(pdf, "bill.PDF").bill.invoiceNo, high("P-9"));
-    EXPECT_EQ(readBillBytes(pdf, "bill.dat").bill.invoiceNo, high("P-9"));
-    const BillRead scan = readBillBytes(makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf");
+    EXPECT_EQ(readBill(ImportFile{pdf, "bill.PDF"}).bill.invoiceNo, high("P-9"));
+    EXPECT_EQ(readBill(ImportFile{pdf, "bill.dat"}).bill.invoiceNo, high("P-9"));
+    const BillRead scan = readBill(ImportFile{makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf"});
     EXPECT_EQ(scan.notice, QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will still be "
                                              "attached to the bill; the figures need typing in."));
     EXPECT_TRUE(scan.bill.isEmpty());
-    const BillRead csv = readBillBytes("Invoice No,C-4\n", "bill.csv");
+    const BillRead csv = readBill(ImportFile{"Invoice No,C-4\n", "bill.csv"});
     EXPECT_EQ(csv.notice, std::nullopt);
     EXPECT_EQ(csv.bill.invoiceNo, high("C-4"));
-    const BillRead broken = readBillBytes(QByteArray("PK\x03\x04garbage", 13), "bill.xlsx");
+    const BillRead broken = readBill(ImportFile{QByteArray("PK\x03\x04garbage", 13), "bill.xlsx"});
     ASSERT_TRUE(broken.notice);
     EXPECT_FALSE(broken.notice->isEmpty());
     EXPECT_EQ(broken.bill, CapturedBill{});

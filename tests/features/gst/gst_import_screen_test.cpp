@@ -65,7 +65,7 @@ QByteArray _gstr1(int invoices, int others = 0, int blankKeyRows = 0)
              t("Invoice Value"), t("Taxable Value"), t("Cess Amount")});
     for (int i = 0; i < invoices; ++i)
         b2b.add({t(i % 2 ? "27AAPFU0939F1ZV" : "29ABCDE1234F1ZW"), t(i % 2 ? "Acme" : "Zen"), t(QString("S-%1").arg(i)),
-                 t("15/03/2024"), n(118), n(100), n(0)});
+                 t("15/03/2024"), n(100), n(100), n(0)});
     for (int i = 0; i < blankKeyRows; ++i)
         b2b.add({t("27AAPFU0939F1ZV"), t("Acme"), Cell(), t("15/03/2024"), n(1), n(1), n(0)});
     b2b.add({t("Total"), Cell(), Cell(), Cell(), Cell(), n(100.0 * invoices)});

@@ -1,6 +1,7 @@
 #include "data/database/gst/gst_import_queries.h"
 
 #include "core/format/money.h"
+#include "core/format/printed_numbers.h"
 #include "core/import/import_limits.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -70,6 +72,21 @@ std::optional<QString> _amountProblem(const gstimport::GstInvoiceRow &row)
             return amountTooLargeText(amount);
     }
     return std::nullopt;
+}
+
+// For a sheet with tax columns, the sentence of an invoice whose value is more than ₹1 away from its taxable
+// value plus tax (a wrong cell, not a round-off); none when it is within, has no invoice value, or the sheet
+// has no tax columns (then the difference is the round-off).
+std::optional<QString> _valueProblem(const gstimport::GstInvoiceRow &row)
+{
+    if (!row.taxColumns || !(row.invoiceValue > 0))
+        return std::nullopt;
+    const VoucherAmounts a = _amountsOf(row);
+    const double taxed = r2(a.subtotal + a.tax);
+    if (std::llround(std::abs(a.total - taxed) * 100) <= 100)
+        return std::nullopt;
+    return QStringLiteral("Invoice value ") + inr(a.total) + QStringLiteral(" does not match taxable value plus tax ") +
+           inr(taxed) + QStringLiteral(" (a difference of up to \u20B91 is taken as round-off).");
 }
 
 } // namespace
@@ -135,6 +152,10 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
         };
         // Refused before anything is written: no party is made for an invoice that cannot be imported.
         if (const std::optional<QString> problem = _amountProblem(row)) {
+            fail(*problem);
+            continue;
+        }
+        if (const std::optional<QString> problem = _valueProblem(row)) {
             fail(*problem);
             continue;
         }

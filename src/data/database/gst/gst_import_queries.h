@@ -43,7 +43,8 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
 // Imports the rows (merged by invoice first). Each invoice is one transaction (party, duplicate test, number,
 // voucher, then its posting); a failing invoice is reported in the summary and the others go on. An invoice
 // with an amount past kMaxAmount (read, or summed over its rates) fails with "Amount too large: …" before
-// anything of it is written; the notes are cut to kMaxImportedNotes and new parties' names to kMaxImportedName. A posting that
+// anything of it is written, as does, on a sheet with tax columns, an invoice whose value is more than ₹1 from
+// its taxable value plus tax (the failure names both figures); the notes are cut to kMaxImportedNotes and new parties' names to kMaxImportedName. A posting that
 // fails is undone alone: the voucher stays saved and the invoice is counted as failed. An import that stops
 // part-way keeps the invoices it finished, and the same file imported again adds exactly the others.
 // `afterInvoice` (a test seam) is called after each invoice written or found already in the book, with the

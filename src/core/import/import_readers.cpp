@@ -1,0 +1,238 @@
+#include "core/import/import_readers.h"
+
+#include "core/import/import_cancel.h"
+#include "core/import/import_text.h"
+#include "core/import/pdf_text.h"
+#include "core/import/table_reader.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+// Which files a reader takes.
+
+bool _isPdf(const ImportFile &file)
+{
+    return file.extension() == QLatin1String("pdf") || looksLikePdf(file.bytes);
+}
+
+bool _hasXlsName(const ImportFile &file)
+{
+    return file.extension() == QLatin1String("xls");
+}
+
+// A legacy workbook is an OLE compound file; a bank's "Excel" download that is text named .xls is read as text.
+bool _isLegacyWorkbook(const ImportFile &file)
+{
+    return _hasXlsName(file) && file.bytes.startsWith("\xD0\xCF\x11\xE0");
+}
+
+bool _hasTextName(const ImportFile &file)
+{
+    const QString extension = file.extension();
+    return extension == QLatin1String("csv") || extension == QLatin1String("txt") || extension == QLatin1String("tsv");
+}
+
+bool _anyFile(const ImportFile &)
+{
+    return true;
+}
+
+// Bank statements.
+
+const QString kStatementXlsText =
+    QStringLiteral("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv.");
+const QString kNoRowsText = QStringLiteral("That file has no rows in it.");
+const QString kScanText = QStringLiteral("This PDF has no text in it \u2014 it is a scan. Download the statement as "
+                                         "CSV or Excel from net banking instead.");
+const QString kNoPdfLinesText =
+    QStringLiteral("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or Excel "
+                   "download imports reliably.");
+
+StatementRead _errorRead(const QString &error)
+{
+    StatementRead read;
+    read.error = error;
+    return read;
+}
+
+StatementRead _pdfStatement(const ImportFile &file)
+{
+    StatementRead read;
+    read.fromPdf = true;
+    const QString text = extractPdfText(file.bytes);
+    if (trimmedImportText(text).isEmpty())
+        read.error = kScanText;
+    else if (!(read.parsed = parseStatementPdf(file.bytes, text)))
+        read.error = kNoPdfLinesText;
+    return read;
+}
+
+StatementRead _legacyStatement(const ImportFile &)
+{
+    return _errorRead(kStatementXlsText);
+}
+
+StatementRead _tableStatement(const ImportFile &file)
+{
+    StatementRead read;
+    try {
+        for (const TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
+            if (!sheet.isEmpty())
+                read.rows.append(sheet.rows);
+        }
+    } catch (const TableReadException &e) {
+        return _errorRead(e.message);
+    }
+    if (read.rows.isEmpty())
+        return _errorRead(kNoRowsText);
+    read.detected = detectColumns(read.rows);
+    if (read.detected && read.detected->isUsable())
+        read.parsed = parseRows(read.rows, *read.detected);
+    return read;
+}
+
+const std::array<ImportReader<StatementRead>, 3> kStatementReaders{{
+    {"PDF statement with a text layer", _isPdf, _pdfStatement},
+    {"Old binary Excel workbook (.xls), refused", _isLegacyWorkbook, _legacyStatement},
+    {"Table: XLSX/XLSM workbook, CSV, TSV or other delimited text", _anyFile, _tableStatement},
+}};
+
+// GST return workbooks.
+
+const QString kGstXlsText =
+    QStringLiteral("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx.");
+const QString kGstCsvText = QStringLiteral("GSTR-1/2A exports come as .xlsx from the GST portal \u2014 a .csv here is "
+                                           "unexpected. Choose the original .xlsx file.");
+
+GstReturnRead _gstError(const QString &error)
+{
+    GstReturnRead read;
+    read.error = error;
+    return read;
+}
+
+GstReturnRead _legacyGstReturn(const ImportFile &)
+{
+    return _gstError(kGstXlsText);
+}
+
+GstReturnRead _textGstReturn(const ImportFile &)
+{
+    return _gstError(kGstCsvText);
+}
+
+GstReturnRead _workbookGstReturn(const ImportFile &file)
+{
+    try {
+        const gstimport::GstParseResult result =
+            gstimport::parseGstReturnWorkbook(readTableBytes(file.bytes, file.name));
+        if (!result.rows.isEmpty())
+            return GstReturnRead{std::nullopt, result};
+        if (result.missingKeyRows > 0 || result.badDateRows > 0)
+            return _gstError(QStringLiteral("Found the \"") + result.sheetName +
+                             QStringLiteral("\" sheet but every row in it was skipped (missing GSTIN/invoice number, "
+                                            "or a date that could not be read). It may be an empty period's file."));
+        return _gstError(QStringLiteral("The \"") + result.sheetName +
+                         QStringLiteral("\" sheet has no invoice rows in it."));
+    } catch (const gstimport::GstParseException &e) {
+        return _gstError(e.message);
+    } catch (const TableReadException &e) {
+        return _gstError(e.message);
+    }
+}
+
+const std::array<ImportReader<GstReturnRead>, 3> kGstReturnReaders{{
+    {"Old Excel workbook (.xls), refused by its name", _hasXlsName, _legacyGstReturn, true},
+    {"Delimited text (.csv, .txt, .tsv), refused by its name", _hasTextName, _textGstReturn, true},
+    {"XLSX/XLSM workbook with a B2B sheet (any other file goes to the table reader)", _anyFile, _workbookGstReturn},
+}};
+
+// Supplier bills.
+
+const QString kBillScanText = QStringLiteral("This PDF has no text in it \u2014 it is a scan or a photo. The file "
+                                             "will still be attached to the bill; the figures need typing in.");
+
+// A bill that could not be read is the empty bill with the sentence why; the file is still attached.
+template <class Read> BillRead _billOrNotice(const Read &readBill)
+{
+    BillRead read;
+    try {
+        read = readBill();
+    } catch (const ImportCancelled &) {
+        throw;
+    } catch (const TableReadException &e) {
+        read = BillRead{CapturedBill{}, e.message};
+    } catch (const std::exception &e) {
+        read = BillRead{CapturedBill{}, QStringLiteral("That file could not be read (") + QString::fromUtf8(e.what()) +
+                                            QStringLiteral("). It will still be attached.")};
+    }
+    return read;
+}
+
+BillRead _pdfBill(const ImportFile &file)
+{
+    return _billOrNotice([&] {
+        const QString text = extractPdfText(file.bytes);
+        BillRead read{captureFromText(text), std::nullopt};
+        if (trimmedImportText(text).isEmpty())
+            read.notice = kBillScanText;
+        return read;
+    });
+}
+
+BillRead _tableBill(const ImportFile &file)
+{
+    return _billOrNotice([&] { return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name)), std::nullopt}; });
+}
+
+BillRead _legacyBill(const ImportFile &)
+{
+    return {CapturedBill{},
+            QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.")};
+}
+
+const std::array<ImportReader<BillRead>, 3> kBillReaders{{
+    {"Old Excel workbook (.xls), refused by its name", _hasXlsName, _legacyBill, true},
+    {"PDF bill with a text layer", _isPdf, _pdfBill},
+    {"Table: XLSX/XLSM workbook, CSV, TSV or other delimited text", _anyFile, _tableBill},
+}};
+
+} // namespace
+
+QString ImportFile::extension() const
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+ImportReaders<StatementRead> statementReaders()
+{
+    return kStatementReaders;
+}
+
+ImportReaders<GstReturnRead> gstReturnReaders()
+{
+    return kGstReturnReaders;
+}
+
+ImportReaders<BillRead> billReaders()
+{
+    return kBillReaders;
+}
+
+StatementRead readStatement(const ImportFile &file)
+{
+    return readImport(statementReaders(), file);
+}
+
+GstReturnRead readGstReturn(const ImportFile &file)
+{
+    return readImport(gstReturnReaders(), file);
+}
+
+BillRead readBill(const ImportFile &file)
+{
+    return readImport(billReaders(), file);
+}

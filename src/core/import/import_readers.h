@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/import/bank_statement_parser.h"
+#include "core/import/gst_return_parser.h"
+#include "core/import/supplier_bill_parser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+// The one list of import readers: for each kind of import (a bank statement, a GST return workbook, a supplier's
+// bill), the readers of the formats it takes, in the order they are tried. A reader says from a file's bytes and
+// name whether the file is of its format, and reads it into what the import's screen shows: the result, or the
+// sentence that says why there is none. Readers are plain functions of the file; a failure they cannot word (a
+// damaged part of a workbook) passes as an exception, for the shared error text, and ImportCancelled ends a read
+// abandoned under an ImportCancelScope. docs/adding.md says how to add a format.
+
+// An imported file as its readers see it: its bytes and its name as the user chose it.
+struct ImportFile
+{
+    QByteArray bytes;
+    QString name;
+
+    // The text after the name's last dot (a dot that does not begin the name), lower-cased; empty without one.
+    QString extension() const;
+};
+
+template <class Read> struct ImportReader
+{
+    const char *format; // the format, in words
+    bool (*takes)(const ImportFile &file);
+    Read (*read)(const ImportFile &file);
+    // Whether `takes` judges the name alone, so that the file need not be read before it answers.
+    bool byName = false;
+};
+
+template <class Read> using ImportReaders = std::span<const ImportReader<Read>>;
+
+// What reading a bank statement gave: the sentence that says why nothing can be imported; or the rows of a
+// table (every sheet that is not empty, in workbook order) with the layout detected from them and the lines
+// read with it (none when the layout is not usable); or a PDF's best reading.
+struct StatementRead
+{
+    std::optional<QString> error;
+    QList<QStringList> rows;
+    std::optional<BankColumnMap> detected;
+    std::optional<StatementParseResult> parsed;
+    bool fromPdf = false;
+};
+
+// What reading a GST return workbook gave: its invoices (at least one row), or the sentence that says why there
+// are none.
+struct GstReturnRead
+{
+    std::optional<QString> error;
+    std::optional<gstimport::GstParseResult> result;
+};
+
+// What reading a bill file gave: the bill, and the sentence that says why nothing could be read (none when
+// the file was read).
+struct BillRead
+{
+    CapturedBill bill{};
+    std::optional<QString> notice{};
+};
+// Bill files above this size are not read (they are still attached).
+inline constexpr qint64 kMaxBillFileBytes = qint64(64) * 1024 * 1024;
+
+// PDF statements; old .xls workbooks, refused; tables (XLSX, XLSM, CSV, TSV and other delimited text).
+ImportReaders<StatementRead> statementReaders();
+// .xls and .csv/.txt/.tsv names, refused by name; workbooks (anything else goes to the table reader).
+ImportReaders<GstReturnRead> gstReturnReaders();
+// .xls names, refused by name; PDF bills through their text layer; tables.
+ImportReaders<BillRead> billReaders();
+
+// The reading of the first reader that takes the file; the last reader of each list takes any file.
+template <class Read> Read readImport(ImportReaders<Read> readers, const ImportFile &file)
+{
+    for (const ImportReader<Read> &reader : readers) {
+        if (reader.takes(file))
+            return reader.read(file);
+    }
+    return readers.back().read(file);
+}
+
+// The reading of the first reader that judges by name alone and takes a file of this name; none when the file
+// has to be read first.
+template <class Read> std::optional<Read> readImportByName(ImportReaders<Read> readers, const QString &name)
+{
+    const ImportFile named{QByteArray(), name};
+    for (const ImportReader<Read> &reader : readers) {
+        if (reader.byName && reader.takes(named))
+            return reader.read(named);
+    }
+    return std::nullopt;
+}
+
+StatementRead readStatement(const ImportFile &file);
+GstReturnRead readGstReturn(const ImportFile &file);
+// Never raises but for ImportCancelled: a file it cannot read gives the empty bill and a notice.
+BillRead readBill(const ImportFile &file);
