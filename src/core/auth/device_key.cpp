@@ -84,21 +84,22 @@ std::optional<DeviceKey> DeviceKey::loadOrCreate(const QString &configDir)
         return std::nullopt;
     if (!written.setPermissions(_ownerOnly) || written.write(key.toHex()) != kKeyBytes * 2 || !written.flush())
         return std::nullopt;
+    const QString staged = written.fileName();
+    written.setAutoRemove(false);
     written.close();
-    if (written.rename(path)) {
-        written.setAutoRemove(false);
+    if (QFile::rename(staged, path))
         return DeviceKey(key);
+    std::optional<DeviceKey> theirs = load(configDir);
+    if (!theirs) {
+        // What holds the key's name is no key: damaged, cut short, empty, or not a file. It is replaced; only a
+        // sign-in remembered with it is lost, and that could not be restored without it anyway.
+        QFile::remove(path);
+        if (QFile::rename(staged, path))
+            return DeviceKey(key);
+        theirs = load(configDir);
     }
-    if (std::optional<DeviceKey> theirs = load(configDir))
-        return theirs;
-    // What holds the key's name is no key: damaged, cut short, empty, or not a file. It is replaced; only a
-    // sign-in remembered with it is lost, and that could not be restored without it anyway.
-    QFile::remove(path);
-    if (written.rename(path)) {
-        written.setAutoRemove(false);
-        return DeviceKey(key);
-    }
-    return load(configDir);
+    QFile::remove(staged);
+    return theirs;
 }
 
 QString DeviceKey::sessionHash(int64_t userId, const QString &expires) const

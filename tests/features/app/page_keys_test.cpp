@@ -216,6 +216,8 @@ private slots:
         // Loaded and unchanged, the profile leaves without a question.
         page = w.navigator->open(route::BusinessProfile{});
         QTRY_VERIFY(qobject_cast<SettingsScreen *>(page.data())->isLoaded());
+        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+        QCOMPARE(w.focus()->objectName(), QString("businessNameField"));
         {
             DialogAnswer stray("cancelButton");
             QTest::keyClick(w.focus(), Qt::Key_Escape);
@@ -241,6 +243,7 @@ private slots:
         }
         QCOMPARE(w.navigator->depth(), 1);
         QCOMPARE(name->text(), QString("Chamundi Bags Bengaluru"));
+        QVERIFY(w.active());
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(w.navigator->depth(), 0);
         QCOMPARE(w.window.findChild<MessageBar *>()->text(), QString("Profile saved"));
@@ -251,6 +254,7 @@ private slots:
         auto *failure = page->findChild<QLabel *>("loadError");
         QVERIFY2(failure->text().startsWith("Could not load: "), qPrintable(failure->text()));
         QVERIFY(!page->findChild<QLabel *>("emptyText"));
+        QTRY_VERIFY(w.focus());
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
     }
