@@ -3,9 +3,11 @@
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
 Screens (features/) hold no SQL text, include nothing of data/tables or data/sql (they name records,
 core/<area>/records.h, and watch handles, core/platform/watch_handle.h) and never reach the worker-side
-executor: they read and write through the operations of data/database like every other screen. Only the page kit (features/common) makes a title bar
-or a scroll area; screens take theirs from it. A screen area includes no other screen area, only the kit: a
-screen opens another through its route (features/common/routes.h), and what several areas share lives in the kit.
+executor: they read and write through the operations of data/database like every other screen. A screen never
+shows an exception's own text: only the error-text function (features/common/error_text.cpp) reads what(). Only
+the page kit (features/common) makes a title bar or a scroll area; screens take theirs from it. A screen area
+includes no other screen area, only the kit: a screen opens another through its route
+(features/common/routes.h), and what several areas share lives in the kit.
 
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
 """
@@ -20,6 +22,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SQL_TEXT = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|INSERT\s+OR|DELETE\s+FROM|UPDATE\s+\w+\s+SET|WHERE|'
                       r'json_each|PRAGMA)\b[^"\n]*"')
 EXECUTOR = re.compile(r'\bsql::Executor\b')
+# An exception's own text; screens word failures through the error-text function, its one reader.
+WHAT = re.compile(r'(\.|->)\s*what\s*\(\s*\)')
+ERROR_TEXT_HOME = "features/common/error_text.cpp"
 # Raw literals in screens are patterns (the error texts' filter names SQL words to keep them off the screen).
 RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
 # Storage a screen never includes: it names records (core/<area>/records.h), holds watches
@@ -69,6 +74,9 @@ def main():
                         faults.append(f"{path}:{number}: SQL text in a screen")
                     if EXECUTOR.search(code):
                         faults.append(f"{path}:{number}: a screen uses sql::Executor")
+                    if path != ERROR_TEXT_HOME and WHAT.search(code):
+                        faults.append(f"{path}:{number}: an exception's what() in a screen; word it through "
+                                      "errorText or describeFailure")
             for included in INCLUDE.findall(text):
                 if path.replace(os.sep, "/").startswith("features/") and included.startswith(STORAGE_FOR_SCREENS):
                     faults.append(f"{path} includes {included}: screens include records, watch handles "

@@ -18,10 +18,12 @@ public:
     static constexpr int kKeyBytes = 32;
     static inline const QString kFileName = QStringLiteral("sign_in_key");
 
-    // The key kept in `configDir`; none when there is none or it is unreadable or malformed.
+    // The key kept in `configDir`; none when there is none or it is unreadable or malformed. Only a regular file
+    // of a few hundred bytes at most is read; a key others could read is made this user's alone.
     static std::optional<DeviceKey> load(const QString &configDir);
-    // The key kept in `configDir`, made and kept first when there is none; none when it cannot be kept. Two
-    // windows making it at once agree on one: the second takes the first one's.
+    // The key kept in `configDir`, made and kept first (readable and writable by this user only) when there is
+    // none or what is kept is no key; none when it cannot be kept. Two windows making it at once agree on one:
+    // the second takes the first one's.
     static std::optional<DeviceKey> loadOrCreate(const QString &configDir);
 
     // The hash kept beside a remembered sign-in: HMAC-SHA256 over the user's id and the stored expiry text.

@@ -153,6 +153,39 @@ template <typename E> std::optional<E> _caught(std::exception_ptr error)
     return std::nullopt;
 }
 
+QList<FieldMessage> _fieldMessages(const sql::InvalidDataError &invalid, const QHash<QString, QString> &captions)
+{
+    QList<FieldMessage> out;
+    for (const sql::ValidationFailure &failure : invalid.failures()) {
+        const QString field = QString::fromStdString(failure.field);
+        const QString caption = captions.value(field, _captionFromField(field));
+        out.append({field, _fieldText(failure, caption)});
+    }
+    return out;
+}
+
+// The words for a caught failure, read from what it is (never copied as a base class, which would lose the
+// sentence a storage failure carries).
+QString _describe(const std::exception &error)
+{
+    if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&error)) {
+        QStringList lines;
+        for (const FieldMessage &message : _fieldMessages(*invalid, {}))
+            lines << message.text;
+        return lines.isEmpty() ? _unexpected : lines.join(QStringLiteral("; "));
+    }
+    // Storage failures that carry a sentence of their own: a busy database, a total past what the books' totals
+    // hold, a write this window may not make, a file from a newer program.
+    if (dynamic_cast<const sql::DatabaseBusy *>(&error) || dynamic_cast<const sql::TotalTooLarge *>(&error) ||
+        dynamic_cast<const sql::WriteRefused *>(&error) || dynamic_cast<const sql::NewerFileVersion *>(&error))
+        return QString::fromUtf8(error.what());
+    if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
+        return _sqlText(*sqlError);
+    if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
+        return describeFailure(wrapped->exception());
+    return _safeText(error.what());
+}
+
 } // namespace
 
 QString failurePrefix(FailedAction action, const QString &subject)
@@ -201,17 +234,8 @@ QString describeFailure(std::exception_ptr error)
         return _unexpected;
     try {
         std::rethrow_exception(error);
-    } catch (const sql::InvalidDataError &invalid) {
-        QStringList lines;
-        for (const FieldMessage &message : fieldMessages(error))
-            lines << message.text;
-        return lines.isEmpty() ? _unexpected : lines.join(QStringLiteral("; "));
-    } catch (const sql::NewerFileVersion &newer) {
-        return QString::fromUtf8(newer.what());
-    } catch (const sql::SqlError &sqlError) {
-        return _sqlText(sqlError);
-    } catch (const std::exception &other) {
-        return _safeText(other.what());
+    } catch (const std::exception &caught) {
+        return _describe(caught);
     } catch (...) {
         return _unexpected;
     }
@@ -224,29 +248,13 @@ QString errorText(FailedAction action, std::exception_ptr error, const QString &
 
 QString errorText(FailedAction action, const std::exception &error, const QString &subject)
 {
-    // The caught object is copied as what it is only for the types the boundary words itself.
-    if (const auto *newer = dynamic_cast<const sql::NewerFileVersion *>(&error))
-        return errorText(action, std::make_exception_ptr(*newer), subject);
-    if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
-        return errorText(action, std::make_exception_ptr(*sqlError), subject);
-    if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&error))
-        return errorText(action, std::make_exception_ptr(*invalid), subject);
-    if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
-        return errorText(action, wrapped->exception(), subject);
-    return failurePrefix(action, subject) + _safeText(error.what());
+    return failurePrefix(action, subject) + _describe(error);
 }
 
 QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString, QString> &captions)
 {
-    QList<FieldMessage> out;
-    if (const auto invalid = _caught<sql::InvalidDataError>(error)) {
-        for (const sql::ValidationFailure &failure : invalid->failures()) {
-            const QString field = QString::fromStdString(failure.field);
-            const QString caption = captions.value(field, _captionFromField(field));
-            out.append({field, _fieldText(failure, caption)});
-        }
-    }
-    return out;
+    const auto invalid = _caught<sql::InvalidDataError>(error);
+    return invalid ? _fieldMessages(*invalid, captions) : QList<FieldMessage>{};
 }
 
 OpeningProblem openingProblemOf(std::exception_ptr error)

@@ -49,12 +49,15 @@ template <typename T, typename F> void whenDone(QFuture<T> future, QObject *owne
     });
 }
 
-// The result of `future` to `done` (nothing for a QFuture<void>), or its failure or what `done` throws to `failed`
-// (none: dropped), on the window's thread while `owner` is there and not in a closed page. A cancelled future
-// calls neither.
-template <typename T, typename Done>
-void onResult(QFuture<T> future, QObject *owner, Done done, std::function<void(std::exception_ptr)> failed = {})
+// The result of `future` to `done` (nothing for a QFuture<void>), or its failure or what `done` throws to `failed`,
+// on the window's thread while `owner` is there and not in a closed page. A cancelled future calls neither.
+// `failed` is required: a failure is said to the user (errorText), or a handler that stays silent says in a
+// comment why nothing needs saying.
+template <typename T, typename Done, typename Failed>
+void onResult(QFuture<T> future, QObject *owner, Done done, Failed failed)
 {
+    static_assert(std::is_invocable_v<Failed &, std::exception_ptr>,
+                  "onResult needs a failure handler taking the failure (std::exception_ptr)");
     whenDone(std::move(future), owner,
              [done = std::move(done), failed = std::move(failed)](QFuture<T> finished) mutable {
                  std::exception_ptr error;
@@ -67,8 +70,7 @@ void onResult(QFuture<T> future, QObject *owner, Done done, std::function<void(s
                      error = std::current_exception();
                  }
                  if (error) {
-                     if (failed)
-                         failed(error);
+                     failed(error);
                      return;
                  }
                  // What `done` throws goes to `failed` too, as it did behind `.then(…).onFailed(…)`.
@@ -78,8 +80,7 @@ void onResult(QFuture<T> future, QObject *owner, Done done, std::function<void(s
                      else
                          done(finished.result());
                  } catch (...) {
-                     if (failed)
-                         failed(std::current_exception());
+                     failed(std::current_exception());
                  }
              });
 }

@@ -6,8 +6,10 @@
 #include "core/share/whatsapp.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
+#include "features/common/message_bar.h"
 #include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
 #include "features/common/send_sheet.h"
@@ -283,10 +285,18 @@ void PartyDuesScreen::activateRow(int row)
         return;
     const PartyBalanceRow r = m->shown[size_t(row)];
     if (m->kind == Kind::payables) {
-        onResult(partyById(m->db, r.id), this, [this](const std::optional<Party> &party) {
-            if (party && m->actions.openParty)
-                m->actions.openParty(*party);
-        });
+        onResult(
+            partyById(m->db, r.id), this,
+            [this](const std::optional<Party> &party) {
+                if (!party) {
+                    // Deleted in another window since the list was read.
+                    showMessage(this, QStringLiteral("This party no longer exists"));
+                    return;
+                }
+                if (m->actions.openParty)
+                    m->actions.openParty(*party);
+            },
+            [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
         return;
     }
     const QString code = shareCallingCode(m->settings);

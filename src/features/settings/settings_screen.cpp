@@ -12,7 +12,6 @@
 #include "data/database/company/settings_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/series_queries.h"
-#include "features/common/busy_button.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
@@ -22,7 +21,6 @@
 #include "features/common/labels.h"
 #include "features/common/latest_read.h"
 #include "features/common/message_bar.h"
-#include "features/common/scroll_follow.h"
 #include "features/common/spinner.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
@@ -38,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,7 +92,6 @@ struct SettingsScreen::Parts
     QLineEdit *deadStock{};
     QPushButton *openingButton{};
     QToolButton *clearOpening{};
-    BusyButton *saveButton{};
     ClickableCard *rebuildRow{};
     QLabel *rebuildChevron{};
     Spinner *rebuildSpinner{};
@@ -103,7 +99,7 @@ struct SettingsScreen::Parts
 };
 
 SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : ColumnPage(QStringLiteral("Business Profile"), actions.close, {720, 12, QMargins(16, 16, 16, 24)}, parent),
+    : FormPage(QStringLiteral("Business Profile"), actions.close, parent, 720),
       m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("settingsScreen"));
@@ -114,8 +110,7 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
             return pickDay(from, current, QDate(2000, 1, 1), QDate(2100, 1, 1));
         };
 
-    scroll()->setObjectName(QStringLiteral("profileScroll"));
-    followFocus(scroll());
+    column()->setSpacing(12);
     buildRegistration();
     buildTaxAndContact();
     buildLogo();
@@ -124,14 +119,14 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     buildThresholds();
     buildFooter();
 
-    // Enter saves from any single-line field.
-    for (QLineEdit *edit : columnWidget()->findChildren<QLineEdit *>())
-        connect(edit, &QLineEdit::returnPressed, this, &SettingsScreen::save);
-
     chooseType(GstRegistrationType::regular);
     chooseTemplate(InvoiceTemplate::classic);
     showOpeningDate();
     m->stateWarning->setVisible(true);
+    // What leaving asks about: the fields, and the opening date, which only a button's text shows.
+    edits().setValues([this] {
+        return formValues(form()) << (m->openingDate ? m->openingDate->toString(Qt::ISODate) : QString());
+    });
 
     m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
         if (!m->loaded)
@@ -144,12 +139,14 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
                                                     "numbering line — retail, wholesale, another branch.")
                                    : QString::number(series.size()) + QStringLiteral(" series configured"));
     });
-    m->name->setFocus();
+    // The column shows at once; the values are marked unchanged when the settings arrive.
+    showContent();
+    setFirstField(m->name);
 }
 
 void SettingsScreen::buildRegistration()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 1. Name
     m->name = line(QStringLiteral("businessNameField"), column);
@@ -209,7 +206,7 @@ void SettingsScreen::buildRegistration()
 
 void SettingsScreen::buildTaxAndContact()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 6. GST rates
     body->addWidget(linkRow(
@@ -274,15 +271,15 @@ void SettingsScreen::buildTaxAndContact()
 
 void SettingsScreen::buildLogo()
 {
-    column()->addWidget(wrappedLabel(QStringLiteral("Logo"), columnWidget(), "heading"));
-    m->logo = new LogoField(m->db, m->actions.chooseLogo, columnWidget());
+    column()->addWidget(wrappedLabel(QStringLiteral("Logo"), form(), "heading"));
+    m->logo = new LogoField(m->db, m->actions.chooseLogo, form());
     column()->addWidget(m->logo);
-    column()->addWidget(sectionDivider(columnWidget()));
+    column()->addWidget(sectionDivider(form()));
 }
 
 void SettingsScreen::buildNumbering()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 11. Numbering
     body->addWidget(wrappedLabel(QStringLiteral("Invoice numbering"), column, "heading"));
@@ -359,7 +356,7 @@ void SettingsScreen::buildNumbering()
 
 void SettingsScreen::buildInvoiceAndMessages()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 12. Design
     body->addWidget(wrappedLabel(QStringLiteral("Invoice design"), column, "heading"));
@@ -397,7 +394,7 @@ void SettingsScreen::buildInvoiceAndMessages()
 
 void SettingsScreen::buildThresholds()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 15. Business health
     body->addWidget(wrappedLabel(QStringLiteral("Business Health"), column, "heading"));
@@ -458,14 +455,10 @@ void SettingsScreen::buildThresholds()
 
 void SettingsScreen::buildFooter()
 {
-    QWidget *column = columnWidget();
+    QWidget *column = form();
     QVBoxLayout *body = this->column();
     // 17. Save
-    m->saveButton = new BusyButton(QStringLiteral("Save Profile"), QStringLiteral("Saving…"), column);
-    m->saveButton->setObjectName(QStringLiteral("saveProfileButton"));
-    m->saveButton->setProperty("filled", true);
-    connect(m->saveButton, &QPushButton::clicked, this, &SettingsScreen::save);
-    body->addWidget(m->saveButton);
+    addSaveButton(QStringLiteral("Save Profile"), false);
     body->addWidget(sectionDivider(column));
 
     // 18-20. Rebuild, split, version
@@ -531,6 +524,7 @@ void SettingsScreen::load(const SettingsMap &settings)
     for (int i = 0; i < 3; ++i)
         m->ageing[i]->setText(p.ageingDays[size_t(i)]);
     refreshPreview();
+    ready();
 }
 
 BusinessProfile SettingsScreen::profileOnScreen() const
@@ -621,12 +615,15 @@ void SettingsScreen::refreshPreview()
                                         : QStringLiteral("Numbers already issued are never reused or renumbered."));
             m->previewCard->show();
         },
-        [](std::exception_ptr) {});
+        [](std::exception_ptr) {
+            // Only a hint of the next number: the card keeps what it showed, and the save and the bills read
+            // the numbering themselves.
+        });
 }
 
 void SettingsScreen::save()
 {
-    if (m->saveButton->isBusy())
+    if (isBusy())
         return;
     const ProfileWrites writes = profileWrites(profileOnScreen());
     if (writes.refusal) {
@@ -637,19 +634,15 @@ void SettingsScreen::save()
         showMessage(this, *writes.refusal, 4000);
         return;
     }
-    m->saveButton->setBusy(true);
+    setBusy(true);
     onResult(
         saveSettings(m->db, writes.writes), this,
         [this] {
-            m->saveButton->setBusy(false);
+            setBusy(false);
             showMessage(this, QStringLiteral("Profile saved"), 4000);
-            if (m->actions.close)
-                m->actions.close();
+            finish();
         },
-        [this](std::exception_ptr error) {
-            m->saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+        [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 void SettingsScreen::rebuild()

@@ -3,7 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/platform/watch_handle.h"
 #include "core/profile/business_profile.h"
-#include "features/common/column_page.h"
+#include "features/common/form_page.h"
 
 #include <QDate>
 
@@ -17,8 +17,9 @@ class QLineEdit;
 // "Business Profile": the business's name, GST registration, GSTIN and state, contact details, logo, sale
 // invoice numbering, invoice design and terms, payment details for messages, report thresholds and the
 // opening-balance date, saved together with "Save Profile"; the logo is stored the moment it is chosen. It is
-// also the way to the GST rates, the numbering series, the ledger rebuild and the year split.
-class SettingsScreen : public ColumnPage
+// also the way to the GST rates, the numbering series, the ledger rebuild and the year split. Leaving it with
+// unsaved changes asks "Discard changes?" first.
+class SettingsScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     ~SettingsScreen() override;
 
     void save();
+    void submit() override { save(); }
     void uploadLogo();
     void removeLogo();
     void rebuild();

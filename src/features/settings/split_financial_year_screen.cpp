@@ -210,9 +210,9 @@ void SplitFinancialYearScreen::split()
                  SplitOutcome outcome;
                  try {
                      outcome.result = companies.splitFinancialYear(label, restart, old, at);
-                 } catch (const SplitNotStartedError &error) {
+                 } catch (const SplitNotStartedError &) {
                      outcome.started = false;
-                     outcome.error = QString::fromUtf8(error.what());
+                     outcome.error = describeFailure(std::current_exception());
                  } catch (...) {
                      outcome.error = describeFailure(std::current_exception());
                  }

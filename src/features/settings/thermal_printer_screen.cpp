@@ -7,6 +7,7 @@
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -87,22 +88,6 @@ QFrame *_tintedCard(const QString &name, const QColor &tint, QWidget *parent)
                                        "QFrame#%1 QLabel { color: %3; background: transparent; }")
                             .arg(name, tint.name(), _cardText.name()));
     return card;
-}
-
-QString _describe(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-QString _describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return _describe(e);
-    } catch (...) {
-        return QString();
-    }
 }
 
 } // namespace
@@ -294,7 +279,7 @@ void ThermalPrinterScreen::scan()
                 // Reading a failed search throws its exception.
                 done.waitForFinished();
             } catch (...) {
-                failed(_describe(std::current_exception()));
+                failed(describeFailure(std::current_exception()));
                 return;
             }
             if (done.isCanceled() || done.resultCount() == 0) {
@@ -305,8 +290,8 @@ void ThermalPrinterScreen::scan()
             m->scanning = false;
             showState();
         });
-    } catch (const std::exception &error) {
-        failed(_describe(error));
+    } catch (...) {
+        failed(describeFailure(std::current_exception()));
     }
 }
 
@@ -316,7 +301,7 @@ void ThermalPrinterScreen::chooseDevice(const ThermalPrinterDevice &device)
     onResult(
         rememberThermalPrinter(m->db, device.address, device.name), this,
         [this, shown] { showMessage(this, shown + QStringLiteral(" set as this shop's printer")); },
-        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void ThermalPrinterScreen::choosePaperWidth(const QString &width)
@@ -328,7 +313,7 @@ void ThermalPrinterScreen::forgetPrinter()
 {
     onResult(
         forgetThermalPrinter(m->db), this, [](const auto &...) {},
-        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void ThermalPrinterScreen::sendTestTicket()
@@ -346,8 +331,8 @@ void ThermalPrinterScreen::sendTestTicket()
     QByteArray bytes;
     try {
         bytes = thermalTestTicketBytes(m->settings);
-    } catch (const std::exception &error) {
-        ended(QStringLiteral("Could not print: ") + _describe(error));
+    } catch (...) {
+        ended(errorText(FailedAction::print, std::current_exception()));
         return;
     }
     onResult(
@@ -355,14 +340,18 @@ void ThermalPrinterScreen::sendTestTicket()
         [ended](const std::optional<QString> &result) {
             ended(result.value_or(QStringLiteral("Test ticket sent — check the printer")));
         },
-        [ended](std::exception_ptr error) { ended(QStringLiteral("Could not print: ") + _describe(error)); });
+        [ended](std::exception_ptr error) { ended(errorText(FailedAction::print, error)); });
 }
 
 void ThermalPrinterScreen::save(const QString &key, const QString &value)
 {
     onResult(
         saveSetting(m->db, key, value), this, [](const auto &...) {},
-        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
+        [this](std::exception_ptr error) {
+            // The segments show what is stored again, not the choice that was refused.
+            showSettings(m->settings);
+            showMessage(this, errorText(FailedAction::save, error));
+        });
 }
 
 void ThermalPrinterScreen::showSettings(const SettingsMap &settings)

@@ -5,6 +5,7 @@
 #include "data/database/vouchers/printer_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/dialog_buttons.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/routes.h"
@@ -58,8 +59,8 @@ void ThermalPrintButton::print()
         try {
             if (const Outcome outcome = done.result())
                 showMessage(this, outcome->value_or(QStringLiteral("Sent to the printer")));
-        } catch (const std::exception &error) {
-            showMessage(this, QStringLiteral("Could not print: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            showMessage(this, errorText(FailedAction::print, std::current_exception()));
         }
     };
     whenDone(buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings))

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QFuture>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +27,9 @@ namespace {
 
 const QString _extension = QStringLiteral(".sqlite");
 const QString _partialSuffix = QStringLiteral(".partial");
+// What marks a temporary copy as this program's: ".<copy's name>.varnelo-copy-<8 hex digits>.partial". Leftovers
+// are taken only by this whole form, so a user's own ".notes.partial" in the folder stays.
+const QString _partialMarker = QStringLiteral(".varnelo-copy-");
 const QString _journalSuffix = QStringLiteral("-journal");
 const QString _restoringSuffix = QStringLiteral(".restoring");
 
@@ -159,9 +163,9 @@ QString _freeSafetyPath(const QDir &dir, const QDateTime &now)
 void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupService::CopyHook &hook)
 {
     const QFileInfo target(path);
-    const QString partial =
-        target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
-                              QString::number(QRandomGenerator::global()->generate(), 16) + _partialSuffix);
+    const QString partial = target.dir().filePath(
+        QLatin1Char('.') + target.fileName() + _partialMarker +
+        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) + _partialSuffix);
     const _Writing writing(partial);
     try {
         _vacuumInto(ex, partial);
@@ -176,13 +180,16 @@ void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupSer
     }
 }
 
-// A temporary file that a copy or restore left: the hidden copies of the backups folder with their journals,
-// and the staged file of a restore beside the company's file.
+// A temporary file that a copy or restore left: the hidden copies of the backups folder with their journals, by
+// the name only this program gives them, and the staged file of a restore beside the company's file.
 bool _isLeftoverName(const QString &name, const QString &databaseName, bool inBackups)
 {
+    static const QRegularExpression ourCopy(QStringLiteral(R"(^\..+%1[0-9a-f]{8}%2(%3)?$)")
+                                                .arg(QRegularExpression::escape(_partialMarker),
+                                                     QRegularExpression::escape(_partialSuffix),
+                                                     QRegularExpression::escape(_journalSuffix)));
     if (inBackups)
-        return name.startsWith(QLatin1Char('.')) &&
-               (name.endsWith(_partialSuffix) || name.endsWith(_partialSuffix + _journalSuffix));
+        return ourCopy.match(name).hasMatch();
     return name == databaseName + _restoringSuffix;
 }
 

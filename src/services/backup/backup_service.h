@@ -67,8 +67,9 @@ public:
     // Why a copy failed, as a clause for "The daily copy could not be made: …".
     static QString failureReason(std::exception_ptr error);
 
-    // Removes what copies and restores killed part-way left behind: the hidden "*.partial" copies (with their
-    // -journal) in the backups folder and "<file>.restoring" beside the company's file. Never a file that is
+    // Removes what copies and restores killed part-way left behind: the hidden copies in the backups folder under
+    // the names only this program gives them (".<copy>.varnelo-copy-<8 hex digits>.partial", with its -journal;
+    // any other file stays, a user's own ".notes.partial" too) and "<file>.restoring" beside the company's file. Never a file that is
     // being written: this process knows its own, and another process writes only while it has the company
     // open, so a file of its is never older than its opening (its lock file); only files last changed before
     // every other live window opened the company are taken. Runs after every copy; the async form, queued

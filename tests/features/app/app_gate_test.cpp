@@ -364,10 +364,13 @@ private slots:
         _rememberedOwner(company, desk.clock.now());
         const QDir folder = QFileInfo(company.dbPath).dir();
         QVERIFY(folder.mkpath("backups"));
-        const QStringList leftovers = {folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial"),
-                                       folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial-journal"),
-                                       company.dbPath + ".restoring"};
-        for (const QString &path : leftovers) {
+        const QStringList leftovers = {
+            folder.filePath("backups/.auto-20261212-0900.sqlite.varnelo-copy-0000005e.partial"),
+            folder.filePath("backups/.auto-20261212-0900.sqlite.varnelo-copy-0000005e.partial-journal"),
+            company.dbPath + ".restoring"};
+        // A file of the user's own with a name like a copy's stays.
+        const QString usersOwn = folder.filePath("backups/.notes.partial");
+        for (const QString &path : leftovers + QStringList{usersOwn}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("part of a copy");
@@ -386,6 +389,7 @@ private slots:
                      QString("The daily copy could not be made: the disk is full"));
             for (const QString &path : leftovers)
                 QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            QVERIFY(QFileInfo::exists(usersOwn));
             testsupport::drainWorker(scope.database());
             QVERIFY(!scope.settings().contains("last_auto_backup_at"));
             QVERIFY(_autoBackups(company, desk.clock).isEmpty());

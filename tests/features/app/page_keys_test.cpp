@@ -200,7 +200,8 @@ private slots:
     }
 
     // A settings-style page (a centred column under the title): the keyboard starts in the page, Enter from a
-    // field saves it, Esc leaves, and a list it cannot read is said in its place.
+    // field saves it, Esc leaves, and a list it cannot read is said in its place. The business profile is a
+    // form: leaving it edited, by Esc or the back arrow, asks first.
     void aSettingsStylePageSavesOnEnterAndSaysWhatItCouldNotRead()
     {
         KeysWindow w;
@@ -212,12 +213,37 @@ private slots:
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
 
+        // Loaded and unchanged, the profile leaves without a question.
+        page = w.navigator->open(route::BusinessProfile{});
+        QTRY_VERIFY(qobject_cast<SettingsScreen *>(page.data())->isLoaded());
+        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+        QCOMPARE(w.focus()->objectName(), QString("businessNameField"));
+        {
+            DialogAnswer stray("cancelButton");
+            QTest::keyClick(w.focus(), Qt::Key_Escape);
+            QTRY_COMPARE(w.navigator->depth(), 0);
+            QVERIFY(stray.heading().isEmpty());
+        }
+
         auto *profile = qobject_cast<SettingsScreen *>(w.navigator->open(route::BusinessProfile{}));
         QVERIFY(profile);
         QTRY_VERIFY(profile->isLoaded());
         auto *name = profile->findChild<QLineEdit *>("businessNameField");
         name->setFocus();
         QTest::keyClicks(name, "Chamundi Bags Bengaluru");
+        {
+            DialogAnswer keep("cancelButton");
+            QTest::keyClick(name, Qt::Key_Escape);
+            QCOMPARE(keep.heading(), QString("Discard changes?"));
+        }
+        {
+            DialogAnswer keep("cancelButton");
+            profile->findChild<QAbstractButton *>("backButton")->click();
+            QCOMPARE(keep.heading(), QString("Discard changes?"));
+        }
+        QCOMPARE(w.navigator->depth(), 1);
+        QCOMPARE(name->text(), QString("Chamundi Bags Bengaluru"));
+        QVERIFY(w.active());
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(w.navigator->depth(), 0);
         QCOMPARE(w.window.findChild<MessageBar *>()->text(), QString("Profile saved"));
@@ -228,6 +254,7 @@ private slots:
         auto *failure = page->findChild<QLabel *>("loadError");
         QVERIFY2(failure->text().startsWith("Could not load: "), qPrintable(failure->text()));
         QVERIFY(!page->findChild<QLabel *>("emptyText"));
+        QTRY_VERIFY(w.focus());
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
     }

@@ -1,5 +1,7 @@
 #include "features/common/error_text.h"
 
+#include "data/database/company/storage_errors.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/sql/sql_value.h"
 #include "data/sql/table.h"
 #include "support/qt_test_registry.h"
@@ -77,6 +79,55 @@ private slots:
         for (const auto &c : cases)
             QVERIFY2(errorText(FailedAction::save, c.error) == c.expected,
                      qPrintable(QString::fromUtf8(c.what) + ": " + errorText(FailedAction::save, c.error)));
+    }
+
+    // Each storage failure with a sentence of its own reaches the screen as that sentence, whether the screen
+    // gets it from a future, catches it itself, or gets it wrapped by a pool task; never its SQL or code.
+    void eachStorageFailureSaysItsOwnSentence()
+    {
+        // As a statement throws it.
+        const auto thrown = [](int code, const char *message) {
+            std::exception_ptr error;
+            try {
+                sql::throwSqlError(code, message, "INSERT INTO \"app_settings\" (key, value) VALUES (?, ?)");
+            } catch (...) {
+                error = std::current_exception();
+            }
+            return error;
+        };
+        const struct
+        {
+            const char *what;
+            std::exception_ptr error;
+            QString sentence;
+        } cases[] = {
+            {"total past 64 bits", thrown(SQLITE_ERROR, "integer overflow"),
+             "The amounts are too large for the books' totals."},
+            {"total refused by the kept totals", thrown(SQLITE_CONSTRAINT_TRIGGER, sql::TotalTooLarge::kMessage),
+             "The amounts are too large for the books' totals."},
+            {"write refused", std::make_exception_ptr(sql::WriteRefused(kKeptTablesMissing)),
+             QString::fromUtf8(kKeptTablesMissing)},
+            {"busy", thrown(SQLITE_BUSY_SNAPSHOT, "database is locked"),
+             "Another window is updating this company's books. Try again in a moment."},
+            {"disk full", thrown(SQLITE_FULL, "database or disk is full"), "The disk is full."},
+            {"read-only", thrown(SQLITE_READONLY_DBMOVED, "attempt to write a readonly database"),
+             "The company file cannot be written to."},
+            {"damaged", thrown(SQLITE_CORRUPT, "database disk image is malformed"), "The company file is damaged."},
+            {"not a database", thrown(SQLITE_NOTADB, "file is not a database"), "The company file is damaged."},
+        };
+        for (const auto &c : cases) {
+            const QString expected = "Could not save: " + c.sentence;
+            QVERIFY2(errorText(FailedAction::save, c.error) == expected,
+                     qPrintable(QString::fromUtf8(c.what) + ": " + errorText(FailedAction::save, c.error)));
+            const auto wrapped = std::make_exception_ptr(QUnhandledException(c.error));
+            QVERIFY2(errorText(FailedAction::save, wrapped) == expected, c.what);
+            try {
+                std::rethrow_exception(c.error);
+            } catch (const std::exception &caught) {
+                QVERIFY2(errorText(FailedAction::save, caught) == expected,
+                         qPrintable(QString::fromUtf8(c.what) + ": " + errorText(FailedAction::save, caught)));
+            }
+        }
     }
 
     void thePrefixNamesTheAction()

@@ -135,7 +135,9 @@ private slots:
     {
         QWidget owner;
         int seen = 0;
-        onResult(QtFuture::makeReadyFuture(5), &owner, [&seen](int value) { seen = value; });
+        onResult(QtFuture::makeReadyFuture(5), &owner, [&seen](int value) { seen = value; }, [](std::exception_ptr) {
+            // A ready value does not fail.
+        });
         QCOMPARE(seen, 5);
     }
 

@@ -188,6 +188,20 @@ private slots:
         QVERIFY(fresh.find<QPushButton>("paper58Button")->isChecked());
     }
 
+    // A settings write the books refuse is said in words, never with its statement, and the stored width shows.
+    void aRefusedSettingsWriteShowsNoSql()
+    {
+        Printer p;
+        p.temp.sync([](sql::Executor &ex) {
+            ex.execute("CREATE TRIGGER refuse_settings BEFORE INSERT ON app_settings "
+                       "BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
+        });
+        QTest::mouseClick(p.find<QPushButton>("paper80Button"), Qt::LeftButton);
+        QTRY_COMPARE(p.bar->text(), QString("Could not save: The books' rules refused this change."));
+        QVERIFY(p.find<QPushButton>("paper58Button")->isChecked());
+        QVERIFY(!p.stored().contains("thermal_paper_width"));
+    }
+
     void theTestTicketGoesToTheRememberedPrinter()
     {
         const SettingsMap settings{{"thermal_printer_mac", "66:77:88:99:AA:BB"},

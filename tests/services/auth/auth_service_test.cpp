@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace auth_service_test {
 
 using namespace auth;
@@ -224,6 +226,62 @@ TEST_F(AuthServiceTest, ARememberedSignInBelongsToThisComputer)
                 .value_or("");
         EXPECT_EQ(kept, QString::number(asha.id)) << c.name << ": a sign-in that is not restored is left as it is";
         opened->close();
+    }
+}
+
+// This computer's key file in a state it should not be in: a key that cannot be read or is malformed is replaced
+// (the sign-in remembered with it is lost, nothing else) and the user is remembered again; a FIFO in its place
+// never holds the database's thread; the key is kept for this user alone.
+TEST_F(AuthServiceTest, AnUnusableKeyFileIsReplacedAndTheUserRememberedAgain)
+{
+    const AppUser asha = addUser("asha", "owner");
+    const QByteArray goodKey(64, 'a');
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool fifo;
+        bool keptAsItWas;
+    } cases[] = {
+        {"corrupt", QByteArray(64, 'z'), false, false},
+        {"short", QByteArray(32, 'a'), false, false},
+        {"empty", QByteArray(), false, false},
+        {"too long", goodKey + QByteArray(400, ' ') + "junk", false, false},
+        {"a FIFO", {}, true, false},
+        {"a good key readable by others", goodKey + "\n", false, true},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir computer;
+        const QString keyFile = QDir(computer.path()).filePath(DeviceKey::kFileName);
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0) << c.name;
+        } else {
+            QFile file(keyFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
+            file.write(c.content);
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::ReadOther);
+        }
+        CurrentUser there;
+        AuthService onThisComputer(temp.db(), there, [this] { return clock; }, computer.path());
+        ASSERT_TRUE(awaitFuture(onThisComputer.signIn("asha", "pass", true)).user) << c.name;
+
+        const QFileInfo kept(keyFile);
+        EXPECT_TRUE(kept.isFile() && !kept.isSymLink()) << c.name;
+        EXPECT_EQ(kept.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << c.name;
+        QFile read(keyFile);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray now = read.readAll().trimmed();
+        EXPECT_EQ(now.size(), 64) << c.name;
+        EXPECT_EQ(now == goodKey, c.keptAsItWas) << c.name;
+
+        there.set(std::nullopt);
+        const std::optional<AppUser> restored = awaitFuture(onThisComputer.restoreSession(session()));
+        ASSERT_TRUE(restored) << c.name << ": remembered again";
+        EXPECT_EQ(restored->id, asha.id) << c.name;
     }
 }
 

@@ -516,6 +516,27 @@ TEST(BackupServiceTest, CopiesAndRestoresKilledPartWayLeaveNothingAfterTheNextSt
     }
 }
 
+// Only the copies this program names as its own are leftovers: a user's own hidden ".partial" files in the backups
+// folder, last changed long ago or just now, stay through a backup and an opening.
+TEST(BackupServiceTest, AUsersOwnPartialFilesStayThroughABackupAndAnOpening)
+{
+    BackupFixture f;
+    const QDir backups(f.service.backupDirectory());
+    const QString ours = backups.filePath(".auto-20250401-0900.sqlite.varnelo-copy-00001a2b.partial");
+    const QStringList usersOwn = {backups.filePath(".notes.partial"), backups.filePath(".notes.sqlite.partial")};
+    for (const QString &path : usersOwn + QStringList{ours})
+        _write(path, "mine");
+    _setChanged(ours, f.clock.now().addYears(-1));
+    _setChanged(usersOwn[0], f.clock.now().addYears(-1));
+    _setChanged(usersOwn[1], QDateTime::currentDateTime());
+
+    ASSERT_TRUE(awaitFuture(f.service.createBackup(*f.db, "manual")));
+    EXPECT_FALSE(QFileInfo::exists(ours));
+    awaitFuture(f.service.removeLeftovers(*f.db));
+    for (const QString &path : usersOwn)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
 // Another window writes a copy only while it has the company open, so a file last changed after that window
 // opened may be its copy in progress and stays; one changed before it opened is a leftover. This window's own
 // copy in progress stays too, however old its file looks; once the other window has gone, everything goes.
@@ -534,8 +555,8 @@ TEST(BackupServiceTest, LeftoversAnotherWindowOrThisOneMayBeWritingStay)
     const std::optional<QDateTime> opened = CompanyLock::openedElsewhereSince(folder);
     ASSERT_TRUE(opened);
 
-    const QString old = backups.filePath(".auto-20250401-0900.sqlite.1a2b.partial");
-    const QString recent = backups.filePath(".manual-20250401-1015.sqlite.3c4d.partial");
+    const QString old = backups.filePath(".auto-20250401-0900.sqlite.varnelo-copy-00001a2b.partial");
+    const QString recent = backups.filePath(".manual-20250401-1015.sqlite.varnelo-copy-00003c4d.partial");
     const QString staged = f.path + ".restoring";
     const QString notOurs = backups.filePath("notes.partial");
     for (const QString &path : {old, old + "-journal", recent, recent + "-journal", staged, notOurs})
@@ -546,8 +567,9 @@ TEST(BackupServiceTest, LeftoversAnotherWindowOrThisOneMayBeWritingStay)
         _setChanged(path, opened->addSecs(1));
 
     f.service.removeLeftovers();
-    EXPECT_EQ(_leftovers(folder), (QStringList{"varnelo.sqlite.restoring", ".manual-20250401-1015.sqlite.3c4d.partial",
-                                               ".manual-20250401-1015.sqlite.3c4d.partial-journal"}));
+    EXPECT_EQ(_leftovers(folder), (QStringList{"varnelo.sqlite.restoring",
+                                               ".manual-20250401-1015.sqlite.varnelo-copy-00003c4d.partial",
+                                               ".manual-20250401-1015.sqlite.varnelo-copy-00003c4d.partial-journal"}));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
 
     // This window's copy in progress, dated before the other window opened: another service of this process
