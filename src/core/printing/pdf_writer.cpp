@@ -414,6 +414,19 @@ struct PdfWriter::Impl
             showBox({em, -1}, positions[i]);
     }
 
+    // The size of the font's face to show glyphs in; null when there are none or the font cannot be embedded (its
+    // glyphs are then drawn as boxes).
+    Sized *embeddedSize(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
+    {
+        if (count == 0)
+            return nullptr;
+        const Known &k = knownOf(font);
+        if (k.sized >= 0)
+            return &sizes[size_t(k.sized)];
+        showBoxes(font, glyphs, positions, count);
+        return nullptr;
+    }
+
     // Codes of a face's size at their glyphs' positions: a glyph where the previous one's advance ends continues
     // the string, any other starts a new one; glyph 0 is a box filling its advance.
     void showCodes(Sized &s, const quint32 *codes, const quint32 *glyphs, const QPointF *positions, qsizetype count)
@@ -592,14 +605,8 @@ bool PdfWriter::isBox(const QRawFont &font, quint32 glyph)
 
 void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
 {
-    if (count == 0)
-        return;
-    const Impl::Known &k = d->knownOf(font);
-    if (k.sized < 0) {
-        d->showBoxes(font, glyphs, positions, count);
-        return;
-    }
-    d->showCodes(d->sizes[size_t(k.sized)], glyphs, glyphs, positions, count);
+    if (Impl::Sized *s = d->embeddedSize(font, glyphs, positions, count))
+        d->showCodes(*s, glyphs, glyphs, positions, count);
 }
 
 // The glyphs carry the text's characters one each, in order, so that a reader that takes one character a code
@@ -609,15 +616,11 @@ void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
                             QStringView text)
 {
-    if (count == 0)
+    Impl::Sized *sized = d->embeddedSize(font, glyphs, positions, count);
+    if (!sized)
         return;
-    const Impl::Known &k = d->knownOf(font);
-    if (k.sized < 0) {
-        d->showBoxes(font, glyphs, positions, count);
-        return;
-    }
-    Impl::Sized &s = d->sizes[size_t(k.sized)];
-    Impl::Face &f = d->faces[size_t(k.face)];
+    Impl::Sized &s = *sized;
+    Impl::Face &f = d->faces[size_t(s.face)];
     // A vowel sign drawn in two parts, a letter and its nukta: more glyphs than characters, but as many as the
     // text has in its canonical decomposition, which reads as the same text.
     const QString decomposed = text.size() < count ? text.toString().normalized(QString::NormalizationForm_D) : QString();
