@@ -1,7 +1,8 @@
 // The account ledger over 100,000 and 1,000,000 generated vouchers, beside the plainest SQL for the same rows
 // (one SUM for the opening, one SELECT of the period's lines with their entry, voucher and party): the whole
 // period at once, the screen's first page, every page of the period streamed as the screen reads it (with the
-// slowest page), the closing balance alone, and the year drawn as a PDF. The account
+// slowest page), the closing balance alone, and the year drawn as a PDF (beside about 1,000 pages of ledger made in
+// memory, in three scripts). The account
 // is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
 // books' first year (nothing before it), and FY 2026-27, whose opening sums every line of the year before.
 // Cold runs reopen the connection first (SQLite's page cache empty); warm runs follow the same query.
@@ -245,6 +246,62 @@ void BM_LedgerPdfYear(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// About 1,000 pages of ledger (37,000 rows) made in memory, its particulars 200 party names cycling: plain ASCII,
+// Devanagari with conjuncts and reordered vowel signs, or Latin with accented letters and the rupee sign. The
+// three side by side show what a script costs over the plain letters the table draws from its glyph cache.
+void BM_LedgerPdf1000Pages(benchmark::State &state, int script)
+{
+    _app();
+    static const char *const first[3][10] = {
+        {"Sharma", "Kshetrapal", "Shrivastava", "Tripathi", "Dwivedi", "Prajapati", "Mehta", "Iyer", "Banerjee",
+         "Reddy"},
+        {"शर्मा", "क्षेत्रपाल", "श्रीवास्तव", "त्रिपाठी", "द्विवेदी", "प्रजापति", "मेहता", "अय्यर", "बनर्जी", "रेड्डी"},
+        {"Café Sharma", "Müller", "Señor Peña", "Zoë Iyer", "Crème Mehta", "Jürgen", "Ångström", "François",
+         "Björk", "Renée"}};
+    static const char *const second[3][5] = {{"Traders", "Stores", "Enterprises", "Agencies", "and Sons"},
+                                             {"ट्रेडर्स", "स्टोर्स", "एंटरप्राइज़ेज़", "एजेंसीज़", "एंड संस"},
+                                             {"₹ Traders", "Stores ₹", "Entreprises", "Agències", "& Söhne"}};
+    static const char *const third[3][4] = {
+        {"", " Pune", " Nagpur", " Kolkata"}, {"", " पुणे", " नागपुर", " कोलकाता"}, {"", " Pune", " Nagpür", " Kolkatá"}};
+    std::vector<QString> names;
+    for (const char *a : first[script])
+        for (const char *b : second[script])
+            for (const char *c : third[script])
+                names.push_back(QString::fromUtf8(a) + QLatin1Char(' ') + QString::fromUtf8(b) + QString::fromUtf8(c));
+    AccountLedger ledger;
+    ledger.type = AccountType::asset;
+    ledger.openingBalance = 125000;
+    double balance = ledger.openingBalance;
+    const int rows = 37000;
+    for (int i = 0; i < rows; ++i) {
+        LedgerRow r;
+        r.date = kFirstYear.from.addSecs(int64_t(i) * 850);
+        r.particulars = names[size_t(i * 7) % names.size()];
+        r.reference = QStringLiteral("Sale #%1").arg(1000 + i);
+        (i % 3 ? r.debit : r.credit) = 100.0 + (i * 37 % 100000) / 4.0;
+        balance += r.debit - r.credit;
+        r.balance = balance;
+        ledger.rows.push_back(std::move(r));
+    }
+    ledger.closingBalance = balance;
+    const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
+                                      QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z2"), {}};
+    QByteArray last;
+    for (auto _ : state) {
+        last = renderLedgerPdf(letterhead, ledger, QStringLiteral("Bank"), QStringLiteral("Bank Accounts"),
+                               LedgerDisplayOptions{}, kFirstYear.from, kFirstYear.to);
+        benchmark::DoNotOptimize(last.data());
+    }
+    if (const QString dir = qEnvironmentVariable("VARNELO_BENCH_PDF_DIR"); !dir.isEmpty()) {
+        QFile file(dir + QStringLiteral("/ledger_1000_pages_%1.pdf").arg(script));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(last);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["pages"] = double(last.count("/Type /Page "));
+    state.counters["bytes"] = double(last.size());
+}
+
 // Both sizes of books, in milliseconds of wall time.
 benchmark::internal::Benchmark *_sizes(benchmark::internal::Benchmark *b, int iterations)
 {
@@ -273,6 +330,11 @@ const bool kRegistered = [] {
         _sizes(benchmark::RegisterBenchmark((std::string("Warm/Pages") + period).c_str(), BM_Pages, p), 1);
     }
     _sizes(benchmark::RegisterBenchmark("LedgerPdfYear", BM_LedgerPdfYear), 1);
+    for (const auto &[name, script] : {std::pair{"ascii", 0}, std::pair{"devanagari", 1}, std::pair{"accented", 2}})
+        benchmark::RegisterBenchmark((std::string("LedgerPdf1000Pages/") + name).c_str(), BM_LedgerPdf1000Pages, script)
+            ->Iterations(3)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LedgerPdf1000Rows", BM_LedgerPdf1000)
         ->ArgName("vouchers")
         ->Arg(100000)

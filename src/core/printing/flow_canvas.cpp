@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 
 #include <algorithm>
+#include <numeric>
 
 namespace printing {
 
@@ -26,9 +27,8 @@ void Canvas::drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, cons
     m_writer.drawGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size(), color);
 }
 
-// Each line's part of each format range as glyph runs. A part whose glyphs read back as its characters is
-// drawn as it is; in any other (a conjunct, a ligature, a reordered vowel sign, a character no font has),
-// each word and each run of spaces whose glyphs do not is wrapped in an ActualText span of its characters.
+// Each line's part of each format range as glyph runs: drawn as they are when they read back as its characters,
+// else cluster by cluster.
 void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
 {
     const QString text = layout.text();
@@ -42,20 +42,10 @@ void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
             if (from >= to)
                 continue;
             const QList<QGlyphRun> runs = layout.glyphRuns(from, to - from);
-            if (_readsAs(runs, QStringView(text).mid(from, to - from))) {
-                _show(runs, topLeft, color, {});
-                continue;
-            }
-            // Words and runs of spaces: each word's glyphs are its own (shaping never joins across a space).
-            for (int start = from; start < to;) {
-                int end = start + 1;
-                while (end < to && text[end].isSpace() == text[start].isSpace())
-                    ++end;
-                const QList<QGlyphRun> part = layout.glyphRuns(start, end - start);
-                const QStringView chars = QStringView(text).mid(start, end - start);
-                _show(part, topLeft, color, _readsAs(part, chars) ? QString() : chars.toString());
-                start = end;
-            }
+            if (_readsAs(runs, QStringView(text).mid(from, to - from)))
+                _showRuns(runs, topLeft, color);
+            else
+                drawShaped(shapedLine(layout, from, to - from), topLeft, color);
         }
     }
 }
@@ -78,61 +68,138 @@ bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
     return at == chars.size();
 }
 
-// The runs as one text object; with `actual` (not empty, not a line separator alone) inside an ActualText
-// span whose glyphs begin with the leftmost and end with the one reaching furthest right, as a reader takes
-// the span's box from its first glyph's start to its last one's end.
-void Canvas::_show(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color, QString actual)
+// The runs as one text object.
+void Canvas::_showRuns(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color)
 {
     if (runs.isEmpty() || color.alpha() == 0)
         return;
-    actual.remove(QChar::LineSeparator);
-    struct Placed
-    {
-        qsizetype run;
-        quint32 glyph;
-        QPointF at;
-        double end;
-    };
-    std::vector<Placed> glyphs;
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        const QList<quint32> indexes = runs[r].glyphIndexes();
-        const QList<QPointF> positions = runs[r].positions();
-        const QList<QPointF> advances = actual.isEmpty() ? QList<QPointF>() :
-                                        runs[r].rawFont().advancesForGlyphIndexes(indexes);
-        for (qsizetype i = 0; i < indexes.size(); ++i) {
-            const QPointF at = positions[i] + topLeft;
-            glyphs.push_back({r, indexes[i], at, at.x() + advances.value(i).x()});
-        }
-    }
-    if (glyphs.empty())
-        return;
-    if (!actual.isEmpty() && glyphs.size() > 1) {
-        const auto first = std::min_element(glyphs.begin(), glyphs.end(),
-                                            [](const Placed &a, const Placed &b) { return a.at.x() < b.at.x(); });
-        std::rotate(glyphs.begin(), first, first + 1);
-        const auto last = std::max_element(glyphs.begin() + 1, glyphs.end(),
-                                           [](const Placed &a, const Placed &b) { return a.end < b.end; });
-        std::rotate(last, last + 1, glyphs.end());
-    }
     m_writer.beginText(color);
-    if (!actual.isEmpty())
-        m_writer.beginActualText(actual);
-    // Consecutive glyphs of one run go to the writer together.
+    QList<QPointF> positions;
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        positions = run.positions();
+        for (QPointF &p : positions)
+            p += topLeft;
+        m_writer.showGlyphs(run.rawFont(), indexes.constData(), positions.constData(), indexes.size());
+    }
+    m_writer.endText();
+}
+
+void Canvas::drawShaped(const ShapedLine &line, QPointF origin, const QColor &color)
+{
+    if (line.glyphs.empty() || color.alpha() == 0)
+        return;
+    m_writer.beginText(color);
+    _showClusters(line, origin);
+    m_writer.endText();
+}
+
+// Glyphs that read back go to the writer a font's run at a time. A word (clusters between blanks) with a cluster
+// that does not read back (a conjunct, a reordered vowel sign, a box) is an ActualText span of its text, for the
+// readers that honour it; inside it each such cluster's codes read back as its text for the readers that do not.
+void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
+{
     QList<quint32> indexes;
     QList<QPointF> positions;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        indexes.append(glyphs[i].glyph);
-        positions.append(glyphs[i].at);
-        if (i + 1 == glyphs.size() || glyphs[i + 1].run != glyphs[i].run) {
-            m_writer.showGlyphs(runs[glyphs[i].run].rawFont(), indexes.constData(), positions.constData(),
-                                indexes.size());
+    int font = -1;
+    const auto flush = [&] {
+        if (!indexes.isEmpty())
+            m_writer.showGlyphs(line.fonts[size_t(font)], indexes.constData(), positions.constData(), indexes.size());
+        indexes.clear();
+        positions.clear();
+    };
+    const auto add = [&](const ShapedLine::Glyph &g) {
+        if (g.font != font)
+            flush();
+        font = g.font;
+        indexes.append(g.index);
+        positions.append(g.at + origin);
+    };
+    const auto rawOf = [&](const ShapedLine::Glyph &g) -> const QRawFont & { return line.fonts[size_t(g.font)]; };
+    const auto boxed = [&](const ShapedLine::Cluster &c) {
+        for (int g = c.first; g < c.last; ++g) {
+            if (m_writer.isBox(rawOf(line.glyphs[size_t(g)]), line.glyphs[size_t(g)].index))
+                return true;
+        }
+        return false;
+    };
+    const auto readsBack = [&](const ShapedLine::Cluster &c) {
+        int g = c.first;
+        for (qsizetype i = 0; i < c.text.size(); ++i, ++g) {
+            char32_t ch = c.text[i].unicode();
+            if (c.text[i].isHighSurrogate() && i + 1 < c.text.size() && c.text[i + 1].isLowSurrogate()) {
+                ch = QChar::surrogateToUcs4(c.text[i], c.text[i + 1]);
+                ++i;
+            }
+            if (g == c.last || m_writer.characterOf(rawOf(line.glyphs[size_t(g)]), line.glyphs[size_t(g)].index) != int(ch))
+                return false;
+        }
+        return g == c.last;
+    };
+    const auto blank = [](const ShapedLine::Cluster &c) {
+        return std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.isSpace(); });
+    };
+    for (size_t k = 0; k < line.clusters.size();) {
+        if (blank(line.clusters[k])) {
+            // A space of the stand-in font draws nothing: the gap reads as a space.
+            if (!boxed(line.clusters[k])) {
+                for (int g = line.clusters[k].first; g < line.clusters[k].last; ++g)
+                    add(line.glyphs[size_t(g)]);
+            }
+            ++k;
+            continue;
+        }
+        size_t end = k + 1;
+        while (end < line.clusters.size() && !blank(line.clusters[end]))
+            ++end;
+        std::vector<uint8_t> plain;
+        bool allPlain = true;
+        for (size_t c = k; c < end; ++c) {
+            plain.push_back(!boxed(line.clusters[c]) && readsBack(line.clusters[c]));
+            allPlain = allPlain && plain.back();
+        }
+        if (allPlain) {
+            for (int g = line.clusters[k].first; g < line.clusters[end - 1].last; ++g)
+                add(line.glyphs[size_t(g)]);
+            k = end;
+            continue;
+        }
+        const int first = line.clusters[k].first;
+        std::vector<int> order(size_t(line.clusters[end - 1].last - first));
+        std::iota(order.begin(), order.end(), first);
+        QString actual;
+        for (size_t c = k; c < end; ++c)
+            actual += line.clusters[c].text;
+        flush();
+        m_writer.beginActualText(actual);
+        for (size_t c = k; c < end; ++c) {
+            const ShapedLine::Cluster &cluster = line.clusters[c];
+            const auto from = order.begin() + (cluster.first - first), to = order.begin() + (cluster.last - first);
+            if (plain[c - k] || boxed(cluster)) {
+                for (auto g = from; g != to; ++g)
+                    add(line.glyphs[size_t(*g)]);
+                continue;
+            }
+            // The cluster's text goes with its first font's glyphs; glyphs of another font after them read as theirs.
+            flush();
+            const int clusterFont = line.glyphs[size_t(*from)].font;
+            auto g = from;
+            for (; g != to && line.glyphs[size_t(*g)].font == clusterFont; ++g) {
+                indexes.append(line.glyphs[size_t(*g)].index);
+                positions.append(line.glyphs[size_t(*g)].at + origin);
+            }
+            m_writer.showCluster(line.fonts[size_t(clusterFont)], indexes.constData(), positions.constData(),
+                                 indexes.size(), cluster.text);
             indexes.clear();
             positions.clear();
+            for (; g != to; ++g)
+                add(line.glyphs[size_t(*g)]);
         }
-    }
-    if (!actual.isEmpty())
+        flush();
         m_writer.endActualText();
-    m_writer.endText();
+        k = end;
+    }
+    flush();
 }
 
 void Canvas::drawPath(const QPainterPath &path, const QColor &fill, const QPen &pen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/printing/line_shaper.h"
 #include "core/printing/pdf_writer.h"
 
 #include <QColor>
@@ -29,10 +30,12 @@ public:
     void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
                     const QColor &color);
     // A laid-out text whose format ranges carry the colours. A part of a line whose glyphs read back as its
-    // characters is drawn as it is; in any other (a conjunct, a ligature, a reordered vowel sign, a character no
-    // font has), each word and each run of spaces whose glyphs do not is wrapped in an ActualText span of its
-    // characters, so that it extracts where it is drawn.
+    // characters is drawn as it is; any other is drawn cluster by cluster (drawShaped()).
     void drawText(const QTextLayout &layout, QPointF topLeft);
+    // A shaped line with its layout origin at `origin`: each cluster whose glyphs read back as its characters as
+    // it is, any other (a conjunct, a ligature, a reordered vowel sign) with codes that read back as its text,
+    // and characters no font has as missing-glyph boxes inside an ActualText span of their characters.
+    void drawShaped(const ShapedLine &line, QPointF origin, const QColor &color);
     // Scaled into the rectangle.
     void drawImage(const QRectF &rect, const QImage &image) { m_writer.drawImage(rect, image); }
     // No fill when the colour is transparent, no outline when the pen is Qt::NoPen.
@@ -40,7 +43,8 @@ public:
 
 private:
     bool _readsAs(const QList<QGlyphRun> &runs, QStringView chars);
-    void _show(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color, QString actual);
+    void _showRuns(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color);
+    void _showClusters(const ShapedLine &line, QPointF origin);
 
     PdfWriter &m_writer;
 };

@@ -9,21 +9,64 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numeric>
+#include <tuple>
 
 namespace printing {
+
+namespace {
+
+// The fonts and line shapers of the document being written, made once for each text style it uses; measuring
+// outside a document makes them anew.
+struct DocumentText
+{
+    using Key = std::tuple<double, bool, bool, double>; // size, bold, italic, letter spacing
+    static Key keyOf(const TextStyle &style) { return {style.size, style.bold, style.italic, style.letterSpacing}; }
+    std::map<Key, QFont> fonts;
+    std::map<Key, std::shared_ptr<LineShaper>> shapers;
+};
+thread_local DocumentText *t_document = nullptr;
+
+QFont _newFont(const TextStyle &style, const QPaintDevice *device)
+{
+    QFont base;
+    base.setFamilies(fontFamilies());
+    base.setStyleHint(QFont::Helvetica, QFont::PreferOutline);
+    base.setHintingPreference(QFont::PreferNoHinting);
+    base.setPointSizeF(style.size);
+    base.setBold(style.bold);
+    base.setItalic(style.italic);
+    if (style.letterSpacing != 0)
+        base.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    return device ? QFont(base, device) : base;
+}
+
+std::shared_ptr<LineShaper> _shaperFor(const TextStyle &style, const QPaintDevice *device)
+{
+    if (!t_document || device != measuringDevice())
+        return std::make_shared<LineShaper>(fontFor(style, device));
+    std::shared_ptr<LineShaper> &shaper = t_document->shapers[DocumentText::keyOf(style)];
+    if (!shaper)
+        shaper = std::make_shared<LineShaper>(fontFor(style, device));
+    return shaper;
+}
+
+} // namespace
 
 // A table: every cell measured once per width, then painted a run of rows at a time (the header, then the rows
 // that fit on a page), so the document can break it between rows. A cell of one line of plain characters (most
 // cells of a long table: dates, amounts, names) is measured and drawn from its characters' glyphs, and all such
-// cells of a run go to the painter as one glyph run per font. Any other cell (several lines, a character of the
-// second font, a text wider than its column) is a text block laid out by QTextLayout, as every cell once was.
+// cells of a run go to the painter as one glyph run per font. Any other cell of one line (a character of the second
+// font, an Indian script) is shaped once per text and document and drawn from its glyphs on its own. A cell of
+// several lines or wider than its column is a text block laid out by QTextLayout, as every cell once was.
 class TableBlock final : public Block
 {
 public:
@@ -35,8 +78,9 @@ public:
         double headerHeight = 0;
         std::vector<double> rowHeights;
         // Per cell, the header's first and then the rows' row by row: the width of its line in 1/64 point when
-        // it is drawn from glyphs, else LineShaper::notPlain.
+        // it is drawn from glyphs, else LineShaper::notPlain; and the shaped line of one that is not plain.
         std::vector<int64_t> lines;
+        std::vector<const ShapedLine *> shaped;
         std::shared_ptr<LineShaper> headerShaper;
         std::shared_ptr<LineShaper> cellShaper;
     };
@@ -136,16 +180,25 @@ private:
     Measured _measureLines(const QPaintDevice *device) const
     {
         Measured m;
-        m.headerShaper = std::make_shared<LineShaper>(fontFor(m_table.style.header, device));
-        m.cellShaper = std::make_shared<LineShaper>(fontFor(m_table.style.cell, device));
+        m.headerShaper = _shaperFor(m_table.style.header, device);
+        m.cellShaper = _shaperFor(m_table.style.cell, device);
         const size_t n = m_table.columns.size();
         m.lines.assign((m_table.rows.size() + 1) * n, LineShaper::notPlain);
+        m.shaped.assign(m.lines.size(), nullptr);
+        const auto measureLine = [&](LineShaper &shaper, size_t index, const QString &content) {
+            m.lines[index] = shaper.width64(content);
+            if (m.lines[index] != LineShaper::notPlain || content.isEmpty())
+                return;
+            m.shaped[index] = shaper.shaped(content);
+            if (m.shaped[index])
+                m.lines[index] = m.shaped[index]->width64;
+        };
         for (size_t c = 0; c < n; ++c)
-            m.lines[c] = m.headerShaper->width64(m_table.columns[c].header);
+            measureLine(*m.headerShaper, c, m_table.columns[c].header);
         for (size_t r = 0; r < m_table.rows.size(); ++r) {
             const std::vector<TableCell> &row = m_table.rows[r];
             for (size_t c = 0; c < n && c < row.size(); ++c)
-                m.lines[(r + 1) * n + c] = m.cellShaper->width64(row[c]);
+                measureLine(*m.cellShaper, (r + 1) * n + c, row[c]);
         }
         return m;
     }
@@ -241,8 +294,9 @@ private:
         if (m.lines[index] != LineShaper::notPlain) {
             // A 1/64 point of room kept: a line that only just fits is left to QTextLayout to decide.
             if (m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0)))
-                return shaper.lineHeight();
+                return m.shaped[index] ? m.shaped[index]->height : shaper.lineHeight();
             m.lines[index] = LineShaper::notPlain;
+            m.shaped[index] = nullptr;
         }
         const QString &content = _cellText(index);
         if (content.isEmpty())
@@ -278,16 +332,20 @@ private:
         // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
         if (line != LineShaper::notPlain) {
             const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
-            const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - shaper.lineHeight();
+            const ShapedLine *shaped = m.shaped[index];
+            const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() -
+                                (shaped ? shaped->height : shaper.lineHeight());
             const TableColumn &column = m_table.columns[c];
             const Align align = header ? column.headerAlign.value_or(column.align) : column.align;
             const double textWidth = double(line) / 64.0;
             const double offset = align == Align::right    ? inner - textWidth
                                   : align == Align::center ? (inner - textWidth) / 2.0
                                                            : 0.0;
-            const QPointF origin(x + offset,
-                                 rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0) + shaper.ascent());
-            shaper.appendGlyphs(content, origin, batch.glyphs, batch.positions);
+            const QPointF top(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0));
+            if (shaped)
+                canvas.drawShaped(*shaped, top, header ? s.header.color : s.cell.color);
+            else
+                shaper.appendGlyphs(content, top + QPointF(0, shaper.ascent()), batch.glyphs, batch.positions);
             return;
         }
         const BlockPtr block = _textBlock(index, content);
@@ -321,16 +379,12 @@ QStringList missingFontFamilies()
 
 QFont fontFor(const TextStyle &style, const QPaintDevice *device)
 {
-    QFont base;
-    base.setFamilies(fontFamilies());
-    base.setStyleHint(QFont::Helvetica, QFont::PreferOutline);
-    base.setHintingPreference(QFont::PreferNoHinting);
-    base.setPointSizeF(style.size);
-    base.setBold(style.bold);
-    base.setItalic(style.italic);
-    if (style.letterSpacing != 0)
-        base.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
-    return device ? QFont(base, device) : base;
+    if (!t_document || device != measuringDevice())
+        return _newFont(style, device);
+    const auto [at, added] = t_document->fonts.try_emplace(DocumentText::keyOf(style));
+    if (added)
+        at->second = _newFont(style, device);
+    return at->second;
 }
 
 
@@ -477,6 +531,10 @@ QRectF pageRect(const FlowDocument &document)
 
 QByteArray renderPdf(const FlowDocument &document)
 {
+    DocumentText fonts;
+    DocumentText *const outer = t_document;
+    t_document = &fonts;
+    const auto restore = qScopeGuard([outer] { t_document = outer; });
     const QPageLayout layout = _pageLayout(document);
     PdfWriter writer(layout.fullRectPoints().size());
     Canvas canvas(writer);

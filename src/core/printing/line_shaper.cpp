@@ -3,7 +3,10 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace printing {
 
@@ -19,12 +22,10 @@ struct Shaped
     bool oneLine = false;
 };
 
-// The text laid out as one line that counts its trailing spaces, as the table cells' lines are laid out
-// otherwise (same font, no wrapping within the width).
-Shaped _shape(const QString &text, const QFont &font)
+// The line the table cells' text is laid out as (same font, no wrapping within the width, trailing spaces
+// counted); false when the text makes more than one line.
+bool _layOut(QTextLayout &layout)
 {
-    Shaped s;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -37,8 +38,34 @@ Shaped _shape(const QString &text, const QFont &font)
     }
     const bool more = layout.createLine().isValid();
     layout.endLayout();
-    if (!line.isValid() || more)
+    return line.isValid() && !more;
+}
+
+// A character shaping leaves alone: drawn by one glyph of its own, in the order of the text.
+bool _simple(QChar c)
+{
+    if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format || c == QChar::LineSeparator)
+        return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text laid out as one line that counts its trailing spaces, as the table cells' lines are laid out
+// otherwise (same font, no wrapping within the width).
+Shaped _shape(const QString &text, const QFont &font)
+{
+    Shaped s;
+    QTextLayout layout(text, font);
+    if (!_layOut(layout))
         return s;
+    const QTextLine line = layout.lineAt(0);
     s.oneLine = true;
     s.width64 = std::llround(line.naturalTextWidth() * 64.0);
     s.ascent = line.ascent();
@@ -116,7 +143,8 @@ const LineShaper::Glyph &LineShaper::_glyph(char16_t c)
         s.descent != m_descent || s.height != m_lineHeight)
         return g;
     const QGlyphRun &run = s.runs.front();
-    if (run.glyphIndexes().size() != 1 || run.positions().front().x() != 0)
+    // Glyph 0 is the face's missing glyph: a character no font has is drawn as a box, and extracted from a span.
+    if (run.glyphIndexes().size() != 1 || run.glyphIndexes().front() == 0 || run.positions().front().x() != 0)
         return g;
     g.index = run.glyphIndexes().front();
     g.advance64 = int32_t(s.width64);
@@ -182,6 +210,121 @@ void LineShaper::appendGlyphs(QStringView text, QPointF origin, QList<quint32> &
         positions.append(QPointF(origin.x() + double(x64) / 64.0, origin.y()));
         x64 += g.advance64;
     }
+}
+
+} // namespace printing
+
+namespace printing {
+
+ShapedLine shapedLine(const QTextLayout &layout, int from, int length)
+{
+    ShapedLine out;
+    const auto fontOf = [&](const QRawFont &font) {
+        for (size_t i = 0; i < out.fonts.size(); ++i) {
+            if (out.fonts[i] == font)
+                return int(i);
+        }
+        out.fonts.push_back(font);
+        return int(out.fonts.size()) - 1;
+    };
+    // The glyphs in line order: each run's in its order, the runs from left to right.
+    QList<QGlyphRun> runs = layout.glyphRuns(from, length);
+    std::stable_sort(runs.begin(), runs.end(), [](const QGlyphRun &a, const QGlyphRun &b) {
+        const double ax = a.positions().isEmpty() ? 0 : a.positions().front().x();
+        const double bx = b.positions().isEmpty() ? 0 : b.positions().front().x();
+        return ax < bx;
+    });
+    std::vector<ShapedLine::Glyph> all;
+    for (const QGlyphRun &run : runs) {
+        const int font = fontOf(run.rawFont());
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            all.push_back({font, indexes[i], positions[i]});
+    }
+    const QString text = layout.text().mid(from, length);
+    if (all.empty())
+        return out;
+
+    // Characters shaping left alone are one glyph each, left to right.
+    if (qsizetype(all.size()) == text.size() && std::all_of(text.begin(), text.end(), _simple)) {
+        std::stable_sort(all.begin(), all.end(),
+                         [](const ShapedLine::Glyph &a, const ShapedLine::Glyph &b) { return a.at.x() < b.at.x(); });
+        out.glyphs = std::move(all);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out.clusters.push_back({text.mid(i, 1), int(i), int(i) + 1});
+        return out;
+    }
+
+    // Any other: a character and the glyphs QTextLayout gives for it alone are of one cluster (for a character
+    // inside a cluster that is the cluster's first glyph, for its last character all of them), and so is
+    // whatever shares a glyph with them. Nodes: the characters, then the glyphs.
+    const int chars = int(text.size());
+    std::vector<int> parent(size_t(chars) + all.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const std::function<int(int)> root = [&](int n) {
+        while (parent[size_t(n)] != n)
+            n = parent[size_t(n)] = parent[size_t(parent[size_t(n)])];
+        return n;
+    };
+    for (int c = 0; c < chars; ++c) {
+        for (const QGlyphRun &run : layout.glyphRuns(from + c, 1)) {
+            const int font = fontOf(run.rawFont());
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                for (size_t g = 0; g < all.size(); ++g) {
+                    if (all[g].font == font && all[g].index == indexes[i] && all[g].at == positions[i])
+                        parent[size_t(root(chars + int(g)))] = root(c);
+                }
+            }
+        }
+    }
+    // The clusters in the order of their first glyphs; a glyph no character claimed is a cluster without text.
+    std::vector<int> clusterOf(parent.size(), -1);
+    for (size_t g = 0; g < all.size(); ++g) {
+        const int r = root(chars + int(g));
+        if (clusterOf[size_t(r)] < 0) {
+            clusterOf[size_t(r)] = int(out.clusters.size());
+            out.clusters.emplace_back();
+        }
+    }
+    for (int c = 0; c < chars; ++c) {
+        const int cluster = clusterOf[size_t(root(c))];
+        if (cluster >= 0)
+            out.clusters[size_t(cluster)].text += text[c];
+    }
+    std::vector<std::vector<int>> members(out.clusters.size());
+    for (size_t g = 0; g < all.size(); ++g)
+        members[size_t(clusterOf[size_t(root(chars + int(g)))])].push_back(int(g));
+    for (size_t k = 0; k < out.clusters.size(); ++k) {
+        out.clusters[k].first = int(out.glyphs.size());
+        for (const int g : members[k])
+            out.glyphs.push_back(all[size_t(g)]);
+        out.clusters[k].last = int(out.glyphs.size());
+    }
+    return out;
+}
+
+const ShapedLine *LineShaper::shaped(const QString &text)
+{
+    if (const auto found = m_shaped.find(text); found != m_shaped.end())
+        return found->second.get();
+    std::unique_ptr<ShapedLine> line;
+    const bool broken = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (!text.isEmpty() && text.back() != u' ' && !broken) {
+        QTextLayout layout(text, m_font);
+        if (_layOut(layout)) {
+            const QTextLine only = layout.lineAt(0);
+            line = std::make_unique<ShapedLine>(shapedLine(layout, 0, int(text.size())));
+            line->width64 = std::llround(only.naturalTextWidth() * 64.0);
+            line->height = only.height();
+            line->ascent = only.ascent();
+        }
+    }
+    return m_shaped.emplace(text, std::move(line)).first->second.get();
 }
 
 } // namespace printing

@@ -4,13 +4,46 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+class QTextLayout;
+
 namespace printing {
+
+// A part of a laid-out line as shaping placed it: its glyphs, each with its font, and the clusters they form with
+// the text's characters (a conjunct, a ligature, a reordered vowel sign is one cluster of several characters; a
+// plain letter one of one), in line order, each cluster's glyphs together.
+struct ShapedLine
+{
+    struct Glyph
+    {
+        int font = 0; // in fonts
+        quint32 index = 0;
+        QPointF at; // on the baseline, from the layout's origin
+    };
+    struct Cluster
+    {
+        QString text;
+        int first = 0; // glyphs [first, last)
+        int last = 0;
+    };
+    std::vector<QRawFont> fonts;
+    std::vector<Glyph> glyphs;
+    std::vector<Cluster> clusters;
+    // For a whole cell line: its width in 1/64 point and its metrics (QTextLine's).
+    int64_t width64 = 0;
+    double height = 0;
+    double ascent = 0;
+};
+
+// The characters [from, from + length) of a laid-out text as glyphs and clusters.
+ShapedLine shapedLine(const QTextLayout &layout, int from, int length);
 
 // Single lines of text in one font, measured and placed from each character's glyph instead of shaping every
 // string: shaping costs microseconds a string, and a long table's cells are mostly dates, amounts and names.
@@ -40,6 +73,10 @@ public:
     // Appends the glyphs of a plain text (as width64 accepted it) with the first at `origin` (on the baseline).
     void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
 
+    // Any other text of one line (not empty, no line break, not ending in a space) as QTextLayout lays it out in
+    // the font, shaped once and kept for the shaper's life; null for one that is not one line.
+    const ShapedLine *shaped(const QString &text);
+
 private:
     struct Glyph
     {
@@ -59,6 +96,7 @@ private:
     std::vector<Glyph> m_glyphs; // by UTF-16 code unit
     std::vector<int8_t> m_asciiPairs; // 128 × 128: 0 unknown, 1 plain, -1 not
     std::unordered_map<uint32_t, bool> m_otherPairs;
+    std::unordered_map<QString, std::unique_ptr<ShapedLine>> m_shaped; // null: not one line
 };
 
 } // namespace printing

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -89,6 +90,15 @@ struct PdfWriter::Impl
         std::vector<uint8_t> used;
         std::vector<int32_t> unicode; // by glyph: the lowest character the character map gives it, -1 none
         bool unicodeRead = false;
+        // Codes from variantBase on stand for a glyph read as another character than its own, or with another
+        // width (in 1/1000 em), as text extraction needs them.
+        int variantBase = 0;
+        std::map<std::tuple<quint32, QString, long long>, quint32> variantCodes;
+        std::vector<quint32> variantGlyphs; // by code - variantBase
+        std::vector<QString> variantTexts;
+        std::vector<double> variantWidths;
+        std::vector<uint8_t> variantUsed;
+        int blank = -2; // a glyph that draws nothing (the space's), -1 none; -2 until asked
     };
 
     struct Sized
@@ -99,6 +109,15 @@ struct PdfWriter::Impl
         QByteArray resource;         // "F1", …
         std::vector<double> advance; // by glyph, NaN until asked
         std::vector<uint8_t> used;
+        std::vector<uint8_t> variantUsed; // by code - variantBase
+    };
+
+    // A font as asked about: its face and size (-1: none to embed).
+    struct Known
+    {
+        QRawFont font;
+        int face = -1;
+        int sized = -1;
     };
 
     struct Picture
@@ -122,12 +141,18 @@ struct PdfWriter::Impl
     std::vector<Picture> pictures;
     std::vector<int> alphas;          // ExtGState "A<alpha>" for each alpha in use
     std::map<QString, int> faceByKey; // -1 when it cannot be embedded
-    // The Type 3 font of missing-glyph boxes: one code per box size, from 1 (code - 1 indexes boxSizes).
-    std::map<long long, int> boxCodes; // by size in 1/1000 point
-    std::vector<double> boxSizes;
-    // The font last asked about and its face (-1: none to embed), as text asks glyph by glyph.
-    QRawFont lastFont;
-    int lastFace = -1;
+    // The Type 3 font of missing-glyph boxes: one code per box, from 1 (code - 1 indexes boxes). A stand-in
+    // font's box is a square as Qt's box font draws it; a face's missing glyph fills its advance.
+    struct Box
+    {
+        double em = 0;
+        double advance = -1; // points; -1 for the stand-in's square
+    };
+    std::map<std::pair<long long, long long>, int> boxCodes; // by em and advance in 1/1000 point
+    std::vector<Box> boxes;
+    // The fonts asked about, the last one first to look at, as text asks glyph by glyph.
+    std::vector<Known> known;
+    size_t lastKnown = 0;
     // The font and size the open text object shows glyphs in.
     QByteArray textFont;
     double textSize = 0;
@@ -184,6 +209,9 @@ struct PdfWriter::Impl
                         : '_';
             f.trueType = trueType;
             f.numGlyphs = trueType ? be16(maxp, 4) : 0x10000;
+            // A face of other outlines keeps its glyph count in maxp when it has one (CFF); beyond it, or beyond
+            // any glyph a Type 1 face has, the codes are free.
+            f.variantBase = trueType || maxp.size() >= 6 ? be16(maxp, 4) : 0x8000;
             f.used.assign(size_t(f.numGlyphs), 0);
             faces.push_back(std::move(f));
             index = int(faces.size()) - 1;
@@ -192,18 +220,11 @@ struct PdfWriter::Impl
         return index;
     }
 
-    Sized *sizedOf(const QRawFont &font)
+    int sizedOf(const QRawFont &font, int face)
     {
-        for (Sized &s : sizes) {
-            if (s.size == font.pixelSize() && s.raw == font)
-                return &s;
-        }
-        const int face = faceOf(font);
-        if (face < 0)
-            return nullptr;
-        for (Sized &s : sizes) {
-            if (s.face == face && s.size == font.pixelSize())
-                return &s;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i].face == face && sizes[i].size == font.pixelSize())
+                return int(i);
         }
         Sized s;
         s.face = face;
@@ -213,7 +234,29 @@ struct PdfWriter::Impl
         s.advance.assign(size_t(faces[size_t(face)].numGlyphs), std::nan(""));
         s.used.assign(size_t(faces[size_t(face)].numGlyphs), 0);
         sizes.push_back(std::move(s));
-        return &sizes.back();
+        return int(sizes.size()) - 1;
+    }
+
+    // The face and size of a font, looked up by its engine (cheap) before its names (not).
+    Known &knownOf(const QRawFont &font)
+    {
+        if (lastKnown < known.size() && known[lastKnown].font == font)
+            return known[lastKnown];
+        for (size_t i = 0; i < known.size(); ++i) {
+            if (known[i].font == font) {
+                lastKnown = i;
+                return known[i];
+            }
+        }
+        Known k;
+        k.font = font;
+        if (!isStandIn(font))
+            k.face = faceOf(font);
+        if (k.face >= 0)
+            k.sized = sizedOf(font, k.face);
+        known.push_back(std::move(k));
+        lastKnown = known.size() - 1;
+        return known.back();
     }
 
     double advance(Sized &s, quint32 glyph)
@@ -273,15 +316,52 @@ struct PdfWriter::Impl
     // Qt's stand-in for text no installed font covers: a box font without a face or a size.
     static bool isStandIn(const QRawFont &font) { return !font.isValid() || !(font.pixelSize() > 0); }
 
-    int embeddedFace(const QRawFont &font)
+    int embeddedFace(const QRawFont &font) { return knownOf(font).face; }
+
+    // The code of the glyph that reads back as `text` and advances `width` points: the glyph itself when its
+    // character is the text and its advance the width, else a code of its own (the glyph's own when the codes
+    // have run out).
+    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width)
     {
-        if (isStandIn(font))
-            return -1;
-        if (!(font == lastFont)) {
-            lastFont = font;
-            lastFace = faceOf(font);
+        Face &f = faces[size_t(s.face)];
+        readUnicode(f);
+        const int32_t own = glyph < f.unicode.size() ? f.unicode[glyph] : -1;
+        const double em = width * 1000.0 / s.size;
+        const long long widthKey = std::llround(em * 1000.0);
+        if (own >= 0 && text.size() == 1 && text.front().unicode() == own &&
+            widthKey == std::llround(advance(s, glyph) * 1000.0 / s.size * 1000.0))
+            return glyph;
+        const auto key = std::make_tuple(glyph, text.toString(), widthKey);
+        if (const auto found = f.variantCodes.find(key); found != f.variantCodes.end())
+            return found->second;
+        const size_t code = size_t(f.variantBase) + f.variantGlyphs.size();
+        if (code > 0xFFFF)
+            return glyph;
+        f.variantGlyphs.push_back(glyph);
+        f.variantTexts.push_back(std::get<1>(key));
+        f.variantWidths.push_back(em);
+        f.variantUsed.push_back(0);
+        f.variantCodes.emplace(key, quint32(code));
+        return quint32(code);
+    }
+
+    int blankOf(Face &f)
+    {
+        if (f.blank == -2) {
+            f.blank = -1;
+            // The joiners and the zero width space: no outline and no advance, so no reader sees a gap after it.
+            for (const char16_t c : {u'\u200D', u'\u200C', u'\u200B'}) {
+                const quint32 g = f.raw.glyphIndexesForString(QString(QChar(c))).value(0);
+                QPointF advance;
+                if (g != 0 && int(g) < f.numGlyphs)
+                    f.raw.advancesForGlyphIndexes(&g, &advance, 1);
+                if (g != 0 && int(g) < f.numGlyphs && advance.x() == 0 && f.raw.pathForGlyph(g).isEmpty()) {
+                    f.blank = int(g);
+                    break;
+                }
+            }
         }
-        return lastFace;
+        return f.blank;
     }
 
     void selectFont(const QByteArray &resource, double size)
@@ -298,35 +378,99 @@ struct PdfWriter::Impl
         o += "Tf\n";
     }
 
-    int boxCode(double em)
+    int boxCode(const Box &box)
     {
-        const long long key = std::llround(em * 1000.0);
+        const auto key = std::make_pair(std::llround(box.em * 1000.0), std::llround(box.advance * 1000.0));
         if (const auto found = boxCodes.find(key); found != boxCodes.end())
             return found->second;
-        if (boxSizes.size() >= 255)
-            return int(boxSizes.size());
-        boxSizes.push_back(em);
-        return boxCodes.emplace(key, int(boxSizes.size())).first->second;
+        if (boxes.size() >= 255)
+            return int(boxes.size());
+        boxes.push_back(box);
+        return boxCodes.emplace(key, int(boxes.size())).first->second;
     }
 
-    // Missing-glyph boxes at the glyphs' positions, each an em square as Qt's box font is, in the open text object.
+    // A missing-glyph box at the position, in the open text object.
+    void showBox(const Box &box, QPointF at)
+    {
+        if (!(box.em > 0))
+            return;
+        const int code = boxCode(box);
+        selectFont("FB", box.em);
+        std::string &o = page();
+        pdfOperands(o, {1, 0, 0, 1, at.x(), flip(at.y())});
+        o += "Tm (";
+        pdfByte(o, unsigned(code));
+        o += ") Tj\n";
+    }
+
+    // Glyphs of the stand-in font: each an em square as Qt's box font draws it.
     void showBoxes(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
     {
         QPointF advance;
         quint32 first = glyphs[0];
         font.advancesForGlyphIndexes(&first, &advance, 1);
         const double em = font.pixelSize() > 0 ? font.pixelSize() : advance.x();
-        if (!(em > 0))
-            return;
-        const int code = boxCode(em);
-        selectFont("FB", em);
+        for (qsizetype i = 0; i < count; ++i)
+            showBox({em, -1}, positions[i]);
+    }
+
+    // The size of the font's face to show glyphs in; null when there are none or the font cannot be embedded (its
+    // glyphs are then drawn as boxes).
+    Sized *embeddedSize(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
+    {
+        if (count == 0)
+            return nullptr;
+        const Known &k = knownOf(font);
+        if (k.sized >= 0)
+            return &sizes[size_t(k.sized)];
+        showBoxes(font, glyphs, positions, count);
+        return nullptr;
+    }
+
+    // Codes of a face's size at their glyphs' positions: a glyph where the previous one's advance ends continues
+    // the string, any other starts a new one; glyph 0 is a box filling its advance.
+    void showCodes(Sized &s, const quint32 *codes, const quint32 *glyphs, const QPointF *positions, qsizetype count)
+    {
+        Face &f = faces[size_t(s.face)];
         std::string &o = page();
+        bool open = false;
+        double penX = 0, penY = 0;
         for (qsizetype i = 0; i < count; ++i) {
-            pdfOperands(o, {1, 0, 0, 1, positions[i].x(), flip(positions[i].y())});
-            o += "Tm (";
-            pdfByte(o, unsigned(code));
-            o += ") Tj\n";
+            const quint32 g = glyphs[i];
+            if (g >= s.used.size())
+                continue;
+            const QPointF &p = positions[i];
+            if (g == 0) {
+                if (open)
+                    o += ") Tj\n";
+                open = false;
+                showBox({s.size, advance(s, 0)}, p);
+                continue;
+            }
+            if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
+                if (open)
+                    o += ") Tj\n";
+                selectFont(s.resource, s.size);
+                pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
+                o += "Tm (";
+                open = true;
+            }
+            const quint32 code = codes[i];
+            pdfCode(o, code);
+            if (code != g) {
+                const size_t v = code - quint32(f.variantBase);
+                if (s.variantUsed.size() <= v)
+                    s.variantUsed.resize(v + 1, 0);
+                s.variantUsed[v] = 1;
+                f.variantUsed[v] = 1;
+            }
+            s.used[g] = 1;
+            f.used[g] = 1;
+            penX = p.x() + (code != g ? f.variantWidths[code - quint32(f.variantBase)] * s.size / 1000.0 : advance(s, g));
+            penY = p.y();
         }
+        if (open)
+            o += ") Tj\n";
     }
 
     // The face's font program: a TrueType face subset to the used glyphs, any other rebuilt from their paths.
@@ -347,6 +491,7 @@ struct PdfWriter::Impl
     QByteArray writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects);
     std::string widthsOf(Sized &s);
     int writeBoxFont(PdfFile &file);
+    std::string cidToGid(const Face &f) const;
     QByteArray writeImages(PdfFile &file);
     static QByteArray alphaOf(const QImage &image);
     void writeResources(PdfFile &file, const QByteArray &fonts, const QByteArray &xobjects) const;
@@ -453,41 +598,94 @@ void PdfWriter::beginText(const QColor &color)
     d->textFont.clear();
 }
 
+bool PdfWriter::isBox(const QRawFont &font, quint32 glyph)
+{
+    return glyph == 0 || !canEmbed(font);
+}
+
 void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
 {
-    if (count == 0)
+    if (Impl::Sized *s = d->embeddedSize(font, glyphs, positions, count))
+        d->showCodes(*s, glyphs, glyphs, positions, count);
+}
+
+// The glyphs carry the text's characters one each, in order, so that a reader that takes one character a code
+// (Ghostscript misreads a code of several) finds them all: with more characters than glyphs the first glyph's
+// extra characters are codes of a blank glyph without advance placed where it ends. Every code keeps its glyph's
+// advance (readers take it by the glyph), but the last, which reaches the cluster's end.
+void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
+                            QStringView text)
+{
+    Impl::Sized *sized = d->embeddedSize(font, glyphs, positions, count);
+    if (!sized)
         return;
-    if (!canEmbed(font)) {
-        d->showBoxes(font, glyphs, positions, count);
-        return;
+    Impl::Sized &s = *sized;
+    Impl::Face &f = d->faces[size_t(s.face)];
+    // A vowel sign drawn in two parts, a letter and its nukta: more glyphs than characters, but as many as the
+    // text has in its canonical decomposition, which reads as the same text.
+    const QString decomposed = text.size() < count ? text.toString().normalized(QString::NormalizationForm_D) : QString();
+    if (decomposed.size() > text.size())
+        text = decomposed;
+    std::vector<qsizetype> starts; // of the characters (a pair of surrogates is one)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()))
+            starts.push_back(i);
     }
-    Impl::Sized *s = d->sizedOf(font);
-    std::vector<uint8_t> &faceUsed = d->faces[size_t(s->face)].used;
-    d->selectFont(s->resource, s->size);
-    std::string &o = d->page();
-    // A glyph where the previous one's advance ends continues the string; any other starts a new one.
-    bool open = false;
-    double penX = 0, penY = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const quint32 g = glyphs[i];
-        if (g >= s->used.size())
+    const qsizetype chars = qsizetype(starts.size());
+    starts.push_back(text.size());
+    struct Carrier
+    {
+        quint32 glyph;
+        QPointF at;
+        qsizetype from, to; // characters
+    };
+    std::vector<Carrier> carriers;
+    const int blank = d->blankOf(f);
+    const qsizetype extra = std::max<qsizetype>(0, chars - count); // characters beyond one a glyph
+    for (qsizetype i = 0, at = 0; i < count; ++i) {
+        if (at == chars) {
+            // No character left: the glyph reads as its own (an ActualText span around the cluster has its text).
+            carriers.push_back({glyphs[i], positions[i], -1, -1});
             continue;
-        const QPointF &p = positions[i];
-        if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
-            if (open)
-                o += ") Tj\n";
-            pdfOperands(o, {1, 0, 0, 1, p.x(), d->flip(p.y())});
-            o += "Tm (";
-            open = true;
         }
-        pdfCode(o, g);
-        s->used[g] = 1;
-        faceUsed[g] = 1;
-        penX = p.x() + d->advance(*s, g);
-        penY = p.y();
+        if (i == 0 && extra > 0 && blank < 0) {
+            carriers.push_back({glyphs[0], positions[0], 0, 1 + extra}); // one code reads as several characters
+            at = 1 + extra;
+            continue;
+        }
+        carriers.push_back({glyphs[i], positions[i], at, at + 1});
+        ++at;
+        if (i == 0 && blank >= 0) {
+            const QPointF after = positions[0] + QPointF(d->advance(s, glyphs[0]), 0);
+            for (qsizetype e = 0; e < extra; ++e, ++at)
+                carriers.push_back({quint32(blank), after, at, at + 1});
+        }
     }
-    if (open)
-        o += ") Tj\n";
+    // The last code reaches the cluster's end (a sign above or below ends it inside the cluster), so that a reader
+    // placing the text by the codes' widths sees no gap before the next.
+    double end = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        end = std::max(end, positions[i].x() + d->advance(s, glyphs[i]));
+    std::vector<quint32> codes, shown;
+    std::vector<QPointF> places;
+    for (size_t c = 0; c < carriers.size(); ++c) {
+        const Carrier &r = carriers[c];
+        double width = d->advance(s, r.glyph);
+        if (c + 1 == carriers.size())
+            width = std::max(width, end - r.at.x());
+        if (r.from < 0) {
+            // A glyph left over keeps its own character, if it has one to read as.
+            d->readUnicode(f);
+            const int32_t own = r.glyph < f.unicode.size() ? f.unicode[r.glyph] : -1;
+            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width));
+        } else {
+            const qsizetype from = starts[size_t(r.from)], to = starts[size_t(r.to)];
+            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width));
+        }
+        shown.push_back(r.glyph);
+        places.push_back(r.at);
+    }
+    d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
 }
 
 void PdfWriter::beginActualText(const QString &text)
@@ -540,7 +738,7 @@ QByteArray PdfWriter::finish()
     d->writePages(file);
     const Impl::FaceObjects faces = d->writeFaces(file);
     QByteArray fonts = d->writeSizedFonts(file, faces);
-    if (!d->boxSizes.empty())
+    if (!d->boxes.empty())
         fonts += " /FB " + PdfFile::ref(d->writeBoxFont(file));
     const QByteArray xobjects = d->writeImages(file);
     d->writeResources(file, fonts, xobjects);
@@ -603,7 +801,8 @@ PdfWriter::Impl::FaceObjects PdfWriter::Impl::writeFaces(PdfFile &file)
     return objects;
 }
 
-// The CMap from the used glyphs to the characters the face's character map gives them.
+// The CMap from the used glyphs to the characters the face's character map gives them, and from the codes of
+// their own to the text they stand for.
 std::string PdfWriter::Impl::toUnicodeMap(Face &f)
 {
     readUnicode(f);
@@ -611,6 +810,10 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
     for (int g = 0; g < f.numGlyphs; ++g) {
         if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
             mapped.emplace_back(g, f.unicode[size_t(g)]);
+    }
+    for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
+        if (f.variantUsed[v])
+            mapped.emplace_back(f.variantBase + int(v), -1 - int(v));
     }
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -624,7 +827,13 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
             cmap += '<';
             pdfHex4(cmap, unsigned(mapped[k].first));
             cmap += "> <";
-            pdfHex4(cmap, unsigned(mapped[k].second));
+            if (mapped[k].second >= 0) {
+                pdfHex4(cmap, unsigned(mapped[k].second));
+            } else {
+                // A code of its own: the text it stands for, in UTF-16.
+                for (const QChar c : f.variantTexts[size_t(-1 - mapped[k].second)])
+                    pdfHex4(cmap, c.unicode());
+            }
             cmap += ">\n";
         }
         cmap += "endbfchar\n";
@@ -636,6 +845,16 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
 // Per size in use the Type 0 font and its CIDFont; returns their entries of the resources' font dictionary.
 QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects)
 {
+    // A face with codes of their own maps codes to glyphs through a stream, shared by its sizes.
+    std::vector<int> glyphMaps(faces.size(), 0);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (std::find(faces[i].variantUsed.begin(), faces[i].variantUsed.end(), 1) == faces[i].variantUsed.end())
+            continue;
+        const std::string map = cidToGid(faces[i]);
+        glyphMaps[i] = file.reserve();
+        file.object(glyphMaps[i]);
+        file.stream("/Filter /FlateDecode", deflated(map.data(), map.size(), 6));
+    }
     QByteArray fonts;
     for (Sized &s : sizes) {
         const Face &f = faces[size_t(s.face)];
@@ -651,38 +870,65 @@ QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &fa
         file.out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                     PdfFile::ref(faceObjects.descriptors[size_t(s.face)]) + " /DW 0 /W [" +
-                    QByteArray::fromStdString(widthsOf(s)) + "]" + " /CIDToGIDMap /Identity >>\nendobj\n";
+                    QByteArray::fromStdString(widthsOf(s)) + "] /CIDToGIDMap " +
+                    (glyphMaps[size_t(s.face)] ? PdfFile::ref(glyphMaps[size_t(s.face)]) : QByteArray("/Identity")) +
+                    " >>\nendobj\n";
     }
     return fonts;
 }
 
-// The CIDFont's W array: the used glyphs' widths, a run of consecutive glyphs after its first glyph.
+// The CIDFont's W array: the used codes' widths (their glyphs'), a run of consecutive codes after its first code.
 std::string PdfWriter::Impl::widthsOf(Sized &s)
 {
     const Face &f = faces[size_t(s.face)];
     std::string widths;
-    for (int g = 0; g < f.numGlyphs; ++g) {
-        if (!s.used[size_t(g)])
-            continue;
-        const bool joined = g > 0 && s.used[size_t(g - 1)];
-        if (!joined) {
+    int previous = -2;
+    const auto add = [&](int code, int glyph, double em) {
+        if (code != previous + 1) {
             if (!widths.empty())
                 widths += "] ";
-            pdfInt(widths, g);
+            pdfInt(widths, code);
             widths += " [";
         } else {
             widths += ' ';
         }
-        pdfNumber(widths, advance(s, quint32(g)) * 1000.0 / s.size);
+        pdfNumber(widths, glyph >= 0 ? advance(s, quint32(glyph)) * 1000.0 / s.size : em);
+        previous = code;
+    };
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        if (s.used[size_t(g)])
+            add(g, g, 0);
+    }
+    for (size_t v = 0; v < s.variantUsed.size(); ++v) {
+        if (s.variantUsed[v])
+            add(f.variantBase + int(v), -1, f.variantWidths[v]);
     }
     widths += ']';
     return widths;
 }
 
-// The missing-glyph boxes: per size a filled square as Qt's box font draws it on a QPdfWriter, (em - 3)
-// points across, its top an em above the baseline; in glyph space (1000 units an em, y up). Readers guess a
-// Type 3 font's size from its "m" (taking 0.6 em as its width): an empty "m" of that width after the boxes
-// makes poppler place the extracted characters in the boxes' line. Returns the font's object.
+// The CIDToGIDMap of a face with codes of their own: each code's glyph as two bytes, the glyph itself below them.
+std::string PdfWriter::Impl::cidToGid(const Face &f) const
+{
+    std::string map;
+    map.reserve(2 * (size_t(f.variantBase) + f.variantGlyphs.size()));
+    for (int code = 0; code < f.variantBase; ++code) {
+        map += char(code >> 8);
+        map += char(code);
+    }
+    for (const quint32 glyph : f.variantGlyphs) {
+        map += char(glyph >> 8);
+        map += char(glyph);
+    }
+    return map;
+}
+
+// The missing-glyph boxes, in glyph space (1000 units an em, y up): for the stand-in font a filled square as
+// Qt's box font draws it on a QPdfWriter, (em - 3) points across, its top an em above the baseline; for a face's
+// missing glyph a filled bar across its advance (a side bearing of a tenth each side, at least a fifth of an em
+// wide) from the baseline to the height of a capital. Readers guess a Type 3 font's size from its "m" (taking
+// 0.6 em as its width): an empty "m" of that width after the boxes makes poppler place the extracted characters
+// in the boxes' line. Returns the font's object.
 int PdfWriter::Impl::writeBoxFont(PdfFile &file)
 {
     QByteArray procs, names, widths;
@@ -694,30 +940,42 @@ int PdfWriter::Impl::writeBoxFont(PdfFile &file)
         names += " /" + name;
         widths += ' ' + QByteArray::number(width);
     };
-    for (size_t i = 0; i < boxSizes.size(); ++i) {
-        const double em = boxSizes[i];
-        const double side = std::max(0.0, em - 3.0) * 1000.0 / em;
-        std::string program = "1000 0 0 ";
-        pdfOperands(program, {1000.0 - side, side, 1000});
-        program += "d1\n0 ";
-        pdfOperands(program, {1000.0 - side, side, side});
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const double em = boxes[i].em;
+        std::string program;
+        int width = 1000;
+        if (boxes[i].advance < 0) {
+            const double side = std::max(0.0, em - 3.0) * 1000.0 / em;
+            program = "1000 0 0 ";
+            pdfOperands(program, {1000.0 - side, side, 1000});
+            program += "d1\n0 ";
+            pdfOperands(program, {1000.0 - side, side, side});
+        } else {
+            const double advance = boxes[i].advance * 1000.0 / em;
+            const double wide = std::max(advance * 0.8, 200.0);
+            const double left = (advance - wide) / 2.0;
+            width = int(std::lround(advance));
+            pdfOperands(program, {double(width), 0, left, 0, left + wide, 700});
+            program += "d1\n";
+            pdfOperands(program, {left, 0, wide, 700});
+        }
         program += "re f\n";
-        glyph("b" + QByteArray::number(qsizetype(i) + 1), program, 1000);
+        glyph("b" + QByteArray::number(qsizetype(i) + 1), program, width);
     }
     glyph("m", "600 0 d0\n", 600);
     const int descriptor = file.reserve();
     file.object(descriptor);
     file.out += "<< /Type /FontDescriptor /FontName /MissingGlyph /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0"
                 " /Ascent 1000 /Descent 0 /CapHeight 1000 /StemV 80 >>\nendobj\n";
-    const int boxes = file.reserve();
-    file.object(boxes);
-    file.out += "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+    const int font = file.reserve();
+    file.object(font);
+    file.out += "<< /Type /Font /Subtype /Type3 /FontBBox [-100 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
                 " /FontDescriptor " +
                 PdfFile::ref(descriptor) + " /CharProcs <<" + procs +
                 " >> /Encoding << /Type /Encoding /Differences [1" + names + "] >> /FirstChar 1 /LastChar " +
-                QByteArray::number(qsizetype(boxSizes.size()) + 1) + " /Widths [" + widths +
+                QByteArray::number(qsizetype(boxes.size()) + 1) + " /Widths [" + widths +
                 " ] /Resources << >> >>\nendobj\n";
-    return boxes;
+    return font;
 }
 
 // Each picture as an RGB image, with a soft mask of its alpha when it has one; returns their entries of the

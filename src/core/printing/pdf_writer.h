@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -28,10 +29,14 @@ namespace printing {
 // be extracted; text whose glyphs do not read back as its characters (a conjunct, a ligature, a reordered
 // vowel sign) is extracted from an ActualText span around its glyphs.
 //
+// A glyph that shaping made of several characters, or placed apart from its character (a conjunct, a ligature, a
+// reordered vowel sign), is shown through showCluster(): its code reads back as its characters in every reader,
+// a code of its own (mapped to the same glyph) where the glyph's own character map says otherwise.
+//
 // Text that no installed font covers comes from Qt as glyphs of its stand-in "box" font, which has no face to
-// embed (asking it for its family name crashes): such glyphs, and those of any other font that cannot be
-// embedded, are drawn as QPdfWriter draws them, a filled square per glyph, as text of a small Type 3 font so
-// that an ActualText span around them still extracts the characters.
+// embed (asking it for its family name crashes), or as glyph 0 (the face's empty "missing" glyph) of the first
+// font: such glyphs, and those of any other font that cannot be embedded, are drawn as filled boxes, one per
+// glyph, as text of a small Type 3 font so that an ActualText span around them still extracts the characters.
 // Page contents are compressed in parallel when the file is finished.
 class PdfWriter
 {
@@ -63,6 +68,12 @@ public:
     // then any number of showGlyphs() and spans, then endText().
     void beginText(const QColor &color);
     void showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count);
+    // Glyphs of one font that together stand for `text` (a cluster of shaping), in their order in the line. They
+    // read back as the text in that order, one character a code, as one word (see the definition for how).
+    void showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
+                     QStringView text);
+    // Whether the glyph is drawn as a missing-glyph box (which extracts only from an ActualText span).
+    bool isBox(const QRawFont &font, quint32 glyph);
     // What the glyphs shown until endActualText() stand for, for text extraction; inside a text object, so
     // that a reader places the characters where the glyphs are.
     void beginActualText(const QString &text);

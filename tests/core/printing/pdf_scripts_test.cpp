@@ -27,22 +27,21 @@ struct Script
 const Script kScripts[] = {
     {"Latin", "Kapoor & Sons, Café Müller", "NimbusSans"},
     {"Devanagari", "आशा ट्रेडर्स शर्मा किराना", "NotoSansDevanagariUI"},
-    {"Bengali", "গ্রামীণ স্টোর", "NotoSansBengaliUI"},
+    {"Bengali", "গ্রামীণ স্টোর লক্ষ্মী", "NotoSansBengaliUI"},
     {"Gurmukhi", "ਪੰਜਾਬ ਟ੍ਰੇਡਰਜ਼", "NotoSansGurmukhiUI"},
     {"Gujarati", "ગુજરાત ટ્રેડર્સ", "NotoSansGujaratiUI"},
     {"Oriya", "ଓଡ଼ିଶା ଷ୍ଟୋର", "NotoSansOriyaUI"},
-    {"Tamil", "தமிழ் ஸ்டோர்ஸ்", "NotoSansTamilUI"},
+    {"Tamil", "தமிழ் ஸ்டோர்ஸ் லக்ஷ்மி", "NotoSansTamilUI"},
     {"Telugu", "తెలుగు స్టోర్స్", "NotoSansTeluguUI"},
     {"Kannada", "ಕನ್ನಡ ಸ್ಟೋರ್ಸ್", "NotoSansKannadaUI"},
     {"Malayalam", "മലയാളം സ്റ്റോഴ്സ്", "NotoSansMalayalamUI"},
 };
 
-// One page per script: the name as a bold heading and in a table cell beside plain Latin cells.
-FlowDocument _document()
+// One page per name: the name as a bold heading and in a table cell beside plain Latin cells.
+FlowDocument _document(const std::vector<QString> &names)
 {
     FlowDocument doc;
-    for (const Script &script : kScripts) {
-        const QString sample = QString::fromUtf8(script.sample);
+    for (const QString &sample : names) {
         Table t;
         t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
                      {QStringLiteral("Particulars"), Align::left, {}, 0, true},
@@ -65,6 +64,22 @@ const QStringList kBaseFonts{QStringLiteral("/usr/share/fonts/truetype/dejavu"),
                              QStringLiteral("/usr/share/fonts/opentype/urw-base35"),
                              QStringLiteral("/usr/share/fonts/type1/urw-base35")};
 const QString kIndianFonts = QStringLiteral("/usr/share/fonts/truetype/noto");
+
+std::vector<QString> _samples()
+{
+    std::vector<QString> names;
+    for (const Script &script : kScripts)
+        names.push_back(QString::fromUtf8(script.sample));
+    return names;
+}
+
+// Names in scripts no installed font covers (Tibetan, Ol Chiki, an emoji), each beside a Latin word, and the number
+// of characters in each word.
+const std::vector<std::pair<QString, std::vector<int>>> kUncovered = {
+    {QStringLiteral("Pema བོད་ཡིག Store"), {4, 7, 5}},
+    {QStringLiteral("Murmu ᱚᱞ ᱪᱤᱠᱤ Traders"), {5, 2, 4, 7}},
+    {QStringLiteral("Parrot 🦜 Toys"), {6, 2, 4}},
+};
 
 // A fontconfig setup that shows a process these font folders and no others.
 QString _fontConfig(const QTemporaryDir &dir, const QStringList &folders)
@@ -128,7 +143,39 @@ std::vector<std::vector<Word>> _words(const QString &pdf)
 VARNELO_TEST_HELPER(writeScriptsPdf)
 {
     QFile file(arguments.value(0));
-    return file.open(QIODevice::WriteOnly) && file.write(renderPdf(_document())) > 0 ? 0 : 1;
+    const QString which = arguments.value(1);
+    std::vector<QString> names = _samples();
+    if (which == QStringLiteral("uncovered")) {
+        names.clear();
+        for (const auto &[name, lengths] : kUncovered)
+            names.push_back(name);
+    }
+    return file.open(QIODevice::WriteOnly) && file.write(renderPdf(_document(names))) > 0 ? 0 : 1;
+}
+
+// Writes the document of the names through the helper above under a fontconfig setup of these folders.
+QString _writeUnder(const QTemporaryDir &dir, const QStringList &folders, const QString &which = {})
+{
+    const QString config = _fontConfig(dir, folders);
+    if (config.isEmpty())
+        return {};
+    const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("writeScriptsPdf", {pdf, which}));
+    if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+        ADD_FAILURE() << helper.readAllStandardError().toStdString();
+        return {};
+    }
+    return pdf;
+}
+
+QByteArray _read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Names in ten scripts, written by the program's own PDF writer on a machine with and without the fonts of the
@@ -142,17 +189,8 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
     for (const bool withFonts : {false, true}) {
         SCOPED_TRACE(withFonts ? "with the fonts" : "without the fonts");
         QTemporaryDir dir;
-        const QString config = _fontConfig(dir, withFonts ? kBaseFonts + QStringList{kIndianFonts} : kBaseFonts);
-        ASSERT_FALSE(config.isEmpty());
-        const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
-        QProcess helper;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
-        helper.setProcessEnvironment(environment);
-        helper.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("writeScriptsPdf", {pdf}));
-        ASSERT_TRUE(helper.waitForFinished(60000));
-        ASSERT_EQ(helper.exitStatus(), QProcess::NormalExit) << helper.readAllStandardError().toStdString();
-        ASSERT_EQ(helper.exitCode(), 0);
+        const QString pdf = _writeUnder(dir, withFonts ? kBaseFonts + QStringList{kIndianFonts} : kBaseFonts);
+        ASSERT_FALSE(pdf.isEmpty());
 
         const auto [checked, checkSays] = _run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         EXPECT_EQ(checked, 0) << checkSays.toStdString();
@@ -161,11 +199,13 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
         ASSERT_EQ(listed, 0) << fonts.toStdString();
         EXPECT_EQ(fonts.contains(QStringLiteral("Type 3")), !withFonts) << fonts.toStdString();
 
-        const testsupport::PdfProbe probe([&] {
-            QFile file(pdf);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }());
+        const testsupport::PdfProbe probe(_read(pdf));
         ASSERT_EQ(probe.pages(), int(std::size(kScripts)));
+        // Readers that take text from the fonts' maps alone (no ActualText) read every name whole, conjuncts and
+        // reordered or two-part vowel signs included (the latter decomposed), when the fonts draw them.
+        const QString mutool = withFonts ? probe.mutoolText().normalized(QString::NormalizationForm_C) : QString();
+        const QString ghostscript =
+            withFonts ? probe.ghostscriptText().normalized(QString::NormalizationForm_C) : QString();
         const std::vector<std::vector<Word>> pages = _words(pdf);
         ASSERT_EQ(pages.size(), std::size(kScripts));
         for (size_t i = 0; i < std::size(kScripts); ++i) {
@@ -174,6 +214,19 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
             const QString sample = QString::fromUtf8(script.sample);
             const QString text = probe.flatText(int(i) + 1);
             EXPECT_EQ(text.count(sample), 2) << text.toStdString();
+            if (withFonts) {
+                // MuPDF takes a glyph's advance from its first code's width, and in Oriya's nukta and Telugu's
+                // two-part vowel sign it then sees a gap inside the word: it reads them with a space.
+                const bool mutoolWhole = i != 5 && i != 7;
+                for (const QString &word : sample.split(QLatin1Char(' '))) {
+                    if (mutoolWhole) {
+                        EXPECT_GE(mutool.count(word), 2)
+                            << "mutool: " << word.toStdString() << "\n" << mutool.toStdString();
+                    }
+                    EXPECT_GE(ghostscript.count(word), 2)
+                        << "gs: " << word.toStdString() << "\n" << ghostscript.toStdString();
+                }
+            }
             EXPECT_EQ(fonts.contains(QString::fromUtf8(script.family)), withFonts || i == 0) << fonts.toStdString();
 
             // Each word twice, heading then cell, in a box of its own height and width; the heading's first word
@@ -199,6 +252,60 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
             EXPECT_GT(cell.xMin, 80.0);
             EXPECT_LT(cell.xMin, 110.0);
             EXPECT_GT(cell.yMin, words.front().yMax);
+        }
+    }
+}
+
+// Names in scripts that no installed font covers draw a filled box for each character (none vanishes from the
+// paper), in the word's place, and still extract as written.
+TEST(PdfScripts, UncoveredScriptsDrawABoxPerCharacter)
+{
+    QTemporaryDir dir;
+    const QString pdf = _writeUnder(dir, kBaseFonts + QStringList{kIndianFonts}, QStringLiteral("uncovered"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const auto [checked, checkSays] = _run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    EXPECT_EQ(checked, 0) << checkSays.toStdString();
+    const testsupport::PdfProbe probe(_read(pdf));
+    ASSERT_EQ(probe.pages(), int(kUncovered.size()));
+    const std::vector<std::vector<Word>> pages = _words(pdf);
+    ASSERT_EQ(pages.size(), kUncovered.size());
+    constexpr int dpi = 288;
+    constexpr double scale = dpi / 72.0;
+    for (size_t i = 0; i < kUncovered.size(); ++i) {
+        const auto &[name, lengths] = kUncovered[i];
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(probe.flatText(int(i) + 1).count(name), 2);
+        const QImage page = probe.render(int(i) + 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QStringList words = name.split(QLatin1Char(' '));
+        std::vector<Word> found;
+        for (const Word &w : pages[i]) {
+            if (words.contains(w.text))
+                found.push_back(w);
+        }
+        ASSERT_EQ(found.size(), 2 * size_t(words.size()));
+        for (size_t k = 0; k < found.size(); ++k) {
+            const Word &w = found[k];
+            SCOPED_TRACE(w.text.toStdString());
+            // The columns of the word's box that hold ink, counted in runs along the line: one run a glyph.
+            int runs = 0;
+            bool inInk = false;
+            for (int x = int(w.xMin * scale); x <= int(w.xMax * scale) && x < page.width(); ++x) {
+                bool ink = false;
+                for (int y = int(w.yMin * scale); y <= int(w.yMax * scale) && y < page.height() && !ink; ++y)
+                    ink = qGray(page.pixel(x, y)) < 128;
+                runs += ink && !inInk;
+                inInk = ink;
+            }
+            // A Latin word's letters may touch; an uncovered word (its length in UTF-16 beside the Latin ones) is
+            // boxes side by side, one for each character, and a Tibetan sign over its letter shares its box.
+            const int length = lengths[k % lengths.size()];
+            if (w.text.front().unicode() < 0x80)
+                EXPECT_GT(runs, 0);
+            else if (w.text.front().script() == QChar::Script_Tibetan)
+                EXPECT_GE(runs, 3);
+            else
+                EXPECT_EQ(runs, w.text.front().isHighSurrogate() ? length / 2 : length);
         }
     }
 }

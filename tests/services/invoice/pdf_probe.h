@@ -13,7 +13,8 @@
 #include <stdexcept>
 
 // Reads what a PDF shows through poppler's command-line tools (pdftotext, pdfinfo, pdftoppm), the way a
-// reader's viewer would see it. A missing tool fails the test loudly.
+// reader's viewer would see it, and its text through MuPDF's and Ghostscript's. A missing tool fails the test
+// loudly.
 namespace testsupport {
 
 class PdfProbe
@@ -42,6 +43,22 @@ public:
     {
         static const QRegularExpression spaces(QStringLiteral("[ \\t]+"));
         return text(page).replace(spaces, QStringLiteral(" "));
+    }
+
+    // The text as readers that take it from the fonts' ToUnicode maps alone (no ActualText) extract it: MuPDF's
+    // and Ghostscript's.
+    QString mutoolText() const
+    {
+        return QString::fromUtf8(_run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"),
+                                                                  QStringLiteral("-F"), QStringLiteral("txt"),
+                                                                  QStringLiteral("-o"), QStringLiteral("-"), m_path}));
+    }
+    QString ghostscriptText() const
+    {
+        return QString::fromUtf8(_run(QStringLiteral("gs"),
+                                      {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                       QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=txtwrite"),
+                                       QStringLiteral("-sOutputFile=-"), m_path}));
     }
 
     int pages() const { return _info(QStringLiteral("Pages")).toInt(); }
