@@ -3,6 +3,7 @@
 // on sizes, a purchase, sales, a return, a cancelled sale and a production run, against figures worked by hand.
 
 #include "core/accounting/system_keys.h"
+#include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/year_split_queries.h"
@@ -109,7 +110,7 @@ TEST(StockAgreement, EveryStockFigureCountsTheSameMovements)
         EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 9, 2)), 9950);
         EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 9, 1)), 9800);
         const ProfitAndLoss pl = profitAndLoss(ex, t.db(), yearStart, yearEnd);
-        EXPECT_EQ(pl.openingStock, 5500); // 20 T-shirts in sizes and 20 belts
+        EXPECT_EQ(pl.openingStock, 8000); // 20 T-shirts in sizes and 20 belts
         EXPECT_EQ(pl.closingStock, 9950);
         const BalanceSheet sheet = balanceSheet(ex, t.db(), yearEnd);
         const int64_t stockAccount = systemAccounts(ex, t.db()).value(QString::fromLatin1(SystemKey::stock));

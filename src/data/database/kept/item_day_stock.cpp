@@ -53,19 +53,13 @@
     "DELETE FROM " table " WHERE " key " = " keyOf(row ".date") " AND lines = 0 AND item_id IN "                     \
     "(SELECT COALESCE(item_id, 0) FROM voucher_lines WHERE voucher_id = " row ".id); "
 
-// Both tables: by day and by month.
-#define VARNELO_STOCK_LINE_IN(line)                                                                                    \
-    VARNELO_STOCK_LINE_IN_TO(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                       \
-    VARNELO_STOCK_LINE_IN_TO(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_STOCK_LINE_OUT(line)                                                                                   \
-    VARNELO_STOCK_LINE_OUT_OF(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                      \
-    VARNELO_STOCK_LINE_OUT_OF(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_STOCK_LINES_IN(row)                                                                                    \
-    VARNELO_STOCK_LINES_IN_TO(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                       \
-    VARNELO_STOCK_LINES_IN_TO(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_STOCK_LINES_OUT(row)                                                                                   \
-    VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                      \
-    VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+// Both tables: by day and by month, each written by `of` for the line or voucher row `x`.
+#define VARNELO_BOTH_TABLES(of, x)                                                                                     \
+    of(x, "aux_item_day_stock", "day", VARNELO_DAY_OF) of(x, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+#define VARNELO_STOCK_LINE_IN(line) VARNELO_BOTH_TABLES(VARNELO_STOCK_LINE_IN_TO, line)
+#define VARNELO_STOCK_LINE_OUT(line) VARNELO_BOTH_TABLES(VARNELO_STOCK_LINE_OUT_OF, line)
+#define VARNELO_STOCK_LINES_IN(row) VARNELO_BOTH_TABLES(VARNELO_STOCK_LINES_IN_TO, row)
+#define VARNELO_STOCK_LINES_OUT(row) VARNELO_BOTH_TABLES(VARNELO_STOCK_LINES_OUT_OF, row)
 
 
 // A production line in or out of `table`, under the key of its voucher's date when that voucher stands. Its
@@ -95,18 +89,10 @@
     "WHERE " table ".item_id = s.i AND " table "." key " = " keyOf(row ".date") "; "                                 \
     "DELETE FROM " table " WHERE " key " = " keyOf(row ".date") " AND lines = 0 AND item_id IN "                     \
     "(SELECT COALESCE(item_id, 0) FROM production_lines WHERE voucher_id = " row ".id); "
-#define VARNELO_RUN_LINE_IN(line)                                                                                      \
-    VARNELO_RUN_LINE_IN_TO(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                         \
-    VARNELO_RUN_LINE_IN_TO(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_RUN_LINE_OUT(line)                                                                                     \
-    VARNELO_RUN_LINE_OUT_OF(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                        \
-    VARNELO_RUN_LINE_OUT_OF(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_RUN_LINES_IN(row)                                                                                      \
-    VARNELO_RUN_LINES_IN_TO(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                         \
-    VARNELO_RUN_LINES_IN_TO(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
-#define VARNELO_RUN_LINES_OUT(row)                                                                                     \
-    VARNELO_RUN_LINES_OUT_OF(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                        \
-    VARNELO_RUN_LINES_OUT_OF(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+#define VARNELO_RUN_LINE_IN(line) VARNELO_BOTH_TABLES(VARNELO_RUN_LINE_IN_TO, line)
+#define VARNELO_RUN_LINE_OUT(line) VARNELO_BOTH_TABLES(VARNELO_RUN_LINE_OUT_OF, line)
+#define VARNELO_RUN_LINES_IN(row) VARNELO_BOTH_TABLES(VARNELO_RUN_LINES_IN_TO, row)
+#define VARNELO_RUN_LINES_OUT(row) VARNELO_BOTH_TABLES(VARNELO_RUN_LINES_OUT_OF, row)
 // A voucher that stands and holds production lines (one probe of the lines' voucher index).
 #define VARNELO_STANDING_RUN(row)                                                                                      \
     VARNELO_STOCK_STANDS(row) " AND EXISTS (SELECT 1 FROM production_lines WHERE voucher_id = " row ".id)"
@@ -331,6 +317,7 @@ std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
 #undef VARNELO_RUN_LINES_IN
 #undef VARNELO_RUN_LINES_OUT
 #undef VARNELO_STANDING_RUN
+#undef VARNELO_BOTH_TABLES
 #undef VARNELO_RUNS_ITEM_DAY
 #undef VARNELO_LINES_ITEM_DAY
 #undef VARNELO_DAYS_ITEM_MONTH
