@@ -1,9 +1,13 @@
 // Stock figures over generated books, each beside the plainest SQL for the same rows in the same run:
-// the stock summary and the stock value before a date against a plain GROUP BY of the lines joined to their
-// vouchers; one item's stock and its variant map against a plain SUM of that item's lines through
-// idx_voucher_lines_item_id. The number of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000).
-// The books are generated once per size and kept (bench/synthetic_books); before measuring, a copy of them gets colour variants on ten items, with a third of their lines
-// naming a variant, and a few production runs, so every source the queries read has rows.
+// the stock summary (read from the items' kept stock by month) beside the walk over every line it replaced and a
+// plain GROUP BY of the lines joined to their vouchers; the stock value before a date beside the same GROUP BY
+// before the date; one item's stock and its variant map against a plain SUM of that item's lines through
+// idx_voucher_lines_item_id; and the Stock tab from its making to its first page painted (offscreen). The number
+// of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000). The books are generated once per size and
+// kept (bench/synthetic_books); before measuring, a copy of them gets colour variants on ten items, with a third
+// of their lines naming a variant, and a few production runs, so every source the queries read has rows.
+#include "bench_app.h"
+#include "bench_window.h"
 #include "synthetic_books.h"
 
 #include "data/database/company/app_database.h"
@@ -12,8 +16,12 @@
 #include "data/sql/column.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/reports/stock_tab.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QListView>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,6 +29,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 namespace stock_bench {
 
@@ -45,6 +54,7 @@ int _vouchers()
 struct Books
 {
     QTemporaryDir dir;
+    QString path;
     std::unique_ptr<AppDatabase> db;
     std::vector<int64_t> itemIds;
     int64_t vouchers = 0;
@@ -57,6 +67,7 @@ struct Books
     {
         // The kept books of this size (generated on first use), copied: the extra rows below are written.
         const QString copy = dir.filePath("books.sqlite");
+        path = copy;
         copySyntheticBooks({.vouchers = _vouchers(), .parties = 2000, .items = 500}, copy);
         db = AppDatabase::open(copy);
         db->runSync([&](sql::Executor &ex) {
@@ -119,6 +130,31 @@ void BM_StockSummary(benchmark::State &state)
     size_t rows = 0;
     for (auto _ : state)
         rows = b.db->runSync([&](sql::Executor &ex) { return stockSummary(ex, *b.db).size(); });
+    _counters(state, b);
+    state.counters["items"] = double(rows);
+}
+
+// The summary as it was read before the kept figures counted production: every line walked and summed per item,
+// then the production lines, added to the items.
+void BM_StockSummaryLineWalk(benchmark::State &state)
+{
+    Books &b = _books();
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = b.db->runSync([&](sql::Executor &ex) {
+            std::unordered_map<int64_t, double> byItem;
+            for (const char *statement : {stocksql::kVariantOpenings, stocksql::kLineMoves, stocksql::kProductionMoves})
+                ex.forEachRow(statement, {}, [&](sql::Statement &st) {
+                    if (!st.isNull(0))
+                        byItem[st.int64(0)] += st.real(1);
+                });
+            size_t n = 0;
+            ex.forEachRow(stocksql::kStockSummaryItems, {}, [&](sql::Statement &st) {
+                benchmark::DoNotOptimize(st.real(5) + byItem[st.int64(0)]);
+                ++n;
+            });
+            return n;
+        });
     _counters(state, b);
     state.counters["items"] = double(rows);
 }
@@ -189,7 +225,38 @@ void BM_PlainVariantItemSum(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { benchmark::DoNotOptimize(ex.scalar(kPlainItemSum, {b.variantItem})); });
 }
 
+// From a click on the Stock tab to its table: the tab made, the watched summary read on the company window's
+// connection, the model filled and the list laid out and painted once. The books are opened as a company window
+// opens them (its own connection on the same copy) before the clock starts.
+void BM_StockTabToTable(benchmark::State &state)
+{
+    Books &b = _books();
+    benchApplication<QApplication>("stock_bench");
+    static BenchWindow window(b.path);
+    QWidget host;
+    host.resize(1000, 800);
+    host.show();
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *tab = new StockTab(window.scope, {}, &host);
+        tab->resize(1000, 800);
+        tab->show();
+        while (!tab->isLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        tab->list()->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        rows = tab->model()->rowCount();
+        delete tab;
+    }
+    _counters(state, b);
+    state.counters["rows"] = rows;
+}
+
 BENCHMARK(BM_StockSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockSummaryLineWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockTabToTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StockValueAsOf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGroupByBeforeDate)->Unit(benchmark::kMillisecond)->UseRealTime();

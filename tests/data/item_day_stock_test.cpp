@@ -57,6 +57,15 @@ int64_t firstOf(sql::Executor &ex, const char *type, int64_t after = 0)
                   {QString::fromLatin1(type), after}));
 }
 
+// The first production run (not cancelled, with lines) past `after`.
+int64_t firstRun(sql::Executor &ex, int64_t after = 0)
+{
+    return std::get<int64_t>(
+        ex.scalar("SELECT MIN(v.id) FROM vouchers v WHERE v.type = 'production' AND v.status != 'cancelled' AND "
+                  "v.id > ? AND EXISTS (SELECT 1 FROM production_lines p WHERE p.voucher_id = v.id)",
+                  {after}));
+}
+
 // The date of the voucher, or of the next one when it was deleted (the generated books date vouchers in id order).
 QDate dateOf(sql::Executor &ex, int64_t voucher)
 {
@@ -81,6 +90,15 @@ protected:
                        {made.itemIds[0], made.itemIds[0]});
             ex.execute("UPDATE voucher_lines SET base_qty = qty * 0.35 WHERE id % 7 = 0");
             ex.execute("UPDATE voucher_lines SET qty = qty + 0.125 WHERE id % 5 = 0");
+            // Production runs: each makes one item and most use another, one is cancelled.
+            ex.execute("INSERT INTO production_lines (voucher_id, item_id, role, qty) SELECT id, ?, 'output', "
+                       "2.5 + id % 3 FROM vouchers WHERE type = 'production'",
+                       {made.itemIds[1]});
+            ex.execute("INSERT INTO production_lines (voucher_id, item_id, role, qty) SELECT id, ?, 'input', 1.25 "
+                       "FROM vouchers WHERE type = 'production' AND id % 4 != 0",
+                       {made.itemIds[2]});
+            ex.execute("UPDATE vouchers SET status = 'cancelled' WHERE id = (SELECT MAX(id) FROM vouchers WHERE "
+                       "type = 'production')");
             return made;
         });
     }
@@ -226,6 +244,34 @@ TEST_F(ItemDayStock, EveryWriteThatMovesStockKeepsThemEqual)
              ex.execute("UPDATE vouchers SET type = 'quotation' WHERE id = ?", {firstOf(ex, "sale", 110)});
              return quote;
          }},
+        {"a production run cancelled, the next one deleted",
+         [&](sql::Executor &ex) {
+             const int64_t v = firstRun(ex);
+             cancelVoucher(ex, db(), clock, {}, "wrong", v);
+             deleteVoucher(ex, db(), firstRun(ex, v));
+             return v;
+         }},
+        {"a production run moved to another month, then a cancelled one made active again",
+         [&](sql::Executor &ex) {
+             const int64_t v = firstRun(ex, 30);
+             ex.execute("UPDATE vouchers SET date = date + 35 * 86400 WHERE id = ?", {v});
+             ex.execute("UPDATE vouchers SET status = 'active' WHERE id = (SELECT MIN(id) FROM vouchers WHERE "
+                        "type = 'production' AND status = 'cancelled')");
+             return v;
+         }},
+        {"a production line's role, quantity and item changed, one added, one deleted",
+         [&](sql::Executor &ex) {
+             const int64_t v = firstRun(ex, 60);
+             ex.execute("UPDATE production_lines SET role = 'input', qty = qty + 0.75, item_id = ? WHERE id = "
+                        "(SELECT MIN(id) FROM production_lines WHERE voucher_id = ?)",
+                        {books.itemIds[3], v});
+             ex.execute("INSERT INTO production_lines (voucher_id, item_id, role, qty) VALUES (?, ?, 'output', 6)",
+                        {v, books.itemIds[4]});
+             ex.execute("DELETE FROM production_lines WHERE id = (SELECT MAX(id) FROM production_lines WHERE "
+                        "voucher_id = ?)",
+                        {firstRun(ex, v)});
+             return v;
+         }},
         {"the items' stock rebuilt",
          [&](sql::Executor &ex) {
              rebuildKeptSet(ex, itemDayStockSet());
@@ -292,6 +338,19 @@ TEST_F(ItemDayStock, StaleOrMissingFiguresAreRebuiltOnOpening)
         {"the tables missing",
          "DROP TABLE aux_item_day_stock; DROP TABLE aux_item_month_stock; DROP TABLE aux_item_day_stock_stamp"},
         {"the month table missing", "DROP TABLE aux_item_month_stock"},
+        {"a production line written without them",
+         "INSERT INTO production_lines (voucher_id, item_id, role, qty) SELECT MIN(id), (SELECT MIN(id) FROM items), "
+         "'output', 4 FROM vouchers WHERE type = 'production' AND status != 'cancelled'"},
+        // A file kept by an earlier program, whose figures left production out: its stamp has no production
+        // columns, though every count it has still matches.
+        {"figures and a stamp of an earlier shape",
+         "DROP TABLE aux_item_day_stock_stamp; "
+         "CREATE TABLE aux_item_day_stock_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), lines INTEGER NOT NULL, "
+         "last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL); "
+         "INSERT INTO aux_item_day_stock_stamp SELECT 1, (SELECT COUNT(*) FROM voucher_lines), "
+         "(SELECT seq FROM sqlite_sequence WHERE name = 'voucher_lines'), (SELECT COUNT(*) FROM journal_entries), "
+         "(SELECT seq FROM sqlite_sequence WHERE name = 'journal_entries'); "
+         "UPDATE aux_item_day_stock SET qty = qty + 1; UPDATE aux_item_month_stock SET qty = qty + 1"},
     };
     for (const auto &[name, damage] : damages) {
         SCOPED_TRACE(name);

@@ -1,4 +1,5 @@
 #include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
 #include "data/database/items/item_queries.h"
 #include "data/database/items/item_stock_ledger_queries.h"
 #include "data/database/items/item_variant_queries.h"
@@ -83,9 +84,9 @@ TEST(ItemStockLedger, PeriodEdgesCancelledVouchersAndTheRunningBalance)
         EXPECT_EQ(ledger.item.name, "Rice");
         EXPECT_EQ(ledger.opening, 140);
         ASSERT_EQ(ledger.rows.size(), 3u);
-        EXPECT_EQ(ledger.rows[0], (StockLedgerRow{kFrom, "Sale #3", std::nullopt, 0, 10, 130, first}));
-        EXPECT_EQ(ledger.rows[1], (StockLedgerRow{_day(2025, 6, 1), "Sales Return #4", "Asha Traders", 2, 0, 132, ret}));
-        EXPECT_EQ(ledger.rows[2].label, "Purchase Return #6");
+        EXPECT_EQ(ledger.rows[0], (StockLedgerRow{kFrom, "INV-3", std::nullopt, 0, 10, 130, first}));
+        EXPECT_EQ(ledger.rows[1], (StockLedgerRow{_day(2025, 6, 1), "SR-4", "Asha Traders", 2, 0, 132, ret}));
+        EXPECT_EQ(ledger.rows[2].label, "PR-6");
         EXPECT_EQ(ledger.rows[2].qtyOut, 3);
         EXPECT_EQ(ledger.rows[2].voucherId, pr);
         EXPECT_EQ(ledger.closing, 129);
@@ -134,24 +135,36 @@ TEST(ItemStockLedger, BaseQuantitiesTwoLinesOfOneVoucherAndDocumentsThatMoveNoth
     });
 }
 
-TEST(ItemStockLedger, VariantOpeningsAndProductionAreLeftOut)
+// The ledger counts what stock on hand counts: the variants' openings in its opening, production runs as rows
+// under their printed number; so its closing is the stock on hand. Rows print numbers as the papers do.
+TEST(ItemStockLedger, VariantOpeningsAndProductionRunsCountAsStockOnHandDoes)
 {
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
         LedgerBooks b{t.db(), ex};
+        saveSetting(ex, t.db(), QStringLiteral("invoice_prefix"), QStringLiteral("AT"));
         const int64_t shirt = b.item("Shirt", 0);
         setItemVariantOpeningStock(ex, t.db(), shirt, QString("Red"), QString("M"), 30);
-        const int64_t run = b.voucher("production", _day(2025, 6, 1));
-        t.db().productionLines().insert(ex, ProductionLinesChanges::insert(run, shirt, "output", 10));
-        b.move("sale", shirt, 4, _day(2025, 7, 1));
+        const auto run = [&](const QDateTime &date, const char *role, double qty, const QString &status = "active") {
+            const int64_t v = b.voucher("production", date, std::nullopt, status);
+            t.db().productionLines().insert(ex, ProductionLinesChanges::insert(v, shirt, role, qty));
+            return v;
+        };
+        run(_day(2025, 3, 1), "input", 2);                     // before the period: in the opening
+        run(_day(2025, 5, 1), "output", 50, "cancelled");      // never counts
+        const int64_t made = run(_day(2025, 6, 1), "output", 10); // number 3
+        const int64_t bought = b.move("purchase", shirt, 5, _day(2025, 6, 1));
+        const int64_t sold = b.move("sale", shirt, 4, _day(2025, 7, 1));
 
         const ItemStockLedger ledger = itemStockLedger(ex, t.db(), shirt, kFrom, kTo);
-        EXPECT_EQ(ledger.opening, 0);
-        ASSERT_EQ(ledger.rows.size(), 1u);
-        EXPECT_EQ(ledger.closing, -4);
-        // Stock on hand counts both; the ledger does not.
-        EXPECT_EQ(itemStock(ex, t.db(), shirt), 36);
-        EXPECT_EQ(_itemStockAsOf(ex, t.db(), shirt, kTo, 5), 1);
+        EXPECT_EQ(ledger.opening, 28);
+        ASSERT_EQ(ledger.rows.size(), 3u);
+        EXPECT_EQ(ledger.rows[0], (StockLedgerRow{_day(2025, 6, 1), "MFG-3", std::nullopt, 10, 0, 38, made, true}));
+        EXPECT_EQ(ledger.rows[1], (StockLedgerRow{_day(2025, 6, 1), "PUR-4", std::nullopt, 5, 0, 43, bought}));
+        EXPECT_EQ(ledger.rows[2], (StockLedgerRow{_day(2025, 7, 1), "AT-5", std::nullopt, 0, 4, 39, sold}));
+        EXPECT_EQ(ledger.closing, 39);
+        EXPECT_EQ(ledger.closing, itemStock(ex, t.db(), shirt));
+        EXPECT_EQ(_itemStockAsOf(ex, t.db(), shirt, kTo, 5), 44);
     });
 }
 

@@ -133,7 +133,7 @@ TEST(Stock, BaseQuantityOrOldQuantityAndCancelledVouchersMoveNothing)
     });
 }
 
-TEST(Stock, ProductionCountsInStockSummaryAndTheVariantItNamesButNotInValue)
+TEST(Stock, ProductionCountsInStockSummaryValueAndTheVariantItNames)
 {
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
@@ -150,13 +150,14 @@ TEST(Stock, ProductionCountsInStockSummaryAndTheVariantItNamesButNotInValue)
         b.production(use, item, "byproduct", 50, red);
         EXPECT_EQ(b.stock(item), 12);
         EXPECT_EQ(b.summaryStock(item), 12);
-        EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 1, 1)), 6);
+        EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 1, 1)), 36); // 12 at ₹3
         EXPECT_EQ(itemVariantStock(ex, t.db(), red), 5);
         EXPECT_EQ(itemVariantStock(ex, t.db(), blue), 1);
         EXPECT_EQ(itemVariantStockMap(ex, t.db(), item), (VariantStockMap{{red, 5}, {blue, 1}}));
         b.cancel(make);
         EXPECT_EQ(b.stock(item), -3);
         EXPECT_EQ(b.summaryStock(item), -3);
+        EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 1, 1)), -9);
         EXPECT_EQ(itemVariantStockMap(ex, t.db(), item), (VariantStockMap{{red, 0}, {blue, 1}}));
     });
 }

@@ -109,7 +109,7 @@ TEST(DbTool, ComparesAndRebuildsTheDayTotals)
     EXPECT_EQ(stale.exitCode, 1);
     EXPECT_NE(stale.out.find("stored 0/0 paise in 0 lines, journal 1234/0 paise in 1 lines"), std::string::npos)
         << stale.out << stale.err;
-    EXPECT_NE(stale.out.find("stock day 19875: stored 0 units in 0 lines, voucher lines 2.5 units in 1 lines"),
+    EXPECT_NE(stale.out.find("stock day 19875: stored 0 units in 0 lines, its lines 2.5 units in 1 lines"),
               std::string::npos)
         << stale.out;
     EXPECT_NE(stale.out.find("stored 0 paise over 0 vouchers, vouchers -2500 paise over 1"), std::string::npos)

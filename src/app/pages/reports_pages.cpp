@@ -27,6 +27,7 @@ QWidget *buildPage(const route::ItemStockLedger &r, Navigator &nav)
     PageCloser closer;
     ItemStockLedgerScreen::Actions actions;
     actions.openVoucher = [&nav](int64_t voucherId) { nav.open(route::InvoicePreview{voucherId}); };
+    actions.openRun = [&nav](int64_t voucherId) { nav.open(route::ProductionDetail{voucherId}); };
     actions.close = closer.action(nav);
     return closer.bind(new ItemStockLedgerScreen(nav.scope(), r.itemId, actions));
 }

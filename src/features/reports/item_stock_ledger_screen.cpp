@@ -30,7 +30,8 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return r.label;
     case subtitleRole:
-        return r.partyName.value_or(QStringLiteral("Cash")) + QStringLiteral(" · ") + dmy(r.date);
+        return (r.production ? QStringLiteral("Production") : r.partyName.value_or(QStringLiteral("Cash"))) +
+               QStringLiteral(" · ") + dmy(r.date);
     case movementRole:
         return r.qtyIn > 0 ? QStringLiteral("+") + qty(r.qtyIn) : QStringLiteral("-") + qty(r.qtyOut);
     case inwardRole:
@@ -39,6 +40,8 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("Bal: ") + qty(r.balance);
     case voucherRole:
         return QVariant::fromValue<qlonglong>(r.voucherId);
+    case productionRole:
+        return r.production;
     case Qt::AccessibleTextRole:
         return r.label + QStringLiteral(", ") + data(index, movementRole).toString();
     default:
@@ -143,8 +146,12 @@ QWidget *ItemStockLedgerScreen::buildContent()
     column->addWidget(m->rowsStack, 1);
 
     const auto open = [this](const QModelIndex &index) {
-        if (index.isValid() && m->actions.openVoucher)
-            m->actions.openVoucher(index.data(StockLedgerModel::voucherRole).toLongLong());
+        if (!index.isValid())
+            return;
+        const auto &action = index.data(StockLedgerModel::productionRole).toBool() ? m->actions.openRun
+                                                                                   : m->actions.openVoucher;
+        if (action)
+            action(index.data(StockLedgerModel::voucherRole).toLongLong());
     };
     connect(m->list, &QListView::activated, this, open);
     connect(m->list, &QListView::clicked, this, open);

@@ -22,11 +22,12 @@ class StockLedgerModel : public RowsModel<StockLedgerRow>
 public:
     enum Role
     {
-        subtitleRole = Qt::UserRole + 1, // the party ("Cash" without one) and the date
+        subtitleRole = Qt::UserRole + 1, // the party ("Cash" without one, "Production" for a run) and the date
         movementRole,                    // "+12" or "-3"
         inwardRole,                      // true for a receipt (green), false for an issue (red)
         balanceRole,                     // "Bal: 9"
         voucherRole,
+        productionRole, // true for a production run's line
     };
     using RowsModel::RowsModel;
 
@@ -43,9 +44,9 @@ protected:
     LedgerRowTexts texts(const QModelIndex &index, const QPalette &palette) const override;
 };
 
-// "Stock Ledger": one item's opening, its invoice and return lines of a period with the balance after each,
-// and its closing, in the item's own unit. The period starts as the financial year of today and changes
-// through the period bar; a row opens its voucher. A failed load shows "Could not load: …" with Retry.
+// "Stock Ledger": one item's opening, its invoice, return and production lines of a period with the balance
+// after each, and its closing, in the item's own unit. The period starts as the financial year of today and
+// changes through the period bar; a row opens its voucher (a production run's detail for a run's row). A failed load shows "Could not load: …" with Retry.
 class ItemStockLedgerScreen : public Page
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     struct Actions
     {
         std::function<void(int64_t voucherId)> openVoucher;
+        std::function<void(int64_t voucherId)> openRun; // a production run's row
         std::function<void()> close;
     };
 

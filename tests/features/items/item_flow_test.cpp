@@ -124,7 +124,8 @@ private slots:
         QVERIFY(ledger);
         QTRY_VERIFY(ledger->isLoaded());
         QCOMPARE(ledger->model()->rowCount(), 1);
-        QCOMPARE(child<QLabel>(ledger, "closingBalance")->text(), QString("-2 PCS"));
+        // The ledger closes at the stock the list shows: the openings on the sizes and colours count.
+        QCOMPARE(child<QLabel>(ledger, "closingBalance")->text(), QString("23 PCS"));
         QListView *rows = child<QListView>(ledger, "stockLedgerList");
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(ledger->model()->index(0)).center());
         QCOMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));

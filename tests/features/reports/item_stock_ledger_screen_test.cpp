@@ -1,6 +1,7 @@
 #include "data/database/company/app_database.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/production_lines_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/period_bar.h"
@@ -31,6 +32,7 @@ struct LedgerHost
     int64_t item = 0;
     int64_t number = 0;
     QList<int64_t> opened;
+    QList<int64_t> openedRuns;
     bool closed = false;
     ItemStockLedgerScreen *screen = nullptr;
 
@@ -52,10 +54,19 @@ struct LedgerHost
             return v;
         });
     }
+    int64_t run(const char *role, double qty, const QDateTime &date)
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            const int64_t v = temp.db().vouchers().insert(ex, VouchersChanges::insert("production", ++number, date, 0));
+            temp.db().productionLines().insert(ex, ProductionLinesChanges::insert(v, item, role, qty));
+            return v;
+        });
+    }
     void open(int64_t itemId, const QDate &today = QDate(2025, 8, 15))
     {
         ItemStockLedgerScreen::Actions actions;
         actions.openVoucher = [this](int64_t id) { opened << id; };
+        actions.openRun = [this](int64_t id) { openedRuns << id; };
         actions.close = [this] { closed = true; };
         context.fakeClock.set(QDateTime(today, QTime(9, 0)));
         screen = new ItemStockLedgerScreen(context, itemId, actions);
@@ -78,15 +89,17 @@ private slots:
         host.move("purchase", 5, _at(2025, 3, 1));
         const int64_t sale = host.move("sale", 3, _at(2025, 4, 1));
         host.move("purchase", 8, _at(2025, 9, 2), QString("Mehta & Sons"));
+        const int64_t run = host.run("output", 4, _at(2025, 10, 1));
         host.open(host.item);
         QTRY_VERIFY(host.screen->isLoaded());
         QCOMPARE(host.text("periodText"), QString("01 Apr 2025 — 31 Mar 2026"));
         QCOMPARE(host.text("itemName"), QString("Tiles"));
         QCOMPARE(host.text("openingBalance"), QString("15 BOX"));
-        QCOMPARE(host.text("closingBalance"), QString("20 BOX"));
+        QCOMPARE(host.text("closingBalance"), QString("24 BOX"));
         StockLedgerModel *model = host.screen->model();
-        QCOMPARE(model->rowCount(), 2);
-        QCOMPARE(model->index(0).data().toString(), QString("Sale #2"));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0).data().toString(), QString("INV-2"));
+        QCOMPARE(model->index(1).data().toString(), QString("PUR-3"));
         QCOMPARE(model->index(0).data(StockLedgerModel::subtitleRole).toString(), QString("Cash · 01 Apr 2025"));
         QCOMPARE(model->index(0).data(StockLedgerModel::movementRole).toString(), QString("-3"));
         QVERIFY(!model->index(0).data(StockLedgerModel::inwardRole).toBool());
@@ -97,6 +110,13 @@ private slots:
 
         QListView *list = child<QListView>(host.screen, "stockLedgerList");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0)).center());
+        QCOMPARE(host.opened, QList<int64_t>{sale});
+        // A production run's row names the run and opens it.
+        QCOMPARE(model->index(2).data().toString(), QString("MFG-4"));
+        QCOMPARE(model->index(2).data(StockLedgerModel::subtitleRole).toString(), QString("Production · 01 Oct 2025"));
+        QCOMPARE(model->index(2).data(StockLedgerModel::balanceRole).toString(), QString("Bal: 24"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2)).center());
+        QCOMPARE(host.openedRuns, QList<int64_t>{run});
         QCOMPARE(host.opened, QList<int64_t>{sale});
 
         // A month without movement.

@@ -8,6 +8,7 @@
 #include "data/database/auth/auth_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
+#include "data/database/kept/item_day_stock.h"
 #include "data/database/parties/party_contribution_sql.h"
 #include "data/sql/column.h"
 #include "data/tables/app_settings_table.h"
@@ -72,26 +73,6 @@ constexpr const char *kPartiesEarlyAboveSql =
     VARNELO_VOUCHER_TYPES "SELECT v.party_id, SUM(" VARNELO_PARTY_CONTRIBUTION ") "
     "FROM t CROSS JOIN vouchers v ON v.type = t.type AND v.date < ?1 AND +v.id >= ?2 "
     "WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' GROUP BY v.party_id";
-
-// Every stock movement of an item before the split date (?1), summed in code as the rows stream (a grouped
-// statement would sort every line first): the voucher lines as the stock ledger counts them, the production
-// runs' outputs and inputs, and the variants' own openings (variants are not carried, so their stock arrives on
-// the item). A line below the boundary (?2) needs its voucher's row anyway; one above it is read only when its
-// voucher is dated before the split date, and the lines of other voucher types count nothing.
-constexpr const char *kStockMovementsBeforeSql =
-    "SELECT l.item_id, CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1"
-    " WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)"
-    " FROM voucher_lines l CROSS JOIN vouchers v ON v.id = l.voucher_id"
-    " WHERE (+l.voucher_id < ?2 OR l.voucher_id IN (" VARNELO_VOUCHER_TYPES
-    "SELECT e.id FROM t CROSS JOIN vouchers e ON e.type = t.type AND e.date < ?1 AND +e.id >= ?2))"
-    " AND v.type IN ('purchase', 'sales_return', 'sale', 'purchase_return')"
-    " AND v.status IS NOT 'cancelled' AND v.date < ?1"
-    " UNION ALL "
-    "SELECT pl.item_id, CASE pl.role WHEN 'output' THEN pl.qty WHEN 'input' THEN -pl.qty ELSE 0 END"
-    " FROM production_lines pl JOIN vouchers v ON v.id = pl.voucher_id"
-    " WHERE v.status IS NOT 'cancelled' AND v.date < ?1"
-    " UNION ALL "
-    "SELECT iv.item_id, iv.opening_stock FROM item_variants iv";
 
 // The highest number of a type (?1) before the split date (?2): below the boundary (?3) walking the type's
 // numbers down from the top, where a row above the boundary is passed over from the index alone; above it, the
@@ -260,14 +241,15 @@ FinancialYearCarry readFinancialYearCarry(sql::Executor &ex, const AppDatabase &
         carry.parties.emplace_back(std::move(p), balance);
     }
 
-    std::unordered_map<int64_t, double> movements;
-    ex.forEachRow(kStockMovementsBeforeSql, {at, boundary}, [&](sql::Statement &st) {
-        if (!st.isNull(0) && !st.isNull(1))
-            movements[st.int64(0)] += st.real(1);
-    });
+    // Each item's stock before the split date by the one movement rule, from the items' kept stock by day (the
+    // figure the old book's closing stock is valued from). Variants are not carried, so their openings and lines
+    // arrive on the item.
+    requireItemDayStock(ex);
+    std::unordered_map<int64_t, double> stockBefore;
+    forEachItemStockBefore(ex, at, [&](int64_t item, double qty, double) { stockBefore.emplace(item, qty); });
     for (Item &item : db.items().select(ex, "ORDER BY \"id\"")) {
-        const auto found = movements.find(item.id);
-        const double stock = item.openingStock + (found == movements.end() ? 0.0 : found->second);
+        const auto found = stockBefore.find(item.id);
+        const double stock = found == stockBefore.end() ? item.openingStock : found->second;
         carry.items.emplace_back(std::move(item), stock);
     }
 

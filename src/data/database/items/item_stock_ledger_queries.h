@@ -15,23 +15,24 @@ namespace sql {
 class Executor;
 }
 
-// The stock ledger of one item: its quantity before a period, every invoice and return line of the period
-// with the balance after it, and the quantity at the end. Only voucher lines count, by the stock movement rule
-// (purchases and sales returns add their base quantity, sales and purchase returns subtract it, nothing of a
-// cancelled voucher counts); variant openings and production runs are not part of it, so for an item with
-// variants or production its closing differs from its stock on hand. Lines of documents that move no stock
-// (quotations, orders, challans, goods received notes) are not listed.
+// The stock ledger of one item: its quantity before a period, every line of the period that moved it with the
+// balance after it, and the quantity at the end. It counts what the stock on hand counts, by the one stock
+// movement rule (stock_move_sql.h): the item's opening and its variants' openings (in the quantity before any
+// period), the invoice and return lines, and the production lines (outputs in, inputs out), nothing of a
+// cancelled voucher. So the closing of a period that runs to the last voucher is the stock on hand. Lines of
+// documents that move no stock (quotations, orders, challans, goods received notes) are not listed.
 
 // One line of the ledger, in the item's own unit.
 struct StockLedgerRow
 {
     QDateTime date;
-    QString label;                   // "Sale #12": the voucher's type and number, never its document number
+    QString label;                    // the voucher's printed number ("PUR-1", "AT-2", a run's "MFG-3")
     std::optional<QString> partyName; // none for a voucher without a party
     double qtyIn = 0;
     double qtyOut = 0;
     double balance = 0;
     int64_t voucherId = 0;
+    bool production = false; // a production run's line
 
     bool operator==(const StockLedgerRow &) const = default;
 };
@@ -51,9 +52,8 @@ struct ItemStockLedger
 ItemStockLedger itemStockLedger(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const QDateTime &from,
                                 const QDateTime &to);
 
-// The ledger's opening: `openingStock` plus the movements of the item's lines on vouchers dated before `date`.
-// Variant openings and production are left out on purpose, so this is no stock on hand: a figure carried into
-// another book must come from the stock formula of stock_queries instead.
+// The quantity of the item before `date`: `openingStock` (the ledger gives the item's own) plus its variants'
+// openings and the movement of its voucher and production lines dated earlier.
 double _itemStockAsOf(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const QDateTime &date,
                       double openingStock);
 

@@ -2,18 +2,17 @@
 
 #include "core/format/money.h"
 #include "data/database/company/app_database.h"
+#include "data/database/items/stock_move_sql.h"
 #include "data/database/kept/item_day_stock.h"
 #include "data/sql/column.h"
 
 #include <cmath>
 #include <unordered_map>
 
-// The movement of one voucher line in the item's own unit, signed by its voucher's type.
-#define VARNELO_LINE_MOVE                                                                                      \
-    "CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 "                        \
-    "WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)"
-#define VARNELO_PRODUCTION_MOVE "CASE p.role WHEN 'output' THEN p.qty WHEN 'input' THEN -p.qty ELSE 0 END"
-#define VARNELO_NOT_CANCELLED "v.status IS NOT 'cancelled'"
+// The one movement rule (stock_move_sql.h), for a voucher `v`, its line `l` and a production line `p`.
+#define VARNELO_LINE_MOVE VARNELO_STOCK_LINE_MOVE("v", "l")
+#define VARNELO_PRODUCTION_MOVE VARNELO_STOCK_RUN_MOVE("p")
+#define VARNELO_NOT_CANCELLED VARNELO_STOCK_STANDS("v")
 
 namespace stocksql {
 
@@ -27,16 +26,14 @@ const char *const kItemStock =
     "   JOIN vouchers v ON v.id = p.voucher_id WHERE p.item_id = i.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
     " FROM items i WHERE i.id = ?";
 
-// Every item at once: each source is summed per item in one statement of its own, and the sums are added to the
-// items in the reading, so the lines are read once rather than once per item. The lines are read in their stored
-// order (NOT INDEXED), which is the order of their vouchers, so each voucher is found on the page just read;
-// walking them by the item index instead jumps between pages for every line and was measured five times slower.
-// Joining the three sums to the items in SQL built an automatic index on each and probed all three for every
-// item: with 50,000 items that alone took five times the reading of the items.
+// Every item at once: the items in the summary's order, their variants' openings summed per item, and their
+// movement of every date from the kept stock by month (item_day_stock.h), added to the items in the reading.
 const char *const kStockSummaryItems =
     "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants, i.opening_stock FROM items i"
     " ORDER BY i.name COLLATE NOCASE, i.id";
 const char *const kVariantOpenings = "SELECT item_id, SUM(opening_stock) FROM item_variants GROUP BY item_id";
+// The plain walk over the lines that the kept movement stands for. The lines are read in their stored order
+// (NOT INDEXED), which is the order of their vouchers, so each voucher is found on the page just read.
 const char *const kLineMoves =
     "SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") FROM voucher_lines l NOT INDEXED"
     " JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY l.item_id";
@@ -68,17 +65,19 @@ const char *const kVariantStockMap =
     "   GROUP BY p.item_variant_id) r ON r.variant_id = iv.id"
     " WHERE iv.item_id = ?1";
 
-// One row per item: its quantity before the date and its purchase price. The lines are read as in the summary.
-// stockValueAsOf reads the same rows from the items' kept stock by day (item_day_stock.h); this is the plain walk
-// over every line those figures must equal.
+// One row per item: its quantity before the date and its purchase price, by the plain walk over every line that
+// stockValueAsOf's kept figures (item_day_stock.h) must equal.
 const char *const kStockValueRows =
     "SELECT i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS qty, i.purchase_price AS price"
     " FROM items i"
     " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
     "   ON vo.item_id = i.id"
-    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
-    "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?"
-    "   GROUP BY l.item_id) mv ON mv.item_id = i.id";
+    " LEFT JOIN (SELECT item_id, SUM(q) AS q FROM ("
+    "   SELECT l.item_id, " VARNELO_LINE_MOVE " AS q FROM voucher_lines l NOT INDEXED"
+    "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?1"
+    "   UNION ALL SELECT p.item_id, " VARNELO_PRODUCTION_MOVE " FROM production_lines p"
+    "   JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?1)"
+    "   GROUP BY item_id) mv ON mv.item_id = i.id";
 
 // The same rows without any movement: the openings alone.
 const char *const kOpeningStockRows =
@@ -91,10 +90,6 @@ const char *const kSummaryItems = "SELECT i.id, i.name, i.unit, i.min_stock, i.h
                                   " ORDER BY i.name COLLATE NOCASE, i.id";
 
 } // namespace stocksql
-
-namespace {
-
-} // namespace
 
 double itemStock(sql::Executor &ex, const AppDatabase &, int64_t itemId)
 {
@@ -127,25 +122,22 @@ std::vector<StockSummaryRow> _summaryRows(sql::Executor &ex, const char *stateme
 
 std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &)
 {
-    const auto sums = [&ex](const char *statement) {
-        std::unordered_map<int64_t, double> byItem;
-        ex.forEachRow(statement, {}, [&](sql::Statement &st) {
-            if (!st.isNull(0) && !st.isNull(1))
-                byItem.emplace(st.int64(0), st.real(1));
-        });
-        return byItem;
-    };
-    const auto variants = sums(stocksql::kVariantOpenings);
-    const auto moves = sums(stocksql::kLineMoves);
-    const auto made = sums(stocksql::kProductionMoves);
+    requireItemDayStock(ex);
+    std::unordered_map<int64_t, double> variants;
+    ex.forEachRow(stocksql::kVariantOpenings, {}, [&](sql::Statement &st) {
+        if (!st.isNull(0) && !st.isNull(1))
+            variants.emplace(st.int64(0), st.real(1));
+    });
+    std::unordered_map<int64_t, double> moves;
+    forEachItemMovement(ex, [&](int64_t item, double qty) { moves.emplace(item, qty); });
     const auto of = [](const std::unordered_map<int64_t, double> &byItem, int64_t id) {
         const auto found = byItem.find(id);
         return found == byItem.end() ? 0.0 : found->second;
     };
     std::vector<StockSummaryRow> rows = _summaryRows(ex, stocksql::kStockSummaryItems);
-    // Added in the order the stock of one item is: opening, variants' openings, lines, production.
+    // Added in the order the stock of one item is: opening, variants' openings, movement.
     for (StockSummaryRow &row : rows)
-        row.stock = row.stock + of(variants, row.id) + of(moves, row.id) + of(made, row.id);
+        row.stock = row.stock + of(variants, row.id) + of(moves, row.id);
     return rows;
 }
 
@@ -182,8 +174,9 @@ double stockValueAsOf(sql::Executor &ex, const AppDatabase &, const QDate &date)
 {
     requireItemDayStock(ex);
     double total = 0.0;
-    forEachItemStockBefore(ex, sql::toEpochSeconds(date.startOfDay()),
-                           [&](double qty, double price) { total = r2(total + itemStockValue(qty, price)); });
+    forEachItemStockBefore(ex, sql::toEpochSeconds(date.startOfDay()), [&](int64_t, double qty, double price) {
+        total = r2(total + itemStockValue(qty, price));
+    });
     return total;
 }
 

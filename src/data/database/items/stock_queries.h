@@ -19,12 +19,11 @@ namespace sql {
 class Executor;
 }
 
-// Stock on hand is never stored as the truth: every figure here is one statement over the item and variant
-// openings, the voucher lines and the production lines (stockValueAsOf reads the lines' movement from the kept
-// per-day figures that stand for them). A line moves its quantity in the item's own unit (base_qty, or qty
-// on lines written before base quantities existed): purchases and sales returns add, sales and purchase returns
-// subtract, every other voucher type moves nothing, and nothing of a cancelled voucher counts. A production
-// line moves its qty as stored: outputs add, inputs subtract.
+// Stock on hand is never stored as the truth: every figure here counts, by the one stock movement rule
+// (stock_move_sql.h), the item and variant openings, the voucher lines of purchases, sales and their returns, and
+// the production lines (outputs add, inputs take away), nothing of a cancelled voucher. The one-item figures read
+// the lines; the summary and stockValueAsOf read the lines' movement from the kept per-day and per-month figures
+// that stand for them (item_day_stock.h), which equal the plain sums.
 
 // One item of the stock summary, with its stock in its own unit.
 struct StockSummaryRow
@@ -53,9 +52,9 @@ double itemVariantStock(sql::Executor &ex, const AppDatabase &db, int64_t varian
 // itemVariantStock of each variant of the item; empty for an item without variants.
 VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 // The value of the stock before `date` (its first moment, local time): for every item its openings (whatever
-// their date) and its voucher lines dated earlier, times its current purchase price, each rounded to paise and
-// summed. Production is not counted; stock below zero lowers the total. The movement before the date is read from
-// the items' kept stock by day and month (item_day_stock.h), not from the lines.
+// their date) and its voucher and production lines dated earlier, times its current purchase price, each rounded
+// to paise and summed. Stock below zero lowers the total. The movement before the date is read from the items'
+// kept stock by day and month (item_day_stock.h), not from the lines.
 double stockValueAsOf(sql::Executor &ex, const AppDatabase &db, const QDate &date);
 // The value of the items' openings alone (items and their variants), valued as stockValueAsOf values them: the
 // stock the books were given without any voucher, which is what stockValueAsOf gives before the first voucher.

@@ -105,10 +105,22 @@ void _install(sql::Executor &ex, const KeptSet &set)
         ex.executeScript(trigger.statement);
 }
 
+// Whether the stored stamp has every column the set's stamp declares: a file stamped by an earlier program, whose
+// set stood for fewer tables, has not, and its set is rebuilt with a stamp of the present shape.
+bool _stampShapeCurrent(sql::Executor &ex, const KeptStamp &stamp)
+{
+    const std::vector<std::string> columns = _stampColumns(stamp);
+    const sql::SqlValue found = ex.scalar(std::string("SELECT COUNT(*) FROM pragma_table_info('") + stamp.table +
+                                          "') WHERE name IN ('" + _columns(columns, "', '") + "')");
+    return std::holds_alternative<int64_t>(found) && std::get<int64_t>(found) == int64_t(columns.size());
+}
+
 void _create(sql::Executor &ex, const KeptSet &set)
 {
     for (const char *statement : set.create)
         ex.execute(statement);
+    if (_tableExists(ex, set.stamp.table) && !_stampShapeCurrent(ex, set.stamp))
+        ex.execute(std::string("DROP TABLE ") + set.stamp.table);
     _createStamp(ex, set.stamp);
 }
 
@@ -214,6 +226,8 @@ bool keptSetCurrent(sql::Executor &ex, const KeptSet &set)
     for (const char *table : set.tableNames)
         if (!_tableExists(ex, table))
             return false;
+    if (!_stampShapeCurrent(ex, set.stamp))
+        return false;
     const auto stored = ex.selectOne("SELECT " + _columns(_stampColumns(set.stamp)) + " FROM " + set.stamp.table +
                                      " WHERE id = 1");
     const auto books = stored ? ex.selectOne("SELECT " + _booksStamp(set.stamp)) : std::nullopt;
