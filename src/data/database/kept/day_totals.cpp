@@ -96,8 +96,9 @@ constexpr const char *kJournalAccountSpanSql =
     "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
     "WHERE je.date >= ? AND je.date < ? AND +jl.account_id = ?";
 
-// The journal entries whose amounts the last making of the totals left out (VARNELO_KEPT_PAISE). Not one of the
-// set's tables: a file made before it has none and holds no such amounts.
+// The journal entries whose amounts the last making of the totals left out (VARNELO_KEPT_PAISE). Made with the
+// set's tables but not counted among them (a file whose totals were made before it is not stale for lacking it,
+// and holds no such amounts).
 constexpr const char *kCreateLeftOut =
     "CREATE TABLE IF NOT EXISTS aux_amounts_left_out (entry_id INTEGER PRIMARY KEY)";
 
@@ -153,7 +154,7 @@ const KeptSet &dayTotalsSet()
     static const KeptSet set{
         "day totals",
         {"aux_account_day_totals", "aux_day_totals_stamp"},
-        {VARNELO_DAY_TOTALS_TABLES},
+        {VARNELO_DAY_TOTALS_TABLES, kCreateLeftOut},
         kDayTotalsTriggers,
         // What the totals were last made from. Any write that keeps the totals keeps this row too.
         {"aux_day_totals_stamp", {{"journal_entries", "entries", "last_entry_id"}}},
@@ -161,7 +162,7 @@ const KeptSet &dayTotalsSet()
          "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "
          VARNELO_JOURNAL_DAY_TOTALS,
          // The entries whose amounts the totals just left out, for the opening to name.
-         kCreateLeftOut, "DELETE FROM aux_amounts_left_out",
+         "DELETE FROM aux_amounts_left_out",
          "INSERT INTO aux_amounts_left_out (entry_id) SELECT DISTINCT entry_id FROM journal_lines WHERE "
          VARNELO_PAST_PAISE("debit") " OR " VARNELO_PAST_PAISE("credit")},
         [](sql::Executor &ex) {
@@ -197,7 +198,7 @@ std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex)
                   "WHERE EXISTS (SELECT 1 FROM journal_lines jl WHERE jl.entry_id = a.entry_id AND ("
                   VARNELO_PAST_PAISE("jl.debit") " OR " VARNELO_PAST_PAISE("jl.credit") ")) ORDER BY a.entry_id",
                   {}, [&](sql::Statement &st) {
-                      LeftOutEntry entry{.entryId = st.int64(0)};
+                      LeftOutEntry entry{.entryId = st.int64(0), .voucher = std::nullopt};
                       if (!st.isNull(1))
                           entry.voucher = LeftOutEntry::Voucher{st.text(1), st.int64(2),
                                                                 st.isNull(3) ? std::nullopt
