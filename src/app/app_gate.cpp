@@ -9,6 +9,7 @@
 #include "data/database/company/settings_queries.h"
 #include "data/database/company/storage_errors.h"
 #include "data/database/kept/rebuild_progress.h"
+#include "data/sql/refused_writes.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/common/error_text.h"
@@ -44,6 +45,8 @@ std::exception_ptr _preparationFailure(const std::exception &error)
         return std::make_exception_ptr(*newer);
     if (const auto *busy = dynamic_cast<const sql::DatabaseBusy *>(&error))
         return std::make_exception_ptr(*busy);
+    if (const auto *tooLarge = dynamic_cast<const sql::TotalTooLarge *>(&error))
+        return std::make_exception_ptr(*tooLarge);
     if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
         return std::make_exception_ptr(*sqlError);
     if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))

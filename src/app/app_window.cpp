@@ -3,26 +3,22 @@
 #include "app/app_gate.h"
 #include "app/company_scope.h"
 #include "core/company/command_line.h"
-#include "core/format/format.h"
 #include "core/platform/clock.h"
-#include "core/platform/company_lock.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
-#include "data/database/company/storage_errors.h"
 #include "features/common/cross_fade.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "features/company/busy_opening_page.h"
 #include "features/company/company_select_screen.h"
 #include "services/backup/backup_service.h"
 #include "services/company/company_manager.h"
+#include "services/company/opening_recovery.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
@@ -32,13 +28,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sqlite3.h>
-
 namespace {
 
 const QString _pickerTitle = QStringLiteral("Varnelo — Multi Company");
 
 constexpr int _themeFadeMs = 200;
+// Long enough to read the names and find them.
+constexpr int kLeftOutNoticeMs = 30000;
 
 } // namespace
 
@@ -146,17 +142,13 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
     m_retiring.clear();
     m_busyAttempt = busyAttempt;
     const int serial = ++m_launchSerial;
-    // Opening would make a new, empty database in place of the lost one, and its daily backups would in
-    // time prune the good copies away. Only creating a company makes a file.
-    const QFileInfo file(company.dbPath);
-    if (!file.exists() || file.size() == 0) {
-        showMissingFile(company, file.exists());
+    const OpeningRecovery recovery(m_manager, company);
+    if (const std::optional<OpeningRecoveryPage> missing = recovery.missingFilePage()) {
+        showRecoveryPage(company, *missing, {});
         return;
     }
-    // SQLite would open a write-protected file for reading and fail only at the first save.
-    if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
-        openingFailed(company, std::make_exception_ptr(sql::SqlError(SQLITE_READONLY, "read-only company file")),
-                      serial);
+    if (const std::exception_ptr readOnly = recovery.readOnlyFile()) {
+        openingFailed(company, readOnly, serial);
         return;
     }
     try {
@@ -197,6 +189,17 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     applyCompanyTheme(false);
     showHome();
+    // Read after the opening, which makes the totals: amounts another program wrote past what they hold are left
+    // out of them, and their vouchers are named so that they can be corrected or deleted.
+    onResult(
+        vouchersLeftOutOfTotals(m_scope->database()), m_scope.get(),
+        [this](const QStringList &names) {
+            if (!names.isEmpty())
+                showMessage(this, amountsLeftOutNotice(names), kLeftOutNoticeMs);
+        },
+        [](std::exception_ptr) {
+            // A failed opening shows its own page; this notice has nothing to add to it.
+        });
 }
 
 void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial)
@@ -206,7 +209,7 @@ void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr err
     if (serial != m_launchSerial || m_failureShownFor == serial)
         return;
     m_failureShownFor = serial;
-    if (openingProblemOf(error) == OpeningProblem::busy && m_busyAttempt < m_busyRetries) {
+    if (OpeningRecovery::triedAgainByItself(error) && m_busyAttempt < m_busyRetries) {
         const int next = m_busyAttempt + 1;
         BusyOpeningPage *page = showBusyPage(company);
         closeCompany();
@@ -214,7 +217,8 @@ void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr err
         QTimer::singleShot(m_busyRetryDelayMs, page, [this, company, next] { launchAttempt(company, next); });
         return;
     }
-    showOpeningFailed(company, error);
+    closeCompany();
+    showRecoveryPage(company, OpeningRecovery(m_manager, company).failedPage(error), error);
 }
 
 BusyOpeningPage *AppWindow::showBusyPage(const CompanyInfo &company)
@@ -373,93 +377,20 @@ void AppWindow::backToCompanies()
     }
 }
 
-void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
+void AppWindow::showRecoveryPage(const CompanyInfo &company, const OpeningRecoveryPage &recovery,
+                                 std::exception_ptr error)
 {
     closeCompany();
-    const BackupService backups(company, m_manager.clock());
-    QStringList copies;
-    try {
-        copies = backups.listBackups();
-    } catch (const std::exception &) {
-        // An unreadable backups folder leaves only the way back.
-    }
-    showBooksPage(company, QStringLiteral("missingFilePage"),
-                  empty ? QStringLiteral("The books of \"%1\" are empty").arg(clipForMessage(company.name))
-                        : QStringLiteral("The books of \"%1\" are missing").arg(clipForMessage(company.name)),
-                  (empty ? QStringLiteral("The company's file is empty: ")
-                         : QStringLiteral("The company's file was not found: ")) +
-                      QDir::toNativeSeparators(company.dbPath) + QLatin1Char('\n') +
-                      (copies.isEmpty() ? QStringLiteral("There are no backups of this company. Put the file back in "
-                                                         "place, or go back to the companies.")
-                                        : QStringLiteral("Restore one of its backups, or go back to the companies.")),
-                  copies, false);
-}
-
-void AppWindow::showOpeningFailed(const CompanyInfo &company, std::exception_ptr error)
-{
-    closeCompany();
-    try {
-        // The next start offers the list instead of running into the same wall.
-        m_manager.markOpeningFailed(company.id);
-    } catch (const std::exception &) {
-    }
-    const OpeningProblem problem = openingProblemOf(error);
-    QStringList copies;
-    // A backup helps only when the file itself is at fault; over a busy, read-only or full disk it cannot.
-    if (problem == OpeningProblem::damaged || problem == OpeningProblem::newerVersion ||
-        problem == OpeningProblem::other) {
-        try {
-            copies = BackupService(company, m_manager.clock()).listBackups();
-        } catch (const std::exception &) {
-        }
-    }
-    QString advice;
-    switch (problem) {
-    case OpeningProblem::busy:
-        advice = QStringLiteral("Try again once the other window has finished, or go back to the companies.");
-        break;
-    case OpeningProblem::readOnly:
-        advice = QStringLiteral("The file or its folder is read-only: ") + QDir::toNativeSeparators(company.dbPath) +
-                 QStringLiteral("\nAllow changes to it (in its Properties, clear \"Read-only\"), then try again.");
-        break;
-    case OpeningProblem::diskFull:
-        advice = QStringLiteral("Make some space on the disk, then try again.");
-        break;
-    case OpeningProblem::newerVersion:
-        advice = copies.isEmpty() ? QStringLiteral("Open it with that version, or go back to the companies.")
-                                  : QStringLiteral("Open it with that version, restore an older backup, or go back "
-                                                   "to the companies.");
-        break;
-    case OpeningProblem::damaged:
-        advice = copies.isEmpty() ? QStringLiteral("There are no backups of this company to restore.")
-                                  : QStringLiteral("Restore one of its backups, or go back to the companies. The "
-                                                   "damaged file is kept beside the restored one.");
-        break;
-    case OpeningProblem::other:
-        advice = copies.isEmpty() ? QStringLiteral("Try again, or go back to the companies.")
-                                  : QStringLiteral("Try again, restore one of its backups, or go back to the "
-                                                   "companies.");
-        break;
-    }
-    const bool tryAgain = problem == OpeningProblem::busy || problem == OpeningProblem::readOnly ||
-                          problem == OpeningProblem::diskFull || problem == OpeningProblem::other;
-    showBooksPage(company, QStringLiteral("openingFailedPage"),
-                  QStringLiteral("Could not open \"%1\"").arg(clipForMessage(company.name)),
-                  describeFailure(error) + QLatin1Char('\n') + advice, copies, tryAgain);
-}
-
-void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectName, const QString &headingText,
-                              const QString &bodyText, const QStringList &copies, bool tryAgain)
-{
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     auto *page = new QWidget;
-    page->setObjectName(objectName);
+    page->setObjectName(recovery.kind == OpeningRecoveryPage::Kind::missingFile ? QStringLiteral("missingFilePage")
+                                                                                 : QStringLiteral("openingFailedPage"));
     auto *layout = new QVBoxLayout(page);
     layout->addStretch(1);
     auto *heading = new QLabel(page);
     heading->setObjectName(QStringLiteral("pageHeading"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setText(headingText);
+    heading->setText(recovery.heading);
     heading->setProperty("role", "heading");
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
@@ -472,15 +403,14 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     // the height of that hint: a fixed width, and the height its text needs at that width.
     text->setFixedWidth(560);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setText(bodyText);
+    text->setText((recovery.reason.isEmpty() ? describeFailure(error) : recovery.reason) + QLatin1Char('\n') +
+                  recovery.advice);
     text->setMinimumHeight(text->heightForWidth(560));
     layout->addWidget(heading);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    const QString aside = objectName == QLatin1String("missingFilePage") ? QStringLiteral("empty")
-                                                                          : QStringLiteral("unopened");
     QList<QPushButton *> buttons;
-    if (tryAgain) {
+    if (recovery.tryAgain) {
         auto *again = new QPushButton(QStringLiteral("Try again"), page);
         again->setObjectName(QStringLiteral("tryAgainButton"));
         again->setProperty("filled", true);
@@ -491,15 +421,14 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
         layout->addWidget(again, 0, Qt::AlignHCenter);
         buttons.append(again);
     }
-    for (const QString &copy : copies) {
+    for (const QString &copy : recovery.backups) {
         const QFileInfo info(copy);
         auto *restore = new QPushButton(
             QStringLiteral("Restore %1 (%2)").arg(info.fileName(), BackupService::formatSize(info.size())), page);
         restore->setObjectName(QStringLiteral("restoreBackup_") + info.fileName());
-        connect(restore, &QPushButton::clicked, this, [this, company, copy, aside] {
+        connect(restore, &QPushButton::clicked, this, [this, company, copy, kind = recovery.kind] {
             QMetaObject::invokeMethod(
-                this, [this, company, copy, aside] { restoreMissingFile(company, copy, aside); },
-                Qt::QueuedConnection);
+                this, [this, company, copy, kind] { restoreBackup(company, copy, kind); }, Qt::QueuedConnection);
         });
         layout->addWidget(restore, 0, Qt::AlignHCenter);
         buttons.append(restore);
@@ -510,44 +439,14 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     (buttons.isEmpty() ? back : buttons.first())->setFocus();
 }
 
-// Puts a copy of `backup` where the company's file belongs; the file there is kept aside, never overwritten
-// in place, and the company opens only when the copy is whole.
-void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &backup, const QString &asideTag)
+void AppWindow::restoreBackup(const CompanyInfo &company, const QString &backup, OpeningRecoveryPage::Kind from)
 {
-    const QString target = company.dbPath;
-    const auto fail = [this, company](const QString &why) {
-        const QFileInfo file(company.dbPath);
-        if (!file.exists() || file.size() == 0)
-            showMissingFile(company, file.exists());
-        showMessage(this, QStringLiteral("Could not restore: ") + why);
-    };
-    if (const std::optional<QString> refusal = BackupService::restoreRefusal(backup))
-        return fail(*refusal + QLatin1Char('.'));
-    if (CompanyLock::isOpenAnywhere(QFileInfo(target).path()))
-        return fail(QStringLiteral("close every other window open on this company first."));
-    const QString partial = target + QStringLiteral(".restoring");
-    // Marked open while the copy is made, so that no other window takes the staged file for a leftover.
-    std::optional<CompanyLock> copying(std::in_place, QFileInfo(target).path());
-    QFile::remove(partial);
-    if (!QFile::copy(backup, partial))
-        return fail(QStringLiteral("the backup could not be copied."));
-    if (QFileInfo::exists(target)) {
-        const QString aside = target + QLatin1Char('.') + asideTag + QLatin1Char('-') +
-                              m_manager.clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        if (!QFile::rename(target, aside)) {
-            QFile::remove(partial);
-            return fail(QStringLiteral("the file there could not be moved aside."));
-        }
-        // Side files belong to the file set aside, never to the restored one.
-        for (const char *side : {"-wal", "-shm", "-journal"}) {
-            if (QFileInfo::exists(target + QLatin1String(side)))
-                QFile::rename(target + QLatin1String(side), aside + QLatin1String(side));
-        }
+    const OpeningRecovery recovery(m_manager, company);
+    if (const std::optional<QString> refusal = recovery.restore(backup, from)) {
+        if (const std::optional<OpeningRecoveryPage> missing = recovery.missingFilePage())
+            showRecoveryPage(company, *missing, {});
+        showMessage(this, QStringLiteral("Could not restore: ") + *refusal);
+        return;
     }
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("the backup could not be put in place."));
-    }
-    copying.reset();
     launchCompany(company);
 }

@@ -3,6 +3,7 @@
 #include "core/company/company_info.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/opening_queries.h"
+#include "services/company/opening_recovery.h"
 
 #include <QList>
 #include <QPointer>
@@ -67,8 +68,6 @@ private:
     void backToCompanies();
     void showHome();
     void showError(const QString &text);
-    // The company's file is missing or empty: say so and offer its backups instead of making a new file.
-    void showMissingFile(const CompanyInfo &company, bool empty);
     void launchAttempt(const CompanyInfo &company, int busyAttempt);
     // The page of a busy opening: the one shown, kept as it is, or a new one put in place.
     BusyOpeningPage *showBusyPage(const CompanyInfo &company);
@@ -80,14 +79,11 @@ private:
     // Opening or preparing the company failed: a busy database is tried again by itself a few times first.
     // `serial` names the launch that failed; reports of an earlier launch, or a second report of one, are dropped.
     void openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial);
-    void showOpeningFailed(const CompanyInfo &company, std::exception_ptr error);
-    // A page about the company's books: heading and text, a restore button per backup, "Try again" when
-    // `tryAgain`, and "Back to companies".
-    void showBooksPage(const CompanyInfo &company, const QString &objectName, const QString &heading,
-                       const QString &text, const QStringList &copies, bool tryAgain);
-    // Puts a copy of `backup` where the company's file belongs, keeping the file that was there aside as
-    // "<file>.<aside>-<time>".
-    void restoreMissingFile(const CompanyInfo &company, const QString &backup, const QString &aside);
+    // The page of a company that did not open: heading and text (the failure's own words unless the page has
+    // its reason), "Try again", a restore button per backup, and "Back to companies".
+    void showRecoveryPage(const CompanyInfo &company, const OpeningRecoveryPage &page, std::exception_ptr error);
+    // Puts `backup` in the company file's place and opens it, or says why it could not.
+    void restoreBackup(const CompanyInfo &company, const QString &backup, OpeningRecoveryPage::Kind from);
     // "Back to companies" at the foot of a centred page's column, which it closes.
     QPushButton *addBackToCompanies(QWidget *page, QVBoxLayout *layout, bool filled);
     void setRoot(QWidget *root);

@@ -42,9 +42,9 @@ Stored stored(const QString &path)
 }
 
 constexpr int64_t kCompleteIndexes = 36; // the format's 23 and the 13 supplementary ones
-constexpr int64_t kDerivedTables = 14; // the day totals, the items' sales and stock by day and by month, the party
+constexpr int64_t kDerivedTables = 15; // the day totals, the items' sales and stock by day and by month, the party
                                        // totals, the day book's search index, their stamps, its queue, the change
-                                       // stamp
+                                       // stamp, the entries the day totals leave out
 
 void expectComplete(const Stored &s)
 {

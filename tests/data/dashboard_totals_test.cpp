@@ -1,11 +1,15 @@
 #include "data/database/parties/party_queries.h"
 
 #include "data/database/company/app_database.h"
+#include "data/database/kept/kept_tables.h"
+#include "data/database/reports/kpi_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"
 
 #include <QCoreApplication>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,46 @@ TEST(DashboardTotals, TodaysSalesAndThePartiesBalances)
     voucher("sale", owes, 200, 0, at(10, 20));
     ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back(), (DashboardTotals{.payable = 250, .receivable = 800, .todaySales = 1500}));
+}
+
+// Two windows of one company are two connections to its file: a sale saved in the second shows in the first's
+// watched Sales Today without anything written there, and neither takes the other's commits for another
+// program's (which would rebuild the totals at the next opening). A commit by another program is noticed too.
+TEST(DashboardTotals, AnotherWindowsSaleShowsInTheWatchedFigures)
+{
+    testsupport::TempDatabase first;
+    first.db().connection().setOutsideCommitPoll(20);
+    const std::unique_ptr<AppDatabase> second = AppDatabase::open(first.path());
+    const QDateTime today = at(10, 0);
+    QObject context;
+    std::vector<double> seen;
+    const sql::WatchHandle watch = watchSalesTotal(
+        first.db(), &context, today, today.addDays(1), [&](double total) { seen.push_back(total); }, {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen.back(), 0.0);
+
+    second->runSync([&](sql::Executor &ex) {
+        second->vouchers().insert(ex, VouchersChanges::insert("sale", 1, at(10, 11), 1180, {.amountPaid = 1180}));
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !seen.empty() && seen.back() == 1180.0; }));
+    first.sync([&](sql::Executor &ex) {
+        first.db().vouchers().insert(ex, VouchersChanges::insert("sale", 2, at(10, 12), 20, {.amountPaid = 20}));
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back() == 1200.0; }));
+    for (AppDatabase *db : {&first.db(), second.get()})
+        EXPECT_EQ(db->runSync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex); }), false);
+
+    // Another program's commit: the watch reads again (what it reads is its own business), and the change stamp
+    // sees the program.
+    const size_t before = seen.size();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(first.path().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE vouchers SET notes = 'seen elsewhere'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() > before; }));
+    EXPECT_EQ(first.sync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex); }), true);
+    second->close();
 }
 
 TEST(PartySearch, LikePatternWithWildcardsBoundAsAValue)

@@ -310,6 +310,43 @@ TEST_F(KeptTables, ATotalPast64BitsIsRefused)
     });
 }
 
+// An amount past 64-bit paise that another program wrote (a bank line of 1e20) does not stop the opening: the
+// totals are made leaving it out, its entry is named, and it can be corrected and deleted, the totals equal to the
+// books at every step.
+TEST_F(KeptTables, AnAmountPastTheTotalsWrittenElsewhereIsLeftOutAndNamed)
+{
+    int64_t entry = 0;
+    writeElsewhere([&](sql::Executor &ex) {
+        const int64_t cash = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
+        const int64_t other = std::get<int64_t>(ex.scalar("SELECT MIN(id) FROM accounts WHERE id <> ?", {cash}));
+        ex.execute("INSERT INTO journal_entries (date, narration) VALUES (1750000000, 'from elsewhere')");
+        entry = ex.lastInsertRowId();
+        ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?1, ?2, 1e20, 0), "
+                   "(?1, ?3, 0, 1e20)",
+                   {entry, cash, other});
+    });
+    t.reopen();
+    EXPECT_TRUE(openingRebuilt(t.db()));
+    t.sync([&](sql::Executor &ex) {
+        expectKeptEqualBooks(ex, "the opening");
+        const std::vector<LeftOutEntry> named = amountsLeftOutOfTotals(ex);
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named.front().entryId, entry);
+        EXPECT_FALSE(named.front().voucher);
+
+        // One side corrected: taken out as the 0 it was counted as, put in as it is now; the other still named.
+        ex.execute("UPDATE journal_lines SET debit = 250 WHERE entry_id = ? AND debit > 0", {entry});
+        expectKeptEqualBooks(ex, "correcting one line");
+        EXPECT_EQ(amountsLeftOutOfTotals(ex).size(), 1u);
+        // Putting such an amount in is still refused.
+        EXPECT_THROW(ex.execute("UPDATE journal_lines SET debit = 1e20 WHERE entry_id = ? AND debit > 0", {entry}),
+                     sql::TotalTooLarge);
+        ex.execute("DELETE FROM journal_entries WHERE id = ?", {entry});
+        expectKeptEqualBooks(ex, "deleting the entry");
+        EXPECT_TRUE(amountsLeftOutOfTotals(ex).empty());
+    });
+}
+
 // The sequence two windows and another program make: a file another program changed (or left current), that
 // program holding the write lock past the busy timeout, a window opening and saving meanwhile, and a second window
 // reading. The first window never saves past the kept tables: over a stale file its opening waits for the lock

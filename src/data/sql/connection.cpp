@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace sql {
@@ -13,6 +15,8 @@ namespace {
 
 // Another window may hold a write lock on the same company for a moment.
 constexpr int kBusyTimeoutMs = 5000;
+// Another window's save shows in this one within about this long.
+constexpr int kOutsideCommitPollMs = 1000;
 
 std::exception_ptr _closedError()
 {
@@ -29,7 +33,8 @@ NewerFileVersion::NewerFileVersion(int stored, int supported)
 }
 
 Connection::Connection(QString path)
-    : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this)), m_busyTimeoutMs(kBusyTimeoutMs)
+    : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this)), m_busyTimeoutMs(kBusyTimeoutMs),
+      m_pollMs(kOutsideCommitPollMs)
 {
     m_thread = std::thread([this] { workerLoop(); });
     std::unique_lock lock(m_mutex);
@@ -90,11 +95,25 @@ void Connection::workerLoop()
         m_workerId = std::this_thread::get_id();
         m_wake.notify_all();
     }
+    using PollClock = std::chrono::steady_clock;
+    auto nextPoll = PollClock::now();
     for (;;) {
+        // The file is asked only once it is open, and only while a watched query would run again.
+        const int pollMs = m_pollMs;
+        const bool polling = pollMs > 0 && m_executor && !m_openError && m_hub->activeCount() > 0;
+        if (polling && PollClock::now() >= nextPoll) {
+            nextPoll = PollClock::now() + std::chrono::milliseconds(pollMs);
+            if (outsideCommit())
+                m_hub->refreshAll();
+        }
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
+            if (!polling)
+                m_wake.wait(lock, ready);
+            else if (!m_wake.wait_until(lock, nextPoll, ready))
+                continue;
             if (m_jobs.empty())
                 break;
             job = std::move(m_jobs.front());
@@ -113,6 +132,9 @@ void Connection::workerLoop()
             } catch (...) {
                 m_openError = std::current_exception();
             }
+            // What this connection has seen so far: only commits after the opening count as another's.
+            if (!m_openError)
+                outsideCommit();
         }
         if (m_openError) {
             if (job.fail)
@@ -127,10 +149,31 @@ void Connection::workerLoop()
                 m_executor->rollback();
         }
     }
+    sqlite3_finalize(m_dataVersion);
+    m_dataVersion = nullptr;
     m_executor.reset();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+bool Connection::outsideCommit()
+{
+    // Between jobs no transaction is open; inside one the file cannot change under this connection.
+    if (!m_db || !m_executor || m_executor->transactionDepth() > 0)
+        return false;
+    if (!m_dataVersion && sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &m_dataVersion, nullptr) != SQLITE_OK)
+        return false;
+    // SQLite's own counter of commits by other connections: a shared lock and a look at the file's header. A
+    // writer in the middle of its commit is not waited for.
+    sqlite3_busy_timeout(m_db, 0);
+    const bool read = sqlite3_step(m_dataVersion) == SQLITE_ROW;
+    const int64_t version = read ? sqlite3_column_int64(m_dataVersion, 0) : m_seenVersion;
+    sqlite3_reset(m_dataVersion);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    const bool changed = m_seenVersion >= 0 && version != m_seenVersion;
+    m_seenVersion = version;
+    return changed;
 }
 
 void Connection::openOnWorker()

@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+struct sqlite3_stmt;
 
 namespace sql {
 
@@ -129,16 +132,24 @@ public:
     // Test hook: how long the connection waits for another connection's lock (5 s unless set before the first
     // statement).
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // How often, while anything is watched, the worker asks the file whether another connection (another window,
+    // another program) has committed to it since; when one has, every watched query runs again. 1000 ms unless
+    // set; 0 never asks.
+    void setOutsideCommitPoll(int milliseconds) { m_pollMs = milliseconds; }
 
 private:
     void workerLoop();
     void openOnWorker();
+    // Whether another connection has committed to the file since the last look; a look the file's lock
+    // refuses at once counts as none (the next one sees it).
+    bool outsideCommit();
 
     QString m_path;
     std::optional<OpeningStrategy> m_strategy; // none: a plain connection that changes no schema
     std::unique_ptr<WatchHub> m_hub;
     std::function<void(const std::string &)> m_observer;
     int m_busyTimeoutMs;
+    std::atomic<int> m_pollMs;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -153,6 +164,8 @@ private:
     std::unique_ptr<Executor> m_executor;
     bool m_openAttempted = false;
     std::exception_ptr m_openError;
+    ::sqlite3_stmt *m_dataVersion = nullptr;
+    int64_t m_seenVersion = -1;
 };
 
 } // namespace sql

@@ -87,7 +87,19 @@ void WatchHub::setTables(WatchHandle::State &state, std::set<std::string> tables
 void WatchHub::tablesUpdated(const std::set<TableUpdate> &updates)
 {
     const std::set<std::string> tables = affectedTables(updates);
-    std::vector<std::shared_ptr<WatchHandle::State>> due;
+    scheduleWhere([&](const WatchHandle::State &s) {
+        return std::any_of(s.tables.begin(), s.tables.end(), [&](const auto &t) { return tables.count(t); });
+    });
+}
+
+void WatchHub::refreshAll()
+{
+    scheduleWhere([](const WatchHandle::State &) { return true; });
+}
+
+void WatchHub::scheduleWhere(const std::function<bool(const WatchHandle::State &)> &due)
+{
+    std::vector<std::shared_ptr<WatchHandle::State>> chosen;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
@@ -98,11 +110,11 @@ void WatchHub::tablesUpdated(const std::set<TableUpdate> &updates)
         });
         for (const auto &weak : m_entries) {
             auto s = weak.lock();
-            if (s && std::any_of(s->tables.begin(), s->tables.end(), [&](const auto &t) { return tables.count(t); }))
-                due.push_back(s);
+            if (s && due(*s))
+                chosen.push_back(s);
         }
     }
-    for (const auto &s : due)
+    for (const auto &s : chosen)
         schedule(s);
 }
 

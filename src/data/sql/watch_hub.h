@@ -104,12 +104,17 @@ public:
     }
 
     void tablesUpdated(const std::set<TableUpdate> &updates) override;
+    // Another connection committed to the file, writing what tables no one here knows: every watched query runs
+    // again.
+    void refreshAll();
     void close();
     size_t activeCount() const;
 
 private:
     void add(const std::shared_ptr<WatchHandle::State> &state);
     void schedule(const std::shared_ptr<WatchHandle::State> &state);
+    // Schedules every live query for which `due` holds (called under the hub's mutex).
+    void scheduleWhere(const std::function<bool(const WatchHandle::State &)> &due);
     void setTables(WatchHandle::State &state, std::set<std::string> tables);
 
     Connection &m_connection;

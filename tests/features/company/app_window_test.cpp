@@ -471,6 +471,65 @@ private slots:
         QCOMPARE(_userVersion(newer.dbPath), 99);
     }
 
+    // A file whose journal holds an amount past what the books' totals can hold (a bank payment of 1e20 written by
+    // another program) opens, and the window names the voucher so that it can be found and mended. A total that
+    // no single amount passes cannot be made: that opening ends on a page that says so in words and offers the
+    // company's backups.
+    void aFileWithAmountsPastTheTotalsOpensOrSaysWhy()
+    {
+        OneCompany one;
+        {
+            // Opened once, so that its accounts are there.
+            AppWindow first(one.manager, one.launcher);
+            first.launchCompany(one.company);
+            QTRY_VERIFY(first.findChild<FirstRunScreen *>());
+        }
+        const auto elsewhere = [&](const char *statements) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(one.company.dbPath.toUtf8().constData(), &db), SQLITE_OK);
+            char *error = nullptr;
+            const int rc = sqlite3_exec(db, statements, nullptr, nullptr, &error);
+            QVERIFY2(rc == SQLITE_OK, error);
+            sqlite3_close(db);
+        };
+        elsewhere("INSERT INTO vouchers (type, number, date, total) VALUES ('payment_out', 3, 1750000000, 1e20);"
+                  "INSERT INTO journal_entries (date, voucher_id) VALUES (1750000000, last_insert_rowid());"
+                  "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                  "(last_insert_rowid(), (SELECT MIN(id) FROM accounts), 1e20, 0),"
+                  "((SELECT MAX(id) FROM journal_entries), (SELECT MAX(id) FROM accounts), 0, 1e20);");
+        {
+            AppWindow window(one.manager, one.launcher);
+            window.show();
+            window.launchCompany(one.company);
+            QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+            QTRY_VERIFY(window.messageBar()->text().contains("Payment Out #3"));
+            QVERIFY2(window.messageBar()->text().startsWith("Amounts too large for the books' totals are left out"),
+                     qPrintable(window.messageBar()->text()));
+        }
+
+        // Amounts each within the limit whose day's total is past it: no opening can add them up.
+        const QString backups = QFileInfo(one.company.dbPath).path() + "/backups";
+        QVERIFY(QDir().mkpath(backups));
+        QVERIFY(QFile::copy(one.company.dbPath, backups + "/auto-20260101-1000.sqlite"));
+        elsewhere("INSERT INTO journal_entries (date) VALUES (1750000000);"
+                  "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                  "(last_insert_rowid(), (SELECT MIN(id) FROM accounts), 5e16, 0),"
+                  "((SELECT MAX(id) FROM journal_entries), (SELECT MIN(id) FROM accounts), 5e16, 0);");
+        AppWindow window(one.manager, one.launcher);
+        window.show();
+        window.launchCompany(one.company);
+        QTRY_VERIFY(window.findChild<QWidget *>("openingFailedPage"));
+        const QString text = window.findChild<QLabel *>("errorText")->text();
+        QVERIFY2(text.startsWith("Some amounts in the books are too large for their totals"), qPrintable(text));
+        QVERIFY(!text.contains("code 1"));
+        QVERIFY(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite"));
+        if (!testsupport::screenshotDir().isEmpty()) {
+            window.resize(1000, 640);
+            QCoreApplication::processEvents();
+            testsupport::saveScreenshot(&window, "opening-failed-amounts-too-large.png");
+        }
+    }
+
     void sizeAndPositionAreKeptBetweenRunsAndCtrlQQuits()
     {
         QTemporaryDir documents;

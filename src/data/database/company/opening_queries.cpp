@@ -3,6 +3,8 @@
 #include "data/database/auth/user_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
+#include "data/database/kept/day_totals.h"
+#include "core/invoice/numbering.h"
 
 #include <QDebug>
 
@@ -18,4 +20,18 @@ SettingsMap openBooks(sql::Executor &ex, AppDatabase &db, const BookPreparation 
 QFuture<SettingsMap> openBooks(AppDatabase &db, BookPreparation prepare)
 {
     return db.run([&db, prepare = std::move(prepare)](sql::Executor &ex) { return openBooks(ex, db, prepare); });
+}
+
+QStringList vouchersLeftOutOfTotals(sql::Executor &ex)
+{
+    QStringList names;
+    for (const LeftOutEntry &entry : amountsLeftOutOfTotals(ex))
+        names << (entry.voucher ? listedVoucherName(entry.voucher->type, entry.voucher->number, entry.voucher->docNo)
+                                : QStringLiteral("Journal entry #%1").arg(entry.entryId));
+    return names;
+}
+
+QFuture<QStringList> vouchersLeftOutOfTotals(AppDatabase &db)
+{
+    return db.run([](sql::Executor &ex) { return vouchersLeftOutOfTotals(ex); });
 }

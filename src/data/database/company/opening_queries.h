@@ -3,6 +3,7 @@
 #include "core/settings/settings_map.h"
 
 #include <QFuture>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,3 +21,8 @@ using BookPreparation = std::function<void(sql::Executor &, AppDatabase &)>;
 SettingsMap openBooks(sql::Executor &ex, AppDatabase &db, const BookPreparation &prepare);
 
 [[nodiscard]] QFuture<SettingsMap> openBooks(AppDatabase &db, BookPreparation prepare);
+
+// The vouchers whose amounts are past what the books' totals can hold (another program wrote them), which the
+// totals leave out, named as lists name them ("Payment Out #3"); empty for books without any.
+QStringList vouchersLeftOutOfTotals(sql::Executor &ex);
+[[nodiscard]] QFuture<QStringList> vouchersLeftOutOfTotals(AppDatabase &db);

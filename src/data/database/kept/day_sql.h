@@ -11,6 +11,14 @@
 #define VARNELO_PAISE(x)                                                                                               \
     "(CASE WHEN abs(" x ") >= 92000000000000000.0 THEN abs(-9223372036854775807 - 1) "                                \
     "ELSE CAST(round((" x ") * 100) AS INTEGER) END)"
+// The same amount as the kept totals hold it once it is in them. An amount past 64-bit paise never gets in through
+// a window (the statement that would add it fails), but another program may have written one: the totals leave it
+// out (as 0) when they are made from the books, so taking it out again takes out 0, and its voucher can still be
+// corrected or deleted. The opening names such vouchers (amountsLeftOutOfTotals).
+#define VARNELO_KEPT_PAISE(x)                                                                                          \
+    "(CASE WHEN abs(" x ") >= 92000000000000000.0 THEN 0 ELSE CAST(round((" x ") * 100) AS INTEGER) END)"
+// Whether an amount is one the kept totals leave out.
+#define VARNELO_PAST_PAISE(x) "abs(" x ") >= 92000000000000000.0"
 // A kept total after adding to it or taking from it, in a trigger: SQLite turns an integer sum past 64 bits into
 // a real, which the write refuses whole (sql::TotalTooLarge's sentence) instead of storing a clipped figure.
 #define VARNELO_KEPT_TOTAL(e)                                                                                          \

@@ -20,8 +20,8 @@ constexpr int64_t kSecondsPerDay = 86400;
 // Adds (sign +1) or takes out (sign -1) the lines of one entry, all of them, on the entry's day.
 #define VARNELO_ENTRY_LINES_OUT(entry, date)                                                                           \
     "UPDATE aux_account_day_totals SET debit_paise = " VARNELO_KEPT_TOTAL("debit_paise - s.dr") ", "              \
-    "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - s.cr") ", lines = lines - s.n FROM (SELECT account_id AS a, SUM(" VARNELO_PAISE("debit") ") AS dr, "                      \
-    "SUM(" VARNELO_PAISE("credit") ") AS cr, COUNT(*) AS n FROM journal_lines WHERE entry_id = " entry                \
+    "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - s.cr") ", lines = lines - s.n FROM (SELECT account_id AS a, SUM(" VARNELO_KEPT_PAISE("debit") ") AS dr, "                      \
+    "SUM(" VARNELO_KEPT_PAISE("credit") ") AS cr, COUNT(*) AS n FROM journal_lines WHERE entry_id = " entry                \
     " GROUP BY account_id) AS s WHERE aux_account_day_totals.account_id = s.a "                                       \
     "AND aux_account_day_totals.day = " VARNELO_DAY_OF(date) "; "                                                      \
     "DELETE FROM aux_account_day_totals WHERE day = " VARNELO_DAY_OF(date) " AND lines = 0 "                          \
@@ -41,8 +41,8 @@ constexpr int64_t kSecondsPerDay = 86400;
     "debit_paise = " VARNELO_KEPT_TOTAL("debit_paise + excluded.debit_paise") ", "                                  \
     "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise + excluded.credit_paise") ", lines = lines + 1; "
 #define VARNELO_LINE_OUT(line)                                                                                         \
-    "UPDATE aux_account_day_totals SET debit_paise = " VARNELO_KEPT_TOTAL("debit_paise - " VARNELO_PAISE(line ".debit")) \
-    ", credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - " VARNELO_PAISE(line ".credit")) ", lines = lines - 1 "   \
+    "UPDATE aux_account_day_totals SET debit_paise = " VARNELO_KEPT_TOTAL("debit_paise - " VARNELO_KEPT_PAISE(line ".debit")) \
+    ", credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - " VARNELO_KEPT_PAISE(line ".credit")) ", lines = lines - 1 "   \
     "WHERE account_id = " line ".account_id AND day = (SELECT " VARNELO_DAY_OF("je.date")                           \
     " FROM journal_entries je WHERE je.id = " line ".entry_id); "                                                    \
     "DELETE FROM aux_account_day_totals WHERE account_id = " line ".account_id AND lines = 0 "                       \
@@ -80,21 +80,27 @@ const std::vector<KeptTrigger> kDayTotalsTriggers = {
 
 // Every (account, day) of the journal as the totals must hold it.
 #define VARNELO_JOURNAL_DAY_TOTALS                                                                                     \
-    "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_PAISE("jl.debit") "), "               \
-    "SUM(" VARNELO_PAISE("jl.credit") "), COUNT(*) "                                                                  \
+    "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_KEPT_PAISE("jl.debit") "), "               \
+    "SUM(" VARNELO_KEPT_PAISE("jl.credit") "), COUNT(*) "                                                                  \
     "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id GROUP BY jl.account_id, day"
 constexpr const char *kJournalDayTotalsSql = VARNELO_JOURNAL_DAY_TOTALS;
 
 // The lines of the entries dated in [from, to) by account, through the entries' date index: for the parts of a
 // day the totals do not cover.
 constexpr const char *kJournalSpanSql =
-    "SELECT jl.account_id, SUM(" VARNELO_PAISE("jl.debit") "), SUM(" VARNELO_PAISE("jl.credit") "), COUNT(*) "
+    "SELECT jl.account_id, SUM(" VARNELO_KEPT_PAISE("jl.debit") "), SUM(" VARNELO_KEPT_PAISE("jl.credit") "), COUNT(*) "
     "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
     "WHERE je.date >= ? AND je.date < ? GROUP BY jl.account_id";
 constexpr const char *kJournalAccountSpanSql =
-    "SELECT COALESCE(SUM(" VARNELO_PAISE("jl.debit") ") - SUM(" VARNELO_PAISE("jl.credit") "), 0) "
+    "SELECT COALESCE(SUM(" VARNELO_KEPT_PAISE("jl.debit") ") - SUM(" VARNELO_KEPT_PAISE("jl.credit") "), 0) "
     "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
     "WHERE je.date >= ? AND je.date < ? AND +jl.account_id = ?";
+
+// The journal entries whose amounts the last making of the totals left out (VARNELO_KEPT_PAISE). Made with the
+// set's tables but not counted among them (a file whose totals were made before it is not stale for lacking it,
+// and holds no such amounts).
+constexpr const char *kCreateLeftOut =
+    "CREATE TABLE IF NOT EXISTS aux_amounts_left_out (entry_id INTEGER PRIMARY KEY)";
 
 constexpr int64_t kNoDay = INT64_MIN;
 
@@ -148,13 +154,17 @@ const KeptSet &dayTotalsSet()
     static const KeptSet set{
         "day totals",
         {"aux_account_day_totals", "aux_day_totals_stamp"},
-        {VARNELO_DAY_TOTALS_TABLES},
+        {VARNELO_DAY_TOTALS_TABLES, kCreateLeftOut},
         kDayTotalsTriggers,
         // What the totals were last made from. Any write that keeps the totals keeps this row too.
         {"aux_day_totals_stamp", {{"journal_entries", "entries", "last_entry_id"}}},
         {"DELETE FROM aux_account_day_totals",
          "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "
-         VARNELO_JOURNAL_DAY_TOTALS},
+         VARNELO_JOURNAL_DAY_TOTALS,
+         // The entries whose amounts the totals just left out, for the opening to name.
+         "DELETE FROM aux_amounts_left_out",
+         "INSERT INTO aux_amounts_left_out (entry_id) SELECT DISTINCT entry_id FROM journal_lines WHERE "
+         VARNELO_PAST_PAISE("debit") " OR " VARNELO_PAST_PAISE("credit")},
         [](sql::Executor &ex) {
             std::vector<std::string> lines;
             for (const DayTotalsMismatch &m : compareDayTotals(ex))
@@ -177,6 +187,26 @@ void suspendDayTotals(sql::Executor &ex) { suspendKeptSet(ex, dayTotalsSet()); }
 void rebuildDayTotals(sql::Executor &ex) { rebuildKeptSet(ex, dayTotalsSet()); }
 
 void resumeDayTotals(sql::Executor &ex) { resumeKeptSet(ex, dayTotalsSet()); }
+
+std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex)
+{
+    std::vector<LeftOutEntry> entries;
+    if (!ex.selectOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'aux_amounts_left_out'"))
+        return entries;
+    ex.forEachRow("SELECT a.entry_id, v.type, v.number, v.doc_no FROM aux_amounts_left_out a "
+                  "JOIN journal_entries je ON je.id = a.entry_id LEFT JOIN vouchers v ON v.id = je.voucher_id "
+                  "WHERE EXISTS (SELECT 1 FROM journal_lines jl WHERE jl.entry_id = a.entry_id AND ("
+                  VARNELO_PAST_PAISE("jl.debit") " OR " VARNELO_PAST_PAISE("jl.credit") ")) ORDER BY a.entry_id",
+                  {}, [&](sql::Statement &st) {
+                      LeftOutEntry entry{.entryId = st.int64(0), .voucher = std::nullopt};
+                      if (!st.isNull(1))
+                          entry.voucher = LeftOutEntry::Voucher{st.text(1), st.int64(2),
+                                                                st.isNull(3) ? std::nullopt
+                                                                             : std::optional<QString>(st.text(3))};
+                      entries.push_back(std::move(entry));
+                  });
+    return entries;
+}
 
 std::vector<DayTotalsMismatch> compareDayTotals(sql::Executor &ex)
 {

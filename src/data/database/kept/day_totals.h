@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,22 @@ struct DayTotalsMismatch
 // Every (account, day) whose stored total differs from the journal, in account and day order; empty when they
 // agree. Reads every line: a check, not a figure.
 std::vector<DayTotalsMismatch> compareDayTotals(sql::Executor &ex);
+
+// A journal entry with an amount past what the totals can hold (another program wrote it), which the totals leave
+// out: with its voucher, when it has one.
+struct LeftOutEntry
+{
+    struct Voucher
+    {
+        QString type;
+        int64_t number = 0;
+        std::optional<QString> docNo;
+    };
+    int64_t entryId = 0;
+    std::optional<Voucher> voucher;
+};
+// The entries the last making of the totals left out that still hold such an amount, oldest first.
+std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex);
 
 // The local day (days since 1970-01-01 on India's clock) of a stored date, and the first second of a day.
 int64_t dayOfSeconds(int64_t seconds);
