@@ -246,7 +246,9 @@ std::vector<Case> _cases()
     cases.push_back({"profit and loss with a margin of many decimals", [] {
                          ProfitAndLoss pl;
                          pl.income = {{1, "Sales", "Direct Income", 1000.37}};
+                         pl.expenses = {{2, "Purchases", "Direct Expenses", 499.02}};
                          pl.totalIncome = 1000.37;
+                         pl.totalExpenses = 499.02;
                          pl.closingStock = pl.systemClosingStock = 0;
                          pl.grossProfit = 501.35;
                          return profitLossWorkbook(pl, kBusiness, kFrom, kTo);
@@ -254,7 +256,8 @@ std::vector<Case> _cases()
                      {{"Profit and Loss", _block("Profit & Loss", kYear) +
                                               QStringList{"INCOME!|Group!|Amount!", "Sales|Direct Income|#1000.37",
                                                           "Total income!||#1000.37!", "", "EXPENSES!|Group!|Amount!",
-                                                          "Total expenses!||#0!", "", "Opening stock||#0",
+                                                          "Purchases|Direct Expenses|#499.02", "Total expenses!||#499.02!",
+                                                          "", "Opening stock||#0",
                                                           "Closing stock (system figure)||#0", "", "Gross profit!||#501.35!",
                                                           "Net profit!||#501.35!", "Net margin %||#50.12"}}}});
     const QString bsPeriod = QStringLiteral("As at 31 Mar 2025");

@@ -249,10 +249,11 @@ TEST_F(InvoicePdf, RatesAndDiscountsPrintAsChargedInEveryLayout)
         double rate;
         const char *row;     // Disc%, GST% and Amount of the item row
         const char *summary; // GST% and Taxable of the rate summary
-    } cases[] = {{0.25, "12.25% 0.25 87.97", "0.25 87.75"},
-                 {1.5, "12.25% 1.5 89.07", "1.5 87.75"},
-                 {3, "12.25% 3 90.39", "3 87.75"},
-                 {18, "12.25% 18 103.55", "18 87.75"}};
+        const char *line;    // the compact layout's summary line
+    } cases[] = {{0.25, "12.25% 0.25 87.97", "0.25 87.75", "GST 0.25% taxable 87.75"},
+                 {1.5, "12.25% 1.5 89.07", "1.5 87.75", "GST 1.5% taxable 87.75"},
+                 {3, "12.25% 3 90.39", "3 87.75", "GST 3% taxable 87.75"},
+                 {18, "12.25% 18 103.55", "18 87.75", "GST 18% taxable 87.75"}};
     for (const auto &c : cases) {
         const double half = std::round(87.75 * c.rate / 2) / 100;
         books.line(id, {.itemId = books.item(QString("Slab %1").arg(c.rate)), .rate = 100, .gstRate = c.rate,
@@ -262,9 +263,11 @@ TEST_F(InvoicePdf, RatesAndDiscountsPrintAsChargedInEveryLayout)
         SCOPED_TRACE(layout.toStdString());
         const QString text = PdfProbe(books.pdf(id, layout)).flatText();
         for (const auto &c : cases) {
-            if (layout != "size_matrix")
+            if (layout != "size_matrix") {
                 EXPECT_TRUE(text.contains(QString::fromLatin1(c.row))) << c.row << "\n" << text.toStdString();
-            EXPECT_TRUE(text.contains(QString::fromLatin1(c.summary))) << c.summary << "\n" << text.toStdString();
+            }
+            const char *summary = layout == "compact" ? c.line : c.summary;
+            EXPECT_TRUE(text.contains(QString::fromLatin1(summary))) << summary << "\n" << text.toStdString();
         }
     }
 }
