@@ -447,7 +447,7 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
         EXPECT_NE(h.description, "Aardvark Tiles");
     // Documents: the cancelled 77 opens the range, the document number closes it; the same as the count alone.
     const std::vector<GstDocRow> docs = t.sync([&](sql::Executor &ex) {
-        return documentSummary(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), "INV");
+        return documentSummary(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1));
     });
     EXPECT_EQ(r.docs, docs);
     EXPECT_EQ(r.docs[0], (GstDocRow{"Invoices for outward supply", "INV-77", "SPECIAL-1", 24, 4}));

@@ -134,11 +134,12 @@ TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
         const char *reference;
         std::optional<const char *> type;
     } expected[] = {
-        {"Acme", "Sale #12", "sale"},
-        {"Freight", "Sale #12", "sale"},
-        {"Diwali order", "Sale #12", "sale"},
-        {"", "Sale #13", "sale"}, // an empty note counts as present
-        {"Sale #13", "Sale #13", "sale"},
+        // A sale is named by the number its invoice prints.
+        {"Acme", "Sale INV-12", "sale"},
+        {"Freight", "Sale INV-12", "sale"},
+        {"Diwali order", "Sale INV-12", "sale"},
+        {"", "Sale INV-13", "sale"}, // an empty note counts as present
+        {"Sale INV-13", "Sale INV-13", "sale"},
         {"Production #4", "Production #4", "production"}, // a run's labour and overheads name the run
         {"Owner's capital", "Opening", std::nullopt},
         {"Opening", "Opening", std::nullopt},

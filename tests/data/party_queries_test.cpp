@@ -244,7 +244,7 @@ TEST_F(Parties, LedgerReadsThePartysJournalLines)
     EXPECT_DOUBLE_EQ(l.openingBalance, 1000);
     ASSERT_EQ(l.rows.size(), 4u);
     EXPECT_EQ(l.rows[0].particulars, QStringLiteral("first"));
-    EXPECT_EQ(l.rows[0].reference, QStringLiteral("Sale #7"));
+    EXPECT_EQ(l.rows[0].reference, QStringLiteral("Sale INV-7"));
     EXPECT_EQ(l.rows[0].voucherId, sale);
     EXPECT_EQ(l.rows[0].voucherType, QStringLiteral("sale"));
     EXPECT_DOUBLE_EQ(l.rows[0].balance, 1500);

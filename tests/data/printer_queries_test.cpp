@@ -94,28 +94,6 @@ TEST(PrinterQueries, TicketsOfStoredVouchersMatchTheirGoldens)
     EXPECT_TRUE(expense.contains("text \"Paid to: Shop Rent\""));
 }
 
-TEST(PrinterQueries, InvoiceTypesPrintTheirNumberingsNumber)
-{
-    struct Case
-    {
-        QString type;
-        SettingsMap settings;
-        std::optional<QString> docNo;
-        QString number;
-    };
-    const Case cases[] = {
-        {"sale", {}, std::nullopt, "INV-7"},
-        {"sale", {{"invoice_prefix", "  "}}, std::nullopt, "INV-7"},
-        {"sale", {{"invoice_prefix", " AT "}}, std::nullopt, "AT-7"},
-        {"sale", {}, QStringLiteral(" A/25/7 "), "A/25/7"},
-        {"purchase", {}, std::nullopt, "PUR-7"},
-        {"sales_return", {{"sales_return_prefix", "CN"}}, std::nullopt, "CN-7"},
-        {"purchase_return", {{"purchase_return_prefix", "DN"}}, std::nullopt, "DN-7"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ticketInvoiceNumber(c.type, 7, c.docNo, c.settings), c.number) << c.type.toStdString();
-}
-
 TEST(PrinterQueries, AMissingVoucherFailsTheTicket)
 {
     testsupport::TempDatabase temp;

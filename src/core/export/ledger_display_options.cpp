@@ -1,7 +1,7 @@
 #include "core/export/ledger_display_options.h"
 
 const std::array<LedgerDisplaySwitch, 4> kLedgerDisplaySwitches{{
-    {"ledger_show_reference", "Voucher / reference number", "e.g. \"Sale #104\", \"Receipt #12\"",
+    {"ledger_show_reference", "Voucher / reference number", "e.g. \"Sale INV-104\", \"Receipt #12\"",
      &LedgerDisplayOptions::showReference},
     {"ledger_show_running_balance", "Running balance", "Balance after each entry",
      &LedgerDisplayOptions::showRunningBalance},

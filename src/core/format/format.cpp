@@ -1,5 +1,6 @@
 #include "core/format/format.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 QString dmy(const QDate &date)
@@ -82,4 +83,34 @@ QString cleanName(const QString &typed)
         out += c;
     }
     return out;
+}
+
+QString fileNameStem(const QString &name, int maxChars)
+{
+    QString stem;
+    bool pendingSpace = false;
+    for (const char32_t u : name.normalized(QString::NormalizationForm_C).toUcs4()) {
+        const QChar::Category category = QChar::category(u);
+        const bool joiner = u == 0x200C || u == 0x200D;
+        const bool kept = QChar::isLetterOrNumber(u) || QChar::isMark(u) || joiner || u == U'-' || u == U'_';
+        if (QChar::isSpace(u) || category == QChar::Separator_Space) {
+            pendingSpace = !stem.isEmpty();
+            continue;
+        }
+        if (!kept)
+            continue;
+        const QString character = QString::fromUcs4(&u, 1);
+        const int added = (pendingSpace ? 1 : 0) + int(character.size());
+        if (stem.size() + added > maxChars)
+            break;
+        if (pendingSpace)
+            stem += QLatin1Char('_');
+        pendingSpace = false;
+        stem += character;
+    }
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(stem).hasMatch())
+        stem += QLatin1Char('_');
+    return stem;
 }

@@ -25,6 +25,13 @@ QString variantText(const std::optional<QString> &colour, const std::optional<QS
 // and the ends trimmed. Empty when nothing printable is left.
 QString cleanName(const QString &typed);
 
+// A name as part of a file name any system and archive accepts: the letters, combining marks and digits of
+// every script kept (with the zero-width joiners that shape them), so "शर्मा ट्रेडर्स" stays readable, and "-"
+// and "_"; runs of white space made one "_"; everything else (path separators, dots, symbols, control and
+// format characters) dropped; at most `maxChars` UTF-16 units, never half a character; a name that Windows
+// reserves for a device (CON, NUL, COM1, LPT9 …) followed by "_". Empty when nothing is left.
+QString fileNameStem(const QString &name, int maxChars = 80);
+
 // Typed or stored text trimmed, none when nothing is left: how an optional text (a note, a description) is stored.
 std::optional<QString> trimmedOrNone(const QString &text);
 std::optional<QString> trimmedOrNone(const std::optional<QString> &text);

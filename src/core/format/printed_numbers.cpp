@@ -135,14 +135,27 @@ QString ticketQuantityText(double quantity)
     return _quantityDecimals(quantity, Grouping::none);
 }
 
-QString gstRateText(double rate)
+namespace {
+
+// "18.50" as "18.5", "18.00" as "18", "-0.00" as "0".
+QString _withoutTrailingZeros(QString text)
 {
-    QString text = QString::number(r2(rate), 'f', 2);
     while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+} // namespace
+
+QString gstRateText(double rate) { return _withoutTrailingZeros(QString::number(r2(rate), 'f', 2)); }
+
+QString gstPercentText(double rate) { return gstRateText(rate) + QLatin1Char('%'); }
+
+QString percentText(double percent)
+{
+    return _withoutTrailingZeros(QString::number(std::round(percent * 1000.0) / 1000.0, 'f', 3)) + QLatin1Char('%');
 }
 
 QString wholeGstRateText(double rate) { return QString::number(std::floor(rate + 0.5), 'f', 0); }

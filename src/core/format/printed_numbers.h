@@ -35,6 +35,15 @@ QString ticketQuantityText(double quantity);
 // "18", "0.25", "1.5", "0": a rate as charged, to two decimals with trailing zeros dropped. Printing 0.25 % as
 // 0 or 1.5 % as 2 would make a tax invoice misstate the rate.
 QString gstRateText(double rate);
+// "18%", "0.25%", "1.5%": gstRateText with its percent sign, wherever a rate is shown beside an item or an
+// expense.
+QString gstPercentText(double rate);
 // "18", "3" for 2.5, "0" for 0.25: a rate rounded to a whole percent, halves upward, as the GST return sheets
 // and their report tables name a rate.
 QString wholeGstRateText(double rate);
+
+// ---- Percents
+
+// "12.25%", "10%", "33.333%": a percent as it was entered (a discount), to three decimals with trailing zeros
+// dropped, so the printed percent of a price gives the printed amount.
+QString percentText(double percent);

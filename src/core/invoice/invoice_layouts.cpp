@@ -44,11 +44,7 @@ QString _prefixed(const QString &prefix, const QString &value)
 
 QString _discountText(double percent)
 {
-    if (!(percent > 0))
-        return QStringLiteral("-");
-    if (percent == std::floor(percent))
-        return QString::number(static_cast<long long>(percent)) + QLatin1Char('%');
-    return QString::number(percent, 'f', 1) + QLatin1Char('%');
+    return percent > 0 ? percentText(percent) : QStringLiteral("-");
 }
 
 // The logo block: nothing without a logo, else the picture in a box of the height and at most 3.2 times as
@@ -106,6 +102,76 @@ Table _itemTable(const InvoiceBill &bill, bool descriptionInline, const std::vec
         t.rows.push_back(std::move(cells));
     }
     return t;
+}
+
+// The widest text of each column, header included, with the cell's padding and border and a point of room.
+std::vector<double> _naturalWidths(const Table &t)
+{
+    const QPaintDevice *device = measuringDevice();
+    const double room = t.style.cellPadding.left() + t.style.cellPadding.right() + t.style.borderWidth + 1;
+    std::vector<double> widths(t.columns.size(), 0.0);
+    for (size_t c = 0; c < t.columns.size(); ++c)
+        widths[c] = text(t.columns[c].header, t.style.header)->naturalWidth(device) + room;
+    for (const std::vector<TableCell> &cells : t.rows) {
+        for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+            if (!cells[c].isEmpty())
+                widths[c] = std::max(widths[c], text(cells[c], t.style.cell)->naturalWidth(device) + room);
+        }
+    }
+    return widths;
+}
+
+// Whether every figure of the item table (every column but the text column, the second) stays on one line
+// across `width` points; where a column's share of the width is too narrow for its figures, the widths are set
+// so the figure columns take what they need and the text column gives it up (it wraps instead).
+bool _figuresFit(Table &t, double width)
+{
+    constexpr size_t textColumn = 1;
+    constexpr double textMinimum = 60;
+    const std::vector<double> natural = _naturalWidths(t);
+    double partsSum = 0;
+    for (const TableColumn &column : t.columns)
+        partsSum += column.parts;
+    if (partsSum <= 0) {
+        // Content widths: the figures take their width and the text column the rest, at least its minimum.
+        double figures = 0;
+        for (size_t c = 0; c < natural.size(); ++c)
+            figures += c == textColumn ? 0.0 : natural[c];
+        return figures + textMinimum <= width;
+    }
+    std::vector<double> widths(t.columns.size());
+    bool narrow = false;
+    double figures = 0;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        widths[c] = width * t.columns[c].parts / partsSum;
+        if (c == textColumn)
+            continue;
+        narrow = narrow || widths[c] < natural[c];
+        widths[c] = std::max(widths[c], natural[c]);
+        figures += widths[c];
+    }
+    if (!narrow)
+        return true;
+    if (figures + textMinimum > width)
+        return false;
+    widths[textColumn] = width - figures;
+    for (size_t c = 0; c < widths.size(); ++c)
+        t.columns[c].parts = widths[c];
+    return true;
+}
+
+// The page turned so the item table's figures stay whole: `wanted` when they fit across it, else landscape.
+// A table too wide even then is left to the flow layout, which narrows every column alike.
+QPageLayout::Orientation _orientationHoldingFigures(Table &t, double margin, QPageLayout::Orientation wanted)
+{
+    FlowDocument page;
+    page.margin = margin;
+    for (const QPageLayout::Orientation orientation : {wanted, QPageLayout::Landscape}) {
+        page.orientation = orientation;
+        if (_figuresFit(t, pageRect(page).width() - 2 * margin))
+            return orientation;
+    }
+    return QPageLayout::Landscape;
 }
 
 // The rate-wise summary: one row per GST rate, lowest first.
@@ -284,6 +350,7 @@ FlowDocument _classic(const InvoiceBill &bill)
     items.style.cellPadding = QMarginsF(5, 5, 5, 5);
     FlowDocument doc;
     doc.margin = 28;
+    doc.orientation = _orientationHoldingFigures(items, doc.margin, QPageLayout::Portrait);
     doc.blocks = _classicBody(bill, 9, std::move(items));
     return doc;
 }
@@ -384,6 +451,8 @@ FlowDocument _modern(const InvoiceBill &bill)
     items.style.minHeaderHeight = 22;
     items.style.minRowHeight = 18;
     items.style.cellPadding = QMarginsF(6, 4, 6, 4);
+    const double margin = 24;
+    const QPageLayout::Orientation orientation = _orientationHoldingFigures(items, margin, QPageLayout::Portrait);
     blocks.push_back(table(std::move(items)));
 
     // Rate-wise table and totals box.
@@ -437,7 +506,8 @@ FlowDocument _modern(const InvoiceBill &bill)
     blocks.push_back(row({parts(terms), fixed(gap(20), 20), natural(_signature(bill, body, 32, label))}));
 
     FlowDocument doc;
-    doc.margin = 24;
+    doc.margin = margin;
+    doc.orientation = orientation;
     doc.blocks = std::move(blocks);
     return doc;
 }
@@ -488,6 +558,8 @@ FlowDocument _compact(const InvoiceBill &bill)
     items.style.minHeaderHeight = 14;
     items.style.minRowHeight = 12;
     items.style.cellPadding = QMarginsF(3, 1.5, 3, 1.5);
+    const double margin = 18;
+    const QPageLayout::Orientation orientation = _orientationHoldingFigures(items, margin, QPageLayout::Portrait);
     blocks.push_back(table(std::move(items)));
 
     blocks.push_back(gap(6));
@@ -521,7 +593,8 @@ FlowDocument _compact(const InvoiceBill &bill)
                          VAlign::bottom));
 
     FlowDocument doc;
-    doc.margin = 18;
+    doc.margin = margin;
+    doc.orientation = orientation;
     doc.blocks = std::move(blocks);
     return doc;
 }
@@ -579,9 +652,11 @@ FlowDocument _sizeMatrix(const InvoiceBill &bill, InvoicePageOrientation orienta
 {
     FlowDocument doc;
     doc.margin = 24;
-    doc.orientation = sizeMatrixLandscape(bill.sizes.size(), orientation) ? QPageLayout::Landscape
-                                                                          : QPageLayout::Portrait;
-    doc.blocks = _classicBody(bill, 8.5, _sizeTable(bill));
+    Table items = _sizeTable(bill);
+    doc.orientation = _orientationHoldingFigures(
+        items, doc.margin,
+        sizeMatrixLandscape(bill.sizes.size(), orientation) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    doc.blocks = _classicBody(bill, 8.5, std::move(items));
     return doc;
 }
 

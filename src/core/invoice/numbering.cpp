@@ -168,6 +168,12 @@ QString printedDocNo(std::int64_t number, const QString &prefix, const std::opti
     return prefix.isEmpty() ? QString::number(number) : prefix + QLatin1Char('-') + QString::number(number);
 }
 
+QString printedNumber(const QString &type, std::int64_t number, const std::optional<QString> &docNo,
+                      const QMap<QString, QString> &settings)
+{
+    return printedDocNo(number, numberingFor(type, settings).prefix, docNo);
+}
+
 std::optional<std::int64_t> trailingNumber(const QString &text)
 {
     static const QRegularExpression trailingDigits(QStringLiteral("([0-9]+)\\s*$"));

@@ -82,6 +82,13 @@ public:
 // The number printed on a voucher: its stored document number when it has one, else the prefix and number.
 QString printedDocNo(std::int64_t number, const QString &prefix, const std::optional<QString> &docNo);
 
+// The number a voucher's papers and texts print (its invoice, ticket, messages, registers, GSTR-1): its stored
+// document number when it has one, else its type's numbering prefix (numberingFor: the stored prefix trimmed,
+// the type's default when missing or blank), a hyphen and its number. A bill stored without a document number
+// therefore reads as its invoice printed it.
+QString printedNumber(const QString &type, std::int64_t number, const std::optional<QString> &docNo,
+                      const QMap<QString, QString> &settings);
+
 // How a list names a voucher other than a sale: its type's title and printed number ("Purchase PUR-7"); a type
 // without a prefix of its own shows its number after "#" ("Payment In #3"), never its stored type word.
 QString listedVoucherName(const QString &type, std::int64_t number, const std::optional<QString> &docNo);

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/gst/amount_in_words.h"
+#include "core/settings/settings_readers.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ constexpr double _zeroTolerance = 0.005;
 QString _setting(const SettingsMap &settings, const char *key)
 {
     return settings.value(QString::fromLatin1(key));
-}
-
-QString _businessName(const SettingsMap &settings)
-{
-    const auto found = settings.constFind(QStringLiteral("business_name"));
-    return found != settings.constEnd() ? *found : QStringLiteral("My Business");
 }
 
 void _pair(EscPosEncoder &out, const QString &label, const QString &value)
@@ -50,7 +45,7 @@ void _rule(EscPosEncoder &out, int paperWidth)
 
 void _header(EscPosEncoder &out, const SettingsMap &settings, int paperWidth)
 {
-    out.text(_businessName(settings), _big);
+    out.text(sellerName(settings), _big);
     const QString address = _setting(settings, "address");
     if (!address.isEmpty())
         out.text(address, _centred);
@@ -186,7 +181,7 @@ QByteArray thermalTestTicketBytes(const SettingsMap &settings)
     const bool wide = settings.value(QStringLiteral("thermal_paper_width")) == QLatin1String("80");
     EscPosEncoder out(wide ? PaperSize::mm80 : PaperSize::mm58);
     out.reset();
-    out.text(_businessName(settings), _heading);
+    out.text(sellerName(settings), _heading);
     out.text(QStringLiteral("Test print - looks right? Great."), _centred);
     out.feed(2);
     out.cut();

@@ -44,6 +44,12 @@ QList<double> _uniqueSorted(const QList<double> &rates)
 
 } // namespace
 
+QString sellerName(const SettingsMap &settings)
+{
+    const QString name = _value(settings, "business_name").value_or(QString()).trimmed();
+    return name.isEmpty() ? QStringLiteral("My Business") : name;
+}
+
 int deadStockDaysFromSettings(const SettingsMap &settings)
 {
     const auto text = _value(settings, "dead_stock_days");

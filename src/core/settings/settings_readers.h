@@ -13,6 +13,11 @@
 // Typed readers over the settings map. Each gives its default for a missing, blank or malformed value and
 // never fails, so a damaged setting can never stop a screen from opening.
 
+// The seller's name on every paper and text of the company (invoices, receipts, statements, ledgers,
+// tickets, messages, workbooks, backups): "business_name" trimmed, "My Business" when it is missing or blank,
+// so a document never names no seller.
+QString sellerName(const SettingsMap &settings);
+
 int deadStockDaysFromSettings(const SettingsMap &settings);
 std::array<int, 3> ageingBucketDaysFromSettings(const SettingsMap &settings);
 QList<double> gstRateSlabsFromSettings(const SettingsMap &settings);

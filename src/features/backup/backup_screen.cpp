@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
+#include "core/settings/settings_readers.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
@@ -421,7 +422,7 @@ void BackupScreen::makeManualBackup(const std::function<void(const QString &file
 
 bool BackupScreen::handOver(const QString &file)
 {
-    const QString business = m->settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+    const QString business = sellerName(m->settings);
     try {
         return m->share
             .handOverFile(

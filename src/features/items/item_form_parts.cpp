@@ -2,6 +2,8 @@
 
 #include "features/common/form_page.h"
 
+#include "core/format/printed_numbers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -115,7 +117,7 @@ QString gstRateLabel(double rate)
 {
     if (rate == 0)
         return QStringLiteral("Exempt (0%)");
-    return QString::number(std::llround(rate)) + QLatin1Char('%');
+    return gstPercentText(rate);
 }
 
 void fillGstPicker(QComboBox *box, QList<double> slabs, double current)

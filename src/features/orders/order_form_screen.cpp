@@ -193,7 +193,7 @@ void OrderFormScreen::buildBody()
          [](const Item &) { return typedtext::quantityFieldText(0); }},
     };
     card.footnote = [](const ItemLine &line) {
-        return QStringLiteral("GST %1%").arg(QString::number(line.item.gstRate, 'f', 0));
+        return QStringLiteral("GST ") + gstPercentText(line.item.gstRate);
     };
     card.footnoteName = QStringLiteral("lineGstRate");
     card.amountName = QStringLiteral("lineAmount");

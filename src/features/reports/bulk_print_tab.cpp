@@ -7,6 +7,7 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
+#include "core/settings/settings_readers.h"
 #include "data/database/company/settings_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
@@ -130,8 +131,7 @@ void BulkPrintTab::pickRange()
 
 QString BulkPrintTab::businessName() const
 {
-    const QString name = m->settings.value(QStringLiteral("business_name")).trimmed();
-    return name.isEmpty() ? QStringLiteral("My Business") : name;
+    return sellerName(m->settings);
 }
 
 void BulkPrintTab::setBusy(bool combined, bool busy)

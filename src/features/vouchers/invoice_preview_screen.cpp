@@ -339,7 +339,7 @@ void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional
     const ShareService service(m_context.database(), m_context.settings(), m_context.clock());
     const WhatsAppSender sender(m_platform.launcher, m_platform.share);
     const QString code = service.callingCode();
-    const QString printed = printedDocNo(voucher.number, service.invoicePrefix(), voucher.docNo);
+    const QString printed = service.printedNumberOf(voucher);
     SendSheet::Request request;
     request.title = QStringLiteral("Send bill");
     request.phone = phone;

@@ -3,6 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
+#include "core/settings/settings_readers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,8 +35,7 @@ bool _isPlainExtension(const QString &extension)
 
 QString exportBusinessName(const SettingsMap &settings)
 {
-    const QString name = settings.value(QStringLiteral("business_name")).trimmed();
-    return name.isEmpty() ? QStringLiteral("My Business") : name;
+    return sellerName(settings);
 }
 
 ExportService::ExportService(QString documentsFolder, const Clock &clock, ShareSheet &share)

@@ -1,8 +1,11 @@
 #include "services/export/report_workbooks.h"
 
 #include "core/accounting/paise.h"
+#include "core/format/money.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -10,6 +13,19 @@ namespace {
 Cell _nz(double value, bool bold = false)
 {
     return value == 0 ? Cell() : n(value, bold);
+}
+
+// An amount summed outside the paise (a balance added up by the database) written to the paisa, so no float
+// drift reaches the workbook.
+Cell _amount(double value)
+{
+    return n(fromPaise(toPaise(value)));
+}
+
+// A quantity to its third decimal, as quantities are kept; none gives the empty cell.
+Cell _quantity(std::optional<double> value)
+{
+    return value ? n(std::round(*value * 1000.0) / 1000.0) : Cell();
 }
 
 Cell _text(const std::optional<QString> &value)
@@ -142,7 +158,7 @@ Workbook profitLossWorkbook(const ProfitAndLoss &pl, const QString &businessName
     sheet.addBlank();
     _totalRow(sheet, QStringLiteral("Gross profit"), pl.grossProfit);
     _totalRow(sheet, QStringLiteral("Net profit"), pl.netProfit());
-    sheet.add({t("Net margin %"), Cell(), n(pl.netMarginPct())});
+    sheet.add({t("Net margin %"), Cell(), n(r2(pl.netMarginPct()))});
     return workbook;
 }
 
@@ -231,7 +247,8 @@ Workbook mastersWorkbook(const std::vector<Item> &items, const std::vector<Party
     for (const Party &party : parties) {
         const auto balance = balances.find(party.id);
         partySheet.add({t(party.name), _text(party.phone), _text(party.gstin), _text(party.stateCode),
-                        _text(party.address), t(party.type), n(balance == balances.end() ? 0.0 : balance->second)});
+                        _text(party.address), t(party.type),
+                        _amount(balance == balances.end() ? 0.0 : balance->second)});
     }
 
     Sheet &itemSheet = workbook.addSheet(QStringLiteral("Items"), {26, 30, 10, 12, 10, 14, 14, 12});
@@ -239,12 +256,13 @@ Workbook mastersWorkbook(const std::vector<Item> &items, const std::vector<Party
                            "Low stock at"}));
     for (const Item &item : items)
         itemSheet.add({t(item.name), _text(item.description), t(item.unit), _text(item.hsnCode), n(item.gstRate),
-                       n(item.salePrice), n(item.purchasePrice), n(item.minStock)});
+                       n(item.salePrice), n(item.purchasePrice), _quantity(item.minStock)});
 
     Sheet &stockSheet = workbook.addSheet(QStringLiteral("Stock"), {30, 10, 14, 14, 12});
     stockSheet.add(_header({"Item", "Unit", "In stock", "Low stock at", "Status"}));
     for (const StockSummaryRow &row : stock)
-        stockSheet.add({t(row.name), t(row.unit), n(row.stock), n(row.minStock), t(stockStatus(row.stock, row.minStock))});
+        stockSheet.add({t(row.name), t(row.unit), _quantity(row.stock), _quantity(row.minStock),
+                        t(stockStatus(row.stock, row.minStock))});
 
     Sheet &unitSheet = workbook.addSheet(QStringLiteral("Units"), {10, 24, 24, 10});
     unitSheet.add(_header({"Code", "Name", "GST UQC", "Active"}));

@@ -4,6 +4,7 @@
 #include "core/gst/amount_in_words.h"
 #include "core/invoice/invoice_document.h"
 #include "core/printing/flow_layout.h"
+#include "core/settings/settings_readers.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/parties/party_queries.h"
@@ -114,8 +115,7 @@ ReceiptDocument loadReceiptDocument(sql::Executor &ex, const AppDatabase &db, co
         r.account = account->name;
     if (voucher->notes && !voucher->notes->trimmed().isEmpty())
         r.towards = voucher->notes->trimmed();
-    const auto name = settings.constFind(QStringLiteral("business_name"));
-    r.businessName = name == settings.constEnd() ? QStringLiteral("My Business") : *name;
+    r.businessName = sellerName(settings);
     r.address = settings.value(QStringLiteral("address"));
     r.phone = settings.value(QStringLiteral("phone"));
     r.gstin = settings.value(QStringLiteral("gstin"));

@@ -28,7 +28,7 @@ struct ReceiptDocument
     std::optional<QString> through; // the account the money went through
     std::optional<QString> account; // the voucher's account, when a party already stands in the first row
     std::optional<QString> towards;  // the notes, trimmed; none when blank
-    QString businessName;            // "My Business" only when the setting is missing
+    QString businessName;            // sellerName of the settings
     QString address, phone, gstin;
     QImage logo; // null when there is none or it does not decode
     // "CANCELLED — reason" on a cancelled voucher's receipt; empty otherwise.

@@ -1,12 +1,12 @@
 #include "services/ledger/bulk_ledger_pdf.h"
 
+#include "core/format/format.h"
 #include "data/database/accounting/account_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "services/ledger/ledger_pdf.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 namespace {
 
@@ -75,22 +75,14 @@ std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, 
 
 QString _uniqueFileName(const QString &title, QSet<QString> &used)
 {
-    QString kept;
-    for (const QChar c : title) {
-        const ushort u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '_' ||
-            u == '-')
-            kept += c;
-    }
-    kept = kept.trimmed();
-    if (kept.isEmpty())
-        kept = QStringLiteral("ledger");
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    const QString base = kept.replace(spaces, QStringLiteral("_"));
+    QString base = fileNameStem(title);
+    if (base.isEmpty())
+        base = QStringLiteral("ledger");
+    // Names are compared without case: most systems that unpack the archive keep "Cash" and "cash" as one.
     QString name = base + QStringLiteral(".pdf");
-    for (int counter = 2; used.contains(name); ++counter)
+    for (int counter = 2; used.contains(name.toCaseFolded()); ++counter)
         name = base + QLatin1Char('_') + QString::number(counter) + QStringLiteral(".pdf");
-    used.insert(name);
+    used.insert(name.toCaseFolded());
     return name;
 }
 

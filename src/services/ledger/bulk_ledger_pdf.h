@@ -34,9 +34,8 @@ struct BulkLedgerEntry
 std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                       const QDateTime &to);
 
-// A file name for a ledger's title not yet in `used`, which it joins: characters other than A–Z, a–z, 0–9,
-// blank, "_" and "-" removed, the ends trimmed ("ledger" when nothing is left), runs of white space made one
-// "_", then ".pdf", or "_2.pdf", "_3.pdf" … while the name is taken (compared exactly: case matters).
+// A file name for a ledger's title not yet in `used`, which it joins (case-folded): the title's fileNameStem
+// ("ledger" when nothing is left), then ".pdf", or "_2.pdf", "_3.pdf" … while the name is taken in any case.
 QString _uniqueFileName(const QString &title, QSet<QString> &used);
 
 // The full ledger book: one section per entry, in order, each on new pages with its own letterhead; the

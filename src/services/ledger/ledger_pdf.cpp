@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
+#include "core/settings/settings_readers.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 
@@ -25,9 +26,7 @@ QString _period(const QDate &day)
 LedgerLetterhead LedgerLetterhead::fromSettings(const SettingsMap &settings, QImage logo)
 {
     LedgerLetterhead h;
-    h.businessName = settings.value(QStringLiteral("business_name")).trimmed();
-    if (h.businessName.isEmpty())
-        h.businessName = QStringLiteral("My Business");
+    h.businessName = sellerName(settings);
     h.address = settings.value(QStringLiteral("address"));
     h.phone = settings.value(QStringLiteral("phone"));
     h.gstin = settings.value(QStringLiteral("gstin"));

@@ -2,6 +2,7 @@
 
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
+#include "core/settings/settings_readers.h"
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
 #include "data/database/company/app_database.h"
@@ -18,22 +19,10 @@ QString _setting(const SettingsMap &settings, const char *key)
     return settings.value(QString::fromLatin1(key)).trimmed();
 }
 
-QString _businessName(const SettingsMap &settings)
-{
-    const QString name = _setting(settings, "business_name");
-    return name.isEmpty() ? QStringLiteral("My Business") : name;
-}
-
 std::optional<QString> _stored(const SettingsMap &settings, const char *key)
 {
     const QString k = QString::fromLatin1(key);
     return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
-}
-
-QString _invoicePrefix(const SettingsMap &settings)
-{
-    const QString prefix = _setting(settings, "invoice_prefix");
-    return prefix.isEmpty() ? QStringLiteral("INV") : prefix;
 }
 
 QString _partyName(const std::optional<Party> &party)
@@ -64,11 +53,11 @@ QString reminderText(sql::Executor &ex, const AppDatabase &db, const SettingsMap
 {
     const auto party = partyById(ex, db, partyId);
     const double balance = _balance(ex, db, party);
-    const QString prefix = _invoicePrefix(settings);
     std::vector<StatementRow> bills;
     for (const UnpaidSale &sale : unpaidSales(ex, db, partyId))
-        bills.push_back({sale.date, printedDocNo(sale.number, prefix, sale.docNo), sale.due, true});
-    return reminderMessage(_businessName(settings), _stored(settings, "phone"), _partyName(party), bills,
+        bills.push_back({sale.date, printedNumber(QStringLiteral("sale"), sale.number, sale.docNo, settings), sale.due,
+                         true});
+    return reminderMessage(sellerName(settings), _stored(settings, "phone"), _partyName(party), bills,
                            _stored(settings, "upi_id"), balance);
 }
 
@@ -76,7 +65,6 @@ QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMa
                       const QDateTime &now)
 {
     const auto party = partyById(ex, db, partyId);
-    const QString prefix = _invoicePrefix(settings);
     const QDateTime from = now.addSecs(-365 * 24 * 3600);
     std::vector<StatementRow> rows;
     const auto vouchers = db.vouchers().select(
@@ -85,12 +73,9 @@ QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMa
     for (const Voucher &v : vouchers) {
         const bool debit = v.type == QLatin1String("sale") || v.type == QLatin1String("payment_out") ||
                            v.type == QLatin1String("purchase_return");
-        const QString title = v.type == QLatin1String("sale")
-                                  ? printedDocNo(v.number, prefix, v.docNo)
-                                  : listedVoucherName(v.type, v.number, v.docNo);
-        rows.push_back({v.date, title, v.total, debit});
+        rows.push_back({v.date, voucherTitle(v, settings), v.total, debit});
     }
-    return statementMessage(_businessName(settings), from, _partyName(party), rows, now, _balance(ex, db, party));
+    return statementMessage(sellerName(settings), from, _partyName(party), rows, now, _balance(ex, db, party));
 }
 
 QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t voucherId)
@@ -102,8 +87,8 @@ QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap 
     for (const NamedVoucherLine &line : voucherLinesWithNames(ex, db, voucherId))
         lines.push_back({line.itemName, line.qty, line.unit, line.amount, line.colour, line.size});
     const auto party = voucher->partyId ? partyById(ex, db, *voucher->partyId) : std::nullopt;
-    return invoiceMessage(_businessName(settings), _stored(settings, "phone"), voucher->date,
-                          printedDocNo(voucher->number, _invoicePrefix(settings), voucher->docNo), lines,
+    return invoiceMessage(sellerName(settings), _stored(settings, "phone"), voucher->date,
+                          printedNumber(voucher->type, voucher->number, voucher->docNo, settings), lines,
                           party ? std::optional<QString>(party->name) : std::nullopt,
                           voucher->total - voucher->amountPaid, voucher->amountPaid, voucher->total,
                           _stored(settings, "upi_id"));
@@ -120,9 +105,9 @@ QFuture<QString> statementText(AppDatabase &db, const SettingsMap &settings, int
         [&db, settings, partyId, now](sql::Executor &ex) { return statementText(ex, db, settings, partyId, now); });
 }
 
-QString ShareService::invoicePrefix() const
+QString ShareService::printedNumberOf(const Voucher &voucher) const
 {
-    return _invoicePrefix(m_settings);
+    return printedNumber(voucher.type, voucher.number, voucher.docNo, m_settings);
 }
 
 QFuture<QString> ShareService::invoiceText(int64_t voucherId) const

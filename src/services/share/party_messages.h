@@ -11,13 +11,14 @@
 
 class AppDatabase;
 class Clock;
+struct Voucher;
 namespace sql {
 class Executor;
 }
 
-// The texts a party is sent on WhatsApp, gathered from the books and the company settings: the business name
-// ("business_name" trimmed, "My Business" when blank), its phone and UPI id, the invoice prefix ("INV" when
-// blank) and the calling code ("country_code" trimmed, "91" when blank).
+// The texts a party is sent on WhatsApp, gathered from the books and the company settings: the seller's name
+// (sellerName), its phone and UPI id, each voucher's printed number
+// (printedNumber) and the calling code ("country_code" trimmed, "91" when blank).
 
 QString shareCallingCode(const SettingsMap &settings);
 // Whether the phone makes a WhatsApp number with the company's calling code.
@@ -53,8 +54,8 @@ public:
     // The calling code every send of this company passes on: the one that judged the phone reachable.
     QString callingCode() const { return shareCallingCode(m_settings); }
     bool canReach(const std::optional<QString> &phone) const { return ::canReach(m_settings, phone); }
-    // The sale invoice prefix ("INV" when blank), which names every invoice sent.
-    QString invoicePrefix() const;
+    // The number the voucher's invoice prints (printedNumber), which names the invoice sent.
+    QString printedNumberOf(const Voucher &voucher) const;
 
     [[nodiscard]] QFuture<QString> invoiceText(int64_t voucherId) const;
     // The last 365 days up to the clock's now.

@@ -73,7 +73,7 @@ QString expenseGstRateLabel(double rate)
 {
     if (rate == 0)
         return QStringLiteral("None");
-    return QString::number(rate, 'f', 0) + QLatin1Char('%');
+    return gstPercentText(rate);
 }
 
 GstSplit gstSplit(double amount, double rate, bool inclusive)

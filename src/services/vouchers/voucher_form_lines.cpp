@@ -16,11 +16,6 @@ namespace {
 const QString kTimes = QString(QChar(0x00D7));
 const QString kDiscountMinus = QString(QChar(0x2212));
 
-QString _wholePercent(double rate)
-{
-    return wholeGstRateText(rate) + QLatin1Char('%');
-}
-
 } // namespace
 
 QString shortestDecimal(double x)
@@ -83,7 +78,7 @@ QString FormLine::cardSubtitle() const
     QString text = ::qty(this->qty) + QLatin1Char(' ') + unitCode + QLatin1Char(' ') + kTimes + QLatin1Char(' ') + inr(rate);
     if (discountPct > 0)
         text += QLatin1Char(' ') + kDiscountMinus + QLatin1Char(' ') + shortestDecimal(discountPct) + QLatin1Char('%');
-    return text + QStringLiteral(" · GST ") + _wholePercent(item.gstRate);
+    return text + QStringLiteral(" · GST ") + gstPercentText(item.gstRate);
 }
 
 QString FormLine::summary() const
@@ -167,6 +162,7 @@ QString itemPickerSubtitle(const Item &item, bool sellSide)
     QStringList parts;
     if (item.code && !item.code->isEmpty())
         parts << *item.code;
-    parts << inr(sellSide ? item.salePrice : item.purchasePrice) + QStringLiteral(" · GST ") + _wholePercent(item.gstRate);
+    parts << inr(sellSide ? item.salePrice : item.purchasePrice) + QStringLiteral(" · GST ") +
+                 gstPercentText(item.gstRate);
     return parts.join(QStringLiteral(" · "));
 }

@@ -113,7 +113,19 @@ TEST(PrintedNumbers, GstRates)
     for (const auto &c : cases) {
         EXPECT_EQ(gstRateText(c.rate), c.exact) << c.rate;
         EXPECT_EQ(wholeGstRateText(c.rate), c.whole) << c.rate;
+        EXPECT_EQ(gstPercentText(c.rate), QString::fromLatin1(c.exact) + "%") << c.rate;
     }
+}
+
+TEST(PrintedNumbers, PercentsAsEntered)
+{
+    const struct
+    {
+        double percent;
+        const char *text;
+    } cases[] = {{12.25, "12.25%"}, {10, "10%"}, {33.333, "33.333%"}, {0.5, "0.5%"}, {0, "0%"}, {-0.0001, "0%"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(percentText(c.percent), c.text) << c.percent;
 }
 
 } // namespace printed_numbers_test

@@ -171,6 +171,29 @@ TEST(Numbering, PrintedDocNo)
               QStringLiteral("PAYMENT_IN-5"));
 }
 
+TEST(Numbering, PrintedNumberTakesTheTypesNumberingPrefix)
+{
+    struct Case
+    {
+        QString type;
+        QMap<QString, QString> settings;
+        std::optional<QString> docNo;
+        QString number;
+    };
+    const Case cases[] = {
+        {"sale", {}, std::nullopt, "INV-7"},
+        {"sale", {{"invoice_prefix", "  "}}, std::nullopt, "INV-7"},
+        {"sale", {{"invoice_prefix", " AT "}}, std::nullopt, "AT-7"},
+        {"sale", {}, QStringLiteral(" A/25/7 "), "A/25/7"},
+        {"purchase", {}, std::nullopt, "PUR-7"},
+        {"sales_return", {{"sales_return_prefix", "CN"}}, std::nullopt, "CN-7"},
+        {"purchase_return", {{"purchase_return_prefix", "DN"}}, std::nullopt, "DN-7"},
+        {"sale", {{"invoice_prefix", ""}}, QStringLiteral("  "), "INV-7"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(printedNumber(c.type, 7, c.docNo, c.settings), c.number) << c.type.toStdString();
+}
+
 TEST(Numbering, TrailingNumber)
 {
     EXPECT_EQ(trailingNumber(QStringLiteral("INV-042")), 42);

@@ -355,7 +355,7 @@ private slots:
         auto *model = screen.model();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(model->index(0).data().toString(), QString("Opening balance"));
-        QCOMPARE(model->index(1).data(LedgerRowsModel::subtitleRole).toString(), QString("02 Apr 2025 · Sale #12"));
+        QCOMPARE(model->index(1).data(LedgerRowsModel::subtitleRole).toString(), QString("02 Apr 2025 · Sale INV-12"));
         QCOMPARE(model->index(1).data(LedgerRowsModel::amountRole).toString(), QString("₹1,000.00 Dr"));
         QCOMPARE(model->index(2).data(LedgerRowsModel::amountRole).toString(), QString("₹400.00 Cr"));
         QCOMPARE(model->index(2).data(LedgerRowsModel::balanceRole).toString(), QString("₹600.00"));

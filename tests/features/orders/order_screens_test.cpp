@@ -354,6 +354,33 @@ private slots:
         }
     }
 
+    // A slab with decimals prints as charged on the rows, never rounded to a whole percent.
+    void orderRowsShowTheGstRateAsCharged()
+    {
+        Window w;
+        const double rates[] = {0.25, 1.5, 3, 18};
+        std::vector<int64_t> items;
+        w.db().runSync([&](sql::Executor &ex) {
+            for (const double rate : rates) {
+                ItemsChanges c = ItemsChanges::insert(QString("Slab %1").arg(rate));
+                c.salePrice = 100.0;
+                c.gstRate = rate;
+                items.push_back(w.db().items().insert(ex, c));
+            }
+        });
+        w.navigator->open(route::QuotationForm{});
+        auto *form = w.top<QuotationFormScreen>();
+        QVERIFY(form);
+        for (const int64_t id : items)
+            form->addLine(w.item(id));
+        QTRY_COMPARE(form->findChildren<QLabel *>("lineGstRate").size(), 4);
+        QStringList shown;
+        for (const QLabel *label : form->findChildren<QLabel *>("lineGstRate"))
+            shown << label->text();
+        shown.sort();
+        QCOMPARE(shown, QStringList({"GST 0.25%", "GST 1.5%", "GST 18%", "GST 3%"}));
+    }
+
     void quantitiesThatAreZeroUnreadableOrNegative()
     {
         Window w;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -242,6 +243,23 @@ std::vector<Case> _cases()
                                                           "Opening stock||#250", "Closing stock (entered manually)||#100", "",
                                                           "Gross profit!||#250!", "Net profit!||#250!",
                                                           "Net margin %||#25"}}}});
+    cases.push_back({"profit and loss with a margin of many decimals", [] {
+                         ProfitAndLoss pl;
+                         pl.income = {{1, "Sales", "Direct Income", 1000.37}};
+                         pl.expenses = {{2, "Purchases", "Direct Expenses", 499.02}};
+                         pl.totalIncome = 1000.37;
+                         pl.totalExpenses = 499.02;
+                         pl.closingStock = pl.systemClosingStock = 0;
+                         pl.grossProfit = 501.35;
+                         return profitLossWorkbook(pl, kBusiness, kFrom, kTo);
+                     },
+                     {{"Profit and Loss", _block("Profit & Loss", kYear) +
+                                              QStringList{"INCOME!|Group!|Amount!", "Sales|Direct Income|#1000.37",
+                                                          "Total income!||#1000.37!", "", "EXPENSES!|Group!|Amount!",
+                                                          "Purchases|Direct Expenses|#499.02", "Total expenses!||#499.02!",
+                                                          "", "Opening stock||#0",
+                                                          "Closing stock (system figure)||#0", "", "Gross profit!||#501.35!",
+                                                          "Net profit!||#501.35!", "Net margin %||#50.12"}}}});
     const QString bsPeriod = QStringLiteral("As at 31 Mar 2025");
     cases.push_back({"balance sheet that balances, with the Other group",
                      [] { return balanceSheetWorkbook(_balancedSheet(1000), QDate(2025, 3, 31), kBusiness); },
@@ -277,6 +295,20 @@ std::vector<Case> _cases()
                       {"Stock", {"Item!|Unit!|In stock!|Low stock at!|Status!", "Oil|LTR|#-2|#5|Negative",
                                  "Rice|KGS|#0||OK", "Salt|KGS|#12.5||OK", "Soap|PCS|#5|#5|Low", "Sugar|KGS|#3|#1|OK"}},
                       {"Units", {"Code!|Name!|GST UQC!|Active!", "PCS|Pieces|PCS|Yes", "BOX|Box|BOX|No"}}}});
+    cases.push_back({"masters with sums that drifted in floating point",
+                     [] {
+                         Party party;
+                         party.id = 1;
+                         party.name = "Drift";
+                         party.type = "supplier";
+                         const std::vector<StockSummaryRow> stock{{1, "Oil", "LTR", {}, false, 2.0000000000000004}};
+                         return mastersWorkbook({}, {party}, {{1, -2093864.5400000003}}, stock, {});
+                     },
+                     {{"Parties", {"Name!|Phone!|GSTIN!|State!|Address!|Type!|Balance!",
+                                   "Drift|''|''|''|''|supplier|#-2093864.54"}},
+                      {"Items", {"Name!|Description!|Unit!|HSN/SAC!|GST %!|Sale price!|Purchase price!|Low stock at!"}},
+                      {"Stock", {"Item!|Unit!|In stock!|Low stock at!|Status!", "Oil|LTR|#2||OK"}},
+                      {"Units", {"Code!|Name!|GST UQC!|Active!"}}}});
     cases.push_back({"masters of an empty company", [] { return mastersWorkbook({}, {}, {}, {}, {}); },
                      {{"Parties", {"Name!|Phone!|GSTIN!|State!|Address!|Type!|Balance!"}},
                       {"Items", {"Name!|Description!|Unit!|HSN/SAC!|GST %!|Sale price!|Purchase price!|Low stock at!"}},
@@ -293,6 +325,11 @@ TEST_P(ReportWorkbooksTest, WritesTheSheetsRowsAndBoldCells)
 {
     const Workbook workbook = GetParam().build();
     EXPECT_EQ(workbookgrid::lines(workbook), GetParam().expected);
+    // No figure carries floating-point noise: amounts have two decimals at most, quantities three.
+    static const QRegularExpression noise(QStringLiteral("#-?[0-9]+\\.[0-9]{4,}"));
+    for (const workbookgrid::SheetLines &sheet : workbookgrid::lines(workbook))
+        for (const QString &row : sheet.rows)
+            EXPECT_FALSE(row.contains(noise)) << sheet.name.toStdString() << ": " << row.toStdString();
 }
 
 TEST_P(ReportWorkbooksTest, OpenpyxlReadsTheSameCellsWithTheFirstRowFrozen)

@@ -169,16 +169,15 @@ TEST_F(InvoicePdf, PlaceOfSupplyAndCashSale)
     EXPECT_FALSE(text.contains("Place of supply"));
 }
 
-TEST_F(InvoicePdf, SellerNameDefaultsOnlyWhenTheSettingIsMissing)
+TEST_F(InvoicePdf, ABlankOrMissingSellerNameNamesMyBusiness)
 {
     const int64_t id = books.voucher("sale");
     books.removeSetting("business_name");
     EXPECT_EQ(books.bill(id).sellerName, "My Business");
-    books.setting("business_name", "");
-    EXPECT_EQ(books.bill(id).sellerName, "");
+    books.setting("business_name", "  ");
+    EXPECT_EQ(books.bill(id).sellerName, "My Business");
     const QString text = PdfProbe(books.pdf(id, "classic")).text();
-    EXPECT_FALSE(text.contains("My Business"));
-    EXPECT_TRUE(text.contains(QRegularExpression("\\bFor\\s*\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("\\bFor\\s+My Business")));
 }
 
 TEST_F(InvoicePdf, RateSummaryOrdersRatesAndSumsEqualOnes)
@@ -238,6 +237,61 @@ TEST_F(InvoicePdf, ItemRowsPrintQuantityUnitDiscountAndDescription)
     EXPECT_TRUE(classic.contains("4819 1,500.00 PCS 2.00 12.5% 18 3,540.00"));
     EXPECT_TRUE(classic.contains("2.00 BOX 100.00 10% 18 118.00"));
     EXPECT_TRUE(PdfProbe(books.pdf(id, "compact")).flatText().contains("Box [BL-9] (brown, large)"));
+}
+
+// A rate prints as charged and a discount as entered in every layout: 0.25 % is never "0", 1.5 % never "2",
+// 12.25 % never "12.3%".
+TEST_F(InvoicePdf, RatesAndDiscountsPrintAsChargedInEveryLayout)
+{
+    const int64_t id = books.voucher("sale");
+    const struct
+    {
+        double rate;
+        const char *row;     // Disc%, GST% and Amount of the item row
+        const char *summary; // GST% and Taxable of the rate summary
+        const char *line;    // the compact layout's summary line
+    } cases[] = {{0.25, "12.25% 0.25 87.97", "0.25 87.75", "GST 0.25% taxable 87.75"},
+                 {1.5, "12.25% 1.5 89.07", "1.5 87.75", "GST 1.5% taxable 87.75"},
+                 {3, "12.25% 3 90.39", "3 87.75", "GST 3% taxable 87.75"},
+                 {18, "12.25% 18 103.55", "18 87.75", "GST 18% taxable 87.75"}};
+    for (const auto &c : cases) {
+        const double half = std::round(87.75 * c.rate / 2) / 100;
+        books.line(id, {.itemId = books.item(QString("Slab %1").arg(c.rate)), .rate = 100, .gstRate = c.rate,
+                        .taxable = 87.75, .cgst = half, .sgst = half, .discountPct = 12.25});
+    }
+    for (const QString &layout : kLayouts) {
+        SCOPED_TRACE(layout.toStdString());
+        const QString text = PdfProbe(books.pdf(id, layout)).flatText();
+        for (const auto &c : cases) {
+            if (layout != "size_matrix") {
+                EXPECT_TRUE(text.contains(QString::fromLatin1(c.row))) << c.row << "\n" << text.toStdString();
+            }
+            const char *summary = layout == "compact" ? c.line : c.summary;
+            EXPECT_TRUE(text.contains(QString::fromLatin1(summary))) << summary << "\n" << text.toStdString();
+        }
+    }
+}
+
+// Twelve sizes across a portrait page: the figure columns take the width their figures need and the
+// particulars give it up, so no amount breaks over two lines.
+TEST_F(InvoicePdf, TwelveSizesInPortraitKeepEveryAmountWhole)
+{
+    const QStringList sizes{"XS", "S", "M", "L", "XL", "XXL", "3XL", "4XL", "5XL", "28", "30", "32"};
+    const int64_t id = books.voucher("sale");
+    const int64_t kurta = books.item("Kurta with a long name that wraps");
+    for (int i = 0; i < sizes.size(); ++i)
+        books.itemSize(kurta, sizes[i], i);
+    for (const char *colour : {"Indigo", "Maroon", "Olive"}) {
+        for (int i = 0; i < sizes.size(); ++i) {
+            books.line(id, {.itemId = kurta, .qty = 10, .rate = 91.744, .gstRate = 0, .taxable = 917.44, .cgst = 0,
+                            .sgst = 0, .variantId = books.variant(kurta, QString::fromLatin1(colour), sizes[i])});
+        }
+    }
+    const PdfProbe pdf(books.pdf(id, "size_matrix", InvoicePageOrientation::portrait));
+    EXPECT_LT(pdf.pageSize().width(), pdf.pageSize().height());
+    const QString text = pdf.flatText();
+    EXPECT_EQ(text.count(QStringLiteral("11,009.28")), 3) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("120 PCS 91.74 11,009.28")), 3) << text.toStdString();
 }
 
 // A quantity keeps its third decimal in every layout, so the printed quantity times the printed rate gives

@@ -92,8 +92,8 @@ TEST(ReceiptDocument, NotesBusinessNameAndMissingVoucher)
     EXPECT_EQ(b.receipt(b.money("payment_in", 2, 50, std::nullopt, std::nullopt, std::nullopt, QString("  Advance for May "))).towards,
               std::optional<QString>("Advance for May"));
 
-    b.setting("business_name", "");
-    EXPECT_EQ(b.receipt(orphan).businessName, QString());
+    b.setting("business_name", " ");
+    EXPECT_EQ(b.receipt(orphan).businessName, QString("My Business"));
     b.removeSetting("business_name");
     EXPECT_EQ(b.receipt(orphan).businessName, QString("My Business"));
 

@@ -1,6 +1,7 @@
 #include "services/ledger/bulk_ledger_pdf.h"
 
 #include "core/export/zip_writer.h"
+#include "core/format/format.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/tables/parties_table.h"
@@ -32,13 +33,29 @@ TEST(BulkLedgerNames, ClashesAndCleaning)
         {"€€€", "ledger.pdf"},
         {"&&", "ledger_2.pdf"},
         {"Cash", "Cash.pdf"},
-        {"cash", "cash.pdf"},
+        {"cash", "cash_2.pdf"},
         {"  ../etc/passwd  ", "etcpasswd.pdf"},
         {"a-b_c", "a-b_c.pdf"},
+        // Every script keeps its letters and signs, so a set of such ledgers can be told apart.
+        {"शर्मा ट्रेडर्स", "शर्मा_ट्रेडर्स.pdf"},
+        {"वर्मा ट्रेडर्स", "वर्मा_ट्रेडर्स.pdf"},
+        {"க்ஷேத்ரா", "க்ஷேத்ரா.pdf"},
+        {"কৃষ্ণ\\ভাণ্ডার", "কৃষ্ণভাণ্ডার.pdf"},
+        {"Café Noël", "Café_Noël.pdf"},
+        {"a\tb\001c\u200bd:e*f?g\"h<i>j|k", "a_bcdefghijk.pdf"},
+        {"con", "con_.pdf"},
+        {"LPT1", "LPT1_.pdf"},
+        {"Console", "Console.pdf"},
     };
     for (const auto &[title, expected] : cases)
         EXPECT_EQ(_uniqueFileName(QString::fromUtf8(title), used), QString::fromUtf8(expected)) << title;
-    EXPECT_EQ(used.size(), 10);
+    EXPECT_EQ(used.size(), 19);
+    // A long name is cut at a whole character.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString a79(79, QLatin1Char('a'));
+    EXPECT_EQ(fileNameStem(a79 + QString::fromUtf8("ह") + "z"), a79 + QString::fromUtf8("ह"));
+    EXPECT_EQ(fileNameStem(a79 + QString::fromUtf8("𑀅")), a79); // a letter outside the basic plane is not halved
+    EXPECT_EQ(fileNameStem(emoji), QString());
 }
 
 class BulkLedgers : public testing::Test

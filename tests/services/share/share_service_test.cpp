@@ -45,12 +45,12 @@ TEST(ShareService, InvoiceTextReadsLinesPartyAndPayments)
                       "asha@upi\nCall: 9845012345\n\n- Asha Traders")
                   .toStdString());
 
-    // A purchase is named with the sale prefix ("INV" when the setting is blank) unless it has its own
-    // number; without a party there is no "To: " line.
+    // A purchase is named by the number its own invoice prints ("PUR-4"; a blank sale prefix changes nothing)
+    // unless it has its own number; without a party there is no "To: " line.
     b.setting("invoice_prefix", "   ");
     const int64_t bill = b.voucherAt("purchase", 4, QDateTime(QDate(2025, 5, 21), QTime(9, 0)), 0, 0, std::nullopt);
     const QString text = testsupport::awaitFuture(b.service().invoiceText(bill));
-    EXPECT_TRUE(text.startsWith("*Asha Traders*\nInvoice INV-4 · 21 May 2025\n\n\n*Total: ₹0.00*\n\nPaid in full"))
+    EXPECT_TRUE(text.startsWith("*Asha Traders*\nInvoice PUR-4 · 21 May 2025\n\n\n*Total: ₹0.00*\n\nPaid in full"))
         << text.toStdString();
     const int64_t own = b.voucherAt("purchase", 5, QDateTime(QDate(2025, 5, 21), QTime(9, 0)), 0, 0, {}, "active",
                                     QString("A/12 B"));

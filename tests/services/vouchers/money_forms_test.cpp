@@ -44,6 +44,8 @@ TEST(ExpenseSplit, ReloadedVoucherGivesBackItsFigures)
     EXPECT_EQ(savedGstRate(78.13, 21.88), 28);
     // A rate written elsewhere keeps its own label.
     EXPECT_EQ(expenseGstRateLabel(3), "3%");
+    EXPECT_EQ(expenseGstRateLabel(0.25), "0.25%");
+    EXPECT_EQ(expenseGstRateLabel(1.5), "1.5%");
     EXPECT_EQ(expenseGstRateLabel(0), "None");
 }
 

@@ -176,7 +176,7 @@ TEST(InvoiceFormSearch, FilterAndTexts)
     EXPECT_EQ(itemPickerSubtitle(kettle, true), QString::fromUtf8("A12 · ₹100.00 · GST 18%"));
     kettle.code.reset();
     kettle.gstRate = 12.5;
-    EXPECT_EQ(itemPickerSubtitle(kettle, false), QString::fromUtf8("₹50.00 · GST 13%"));
+    EXPECT_EQ(itemPickerSubtitle(kettle, false), QString::fromUtf8("₹50.00 · GST 12.5%"));
 }
 
 TEST(InvoiceFormLines, PickingAndScanning)

@@ -1,9 +1,11 @@
 #include "data/database/accounting/ledger_queries.h"
 
 #include "core/accounting/paise.h"
+#include "core/invoice/numbering.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/accounting/ledger_rows.h"
 #include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
 #include "data/database/kept/day_totals.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"
@@ -55,9 +57,10 @@ std::optional<QString> _text(sql::Statement &st, int column)
 
 } // namespace
 
-void readLedgerRows(sql::Executor &ex, AccountLedger &ledger, const char *sqlText, const sql::SqlArgs &args,
-                    int sign, std::optional<int> limit)
+void readLedgerRows(sql::Executor &ex, const AppDatabase &db, AccountLedger &ledger, const char *sqlText,
+                    const sql::SqlArgs &args, int sign, std::optional<int> limit)
 {
+    const LedgerReferences reference(ex, db);
     // The running balance is carried in paise, so a year of lines leaves no floating-point noise in it.
     int64_t balance = toPaise(ledger.closingBalance);
     LocalTimes times;
@@ -77,9 +80,10 @@ void readLedgerRows(sql::Executor &ex, AccountLedger &ledger, const char *sqlTex
             row.voucherId = st.int64(7);
             row.voucherType = _text(st, 8);
         }
-        row.reference = ledgerReference(row.voucherType, st.isNull(9) ? std::nullopt : std::optional(st.int64(9)));
+        row.reference =
+            reference(row.voucherType, st.isNull(9) ? std::nullopt : std::optional(st.int64(9)), _text(st, 10));
         // An empty note or narration still counts: only a missing one passes to the next source.
-        if (auto party = _text(st, 10))
+        if (auto party = _text(st, 11))
             row.particulars = *party;
         else if (auto note = _text(st, 5))
             row.particulars = *note;
@@ -111,8 +115,32 @@ double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTim
     return double(accountNetPaiseBetween(ex, accountId, std::nullopt, sql::toEpochSeconds(before))) / 100.0;
 }
 
-QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number)
+namespace {
+
+// The voucher types a ledger names by their printed number.
+const char *const _invoiceTypes[] = {"sale", "purchase", "sales_return", "purchase_return"};
+
+} // namespace
+
+LedgerReferences::LedgerReferences(sql::Executor &ex, const AppDatabase &db)
 {
+    for (const char *type : _invoiceTypes) {
+        const QString key = numberingKeysFor(QString::fromLatin1(type)).prefix;
+        if (const std::optional<QString> prefix = readSetting(ex, db, key))
+            m_settings.insert(key, *prefix);
+    }
+}
+
+QString LedgerReferences::operator()(const std::optional<QString> &voucherType, std::optional<int64_t> number,
+                                     const std::optional<QString> &docNo) const
+{
+    if (voucherType && number) {
+        for (const char *type : _invoiceTypes) {
+            if (*voucherType == QLatin1String(type))
+                return VoucherTypeDefaults::titleFor(*voucherType) + QLatin1Char(' ') +
+                       printedNumber(*voucherType, *number, docNo, m_settings);
+        }
+    }
     return _voucherLabel(voucherType, number);
 }
 
@@ -152,7 +180,7 @@ AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t ac
     AccountLedger ledger = _ledgerHead(ex, db, accountId);
     ledger.openingBalance = accountBalanceBefore(ex, accountId, from) * ledgerSign(ledger.type);
     ledger.closingBalance = ledger.openingBalance;
-    readLedgerRows(ex, ledger, kPeriodSql, {accountId, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
+    readLedgerRows(ex, db, ledger, kPeriodSql, {accountId, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
                    ledgerSign(ledger.type), std::nullopt);
     return ledger;
 }
@@ -170,17 +198,16 @@ AccountLedger accountLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_
     const bool byDate = after ? after->byDate : _readsByDate(ex, accountId, largeAccount);
     if (byDate) {
         const int64_t start = after ? std::max(fromSeconds, after->date) : fromSeconds;
-        readLedgerRows(ex, ledger, kPageByDateSql,
-                       {start, toSeconds, accountId, cursor[0], cursor[1], cursor[2], int64_t(limit) + 1}, sign,
-                       limit);
+        readLedgerRows(ex, db, ledger, kPageByDateSql,
+                       {start, toSeconds, accountId, cursor[0], cursor[1], cursor[2], int64_t(limit) + 1}, sign, limit);
     } else if (!after) {
         // A small account: its first page, or all of it at once when that is all.
-        readLedgerRows(ex, ledger, kPageByAccountSql,
-                       {accountId, fromSeconds, toSeconds, cursor[0], cursor[1], cursor[2], int64_t(limit) + 1},
-                       sign, limit);
+        readLedgerRows(ex, db, ledger, kPageByAccountSql,
+                       {accountId, fromSeconds, toSeconds, cursor[0], cursor[1], cursor[2], int64_t(limit) + 1}, sign,
+                       limit);
     } else {
         // Its other pages come whole: each read sorts the period's lines anyway.
-        readLedgerRows(ex, ledger, kPageByAccountSql,
+        readLedgerRows(ex, db, ledger, kPageByAccountSql,
                        {accountId, fromSeconds, toSeconds, cursor[0], cursor[1], cursor[2], int64_t(-1)}, sign,
                        std::nullopt);
     }

@@ -22,7 +22,7 @@ struct LedgerRow
 {
     QDateTime date;
     QString particulars; // the party, else the line's note, else the entry's narration, else the reference
-    QString reference;   // the voucher's label ("Sale #104"), "Opening" for an entry without a voucher
+    QString reference;   // the voucher's label ("Sale INV-104", "Receipt #12"), "Opening" without a voucher
     double debit = 0;
     double credit = 0;
     double balance = 0; // signed by the ledger's nature: positive on its normal side

@@ -479,10 +479,10 @@ int Gstr1Report::invoiceCount() const
 Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
     const SettingsMap settings = readSettingsMap(ex, db);
-    // The GSTR-1 prefix: "invoice_prefix" trimmed, "INV" only when the key is missing.
-    const QString prefix = settings.contains(QStringLiteral("invoice_prefix"))
-                               ? settings.value(QStringLiteral("invoice_prefix")).trimmed()
-                               : QStringLiteral("INV");
+    // Every bill reads as its invoice printed it.
+    const auto printed = [&settings](int64_t number, const std::optional<QString> &docNo) {
+        return printedNumber(QStringLiteral("sale"), number, docNo, settings);
+    };
     // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
     SalePass pass(ex, true, resolveStateCode(settingOf(settings, "gstin"), settingOf(settings, "state_code")),
                   settingOf(settings, "gstin"), settingOf(settings, "state_code"));
@@ -514,7 +514,7 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
                 if (!date)
                     date = times.at(v.seconds);
                 if (invoiceNo.isNull())
-                    invoiceNo = printedDocNo(v.number, prefix, v.docNo);
+                    invoiceNo = printed(v.number, v.docNo);
                 return GstInvoiceRow{v.id,
                                      invoiceNo,
                                      *date,
@@ -572,8 +572,8 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     });
     report.hsn = pass.hsnRows(uqcByUnitCode(ex, db));
     report.docs = _docRows(pass.count, pass.cancelledCount,
-                           pass.lowest ? printedDocNo(pass.lowest->first, prefix, pass.lowest->second) : QString(),
-                           pass.highest ? printedDocNo(pass.highest->first, prefix, pass.highest->second) : QString());
+                           pass.lowest ? printed(pass.lowest->first, pass.lowest->second) : QString(),
+                           pass.highest ? printed(pass.highest->first, pass.highest->second) : QString());
     return report;
 }
 
@@ -585,9 +585,10 @@ std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, cons
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
-std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
-                                       const QDateTime &to, const QString &prefix)
+std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
+                                       const QDateTime &to)
 {
+    const SettingsMap settings = readSettingsMap(ex, db);
     const sql::SqlArgs window = _window(from, to);
     int64_t count = 0;
     int64_t cancelled = 0;
@@ -598,10 +599,11 @@ std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &, c
     if (count == 0)
         return {};
     QString fromNo, toNo;
-    ex.forEachRow(kDocFirstSql, window,
-                  [&](sql::Statement &st) { fromNo = printedDocNo(st.int64(0), prefix, columnText(st, 1)); });
-    ex.forEachRow(kDocLastSql, window,
-                  [&](sql::Statement &st) { toNo = printedDocNo(st.int64(0), prefix, columnText(st, 1)); });
+    const auto printed = [&settings](sql::Statement &st) {
+        return printedNumber(QStringLiteral("sale"), st.int64(0), columnText(st, 1), settings);
+    };
+    ex.forEachRow(kDocFirstSql, window, [&](sql::Statement &st) { fromNo = printed(st); });
+    ex.forEachRow(kDocLastSql, window, [&](sql::Statement &st) { toNo = printed(st); });
     return _docRows(count, cancelled, fromNo, toNo);
 }
 

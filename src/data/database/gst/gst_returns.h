@@ -185,7 +185,7 @@ void setReadParts(size_t vouchersPerPart = 25000, int mostParts = 0);
 Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                       const QDateTime &to, const QString &prefix);
+                                       const QDateTime &to);
 InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                       const QDateTime &to);
 // The non-cancelled vouchers of `type` in the window, by date and number; `limit` rows from `offset` when a

@@ -191,8 +191,8 @@ namespace {
 
 // The party's ledger, whole (no limit) or one page of it. A party's lines are few beside the journal's: every
 // read goes through the party's line index and sorts the period's lines.
-AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTime &from, const QDateTime &to,
-                               const std::optional<LedgerCursor> &after, std::optional<int> limit)
+AccountLedger _partyLedgerRead(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
+                               const QDateTime &to, const std::optional<LedgerCursor> &after, std::optional<int> limit)
 {
     AccountLedger ledger;
     ledger.type = AccountType::asset;
@@ -200,27 +200,27 @@ AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTi
     ledger.openingBalance = after ? after->balance : sql::realOf(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
     ledger.closingBalance = ledger.openingBalance;
     if (!limit) {
-        readLedgerRows(ex, ledger, kLedgerPeriodSql, {partyId, fromSeconds, toSeconds}, 1, std::nullopt);
+        readLedgerRows(ex, db, ledger, kLedgerPeriodSql, {partyId, fromSeconds, toSeconds}, 1, std::nullopt);
         return ledger;
     }
     const sql::SqlArgs cursor = ledgerAfterArgs(after, fromSeconds);
-    readLedgerRows(ex, ledger, kLedgerPageSql,
+    readLedgerRows(ex, db, ledger, kLedgerPageSql,
                    {partyId, fromSeconds, toSeconds, cursor[0], cursor[1], cursor[2], int64_t(*limit) + 1}, 1, limit);
     return ledger;
 }
 
 } // namespace
 
-AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
                           const QDateTime &to)
 {
-    return _partyLedgerRead(ex, partyId, from, to, std::nullopt, std::nullopt);
+    return _partyLedgerRead(ex, db, partyId, from, to, std::nullopt, std::nullopt);
 }
 
-AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
                               const QDateTime &to, const std::optional<LedgerCursor> &after, int limit)
 {
-    return _partyLedgerRead(ex, partyId, from, to, after, limit);
+    return _partyLedgerRead(ex, db, partyId, from, to, after, limit);
 }
 
 std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &, int64_t partyId)
@@ -272,10 +272,7 @@ Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values
 QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
 {
     if (voucher.type == QLatin1String("sale")) {
-        QString prefix = settings.value(QStringLiteral("invoice_prefix")).trimmed();
-        if (prefix.isEmpty())
-            prefix = QStringLiteral("INV");
-        return printedDocNo(voucher.number, prefix, voucher.docNo);
+        return printedNumber(voucher.type, voucher.number, voucher.docNo, settings);
     }
     return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
 }

@@ -127,19 +127,10 @@ InvoiceBill loadInvoiceBill(sql::Executor &ex, const AppDatabase &db, const Sett
     if (voucher->status == QLatin1String("cancelled"))
         bill.cancelledMark = cancelledMarkText(voucher->cancelReason);
 
-    QString prefix;
-    if (type == QLatin1String("sale")) {
-        prefix = _setting(settings, "invoice_prefix").trimmed();
-        if (prefix.isEmpty())
-            prefix = QStringLiteral("INV");
-    } else {
-        prefix = numberingFor(type, settings).prefix;
-    }
-    bill.number = printedDocNo(voucher->number, prefix, voucher->docNo);
+    bill.number = printedNumber(type, voucher->number, voucher->docNo, settings);
     bill.date = voucher->date.date();
 
-    bill.sellerName = settings.contains(QStringLiteral("business_name")) ? _setting(settings, "business_name")
-                                                                          : QStringLiteral("My Business");
+    bill.sellerName = sellerName(settings);
     bill.sellerAddress = _setting(settings, "address");
     bill.sellerPhone = _setting(settings, "phone");
     bill.sellerGstin = _setting(settings, "gstin");

@@ -55,20 +55,6 @@ TicketVoucherMissingError::TicketVoucherMissingError()
 {
 }
 
-QString ticketInvoiceNumber(const QString &type, int64_t number, const std::optional<QString> &docNo,
-                            const SettingsMap &settings)
-{
-    QString prefix;
-    if (type == QLatin1String("sale")) {
-        prefix = settings.value(QStringLiteral("invoice_prefix")).trimmed();
-        if (prefix.isEmpty())
-            prefix = QStringLiteral("INV");
-    } else {
-        prefix = numberingFor(type, settings).prefix;
-    }
-    return printedDocNo(number, prefix, docNo);
-}
-
 TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
                                 int64_t voucherId)
 {
@@ -79,7 +65,7 @@ TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const 
     t.type = voucher->type;
     t.number = voucher->number;
     if (_isInvoiceType(voucher->type))
-        t.printedNumber = ticketInvoiceNumber(voucher->type, voucher->number, voucher->docNo, settings);
+        t.printedNumber = printedNumber(voucher->type, voucher->number, voucher->docNo, settings);
     t.date = voucher->date;
     t.subtotal = voucher->subtotal;
     t.taxAmount = voucher->taxAmount;

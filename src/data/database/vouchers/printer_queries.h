@@ -29,11 +29,6 @@ public:
 TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
                                 int64_t voucherId);
 
-// The number an invoice type prints on its ticket: for a sale the prefix of "invoice_prefix" (trimmed; "INV"
-// when missing or blank), for the other types their numbering's prefix; the stored document number wins.
-QString ticketInvoiceNumber(const QString &type, int64_t number, const std::optional<QString> &docNo,
-                            const SettingsMap &settings);
-
 // The ticket's bytes for a voucher on paper of `paperWidth` millimetres (80, else 58). Throws
 // TicketVoucherMissingError or TicketEncodingError; there is no partial ticket.
 QByteArray buildThermalTicket(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
