@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
+#include "core/vouchers/amount_paid.h"
 #include "data/database/company/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
@@ -105,7 +106,7 @@ QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap 
     return invoiceMessage(_businessName(settings), _stored(settings, "phone"), voucher->date,
                           printedDocNo(voucher->number, _invoicePrefix(settings), voucher->docNo), lines,
                           party ? std::optional<QString>(party->name) : std::nullopt,
-                          voucher->total - voucher->amountPaid, voucher->amountPaid, voucher->total,
+                          voucher->total - amountPaidOf(*voucher), amountPaidOf(*voucher), voucher->total,
                           _stored(settings, "upi_id"));
 }
 
