@@ -1,7 +1,9 @@
 // The GST returns over 100,000 and 1,000,000 generated vouchers, warm (each query has just run on the same
 // connection), each beside the fastest plain SQL found for the same rows: GSTR-1 and the input credit register
-// for one month and one financial year, the sales register of one year, and the register's first page with its
-// summary (what the registers tab waits for). Wall time: the work runs on the database's worker thread.
+// for one month and one financial year, the sales and purchase registers of one year (what the export writes),
+// and the register's first page with its summary (what the registers tab waits for). The registers' amounts
+// paid come from the ageing's allocation; the plain SQL reads the stored ones. Wall time: the work runs on the
+// database's worker thread.
 #include "synthetic_books.h"
 
 #include "data/database/company/app_database.h"
@@ -45,6 +47,8 @@ const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
 const QDateTime kYearEnd(QDate(2026, 4, 1), QTime(0, 0));
 const QDateTime kMonthStart(QDate(2025, 10, 1), QTime(0, 0));
 const QDateTime kMonthEnd(QDate(2025, 11, 1), QTime(0, 0));
+// The registers allocate payments as the ageing does at this moment, after every generated voucher.
+const QDateTime kNow(QDate(2030, 1, 1), QTime(0, 0));
 
 double _plain(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
 {
@@ -91,6 +95,11 @@ constexpr const char *kPlainRegister =
     "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
     "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
     "AND v.status != 'cancelled' GROUP BY v.date, v.id";
+constexpr const char *kPlainPurchaseRegister =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, p.name, p.gstin, SUM(l.taxable_value), "
+    "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
+    "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled' GROUP BY v.date, v.id";
 constexpr const char *kPlainFirstPage =
     "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers WHERE type = 'sale' "
     "AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number LIMIT 200) "
@@ -106,7 +115,8 @@ constexpr const char *kPlainSummaryLines =
     "AND v.status != 'cancelled'";
 
 enum class Query { gstr1Month, plainGstr1Month, gstr1Year, plainGstr1Year, creditMonth, plainCreditMonth, creditYear,
-                   plainCreditYear, registerYear, plainRegisterYear, registerFirstPage, plainRegisterFirstPage,
+                   plainCreditYear, registerYear, plainRegisterYear, purchaseRegisterYear, plainPurchaseRegisterYear,
+                   registerFirstPage, plainRegisterFirstPage,
                    registerSummary, plainRegisterSummary };
 
 double _run(Books &b, Query q)
@@ -134,15 +144,19 @@ double _run(Books &b, Query q)
         case Query::plainCreditYear:
             return _plain(ex, kPlainPurchases, year) + _plain(ex, kPlainExpenses, year);
         case Query::registerYear:
-            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale")).size());
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow).size());
         case Query::plainRegisterYear:
             return _plain(ex, kPlainRegister, year);
+        case Query::purchaseRegisterYear:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("purchase"), kNow).size());
+        case Query::plainPurchaseRegisterYear:
+            return _plain(ex, kPlainPurchaseRegister, year);
         case Query::registerFirstPage:
-            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), 200, 0).size());
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow, 200, 0).size());
         case Query::plainRegisterFirstPage:
             return _plain(ex, kPlainFirstPage, year);
         case Query::registerSummary:
-            return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("sale")).total;
+            return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow).total;
         case Query::plainRegisterSummary:
             return _plain(ex, kPlainSummaryVouchers, year) + _plain(ex, kPlainSummaryLines, year);
         }
@@ -180,6 +194,8 @@ const bool kRegistered = [] {
     _register("PlainInputCreditYear", Query::plainCreditYear);
     _register("SalesRegisterYear", Query::registerYear);
     _register("PlainSalesRegisterYear", Query::plainRegisterYear);
+    _register("PurchaseRegisterYear", Query::purchaseRegisterYear);
+    _register("PlainPurchaseRegisterYear", Query::plainPurchaseRegisterYear);
     _register("SalesRegisterFirstPage", Query::registerFirstPage);
     _register("PlainSalesRegisterFirstPage", Query::plainRegisterFirstPage);
     _register("SalesRegisterSummary", Query::registerSummary);

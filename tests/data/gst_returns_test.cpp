@@ -49,6 +49,8 @@ QDateTime day(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
+// The moment the registers are read at: after every voucher of the tests' books.
+const QDateTime kNow = day(2040, 1, 1);
 
 struct Line
 {
@@ -314,20 +316,21 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
     const int64_t buyer = party("Mehta & Sons", QString(" 27AAACM1234A1Z8 "), QString("27"));
     voucher("sale", at(2025, 4, 2), 118, buyer, {{18, 100, 9, 9}}, "active", std::nullopt,
             [](VouchersChanges &c) { c.amountPaid = 100; });
+    // A sale without a party is paid in full, whatever it was stored with.
     voucher("sale", at(2025, 4, 1), 500, std::nullopt, {}, "active", std::nullopt, [](VouchersChanges &c) { c.amountPaid = 600; });
     voucher("sale", at(2025, 4, 3), 99, std::nullopt, {{18, 80, 9.5, 9.5}}, "cancelled");
     voucher("purchase_return", at(2025, 4, 3), 50, std::nullopt, {}, "active", 12);
     voucher("purchase", at(2025, 4, 4), 50, std::nullopt, {}, "active", 12);
     const auto reg = [&](const char *type, std::optional<int> limit = {}, int offset = 0) {
         return t.sync([&](sql::Executor &ex) {
-            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, limit, offset);
+            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, kNow, limit, offset);
         });
     };
     const auto sales = reg("sale");
     ASSERT_EQ(sales.size(), 2u);
     EXPECT_EQ(sales[0].party, "Cash sale");
     EXPECT_EQ(sales[0].taxable, 0);
-    EXPECT_EQ(sales[0].total, 500);
+    EXPECT_EQ(std::make_pair(sales[0].total, sales[0].paid), std::make_pair(500.0, 500.0));
     EXPECT_EQ(sales[1].gstin, QString("27AAACM1234A1Z8"));
     EXPECT_EQ(sales[1].reference, "INV-1");
     EXPECT_EQ(sales[1].cgst, 9);
@@ -335,8 +338,8 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
     EXPECT_EQ(reg("purchase_return")[0].party, "Cash purchase");
     EXPECT_EQ(reg("purchase")[0].reference, "PUR-12");
     const RegisterSummary summary =
-        t.sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), "sale"); });
-    EXPECT_EQ(summary, (RegisterSummary{2, 100, 18, 618, -82}));
+        t.sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), "sale", kNow); });
+    EXPECT_EQ(summary, (RegisterSummary{2, 100, 18, 618, 18}));
 }
 
 // The returns read each voucher once with its lines and sum them in C++; they must give what the grouped queries
@@ -496,13 +499,13 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
                           });
         });
         const auto all = t.sync([&](sql::Executor &ex) {
-            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type);
+            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, kNow);
         });
         ASSERT_EQ(all.size(), expected.size()) << type;
         std::vector<RegisterEntry> paged;
         for (int offset = 0; offset < 30; offset += 4) {
             const auto page = t.sync([&](sql::Executor &ex) {
-                return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, 4, offset);
+                return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, kNow, 4, offset);
             });
             paged.insert(paged.end(), page.begin(), page.end());
         }
@@ -512,13 +515,17 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
             EXPECT_TRUE(near({e.id, e.total, e.taxable, e.cgst, e.sgst, e.igst}, expected[i])) << type << " " << i;
         }
         const RegisterSummary summary = t.sync([&](sql::Executor &ex) {
-            return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type);
+            return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, kNow);
         });
         EXPECT_EQ(summary.count, sums.count);
         EXPECT_NEAR(summary.taxable, sums.taxable, 1e-6);
         EXPECT_NEAR(summary.tax, sums.tax, 1e-6);
         EXPECT_NEAR(summary.total, sums.total, 1e-6);
-        EXPECT_NEAR(summary.unpaid, sums.unpaid, 1e-6);
+        // What is unpaid is the entries' total less paid, as the ageing allocates it.
+        int64_t unpaid = 0;
+        for (const RegisterEntry &e : all)
+            unpaid += toPaise(e.total) - toPaise(e.paid);
+        EXPECT_EQ(summary.unpaid, fromPaise(unpaid)) << type;
     }
 }
 
@@ -757,16 +764,18 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
     EXPECT_EQ(std::make_pair(year.docs[0].totalNumber, year.docs[0].cancelled), std::make_pair(documents, cancelled));
 
     for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"}) {
-        const auto whole = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), yearFrom, yearTo, type); });
+        const auto whole =
+            sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), yearFrom, yearTo, type, kNow); });
         const RegisterSummary sums =
-            sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), yearFrom, yearTo, type); });
+            sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), yearFrom, yearTo, type, kNow); });
         std::vector<RegisterEntry> months;
         RegisterSummary added;
         for (int m = 0; m < 12; ++m) {
             const auto [from, to] = window(m, 1);
-            const auto rows = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type); });
+            const auto rows = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type, kNow); });
             months.insert(months.end(), rows.begin(), rows.end());
-            const RegisterSummary s = sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), from, to, type); });
+            const RegisterSummary s =
+                sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), from, to, type, kNow); });
             added.count += s.count, added.taxable += s.taxable, added.tax += s.tax, added.total += s.total,
                 added.unpaid += s.unpaid;
         }
@@ -796,13 +805,18 @@ TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
         std::vector<GstHsnRow> hsn;
         InputCreditReport credit;
         RegisterSummary sales, purchases;
+        std::vector<RegisterEntry> salesRegister, purchaseRegister;
     };
     const auto read = [&](size_t vouchersPerPart) {
         setReadParts(vouchersPerPart, 4);
         return t.sync([&](sql::Executor &ex) {
-            return Read{gstr1(ex, t.db(), from, to), hsnSummary(ex, t.db(), from, to),
-                        inputCreditRegister(ex, t.db(), from, to), registerSummary(ex, t.db(), from, to, "sale"),
-                        registerSummary(ex, t.db(), from, to, "purchase")};
+            return Read{gstr1(ex, t.db(), from, to),
+                        hsnSummary(ex, t.db(), from, to),
+                        inputCreditRegister(ex, t.db(), from, to),
+                        registerSummary(ex, t.db(), from, to, "sale", kNow),
+                        registerSummary(ex, t.db(), from, to, "purchase", kNow),
+                        salesRegister(ex, t.db(), from, to, "sale", kNow),
+                        salesRegister(ex, t.db(), from, to, "purchase", kNow)};
         });
     };
     const Read whole = read(1000000), inParts = read(30);
@@ -812,6 +826,9 @@ TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
     EXPECT_EQ(inParts.credit.rows, whole.credit.rows);
     EXPECT_EQ(inParts.sales, whole.sales);
     EXPECT_EQ(inParts.purchases, whole.purchases);
+    ASSERT_GT(whole.salesRegister.size(), 60u);
+    EXPECT_EQ(inParts.salesRegister, whole.salesRegister);
+    EXPECT_EQ(inParts.purchaseRegister, whole.purchaseRegister);
     const Gstr1Report &one = whole.gstr1, &parts = inParts.gstr1;
     const std::vector<GstHsnRow> &oneHsn = whole.hsn, &partsHsn = inParts.hsn;
     ASSERT_GT(one.b2b.size(), 20u);
@@ -888,15 +905,14 @@ TEST(GstReturnsOverAYear, WorkbookAmountsAreExactPaiseSums)
         "AND NOT EXISTS (SELECT 1 FROM voucher_lines l WHERE l.voucher_id = v.id))";
     constexpr const char *kTotalSql = "SELECT COALESCE(SUM(CAST(ROUND(total * 100) AS INTEGER)), 0) FROM vouchers "
                                       "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'";
-    constexpr const char *kPaidSql = "SELECT COALESCE(SUM(CAST(ROUND(amount_paid * 100) AS INTEGER)), 0) FROM vouchers "
-                                     "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'";
 
-    // The registers: each total is the paise sum of its column's stored amounts.
+    // The registers: each total is the paise sum of its column's stored amounts; the balance is what the
+    // register's summary leaves unpaid.
     std::map<QString, int64_t> registerTax;
     for (const char *type : {"sale", "purchase"}) {
         SCOPED_TRACE(type);
         std::vector<RegisterRow> rows;
-        const auto entries = t.sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type); });
+        const auto entries = t.sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type, kNow); });
         for (const RegisterEntry &e : entries)
             rows.push_back({e.date, e.reference, e.party, e.gstin, e.taxable, e.cgst, e.sgst, e.igst, e.total, e.paid});
         ASSERT_GT(rows.size(), 5u);
@@ -907,8 +923,10 @@ TEST(GstReturnsOverAYear, WorkbookAmountsAreExactPaiseSums)
         const QString total = QString::number(6 + rows.size());
         EXPECT_EQ(_writtenPaise(numbers, "E" + total), paise(kTaxableSql, type));
         EXPECT_EQ(_writtenPaise(numbers, "I" + total), paise(kTotalSql, type));
-        EXPECT_EQ(_writtenPaise(numbers, "J" + total), paise(kPaidSql, type));
-        EXPECT_EQ(_writtenPaise(numbers, "K" + total), paise(kTotalSql, type) - paise(kPaidSql, type));
+        const int64_t unpaid = toPaise(
+            t.sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), from, to, type, kNow); }).unpaid);
+        EXPECT_EQ(_writtenPaise(numbers, "J" + total), paise(kTotalSql, type) - unpaid);
+        EXPECT_EQ(_writtenPaise(numbers, "K" + total), unpaid);
         registerTax[type] = _writtenPaise(numbers, "F" + total) + _writtenPaise(numbers, "G" + total) +
                             _writtenPaise(numbers, "H" + total);
     }

@@ -407,7 +407,8 @@ TEST_F(Kpi, CollectionRateAndDaysSalesOutstanding)
     voucher({.total = 1000, .paid = 250, .date = at(2025, 4, 10)});
     voucher({.total = 29000, .paid = 7250, .date = at(2025, 4, 11), .party = party("Asha")});
     voucher({.total = 5000, .paid = 5000, .date = at(2025, 4, 12), .status = "cancelled"});
-    EXPECT_DOUBLE_EQ(*rate(at(2025, 4, 1), at(2025, 5, 1)), 25);
+    // The sale without a party is collected in full, whatever it was stored with: (1000 + 7250) / 30000.
+    EXPECT_DOUBLE_EQ(*rate(at(2025, 4, 1), at(2025, 5, 1)), 27.5);
     entry(at(2025, 4, 10), {{.systemKey = QString("debtors"), .debit = 15000}, {.systemKey = QString("sales"), .credit = 15000}});
     struct Case
     {

@@ -406,7 +406,7 @@ TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
 {
     run([&](sql::Executor &ex) {
         QStringList plan;
-        ex.forEachRow(std::string("EXPLAIN QUERY PLAN ") + kpisql::kAgeingPartyBills, {1, 0, 1, QString("sales_return")},
+        ex.forEachRow(std::string("EXPLAIN QUERY PLAN ") + kpisql::kAgeingPartyBills, {1, 0, 1, QString("sales_return"), QString("sale")},
                       [&](sql::Statement &st) { plan << st.text(3); });
         const QString text = plan.join(QLatin1Char('\n'));
         EXPECT_TRUE(text.contains("SEARCH v USING COVERING INDEX aux_vouchers_party_date (party_id=? AND date<?)")) << text.toStdString();

@@ -1,5 +1,6 @@
 #include "features/common/ledger_rows.h"
 
+#include "core/accounting/balance_side.h"
 #include "core/format/format.h"
 
 #include <QPainter>
@@ -17,6 +18,13 @@ QColor _sideColor(bool debit, const QPalette &palette)
     if (debit)
         return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0);
     return dark ? QColor(0xFF, 0x8A, 0x65) : QColor(0xE6, 0x4A, 0x19);
+}
+
+// A balance as the ledger prints it: its size and its side ("₹1,000.00 Cr"), no side when exactly 0.
+QString _balanceText(AccountType type, double balance)
+{
+    const QString side = balanceSideText(type, balance, BalanceWording::mark);
+    return side.isEmpty() ? inr(std::abs(balance)) : inr(std::abs(balance)) + QLatin1Char(' ') + side;
 }
 
 } // namespace
@@ -111,7 +119,7 @@ QVariant LedgerRowsModel::data(const QModelIndex &index, int role) const
                 return *m_openingHint;
             return m_ledger.account ? kOpeningHint : QString();
         case amountRole:
-            return inr(std::abs(m_ledger.openingBalance));
+            return _balanceText(m_ledger.type, m_ledger.openingBalance);
         case openableRole:
             return m_openingHint.has_value() || m_ledger.account.has_value();
         case openingRole:
@@ -133,7 +141,7 @@ QVariant LedgerRowsModel::data(const QModelIndex &index, int role) const
     case debitRole:
         return r->debit > 0;
     case balanceRole:
-        return m_options.showRunningBalance ? inr(std::abs(r->balance)) : QString();
+        return m_options.showRunningBalance ? _balanceText(m_ledger.type, r->balance) : QString();
     case openableRole:
         return openVoucherFor(r->voucherId, r->voucherType).has_value();
     case openingRole:

@@ -83,6 +83,8 @@ struct RegistersTab::Parts
     RowsModel<RegisterEntry> *model{};
     bool more = false;
     bool fetching = false;
+    // The moment the register shown was read at: its later pages and its summary allocate payments as of it.
+    QDateTime now{};
     std::function<void(int64_t)> openVoucher;
 };
 
@@ -157,8 +159,9 @@ void RegistersTab::load()
                                typeLabel() + QStringLiteral(" register"));
     m->more = false;
     m->fetching = true;
+    m->now = m_clock.now();
     // The first page first, so rows show at once; the totals follow from one aggregate query.
-    read(salesRegister(m_db, period().from, period().to, m->type, kPageSize, 0),
+    read(salesRegister(m_db, period().from, period().to, m->type, m->now, kPageSize, 0),
          [this](const std::vector<RegisterEntry> &entries) {
              m->fetching = false;
              m->summary = nullptr;
@@ -197,7 +200,7 @@ void RegistersTab::load()
 void RegistersTab::showSummary()
 {
     Page::load(
-        registerSummary(m_db, period().from, period().to, m->type),
+        registerSummary(m_db, period().from, period().to, m->type, m->now),
         [this](const RegisterSummary &s) {
             if (!m->summary)
                 return;
@@ -218,7 +221,7 @@ void RegistersTab::fetchMore()
         return;
     m->fetching = true;
     Page::load(
-        salesRegister(m_db, period().from, period().to, m->type, kPageSize, int(m->model->rows().size())),
+        salesRegister(m_db, period().from, period().to, m->type, m->now, kPageSize, int(m->model->rows().size())),
         [this](const std::vector<RegisterEntry> &entries) {
             if (!m->model)
                 return;
@@ -260,7 +263,7 @@ QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
     const DateRange range = period();
     const QString type = m->type;
     const QString name = businessName();
-    return salesRegister(m_db, range.from, range.to, type)
+    return salesRegister(m_db, range.from, range.to, type, m_clock.now())
         .then(QtFuture::Launch::Async, [range, type, name](const std::vector<RegisterEntry> &entries) {
             std::vector<RegisterRow> rows;
             rows.reserve(entries.size());

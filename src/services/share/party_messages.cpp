@@ -5,6 +5,7 @@
 #include "core/settings/settings_readers.h"
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
+#include "core/vouchers/amount_paid.h"
 #include "data/database/company/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
@@ -90,7 +91,7 @@ QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap 
     return invoiceMessage(sellerName(settings), _stored(settings, "phone"), voucher->date,
                           printedNumber(voucher->type, voucher->number, voucher->docNo, settings), lines,
                           party ? std::optional<QString>(party->name) : std::nullopt,
-                          voucher->total - voucher->amountPaid, voucher->amountPaid, voucher->total,
+                          voucher->total - amountPaidOf(*voucher), amountPaidOf(*voucher), voucher->total,
                           _stored(settings, "upi_id"));
 }
 

@@ -358,7 +358,7 @@ QString VoucherForm::amountLabel() const
 QString VoucherForm::amountHelp() const
 {
     if (!party)
-        return QStringLiteral("Leave blank for full credit");
+        return QStringLiteral("Received in full \u2014 select a customer to leave a balance");
     return QStringLiteral("Partial amounts leave the rest on the ") +
            (sellSide() ? QStringLiteral("customer's") : QStringLiteral("supplier's")) + QStringLiteral(" account");
 }
@@ -393,6 +393,9 @@ std::pair<double, std::optional<int64_t>> VoucherForm::payment(const ComboResolu
             amount = typedtext::parseAmount(paid).value;
         account = moneyAccountId;
     }
+    // A sale without a party has no one to owe the rest: it is received in full, as its posting takes it.
+    if (!party && isSale())
+        amount = grandTotal;
     amount = std::max(0.0, std::min(amount, grandTotal));
     return {r2(amount), account};
 }

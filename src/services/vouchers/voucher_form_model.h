@@ -290,7 +290,8 @@ public:
     QString accountLabel() const;
     bool showsAmountField() const;
 
-    // The amount paid (clamped to 0 … grand total) and the payment account of a save.
+    // The amount paid (clamped to 0 … grand total; the grand total for a sale without a party) and the payment
+    // account of a save.
     std::pair<double, std::optional<int64_t>> payment(const ComboResolution &resolved, double grandTotal) const;
 
     // Filling the form.

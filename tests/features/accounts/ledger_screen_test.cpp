@@ -280,7 +280,7 @@ private slots:
             QCOMPARE(view.list()->currentIndex().row(), 150);
             QCOMPARE(view.list()->verticalScrollBar()->value(), scroll);
             QCOMPARE(view.model()->index(450).data(LedgerRowsModel::balanceRole).toString(),
-                     inr(whole.rows.back().balance));
+                     inr(whole.rows.back().balance) + " Dr");
         }
     }
 
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(model->index(1).data(LedgerRowsModel::subtitleRole).toString(), QString("02 Apr 2025 · Sale INV-12"));
         QCOMPARE(model->index(1).data(LedgerRowsModel::amountRole).toString(), QString("₹1,000.00 Dr"));
         QCOMPARE(model->index(2).data(LedgerRowsModel::amountRole).toString(), QString("₹400.00 Cr"));
-        QCOMPARE(model->index(2).data(LedgerRowsModel::balanceRole).toString(), QString("₹600.00"));
+        QCOMPARE(model->index(2).data(LedgerRowsModel::balanceRole).toString(), QString("₹600.00 Dr"));
 
         const auto activate = [&](int row) {
             screen.list()->setCurrentIndex(model->index(row));

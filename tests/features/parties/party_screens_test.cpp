@@ -455,16 +455,23 @@ private slots:
         });
         const QDate today(2025, 5, 15);
         b.context.fakeClock.set(QDateTime(today, QTime(9, 5)));
+        // The running balance after the opening entry carries its side, as the printed ledger does.
         const struct
         {
             int64_t id;
             const char *side;
-        } cases[] = {{receive, "You will receive"}, {pay, "You will pay"}, {nil, "Nil"}};
+            const char *running;
+        } cases[] = {{receive, "You will receive", "₹1,500.00 Dr"}, {pay, "You will pay", "₹1,500.00 Cr"},
+                     {nil, "Nil", nullptr}};
         for (const auto &c : cases) {
             PartyLedgerScreen screen(b.context, c.id, "Name", {});
             QTRY_VERIFY(screen.isLoaded());
             QCOMPARE(text(&screen, "closingSide"), QString(c.side));
             QCOMPARE(text(&screen, "closingBalance"), c.id == nil ? inr(0) : inr(1500));
+            if (c.running) {
+                QCOMPARE(screen.model()->index(0).data(LedgerRowsModel::amountRole).toString(), QString("₹0.00"));
+                QCOMPARE(screen.model()->index(1).data(LedgerRowsModel::balanceRole).toString(), QString(c.running));
+            }
         }
         std::vector<int64_t> forms;
         PartyLedgerScreen::Actions actions;

@@ -1,3 +1,4 @@
+#include "core/export/xlsx_writer.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 #include "data/tables/items_table.h"
@@ -10,6 +11,7 @@
 #include "features/reports/input_credit_tab.h"
 #include "features/reports/registers_tab.h"
 #include "features/common/report_rows.h"
+#include "support/await_future.h"
 #include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -229,6 +233,9 @@ private slots:
         books.voucher("sale", at(2025, 5, 4), 999, 0, std::nullopt, {}, "cancelled");
         books.voucher("sales_return", at(2025, 5, 4), 50, 0, std::nullopt, {});
         books.voucher("purchase", at(2025, 5, 5), 70, 20, std::nullopt, {});
+        // A bill paid in part on it and in part by a receipt on the party's account: due what the ageing leaves.
+        books.voucher("sale", at(2025, 5, 6), 200, 50, buyer, {});
+        books.voucher("payment_in", at(2025, 5, 7), 30, 0, buyer, {});
         QList<int64_t> opened;
         RegistersTab tab(context, PeriodDialogs::standard(), exportsTo(clock, share),
                          [&opened](int64_t id) { opened << id; });
@@ -237,11 +244,22 @@ private slots:
         QTRY_VERIFY(tab.isLoaded());
         QCOMPARE(tab.period(), financialYearStarting(2025));
         QCOMPARE(tab.exportButton()->fileTitle(), QString("Sale-Register"));
+        // A sale without a party is paid in full, whatever amount paid it was stored with.
         QCOMPARE(tab.entryLines(), QStringList({"Mehta & Sons | INV-1 · 01 May 2025 · 27AAACM1234A1Z8 | ₹118.00 | ",
                                                 "Cash sale | INV-2 · 02 May 2025 | ₹100.00 | ",
-                                                "Cash sale | INV-3 · 03 May 2025 | ₹100.01 | ₹0.01 due"}));
-        QTRY_COMPARE(tab.summaryLines(), QStringList({"3 bills", "Taxable | ₹100.00", "Tax | ₹18.00", "Total | ₹318.01",
-                                                      "Still to collect | ₹0.01"}));
+                                                "Cash sale | INV-3 · 03 May 2025 | ₹100.01 | ",
+                                                "Mehta & Sons | INV-7 · 06 May 2025 · 27AAACM1234A1Z8 | ₹200.00 | "
+                                                "₹120.00 due"}));
+        QTRY_COMPARE(tab.summaryLines(), QStringList({"4 bills", "Taxable | ₹100.00", "Tax | ₹18.00", "Total | ₹518.01",
+                                                      "Still to collect | ₹120.00"}));
+        // The workbook carries the same amounts received and balances.
+        const auto workbook = testsupport::awaitFuture(tab.buildWorkbook());
+        const auto &rows = workbook->sheet(0).rows();
+        const auto bill = std::find_if(rows.begin(), rows.end(),
+                                       [](const auto &row) { return row.size() > 1 && row[1].text() == "INV-7"; });
+        QVERIFY(bill != rows.end());
+        QCOMPARE(std::make_pair(bill->at(9).number(), bill->at(10).number()), std::make_pair(80.0, 120.0));
+        QCOMPARE(rows.back().at(10).number(), 120.0);
         QListView *list = tab.entries();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         QCOMPARE(opened, QList<int64_t>{paidUp});
@@ -257,8 +275,9 @@ private slots:
 
         tab.setPeriod(financialYearStarting(2025));
         QTRY_VERIFY(tab.isLoaded());
-        QCOMPARE(tab.entryLines(), QStringList({"Cash purchase | PUR-6 · 05 May 2025 | ₹70.00 | ₹50.00 due"}));
-        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to pay | ₹50.00"));
+        // A purchase without a party is paid from the money account in full: nothing to pay.
+        QCOMPARE(tab.entryLines(), QStringList({"Cash purchase | PUR-6 · 05 May 2025 | ₹70.00 | "}));
+        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to pay | ₹0.00"));
         QTest::mouseClick(child<QPushButton>(&tab, "registerType_sales_return"), Qt::LeftButton);
         QTRY_VERIFY(tab.isLoaded());
         QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to collect | ₹50.00"));

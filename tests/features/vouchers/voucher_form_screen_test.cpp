@@ -157,7 +157,7 @@ private slots:
         QTRY_VERIFY(w.find<QWidget>("moneyBlock")->isVisible());
         QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹2,360.00"));
         QVERIFY(w.find<QLineEdit>("paidField")->isVisible());
-        QCOMPARE(w.find<QLabel>("paidHelp")->text(), QString("Leave blank for full credit"));
+        QCOMPARE(w.find<QLabel>("paidHelp")->text(), QString("Received in full — select a customer to leave a balance"));
 
         // The party from the search sheet.
         QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);

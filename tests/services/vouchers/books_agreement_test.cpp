@@ -8,6 +8,7 @@
 #include "services/vouchers/voucher_form_model.h"
 
 #include "core/accounting/system_keys.h"
+#include "core/format/money.h"
 #include "core/gst/gst_engine.h"
 #include "core/import/gst_return_parser.h"
 #include "core/invoice/numbering.h"
@@ -26,6 +27,7 @@
 #include "data/database/reports/statement_queries.h"
 #include "data/database/vouchers/document_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/invoice_document_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -33,6 +35,7 @@
 #include "data/tables/vouchers_table.h"
 #include "services/documents/document_rows.h"
 #include "services/export/report_workbooks.h"
+#include "services/share/party_messages.h"
 #include "services/vouchers/money_forms.h"
 #include "support/temp_database.h"
 
@@ -219,12 +222,13 @@ protected:
             expensesTax += r.reference.startsWith("EXP-") ? r.cgst + r.sgst + r.igst : 0;
         for (const auto &[type, tax] : {std::pair("sale", output), std::pair("purchase", input - expensesTax)}) {
             const QString kind = QString::fromLatin1(type);
-            EXPECT_NEAR(run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, kind); }).tax,
-                        tax, kPaisa)
+            EXPECT_NEAR(
+                run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, kind, to); }).tax,
+                tax, kPaisa)
                 << type;
             double listed = 0;
             for (const auto &e : run([&](sql::Executor &ex) {
-                     return gst_returns::salesRegister(ex, db(), from, to, kind, std::nullopt, 0);
+                     return gst_returns::salesRegister(ex, db(), from, to, kind, to, std::nullopt, 0);
                  }))
                 listed += e.cgst + e.sgst + e.igst;
             EXPECT_NEAR(listed, tax, kPaisa) << type;
@@ -371,7 +375,7 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     EXPECT_EQ(std::make_tuple(headerHsn.hsn, headerHsn.rate, headerHsn.cgst, headerHsn.sgst),
               std::make_tuple(QString(), 18.0, 135.01, 135.01));
     const auto julySales =
-        run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), july, august, "sale"); });
+        run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), july, august, "sale", august); });
     const auto registered = std::find_if(julySales.begin(), julySales.end(),
                                          [&](const gst_returns::RegisterEntry &e) { return e.id == oddSale; });
     ASSERT_NE(registered, julySales.end());
@@ -482,6 +486,95 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     });
     EXPECT_EQ(ledger.closing, run([&](sql::Executor &ex) { return itemStock(ex, db(), backpack); }));
     EXPECT_EQ(ledger.closing, 20 + 10 - 3 - 5);
+}
+
+// The registers leave to collect and to pay what the ageing leaves, bill by bill, once bills are paid in part on
+// themselves and in part by receipts and payments on the party's account. A sale without a party is paid in full,
+// also one stored with nothing paid (as earlier versions stored a blank "Received now"), and its bill says so.
+TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
+{
+    run([&](sql::Executor &ex) {
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            saveSetting(ex, db(), it.key(), it.value());
+    });
+    const int64_t bag = item("Bag", 500, 1000, 18, 100);
+    const int64_t asha = party("Asha Stores", "customer", 0);
+    const int64_t ravi = party("Ravi Traders", "customer", 0);
+    const int64_t mehta = party("Mehta Mills", "supplier", 0);
+    const int64_t cash = systemAccount(SystemKey::cash);
+    // A bill of `qty` bags at `rate` (18 % GST), with `paid` typed under "Received now" or "Paid now".
+    const auto bill = [&](const char *type, std::optional<int64_t> partyId, const QDateTime &date, double qty,
+                          double rate, const char *paid) {
+        VoucherForm f = form(type, date, partyId);
+        f.lines.push_back(line(bag, qty, rate));
+        if (QString::fromLatin1(type) == "purchase")
+            f.supplierInvoiceNo = "MM/" + QString::number(date.date().day());
+        if (partyId && *paid)
+            f.choosePayMode("cash", f.compute(settings).grandTotal);
+        f.paid = QString::fromLatin1(paid);
+        return save(f);
+    };
+    bill("sale", asha, on(2026, 4, 5), 1, 1000, "200");                      // 1,180: 980 open
+    const int64_t a2 = bill("sale", asha, on(2026, 4, 10), 2, 1000, "");     // 2,360
+    const int64_t r1 = bill("sale", ravi, on(2026, 4, 12), 1, 1000, "");     // 1,180
+    const int64_t walkIn = bill("sale", std::nullopt, on(2026, 4, 15), 1, 1000, "");
+    const int64_t earlier = bill("sale", std::nullopt, on(2026, 4, 16), 1, 1000, "300");
+    const int64_t p1 = bill("purchase", mehta, on(2026, 4, 3), 10, 500, "1000"); // 5,900: 4,900 open
+    const int64_t p2 = bill("purchase", mehta, on(2026, 5, 5), 2, 500, "");      // 1,180
+    money("payment_in", on(2026, 5, 1), 1500, asha, std::nullopt, cash);  // settles the first, then 520 of a2
+    money("payment_out", on(2026, 5, 2), 2000, mehta, std::nullopt, cash); // 2,000 of p1
+    // The sale stored as earlier versions stored a blank "Received now" on a sale without a party.
+    run([&](sql::Executor &ex) { return ex.execute("UPDATE vouchers SET amount_paid = 0 WHERE id = ?", {earlier}); });
+
+    const QDateTime now = on(2026, 6, 1), from = on(2026, 4, 1, 0), to = on(2027, 4, 1, 0);
+    EXPECT_EQ(run([&](sql::Executor &ex) { return db().vouchers().byId(ex, walkIn)->amountPaid; }), 1180);
+    const std::vector<AgeingRow> receivable =
+        run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); });
+    const std::vector<AgeingRow> payable =
+        run([&](sql::Executor &ex) { return KpiQueries::payableAgeingRows(ex, db(), now); });
+    const auto balances = run([&](sql::Executor &ex) { return partyBalances(ex, db()); });
+    const struct
+    {
+        const char *type;
+        const std::vector<AgeingRow> &ageing;
+        std::map<int64_t, double> due; // by hand
+        double balances;
+    } cases[] = {
+        {"sale", receivable, {{a2, 1840}, {r1, 1180}}, balances.at(asha) + balances.at(ravi)},
+        {"purchase", payable, {{p1, 2900}, {p2, 1180}}, -balances.at(mehta)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto entries = run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), from, to, c.type, now); });
+        std::map<int64_t, double> registered, aged;
+        for (const gst_returns::RegisterEntry &e : entries)
+            if (e.total - e.paid > kPaisa)
+                registered[e.id] = r2(e.total - e.paid);
+        double agedTotal = 0;
+        for (const AgeingRow &r : c.ageing) {
+            aged[r.voucherId] = r2(r.due);
+            agedTotal += r.due;
+        }
+        EXPECT_EQ(registered, c.due);
+        EXPECT_EQ(aged, c.due);
+        const double unpaid =
+            run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, c.type, now); }).unpaid;
+        EXPECT_NEAR(unpaid, agedTotal, kPaisa);
+        EXPECT_NEAR(unpaid, c.balances, kPaisa);
+    }
+
+    // Both sales without a party read paid in full: in the register, on the bill and in its message.
+    const auto sales = run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), from, to, "sale", now); });
+    for (const int64_t id : {walkIn, earlier}) {
+        SCOPED_TRACE(id);
+        const auto entry = std::find_if(sales.begin(), sales.end(), [&](const auto &e) { return e.id == id; });
+        ASSERT_NE(entry, sales.end());
+        EXPECT_EQ(std::make_pair(entry->paid, entry->total), std::make_pair(1180.0, 1180.0));
+        EXPECT_EQ(run([&](sql::Executor &ex) { return loadInvoiceBill(ex, db(), settings, id); }).balance(), 0);
+        const QString text = run([&](sql::Executor &ex) { return invoiceText(ex, db(), settings, id); });
+        EXPECT_FALSE(text.contains("Balance due")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Paid in full")) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -573,12 +573,13 @@ TEST_F(InvoiceSave, PayModesReopenAsSaved)
     EXPECT_EQ(split.comboRows[1].accountId, bankId);
     EXPECT_EQ(split.comboRows[1].amount, "1000.00");
 
+    // A sale without a party is received in full, whatever was typed.
     VoucherForm walkIn = form("sale");
     walkIn.paid = "500";
     const VoucherForm reopenedWalkIn = reopened(saved(walkIn));
     EXPECT_EQ(reopenedWalkIn.party, std::nullopt);
     EXPECT_EQ(reopenedWalkIn.partyButtonText(), "Cash Sale (no party)");
-    EXPECT_EQ(reopenedWalkIn.paid, "500.00");
+    EXPECT_EQ(reopenedWalkIn.paid, "1180.00");
     EXPECT_TRUE(reopenedWalkIn.isEdit());
     EXPECT_EQ(reopenedWalkIn.docNo, "INV-5");
     EXPECT_EQ(reopenedWalkIn.saveCaption(1180), QString::fromUtf8("Save changes — ₹1,180.00"));

@@ -259,7 +259,7 @@ TEST(InvoiceFormPayment, ModesFillAndClearTheAmount)
     VoucherForm walkIn("sale");
     walkIn.setMoneyAccounts(purchase.moneyAccounts);
     EXPECT_TRUE(walkIn.showsAmountField());
-    EXPECT_EQ(walkIn.amountHelp(), "Leave blank for full credit");
+    EXPECT_EQ(walkIn.amountHelp(), "Received in full — select a customer to leave a balance");
     EXPECT_EQ(walkIn.amountLabel(), "Received now");
     EXPECT_EQ(walkIn.visibleMoneyAccounts().size(), 3u);
     EXPECT_EQ(walkIn.partyButtonText(), "Cash Sale (no party)");
@@ -307,15 +307,24 @@ TEST(InvoiceFormPayment, SplitRowsResolveInOrder)
 
 TEST(InvoiceFormPayment, AmountClampedAndHiddenAmountIgnored)
 {
-    VoucherForm walkIn("sale");
-    walkIn.moneyAccountId = 11;
-    walkIn.paid = "2000";
-    EXPECT_EQ(walkIn.payment({}, 1180), (std::pair<double, std::optional<int64_t>>(1180, 11)));
-    walkIn.paid = "-5";
-    EXPECT_EQ(walkIn.payment({}, 1180).first, 0);
-    walkIn.paid = "2000";
-    walkIn.party = _party("Asha");
-    EXPECT_EQ(walkIn.payment({}, 1180), (std::pair<double, std::optional<int64_t>>(0, 11)))
+    // A sale without a party is received in full whatever the field holds: there is no one to owe the rest.
+    for (const char *typed : {"", "500", "-5", "2000"}) {
+        VoucherForm walkIn("sale");
+        walkIn.moneyAccountId = 11;
+        walkIn.paid = typed;
+        EXPECT_EQ(walkIn.payment({}, 1180), (std::pair<double, std::optional<int64_t>>(1180, 11))) << typed;
+    }
+    VoucherForm sale("sale");
+    sale.moneyAccountId = 11;
+    sale.party = _party("Asha");
+    sale.payMode = "cash";
+    sale.paid = "2000";
+    EXPECT_EQ(sale.payment({}, 1180).first, 1180);
+    sale.paid = "-5";
+    EXPECT_EQ(sale.payment({}, 1180).first, 0);
+    sale.paid = "2000";
+    sale.payMode = "credit";
+    EXPECT_EQ(sale.payment({}, 1180), (std::pair<double, std::optional<int64_t>>(0, 11)))
         << "a Credit invoice carries the account but nothing paid";
 }
 

@@ -3,10 +3,12 @@
 #include "core/accounting/paise.h"
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
+#include "core/vouchers/amount_paid.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/local_times.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/gst/gst_return_reads.h"
+#include "data/database/reports/kpi_queries.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -70,6 +72,64 @@ constexpr const char *kRegisterSummarySql =
     "(SELECT TOTAL(l.taxable_value) AS taxable, TOTAL(l.cgst + l.sgst + l.igst) AS tax "
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = ?1 AND v.date >= ?2 AND v.date < ?3 AND v.status != 'cancelled') s";
+
+// What the bills of a window dated at or after `now` (?2 the later of the window's start and now) still carry of
+// their own: the ageing reads no bill before its date.
+constexpr const char *kLaterBillsUnpaidSql =
+    "SELECT TOTAL(total - amount_paid) FROM vouchers WHERE type = ?1 AND date >= ?2 AND date < ?3 "
+    "AND status != 'cancelled' AND party_id IS NOT NULL";
+
+// The amounts paid of a register's vouchers. Sales and purchases count what the receivables or payables ageing at
+// `now` allocates to them, so that what the register leaves to collect or to pay is the ageing's, bill by bill: a
+// bill the ageing leaves open is paid all but its due there, a bill of a party the ageing does not list is settled
+// in full, and a bill without a party is paid in full (no one owes it). A bill dated at or after `now`, which the
+// ageing does not read yet, counts what was paid on it. Every other type counts the amount paid on the voucher.
+class RegisterPaid
+{
+public:
+    RegisterPaid(sql::Executor &ex, const AppDatabase &db, const QString &type, const QDateTime &now)
+        : m_type(type), m_now(sql::toEpochSeconds(now)),
+          m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase"))
+    {
+        if (m_allocated)
+            m_open = KpiQueries::openBills(ex, db, type, now);
+    }
+
+    bool allocated() const { return m_allocated; }
+
+    int64_t paidPaise(int64_t id, int64_t seconds, bool hasParty, double total, double storedPaid) const
+    {
+        if (!m_allocated)
+            return toPaise(amountPaidOf(m_type, hasParty, total, storedPaid));
+        if (!hasParty)
+            return toPaise(total);
+        if (seconds >= m_now)
+            return toPaise(storedPaid);
+        const auto open = m_open.find(id);
+        return toPaise(total) - (open == m_open.end() ? 0 : open->second.duePaise);
+    }
+
+    // What the bills dated in [first, end) leave unpaid, in paise: the ageing's dues of those before `now`, and
+    // what those from `now` on carry of their own.
+    int64_t unpaidPaise(sql::Executor &ex, int64_t first, int64_t end) const
+    {
+        int64_t unpaid = 0;
+        for (const auto &[id, bill] : m_open)
+            if (bill.seconds >= first && bill.seconds < end)
+                unpaid += bill.duePaise;
+        const int64_t later = std::max(first, m_now);
+        if (later < end)
+            ex.forEachRow(kLaterBillsUnpaidSql, {m_type, later, end},
+                          [&](sql::Statement &st) { unpaid += toPaise(st.real(0)); });
+        return unpaid;
+    }
+
+private:
+    QString m_type;
+    int64_t m_now = 0;
+    bool m_allocated = false;
+    std::unordered_map<int64_t, OpenBill> m_open;
+};
 
 } // namespace
 
@@ -242,65 +302,88 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
 }
 
 std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                         const QDateTime &to, const QString &type, std::optional<int> limit, int offset)
+                                         const QDateTime &to, const QString &type, const QDateTime &now,
+                                         std::optional<int> limit, int offset)
 {
-    const QString prefix = numberingFor(type, readSettingsMap(ex, db)).prefix;
+    const SettingsMap settings = readSettingsMap(ex, db);
+    const QString prefix = numberingFor(type, settings).prefix;
     const bool saleSide = type == QLatin1String("sale") || type == QLatin1String("sales_return");
     const QString cash = saleSide ? QStringLiteral("Cash sale") : QStringLiteral("Cash purchase");
-    // The rows as they come (date, id), with their date and number to put them in number order.
-    std::vector<RegisterEntry> rows;
-    std::vector<std::pair<int64_t, int64_t>> keys;
-    if (!limit) {
-        const size_t count = voucherCount(ex, type, from, to);
-        rows.reserve(count);
-        keys.reserve(count);
-    }
-    std::unordered_map<int64_t, PartyNames> parties;
-    LocalTimes times;
-    const SettingsMap settings = readSettingsMap(ex, db);
     const std::optional<QString> companyGstin = settingOf(settings, "gstin");
     const std::optional<QString> companyState = settingOf(settings, "state_code");
-    const auto onRow = [&](sql::Statement &st) {
-        const int64_t seconds = st.int64(3), number = st.int64(1);
-        const PartyNames *party = partyOf(parties, st, 6, 7, 8, [] { return -1; });
-        // A voucher's few lines, summed by the query, rounded to the paisa once summed.
-        RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
-        if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
-            figures = headerOnlySums(st.real(14), st.real(15),
-                                     !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16), companyGstin,
-                                                                    companyState) == SupplyType::interState);
-        rows.push_back(RegisterEntry{st.int64(0), times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
-                                     party ? party->name : cash, party ? party->gstin : std::nullopt,
-                                     fromPaise(figures.taxable), fromPaise(figures.cgst), fromPaise(figures.sgst),
-                                     fromPaise(figures.igst), st.real(4), st.real(5)});
-        keys.emplace_back(seconds, number);
+    const RegisterPaid paid(ex, db, type, now);
+    // The rows of a date range as they come (date, id), with their date and number to put them in number order.
+    struct Part
+    {
+        std::vector<RegisterEntry> rows;
+        std::vector<std::pair<int64_t, int64_t>> keys;
+        std::unordered_map<int64_t, PartyNames> parties;
+        LocalTimes times;
     };
-    if (limit)
-        ex.forEachRow(kRegisterPageSql,
-                      {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit), int64_t(offset)},
-                      onRow);
-    else
-        ex.forEachRow(kRegisterAllSql, {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)}, onRow);
-    if (std::is_sorted(keys.begin(), keys.end()))
-        return rows;
-    // Vouchers of one second numbered against their ids: reorder by (date, number), stably.
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    std::vector<RegisterEntry> sorted;
-    sorted.reserve(rows.size());
-    for (size_t i : order)
-        sorted.push_back(std::move(rows[i]));
-    return sorted;
+    const auto read = [&](Part &part, sql::Executor &on, const char *sqlText, const sql::SqlArgs &args, size_t count) {
+        part.rows.reserve(count);
+        part.keys.reserve(count);
+        on.forEachRow(sqlText, args, [&](sql::Statement &st) {
+            const int64_t id = st.int64(0), seconds = st.int64(3), number = st.int64(1);
+            const PartyNames *party = partyOf(part.parties, st, 6, 7, 8, [] { return -1; });
+            // A voucher's few lines, summed by the query, rounded to the paisa once summed.
+            RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
+            if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
+                figures = headerOnlySums(st.real(14), st.real(15),
+                                         !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16),
+                                                                        companyGstin, companyState) ==
+                                                              SupplyType::interState);
+            const double total = st.real(4);
+            part.rows.push_back(RegisterEntry{
+                id, part.times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
+                party ? party->name : cash, party ? party->gstin : std::nullopt, fromPaise(figures.taxable),
+                fromPaise(figures.cgst), fromPaise(figures.sgst), fromPaise(figures.igst), total,
+                fromPaise(paid.paidPaise(id, seconds, !st.isNull(6), total, st.real(5)))});
+            part.keys.emplace_back(seconds, number);
+        });
+        if (std::is_sorted(part.keys.begin(), part.keys.end()))
+            return;
+        // Vouchers of one second numbered against their ids: reorder by (date, number), stably.
+        std::vector<size_t> order(part.rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return part.keys[a] < part.keys[b]; });
+        std::vector<RegisterEntry> sorted;
+        sorted.reserve(part.rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(part.rows[i]));
+        part.rows = std::move(sorted);
+    };
+    if (limit) {
+        Part page;
+        read(page, ex, kRegisterPageSql,
+             {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit), int64_t(offset)},
+             size_t(std::max(0, *limit)));
+        return std::move(page.rows);
+    }
+    // The whole register: a long window in date ranges at once, each range in (date, number) order.
+    std::vector<Part> parts =
+        readInParts(ex, type, from, to, Part{}, [&](Part &part, sql::Executor &on, int64_t first, int64_t end,
+                                                    size_t count) { read(part, on, kRegisterAllSql, {type, first, end}, count); });
+    if (parts.size() == 1)
+        return std::move(parts.front().rows);
+    size_t count = 0;
+    for (const Part &part : parts)
+        count += part.rows.size();
+    std::vector<RegisterEntry> rows;
+    rows.reserve(count);
+    for (Part &part : parts)
+        rows.insert(rows.end(), std::make_move_iterator(part.rows.begin()), std::make_move_iterator(part.rows.end()));
+    return rows;
 }
 
 RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                const QString &type)
+                                const QString &type, const QDateTime &now)
 {
     const SettingsMap settings = readSettingsMap(ex, db);
     const std::optional<QString> companyGstin = settingOf(settings, "gstin");
     const std::optional<QString> companyState = settingOf(settings, "state_code");
+    const RegisterPaid paid(ex, db, type, now);
     // A part's figures in paise.
     struct Part
     {
@@ -328,6 +411,8 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
         sum.taxable += part.taxable;
         sum.tax += part.tax;
     }
+    if (paid.allocated())
+        sum.unpaid = paid.unpaidPaise(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
     return {sum.count, fromPaise(sum.taxable), fromPaise(sum.tax), fromPaise(sum.total), fromPaise(sum.unpaid)};
 }
 
@@ -337,17 +422,19 @@ QFuture<InputCreditReport> inputCreditRegister(AppDatabase &db, const QDateTime 
 }
 
 QFuture<std::vector<RegisterEntry>> salesRegister(AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                                  const QString &type, std::optional<int> limit, int offset)
+                                                  const QString &type, const QDateTime &now, std::optional<int> limit,
+                                                  int offset)
 {
-    return db.run([&db, from, to, type, limit, offset](sql::Executor &ex) {
-        return salesRegister(ex, db, from, to, type, limit, offset);
+    return db.run([&db, from, to, type, now, limit, offset](sql::Executor &ex) {
+        return salesRegister(ex, db, from, to, type, now, limit, offset);
     });
 }
 
 QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                         const QString &type)
+                                         const QString &type, const QDateTime &now)
 {
-    return db.run([&db, from, to, type](sql::Executor &ex) { return registerSummary(ex, db, from, to, type); });
+    return db.run(
+        [&db, from, to, type, now](sql::Executor &ex) { return registerSummary(ex, db, from, to, type, now); });
 }
 
 } // namespace gst_returns

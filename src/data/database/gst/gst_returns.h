@@ -161,11 +161,11 @@ struct RegisterEntry
     double sgst = 0;
     double igst = 0;
     double total = 0;
-    double paid = 0;
+    double paid = 0; // see salesRegister: for a sale or a purchase, what the ageing allocates to it
     bool operator==(const RegisterEntry &) const = default;
 };
 
-// The register's totals, read by one aggregate query.
+// The register's totals, read by one aggregate query over its vouchers and one over their lines.
 struct RegisterSummary
 {
     int64_t count = 0;
@@ -189,21 +189,26 @@ std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db,
 InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                       const QDateTime &to);
 // The non-cancelled vouchers of `type` in the window, by date and number; `limit` rows from `offset` when a
-// limit is given.
+// limit is given. The amount paid of a sale or a purchase is what the receivables or payables ageing at `now`
+// allocates to it (a bill without a party is paid in full; one dated at or after `now` counts what was paid on
+// it), so that what the register leaves to collect or to pay is the ageing's; other types read the amount paid
+// stored on the voucher.
 std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                         const QDateTime &to, const QString &type,
+                                         const QDateTime &to, const QString &type, const QDateTime &now,
                                          std::optional<int> limit = std::nullopt, int offset = 0);
+// The register's count and sums; `unpaid` is the sum of total less paid over its entries (paid as above).
 RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                const QString &type);
+                                const QString &type, const QDateTime &now);
 
 [[nodiscard]] QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTime &to);
 [[nodiscard]] QFuture<InputCreditReport> inputCreditRegister(AppDatabase &db, const QDateTime &from,
                                                              const QDateTime &to);
 [[nodiscard]] QFuture<std::vector<RegisterEntry>> salesRegister(AppDatabase &db, const QDateTime &from,
                                                                 const QDateTime &to, const QString &type,
+                                                                const QDateTime &now,
                                                                 std::optional<int> limit = std::nullopt,
                                                                 int offset = 0);
 [[nodiscard]] QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                                       const QString &type);
+                                                       const QString &type, const QDateTime &now);
 
 } // namespace gst_returns

@@ -8,6 +8,7 @@
 #include "data/database/kept/item_day_sales.h"
 #include "data/database/kept/party_totals.h"
 #include "data/database/parties/party_contribution_sql.h"
+#include "data/database/vouchers/amount_paid_sql.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
@@ -115,11 +116,12 @@ const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at
 // back: the returns of the schedule's type (?4) of the same party before now, not cancelled, that lower what is
 // owed. The walk reads the party's (party, date, id) index from its end, and the voucher rows only for the bills
 // read; the returns come through their source index (the unary pluses keep the party and type indexes out).
+// The last column tells a bill of the schedule's type (?5) from another voucher that raised what is owed.
 const char *const kAgeingPartyBills =
     "SELECT v.id, v.number, v.doc_no, v.date, ?3 * " VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("v")) ", "
     "-?3 * (SELECT COALESCE(SUM(" VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("r")) "), 0) FROM vouchers r "
     "WHERE r.source_voucher_id = v.id AND +r.type = ?4 AND +r.party_id = v.party_id AND r.status <> 'cancelled' "
-    "AND +r.date < ?2 AND ?3 * (" VARNELO_PARTY_CONTRIBUTION_OF("r") ") <= 0) "
+    "AND +r.date < ?2 AND ?3 * (" VARNELO_PARTY_CONTRIBUTION_OF("r") ") <= 0), v.type = ?5 "
     "FROM vouchers v WHERE v.party_id = ?1 AND v.date < ?2 AND v.status <> 'cancelled' "
     "AND ?3 * (" VARNELO_PARTY_CONTRIBUTION ") > 0 ORDER BY v.date DESC, v.id DESC";
 
@@ -158,8 +160,8 @@ constexpr const char *kItemRanking =
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ? GROUP BY i.id ";
 
 constexpr const char *kSalesSums =
-    "SELECT COALESCE(SUM(total), 0) AS billed, COALESCE(SUM(amount_paid), 0) AS collected FROM vouchers "
-    "WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ?";
+    "SELECT COALESCE(SUM(v.total), 0) AS billed, COALESCE(SUM(" VARNELO_AMOUNT_PAID_OF("v") "), 0) AS collected "
+    "FROM vouchers v WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ?";
 
 sql::SqlValue _at(const QDateTime &moment)
 {
@@ -193,8 +195,19 @@ std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, 
 // schedule's side reads only its newest bills, newest first, through the (party, date, id) index, until the
 // balance is covered; the returns tied to a bill come with it. All amounts are whole paise: a due is shown when
 // at least one paisa is open.
-std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
-                                               const QString &billType, const QDateTime &now)
+namespace {
+
+// One item the ageing leaves open, and whether it is a bill of the schedule's type (a sale or a purchase).
+struct OpenItem
+{
+    AgeingRow row;
+    int64_t duePaise = 0;
+    int64_t seconds = 0;
+    bool bill = false;
+};
+
+std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, const QString &billType,
+                                 const QDateTime &now)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
     const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
@@ -214,9 +227,9 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
         party.openingPaise = side * int64_t(std::llround(st.real(2) * 100));
         party.createdAt = st.isNull(3) ? 0 : st.int64(3);
     });
-    std::vector<AgeingRow> rows;
+    std::vector<OpenItem> rows;
     LocalTimes times;
-    std::vector<AgeingRow> newestFirst;
+    std::vector<OpenItem> newestFirst;
     for (const auto &[partyId, party] : parties) {
         const auto vouchers = voucherPaise.find(partyId);
         int64_t open = party.openingPaise + side * (vouchers == voucherPaise.end() ? 0 : vouchers->second);
@@ -224,7 +237,8 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
             continue;
         newestFirst.clear();
         std::optional<int64_t> oldestBill;
-        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType}, [&](sql::Statement &st) {
+        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType, billType},
+                           [&](sql::Statement &st) {
             oldestBill = st.int64(3);
             const int64_t due = st.int64(4) - st.int64(5);
             if (due <= 0)
@@ -232,21 +246,50 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
             const int64_t shown = std::min(due, open);
             open -= shown;
             const QString docNo = st.isNull(2) ? QString() : st.text(2);
-            newestFirst.push_back({st.int64(0), partyId, party.name,
-                                   docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
-                                   times.at(st.int64(3)), double(shown) / 100.0});
+            newestFirst.push_back({{st.int64(0), partyId, party.name,
+                                    docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
+                                    times.at(st.int64(3)), double(shown) / 100.0},
+                                   shown, st.int64(3), st.int64(6) != 0});
             return open > 0;
         });
         // What the bills leave open is the opening balance's, dated when the party was added, or with its
         // oldest bill when that is older.
         if (open > 0 && party.openingPaise > 0) {
             const int64_t date = oldestBill ? std::min(party.createdAt, *oldestBill) : party.createdAt;
-            rows.push_back({0, partyId, party.name, QStringLiteral("Opening balance"), times.at(date),
-                            double(std::min(open, party.openingPaise)) / 100.0});
+            const int64_t shown = std::min(open, party.openingPaise);
+            rows.push_back({{0, partyId, party.name, QStringLiteral("Opening balance"), times.at(date),
+                             double(shown) / 100.0},
+                            shown, date, false});
         }
-        rows.insert(rows.end(), newestFirst.rbegin(), newestFirst.rend());
+        rows.insert(rows.end(), std::make_move_iterator(newestFirst.rbegin()),
+                    std::make_move_iterator(newestFirst.rend()));
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
+                                               const QString &billType, const QDateTime &now)
+{
+    std::vector<AgeingRow> rows;
+    std::vector<OpenItem> items = _openItems(ex, returnType, billType, now);
+    rows.reserve(items.size());
+    for (OpenItem &item : items)
+        rows.push_back(std::move(item.row));
+    return rows;
+}
+
+std::unordered_map<int64_t, OpenBill> KpiQueries::openBills(sql::Executor &ex, const AppDatabase &,
+                                                            const QString &billType, const QDateTime &now)
+{
+    const QString returnType =
+        billType == QLatin1String("purchase") ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
+    std::unordered_map<int64_t, OpenBill> bills;
+    for (const OpenItem &item : _openItems(ex, returnType, billType, now))
+        if (item.bill)
+            bills[item.row.voucherId] = {item.duePaise, item.seconds};
+    return bills;
 }
 
 std::vector<AgeingRow> KpiQueries::receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Clock;
@@ -56,6 +57,14 @@ struct AgeingRow
     QDateTime date;
     double due = 0; // what is still open once the party's credits are applied oldest first; above 0.005
     bool operator==(const AgeingRow &) const = default;
+};
+
+// What the ageing leaves open on one bill: in whole paise, and the bill's date as stored (seconds).
+struct OpenBill
+{
+    int64_t duePaise = 0;
+    int64_t seconds = 0;
+    bool operator==(const OpenBill &) const = default;
 };
 
 // One age bucket: "0-30 days", "31-60 days", "61-90 days", "90+ days" with the default limits.
@@ -129,6 +138,11 @@ public:
     static std::vector<AgeingRow> payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now);
     static std::vector<AgeingRow> _ageingRows(sql::Executor &ex, const AppDatabase &db, const QString &returnType,
                                               const QString &billType, const QDateTime &now);
+    // The bills of `billType` ("sale" or "purchase") that the ageing at `now` leaves open, by voucher id, each
+    // with what is still open on it as the ageing allocates the party's credits (its rows' dues, in paise). A
+    // bill of a party that is not listed is settled in full; the registers' amounts paid read this.
+    static std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &db,
+                                                           const QString &billType, const QDateTime &now);
     // Four buckets, youngest first, by whole 24-hour ages at `now`: age ≤ d0, ≤ d1, ≤ d2, above d2. A list of
     // limits without exactly three entries counts as 30, 60, 90.
     static std::vector<AgeingBucket> bucketizeAgeing(const std::vector<AgeingRow> &rows,

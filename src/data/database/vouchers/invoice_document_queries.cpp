@@ -5,6 +5,7 @@
 #include "core/gst/gst_states.h"
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_readers.h"
+#include "core/vouchers/amount_paid.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 #include "data/tables/parties_table.h"
@@ -153,7 +154,7 @@ InvoiceBill loadInvoiceBill(sql::Executor &ex, const AppDatabase &db, const Sett
     bill.taxAmount = voucher->taxAmount;
     bill.roundOff = voucher->roundOff;
     bill.total = voucher->total;
-    bill.amountPaid = voucher->amountPaid;
+    bill.amountPaid = amountPaidOf(*voucher);
     bill.notes = voucher->notes.value_or(QString());
     bill.terms = _setting(settings, "terms");
     return bill;

@@ -1,6 +1,7 @@
 #include "data/database/vouchers/printer_queries.h"
 
 #include "core/invoice/numbering.h"
+#include "core/vouchers/amount_paid.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
@@ -71,7 +72,7 @@ TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const 
     t.taxAmount = voucher->taxAmount;
     t.roundOff = voucher->roundOff;
     t.total = voucher->total;
-    t.amountPaid = voucher->amountPaid;
+    t.amountPaid = amountPaidOf(*voucher);
     t.notes = voucher->notes;
     if (voucher->partyId) {
         if (const std::optional<Party> party = db.parties().byId(ex, *voucher->partyId))
