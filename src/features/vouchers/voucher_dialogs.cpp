@@ -24,7 +24,7 @@ QString cancelledVoucherName(const QString &type, int64_t number, const std::opt
 {
     if (type == QLatin1String("sale"))
         return VoucherTypeDefaults::titleFor(type) + QLatin1Char(' ') +
-               printedDocNo(number, numberingFor(type, settings).prefix, docNo);
+               printedNumber(type, number, docNo, settings);
     return listedVoucherName(type, number, docNo);
 }
 

@@ -71,7 +71,7 @@ ItemStockLedger itemStockLedger(sql::Executor &ex, const AppDatabase &db, int64_
                       // A production run prints as the production screens print it; every other voucher as its
                       // papers do.
                       row.label = st.int64(7) == 1 ? productionDocNo(number, docNo)
-                                                   : printedDocNo(number, numberingFor(type, settings).prefix, docNo);
+                                                   : printedNumber(type, number, docNo, settings);
                       if (!st.isNull(5))
                           row.partyName = st.text(5);
                       const double move = st.real(4);
