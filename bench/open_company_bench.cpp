@@ -5,6 +5,7 @@
 // shown (the measured time); and the longest frame meanwhile (frame_probe.h), with when it ended.
 #include "bench_app.h"
 #include "frame_probe.h"
+#include "process_memory.h"
 #include "synthetic_books.h"
 
 #include "app/app_gate.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -185,18 +185,6 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     state.counters["vouchers"] = vouchers;
 }
 
-// The process's resident memory now and at its peak (VmRSS, VmHWM), in MB.
-double _statusMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
 // From the home screen to the reports screen, then every tab chosen in turn, each until its report is shown:
 // the longest frame of each choice (the window's thread away from its event loop, frame_probe.h), and the
 // process's resident memory at its peak and at the end, every tab still open.
@@ -236,8 +224,8 @@ void BM_EveryReportTab(benchmark::State &state)
             state.counters[name + " frame_ms"] = longest;
             state.counters[name + " ms"] = double(timer.nsecsElapsed()) / 1e6;
         }
-        state.counters["peak_MB"] = _statusMb("VmHWM:");
-        state.counters["resident_MB"] = _statusMb("VmRSS:");
+        state.counters["peak_MB"] = processPeakMb();
+        state.counters["resident_MB"] = processCurrentMb();
     }
 }
 

@@ -20,8 +20,10 @@ public:
     QListView *bills() const;
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 
-private:
+    // The month's register as the tab shows it, every text made (on a worker).
     struct Figures;
+
+private:
     void loadMonth() override;
     void render(Figures &figures);
 };
