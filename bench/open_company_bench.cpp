@@ -106,27 +106,31 @@ bool _everyFigureShown(QWidget *home)
                        [](const FigureCard *f) { return f->state() != FigureCard::State::loading; });
 }
 
-// The company of `vouchers` generated vouchers, made once per process and shared by the benchmarks below.
-const std::unique_ptr<Company> &_company(int vouchers)
+// The company of the benchmark's generated vouchers, made once per process and shared by the benchmarks below;
+// none, the benchmark skipped, when large books are not there: they are made by the generator beforehand,
+// never here.
+Company *_company(benchmark::State &state)
 {
+    const int vouchers = int(state.range(0));
+    if (!QFileInfo::exists(syntheticBooksPath({.vouchers = vouchers, .parties = 2000, .items = 500})) &&
+        vouchers > 100000) {
+        state.SkipWithError("the generated books of this size are not there");
+        return nullptr;
+    }
     static std::map<int, std::unique_ptr<Company>> companies;
     auto &company = companies[vouchers];
     if (!company)
         company = std::make_unique<Company>(vouchers);
-    return company;
+    return company.get();
 }
 
 void BM_OpenCompanyToHome(benchmark::State &state)
 {
     _app();
     const int vouchers = int(state.range(0));
-    // Large books are made by the generator beforehand, never here.
-    if (!QFileInfo::exists(syntheticBooksPath({.vouchers = vouchers, .parties = 2000, .items = 500})) &&
-        vouchers > 100000) {
-        state.SkipWithError("the generated books of this size are not there");
+    Company *company = _company(state);
+    if (!company)
         return;
-    }
-    const std::unique_ptr<Company> &company = _company(vouchers);
     double slowestMs = 0, windowMs = 0, homeMs = 0, figuresMs = 0, longestFrameMs = 0, longestFrameAtMs = 0;
     std::map<std::string, double> figureMs;
     for (auto _ : state) {
@@ -191,13 +195,9 @@ void BM_OpenCompanyToHome(benchmark::State &state)
 void BM_EveryReportTab(benchmark::State &state)
 {
     _app();
-    const int vouchers = int(state.range(0));
-    if (!QFileInfo::exists(syntheticBooksPath({.vouchers = vouchers, .parties = 2000, .items = 500})) &&
-        vouchers > 100000) {
-        state.SkipWithError("the generated books of this size are not there");
+    Company *company = _company(state);
+    if (!company)
         return;
-    }
-    const std::unique_ptr<Company> &company = _company(vouchers);
     for (auto _ : state) {
         AppWindow window(company->manager, company->launcher);
         window.start({"varnelo", "--company=" + company->info.id});
