@@ -2,6 +2,7 @@
 // one transaction (after the same delete); the posting of one sale right after it is saved into those books; and
 // a save from a second connection (another window) while a rebuild holds the write lock. All figures are wall
 // time: the work runs on the database's worker thread while the benchmark thread waits.
+#include "process_memory.h"
 #include "synthetic_books.h"
 
 #include "data/database/accounting/accounting_queries.h"
@@ -19,7 +20,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -67,48 +67,18 @@ Books &_books(int vouchers)
     return *b;
 }
 
-// The process's peak and current resident memory (VmHWM, VmRSS) in MB; _resetPeak starts a new peak from the
-// current size.
-// One "Key:  N kB" line of /proc/self/status, in MB.
-double _statusMb(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field) {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
-double _peakMb()
-{
-    return _statusMb("VmHWM:");
-}
-double _currentMb()
-{
-    return _statusMb("VmRSS:");
-}
-void _resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_RebuildLedger(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const double before = _currentMb();
-        _resetPeak();
+        const double before = processCurrentMb();
+        resetProcessPeak();
         state.ResumeTiming();
         b.db->runSync([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
         state.PauseTiming();
-        growth = std::max(growth, _peakMb() - before);
+        growth = std::max(growth, processPeakMb() - before);
         state.ResumeTiming();
     }
     // How far the process's resident memory rose above where it stood when the rebuild began.

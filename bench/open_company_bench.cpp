@@ -2,12 +2,15 @@
 // a remembered owner with every figure on it shown: the gate's preparation (which must find the ledger whole and
 // not rebuild it), the session restore, the first build of the home screen and its figures, each read on the
 // worker as it comes. The counters split the time: the window first shown, the home screen built, every figure
-// shown (the measured time).
+// shown (the measured time); and the longest frame meanwhile (frame_probe.h), with when it ended.
 #include "bench_app.h"
+#include "frame_probe.h"
+#include "process_memory.h"
 #include "synthetic_books.h"
 
 #include "app/app_gate.h"
 #include "app/app_window.h"
+#include "app/navigator.h"
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"
 #include "core/platform/clock.h"
@@ -15,8 +18,10 @@
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 #include "data/tables/users_table.h"
+#include "features/common/page.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/reports/reports_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/company/company_manager.h"
 
@@ -101,25 +106,37 @@ bool _everyFigureShown(QWidget *home)
                        [](const FigureCard *f) { return f->state() != FigureCard::State::loading; });
 }
 
-void BM_OpenCompanyToHome(benchmark::State &state)
+// The company of the benchmark's generated vouchers, made once per process and shared by the benchmarks below;
+// none, the benchmark skipped, when large books are not there: they are made by the generator beforehand,
+// never here.
+Company *_company(benchmark::State &state)
 {
-    _app();
     const int vouchers = int(state.range(0));
-    // Large books are made by the generator beforehand, never here.
     if (!QFileInfo::exists(syntheticBooksPath({.vouchers = vouchers, .parties = 2000, .items = 500})) &&
         vouchers > 100000) {
         state.SkipWithError("the generated books of this size are not there");
-        return;
+        return nullptr;
     }
     static std::map<int, std::unique_ptr<Company>> companies;
     auto &company = companies[vouchers];
     if (!company)
         company = std::make_unique<Company>(vouchers);
-    double slowestMs = 0, windowMs = 0, homeMs = 0, figuresMs = 0;
+    return company.get();
+}
+
+void BM_OpenCompanyToHome(benchmark::State &state)
+{
+    _app();
+    const int vouchers = int(state.range(0));
+    Company *company = _company(state);
+    if (!company)
+        return;
+    double slowestMs = 0, windowMs = 0, homeMs = 0, figuresMs = 0, longestFrameMs = 0, longestFrameAtMs = 0;
     std::map<std::string, double> figureMs;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        FrameProbe probe;
         AppWindow window(company->manager, company->launcher);
         window.start({"varnelo", "--company=" + company->info.id});
         window.show();
@@ -150,6 +167,10 @@ void BM_OpenCompanyToHome(benchmark::State &state)
         for (const auto &[name, at] : arrived)
             figureMs[name] += at;
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (probe.longestMs() > longestFrameMs) {
+            longestFrameMs = probe.longestMs();
+            longestFrameAtMs = probe.longestEndedAtMs();
+        }
         figuresMs += ms;
         slowestMs = std::max(slowestMs, ms);
         state.SetIterationTime(ms / 1000.0);
@@ -161,11 +182,54 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     state.counters["home_ms"] = homeMs / n;
     state.counters["figures_ms"] = figuresMs / n;
     state.counters["slowest_ms"] = slowestMs;
+    state.counters["longest_frame_ms"] = longestFrameMs;
+    state.counters["longest_frame_at_ms"] = longestFrameAtMs;
     for (const auto &[name, ms] : figureMs)
         state.counters[name + "_ms"] = ms / n;
     state.counters["vouchers"] = vouchers;
 }
 
+// From the home screen to the reports screen, then every tab chosen in turn, each until its report is shown:
+// the longest frame of each choice (the window's thread away from its event loop, frame_probe.h), and the
+// process's resident memory at its peak and at the end, every tab still open.
+void BM_EveryReportTab(benchmark::State &state)
+{
+    _app();
+    Company *company = _company(state);
+    if (!company)
+        return;
+    for (auto _ : state) {
+        AppWindow window(company->manager, company->launcher);
+        window.start({"varnelo", "--company=" + company->info.id});
+        window.resize(1366, 768);
+        window.show();
+        AppGate *gate = nullptr;
+        while (!gate || !qobject_cast<DashboardScreen *>(gate->basePage()) || !_everyFigureShown(gate->basePage())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            gate = window.findChild<AppGate *>();
+        }
+        auto *reports = qobject_cast<ReportsScreen *>(gate->navigator().open(route::Reports{}));
+        for (const ReportTab tab : reportTabs()) {
+            FrameProbe probe;
+            QElapsedTimer timer;
+            timer.start();
+            reports->showTab(tab);
+            const auto *page = qobject_cast<Page *>(reports->content(tab));
+            probe.runUntil([&] { return !page || page->state() != Page::State::loading || timer.elapsed() > 60000; });
+            QElapsedTimer paint;
+            paint.start();
+            window.repaint();
+            const double longest = std::max(probe.longestMs(), double(paint.nsecsElapsed()) / 1e6);
+            const std::string name = reportTabLabel(tab).toStdString();
+            state.counters[name + " frame_ms"] = longest;
+            state.counters[name + " ms"] = double(timer.nsecsElapsed()) / 1e6;
+        }
+        state.counters["peak_MB"] = processPeakMb();
+        state.counters["resident_MB"] = processCurrentMb();
+    }
+}
+
 BENCHMARK(BM_OpenCompanyToHome)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EveryReportTab)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace open_company_bench

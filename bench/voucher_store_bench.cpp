@@ -19,9 +19,11 @@
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <map>
@@ -140,13 +142,53 @@ struct WorkerTime
     ~WorkerTime() { state.counters["worker_ms"] = benchmark::Counter(ms / double(state.iterations())); }
 };
 
-Books &_books(int vouchers)
+// Which working copy a benchmark takes. The saves, edits, cancellations and deletes share one, which the
+// program's own writes keep current; the save with triggers or write rules dropped spoils its copy's kept tables
+// and change stamp, so it has one of its own; the opening's benchmarks each start from a fresh copy of the kept
+// file, current unless the benchmark changes it.
+enum class Copy
 {
-    static std::map<int, std::unique_ptr<Books>> books;
-    auto &b = books[vouchers];
+    writes,
+    reducedWrites,
+    changeCheck,
+    changedFile,
+    opening,
+    reopenChanged,
+    rebuild
+};
+
+Books &_books(int vouchers, Copy copy = Copy::writes)
+{
+    static std::map<std::pair<int, Copy>, std::unique_ptr<Books>> books;
+    auto &b = books[{vouchers, copy}];
     if (!b)
         b = std::make_unique<Books>(vouchers);
     return *b;
+}
+
+// Whether the copy is what a benchmark of the opening says it starts from: a file last written by this program
+// with every kept set current.
+bool _currentKeptFile(AppDatabase &db)
+{
+    return db.runSync([](sql::Executor &ex) {
+        if (keptFileChangedElsewhere(ex).value_or(true))
+            return false;
+        for (const KeptSet *set : keptSets())
+            if (!keptSetCurrent(ex, *set))
+                return false;
+        return true;
+    });
+}
+
+// A commit by another program: a plain connection of its own, without this program's write rules, so the
+// file's change counter moves past the stamp the program's connections keep.
+void _changeFromAnotherProgram(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw, "UPDATE parties SET name = name WHERE id = (SELECT MIN(id) FROM parties)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close_v2(raw);
 }
 
 void BM_SaveAndPost(benchmark::State &state)
@@ -167,10 +209,10 @@ constexpr int kWriteRulesOnly = 6;
 // that go with them (the refusal of a connection without its triggers and the change stamp), for what keeping
 // them adds to one save; one table's at a time, for its share (the change stamp stays); or the write rules alone.
 // The triggers and the rules are put back afterwards as they were; the copy's kept tables then miss these sales,
-// which nothing in this run reads.
+// and its change stamp falls behind: the copy is this benchmark's own, which nothing else reads.
 void BM_SaveAndPostWithoutTotals(benchmark::State &state)
 {
-    Books &b = _books(int(state.range(0)));
+    Books &b = _books(int(state.range(0)), Copy::reducedWrites);
     const std::string prefix = kTriggerSets[state.range(1)];
     state.SetLabel(state.range(1) == 0                 ? "all"
                    : state.range(1) == kWriteRulesOnly ? "write rules"
@@ -328,21 +370,41 @@ void BM_PlainDelete(benchmark::State &state)
 }
 
 // The opening's check for a file changed in place by another program (the change stamp against the header's
-// change counter), on books last written by this program.
+// change counter), on a current kept file: the path of every ordinary opening, which finds nothing changed.
 void BM_ChangeCheck(benchmark::State &state)
 {
-    Books &b = _books(int(state.range(0)));
+    Books &b = _books(int(state.range(0)), Copy::changeCheck);
+    if (!_currentKeptFile(*b.db)) {
+        state.SkipWithError("the copy is not a current kept file");
+        return;
+    }
     bool changed = true;
     for (auto _ : state)
         changed = b.db->runSync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex).value_or(true); });
     state.counters["changed"] = changed;
 }
 
-// A whole opening of such books (every set's stamp checked, the triggers installed, nothing rebuilt), on a
-// connection of its own.
+// The same check after another program committed to the file: it finds the change (the rebuild it leads to is
+// BM_ReopenChangedFile).
+void BM_ChangeCheckChangedFile(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)), Copy::changedFile);
+    _changeFromAnotherProgram(b.db->connection().path());
+    bool changed = false;
+    for (auto _ : state)
+        changed = b.db->runSync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex).value_or(true); });
+    state.counters["changed"] = changed;
+}
+
+// A whole opening of a current kept file (every set's stamp checked, the triggers installed, nothing rebuilt),
+// on a connection of its own.
 void BM_OpenKeptTables(benchmark::State &state)
 {
-    Books &b = _books(int(state.range(0)));
+    Books &b = _books(int(state.range(0)), Copy::opening);
+    if (!_currentKeptFile(*b.db)) {
+        state.SkipWithError("the copy is not a current kept file");
+        return;
+    }
     const QString path = b.db->connection().path();
     bool rebuilt = false;
     for (auto _ : state) {
@@ -354,10 +416,35 @@ void BM_OpenKeptTables(benchmark::State &state)
     state.counters["rebuilt"] = rebuilt;
 }
 
-// What an opening that finds the file changed in place does: every set rebuilt from the books, in one transaction.
+// The opening of a file another program changed while it was closed: every set rebuilt from the books, the
+// window told how far it has come. "progress_reports" counts the reports it got.
+void BM_ReopenChangedFile(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)), Copy::reopenChanged);
+    const QString path = b.db->connection().path();
+    b.db->close();
+    int reports = 0;
+    bool rebuilt = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        _changeFromAnotherProgram(path);
+        auto db = AppDatabase::open(path);
+        QObject::connect(&db->rebuildProgress(), &RebuildProgress::changed, [&reports] { ++reports; });
+        state.ResumeTiming();
+        db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
+        rebuilt = rebuilt && db->rebuildProgress().percent() >= 0;
+        state.PauseTiming();
+        db->close();
+        state.ResumeTiming();
+    }
+    state.counters["rebuilt"] = rebuilt;
+    state.counters["progress_reports"] = double(reports) / double(state.iterations());
+}
+
+// What such an opening does, on a connection already open: every set rebuilt from the books, in one transaction.
 void BM_RebuildKeptTables(benchmark::State &state)
 {
-    Books &b = _books(int(state.range(0)));
+    Books &b = _books(int(state.range(0)), Copy::rebuild);
     for (auto _ : state)
         b.db->runSync([](sql::Executor &ex) { rebuildKeptTables(ex); });
 }
@@ -380,7 +467,9 @@ VOUCHER_BENCH(BM_PlainCancel);
 VOUCHER_BENCH(BM_DeleteVoucher);
 VOUCHER_BENCH(BM_PlainDelete);
 BENCHMARK(BM_ChangeCheck)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ChangeCheckChangedFile)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OpenKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReopenChangedFile)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_RebuildKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace voucher_store_bench

@@ -501,7 +501,15 @@ template <typename Paint> QIcon _drawnIcon(int size, Paint paint)
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
 {
-    return _drawnIcon(size, [&](QPainter &p) {
+    // Drawn once per glyph, colour and size and shared after: a list of thousands of rows shows a handful of
+    // distinct icons. The cache only ever holds what the screens asked for; it starts again past a few hundred.
+    static std::unordered_map<uint64_t, QIcon> drawn;
+    const uint64_t key = (uint64_t(color.rgba()) << 32) | (uint64_t(uint16_t(glyph)) << 16) | uint16_t(size);
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    if (drawn.size() > 512)
+        drawn.clear();
+    return drawn[key] = _drawnIcon(size, [&](QPainter &p) {
         const qreal s = size / 24.0;
         p.scale(s, s);
         const auto &table = drawings();

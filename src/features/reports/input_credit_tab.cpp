@@ -19,41 +19,90 @@
 
 using namespace gst_returns;
 
+// One bill of the month as the list paints it, every text made.
+struct InputCreditBillLine
+{
+    QString party;
+    QString subtitle;
+    QString credit;
+    QString total;
+    bool hasGstin = false;
+};
+
+// The month's register as the tab shows it: a busy month holds thousands of bills, so this is made on a worker
+// and the window's thread only hands the rows to their lists.
+struct InputCreditTab::Figures
+{
+    bool nothing = true;
+    QList<reportparts::ValueLine> summary;
+    QString atRisk; // none when every bill's credit can be claimed
+    std::vector<TableRow> byRate;
+    std::vector<InputCreditBillLine> bills;
+};
+
 namespace {
+
+InputCreditTab::Figures _inputCreditFigures(const InputCreditReport &r)
+{
+    InputCreditTab::Figures f;
+    f.nothing = r.rows.empty();
+    if (f.nothing)
+        return f;
+    f.summary = {{QStringLiteral("Taxable value"), inr(r.taxable()), false},
+                 {QStringLiteral("CGST"), inr(r.cgst()), false},
+                 {QStringLiteral("SGST"), inr(r.sgst()), false},
+                 {QStringLiteral("IGST"), inr(r.igst()), false},
+                 {QStringLiteral("---"), QString(), false},
+                 {QStringLiteral("Credit available"), inr(r.totalCredit()), true}};
+    if (r.atRisk() > 0)
+        f.atRisk = inr(r.atRisk());
+    auto rates = r.byRate();
+    std::stable_sort(rates.begin(), rates.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[rate, sums] : rates)
+        f.byRate.push_back({.cells = {wholeGstRateText(rate) + QLatin1Char('%'), inr(sums[0]), inr(sums[1]),
+                                      inr(sums[2]), inr(sums[3])}});
+    f.bills.reserve(r.rows.size());
+    for (const InputCreditRow &row : r.rows) {
+        const bool known = row.gstin && !row.gstin->isEmpty();
+        f.bills.push_back({.party = row.party,
+                           .subtitle = row.reference + QStringLiteral(" \u00b7 ") + dmy(row.date) +
+                                       QStringLiteral(" \u00b7 ") + wholeGstRateText(row.rate) + QStringLiteral("%\n") +
+                                       (known ? *row.gstin : QStringLiteral("No GSTIN on file")),
+                           .credit = inr(row.cgst + row.sgst + row.igst),
+                           .total = inr(row.total),
+                           .hasGstin = known});
+    }
+    return f;
+}
 
 // The month's bills: the supplier, the reference, date and rate with the GSTIN (or its absence) under it, and
 // the credit over the bill's total at the right; a bill without a GSTIN is marked.
-class BillRowsModel : public RowsModel<InputCreditRow>
+class BillRowsModel : public RowsModel<InputCreditBillLine>
 {
 public:
     using RowsModel::RowsModel;
 
-    static bool hasGstin(const InputCreditRow &row) { return row.gstin && !row.gstin->isEmpty(); }
-
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const InputCreditRow *row = rowAt(index);
+        const InputCreditBillLine *row = rowAt(index);
         if (!row)
             return {};
-        const bool known = hasGstin(*row);
         switch (role) {
         case Qt::DisplayRole:
             return row->party;
         case reportrows::subtitleRole:
-            return row->reference + QStringLiteral(" \u00b7 ") + dmy(row->date) + QStringLiteral(" \u00b7 ") +
-                   wholeGstRateText(row->rate) + QStringLiteral("%\n") +
-                   (known ? *row->gstin : QStringLiteral("No GSTIN on file"));
+            return row->subtitle;
         case reportrows::iconRole:
-            return known ? glyphIcon(Glyph::checkCircle, currentColorScheme().success, 20)
-                         : glyphIcon(Glyph::warning, currentStatusColors().lowStock, 20);
+            return row->hasGstin ? glyphIcon(Glyph::checkCircle, currentColorScheme().success, 20)
+                                 : glyphIcon(Glyph::warning, currentStatusColors().lowStock, 20);
         case reportrows::trailingRole:
-            return inr(row->cgst + row->sgst + row->igst);
+            return row->credit;
         case reportrows::trailingSubRole:
-            return inr(row->total);
+            return row->total;
         case Qt::ToolTipRole:
-            return known ? row->party : row->party + QStringLiteral(": no GSTIN on file");
+            return row->hasGstin ? row->party : row->party + QStringLiteral(": no GSTIN on file");
         case Qt::AccessibleTextRole:
-            return row->party + QStringLiteral(", ") + inr(row->cgst + row->sgst + row->igst);
+            return row->party + QStringLiteral(", ") + row->credit;
         default:
             return {};
         }
@@ -72,40 +121,31 @@ InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, 
 
 void InputCreditTab::loadMonth()
 {
-    read(inputCreditRegister(m_db, monthStart(), monthEnd()), [this](const InputCreditReport &r) { render(r); });
+    auto figures = inputCreditRegister(m_db, monthStart(), monthEnd())
+                       .then(QtFuture::Launch::Async, [](const InputCreditReport &r) {
+                           return std::make_shared<InputCreditTab::Figures>(_inputCreditFigures(r));
+                       });
+    read(figures, [this](const std::shared_ptr<InputCreditTab::Figures> &f) { render(*f); });
 }
 
-void InputCreditTab::render(const InputCreditReport &r)
+void InputCreditTab::render(InputCreditTab::Figures &f)
 {
-    if (r.rows.empty()) {
+    if (f.nothing) {
         showEmpty(QStringLiteral("No purchases or GST expenses this month"));
         return;
     }
     startLines();
-    addLine(
-        reportparts::padded(reportparts::valueCard({{QStringLiteral("Taxable value"), inr(r.taxable()), false},
-                                                    {QStringLiteral("CGST"), inr(r.cgst()), false},
-                                                    {QStringLiteral("SGST"), inr(r.sgst()), false},
-                                                    {QStringLiteral("IGST"), inr(r.igst()), false},
-                                                    {QStringLiteral("---"), QString(), false},
-                                                    {QStringLiteral("Credit available"), inr(r.totalCredit()), true}},
-                                                   "success")));
-    if (r.atRisk() > 0) {
+    addLine(reportparts::padded(reportparts::valueCard(f.summary, "success")));
+    if (!f.atRisk.isEmpty()) {
         auto *card = new StatusCard;
         card->setObjectName(QStringLiteral("atRiskCard"));
         card->setStatus(
-            StatusCard::Tone::negative, inr(r.atRisk()) + QStringLiteral(" cannot be claimed yet"),
+            StatusCard::Tone::negative, f.atRisk + QStringLiteral(" cannot be claimed yet"),
             QStringLiteral(
                 "Those bills have no supplier GSTIN. Add it to the party and the credit becomes claimable."));
         addLine(reportparts::padded(card));
     }
     addLine(reportparts::section(QStringLiteral("By rate"), QString()));
-    auto rates = r.byRate();
-    std::stable_sort(rates.begin(), rates.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<TableRow> rateRows;
-    for (const auto &[rate, sums] : rates)
-        rateRows.push_back({.cells = {wholeGstRateText(rate) + QLatin1Char('%'), inr(sums[0]), inr(sums[1]),
-                                      inr(sums[2]), inr(sums[3])}});
     auto *table = new PaintedTable(QStringLiteral("byRateTable"));
     table->setColumns({{.title = QStringLiteral("Rate")},
                        {.title = QStringLiteral("Taxable"), .number = true},
@@ -115,7 +155,7 @@ void InputCreditTab::render(const InputCreditReport &r)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
     table->setFrameShape(QFrame::StyledPanel);
-    table->setRows(std::move(rateRows));
+    table->setRows(std::move(f.byRate));
     table->setFitToRows(true);
     addLine(reportparts::padded(table));
 
@@ -126,7 +166,7 @@ void InputCreditTab::render(const InputCreditReport &r)
     bills->setItemDelegate(new ReportRowDelegate(bills));
     bills->setSelectionMode(QAbstractItemView::NoSelection);
     bills->setFocusPolicy(Qt::NoFocus);
-    model->setRows(r.rows);
+    model->setRows(std::move(f.bills));
     addLine(bills);
     reportparts::fitInPage(bills);
     endLines(32);

@@ -5,12 +5,10 @@
 class PaintedTable;
 class QListView;
 template <class Row> class RowsModel;
-namespace gst_returns {
-struct InputCreditReport;
-}
 
 // "Input Credit": the month's input credit register: the credit, what cannot be claimed yet, by rate and bill
-// by bill.
+// by bill. The month's rows and their texts are made on a worker, so thousands of bills show without holding the
+// window up.
 class InputCreditTab : public MonthlyGstTab
 {
     Q_OBJECT
@@ -22,7 +20,10 @@ public:
     QListView *bills() const;
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 
+    // The month's register as the tab shows it, every text made (on a worker).
+    struct Figures;
+
 private:
     void loadMonth() override;
-    void render(const gst_returns::InputCreditReport &report);
+    void render(Figures &figures);
 };

@@ -6,19 +6,21 @@
 #include "data/database/accounting/account_queries.h"
 #include "features/common/page.h"
 
+#include <QModelIndex>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CompanyContext;
 class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QListView;
 
 // "Ledger": finds an account or a party by name and opens its ledger. Accounts (by name, with their group or
 // code) come first, then "Customers & Suppliers" (by name, with their type); the search keeps the names that
 // contain it, in any letter case. A page titled "Ledger": with the back arrow when opened on its own (it has
-// `close`), without as a tab of the reports screen; a failed read shows with Retry.
+// `close`), without as a tab of the reports screen; a failed read shows with Retry. The rows are a model painted
+// by a delegate, so thousands of ledgers cost no widget each and a keystroke only filters the model.
 class LedgerPickerScreen : public Page
 {
     Q_OBJECT
@@ -34,7 +36,8 @@ public:
     ~LedgerPickerScreen() override;
 
     QLineEdit *searchField() const;
-    QTreeWidget *tree() const;
+    // The list of headings and ledgers ("ledgerTree").
+    QListView *list() const;
     bool isLoaded() const;
     // The names listed, headings included, in order.
     QStringList listedTexts() const;
@@ -44,8 +47,8 @@ signals:
 
 private:
     void watch();
-    void rebuild();
-    void open(QTreeWidgetItem *item);
+    void refilter();
+    void open(const QModelIndex &index);
 
     struct Parts;
     std::unique_ptr<Parts> m;

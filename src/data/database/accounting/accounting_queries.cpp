@@ -10,6 +10,7 @@
 #include "data/database/kept/day_totals.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
+#include "data/sql/work_cache.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/journal_entries_table.h"
@@ -320,6 +321,8 @@ void postVoucher(sql::Executor &ex, AppDatabase &db, int64_t voucherId)
 void rebuildLedger(sql::Executor &ex, AppDatabase &db)
 {
     _invalidateAccountCache(db);
+    // The rebuild rewrites the whole journal and its indexes in one transaction.
+    const sql::WorkCache cache(ex);
     sql::transaction(ex, [&] {
         // The day totals are recomputed once at the end instead of row by row.
         suspendDayTotals(ex);

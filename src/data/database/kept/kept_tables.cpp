@@ -9,6 +9,7 @@
 #include "data/sql/statement.h"
 #include "data/sql/refused_writes.h"
 #include "data/sql/text_functions.h"
+#include "data/sql/work_cache.h"
 
 #include <QString>
 
@@ -254,6 +255,7 @@ void openKeptTables(sql::Executor &ex, const std::function<void(int)> &progress)
     if (_plan(ex).anything()) {
         // Under the write lock, checked again there, so two windows opening one file rebuild it once. Tried once:
         // a lock held past the busy timeout fails the opening, and the window waits and opens again.
+        const sql::WorkCache cache(ex);
         sql::Transaction txn(ex);
         const std::optional<uint32_t> counter = ex.fileChangeCounter(); // before anything here is written
         const Plan plan = _plan(ex);
@@ -305,6 +307,7 @@ void rebuildKeptSet(sql::Executor &ex, const KeptSet &set)
 
 void rebuildKeptTables(sql::Executor &ex)
 {
+    const sql::WorkCache cache(ex);
     sql::transaction(ex, [&] {
         const std::optional<uint32_t> counter = ex.fileChangeCounter();
         for (const KeptSet *set : keptSets())
