@@ -211,7 +211,8 @@ private slots:
     {
         QFETCH(double, debtors);
         HealthHost host;
-        host.sale(_day(1, 3), 3100, 0, 0, std::nullopt, 775);
+        // A customer's bill: a sale without a party is paid in full.
+        host.sale(_day(1, 3), 3100, 0, 0, host.party("Ravi"), 775);
         host.post(_day(1, 3), {{.systemKey = QString("debtors"), .debit = debtors}, {.systemKey = QString("sales"), .credit = debtors}});
         host.post(_day(1, 4), {{.systemKey = QString("cash"), .debit = 500}, {.systemKey = QString("capital"), .credit = 500}});
         host.open();

@@ -92,7 +92,7 @@ TEST(PaperIdentity, EveryPaperOfABlankProfileNamesTheSameSellerAndNumber)
     ASSERT_EQ(issued.size(), size_t(1));
     EXPECT_EQ(issued[0].fromNo, number);
     const auto registered = books.run(
-        [&](sql::Executor &ex) { return gst_returns::salesRegister(ex, books.db(), kFrom, kTo, "sale", {}, 0); });
+        [&](sql::Executor &ex) { return gst_returns::salesRegister(ex, books.db(), kFrom, kTo, "sale", kTo); });
     ASSERT_EQ(registered.size(), size_t(1));
     EXPECT_EQ(registered[0].reference, number);
 
