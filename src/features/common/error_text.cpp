@@ -1,6 +1,7 @@
 #include "features/common/error_text.h"
 
 #include "data/database/company/storage_errors.h"
+#include "services/company/opening_recovery.h"
 
 #include <QException>
 #include <QRegularExpression>
@@ -49,39 +50,20 @@ QString _fieldText(const sql::ValidationFailure &failure, const QString &caption
     return QStringLiteral("%1: not accepted").arg(caption);
 }
 
-// The troubles with the company file that opening it and the words for a failure tell apart alike.
-OpeningProblem _fileProblem(const sql::SqlError &error)
-{
-    switch (error.code() & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return OpeningProblem::busy;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return OpeningProblem::readOnly;
-    case SQLITE_FULL:
-        return OpeningProblem::diskFull;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return OpeningProblem::damaged;
-    default:
-        return OpeningProblem::other;
-    }
-}
-
 QString _sqlText(const sql::SqlError &error)
 {
-    switch (_fileProblem(error)) {
-    case OpeningProblem::busy:
+    switch (openingFailureOfCode(error.code())) {
+    case OpeningFailure::busy:
         return kBusyBooksText;
-    case OpeningProblem::diskFull:
+    case OpeningFailure::diskFull:
         return QStringLiteral("The disk is full.");
-    case OpeningProblem::readOnly:
+    case OpeningFailure::readOnly:
         return QStringLiteral("The company file cannot be written to.");
-    case OpeningProblem::damaged:
+    case OpeningFailure::damaged:
         return QStringLiteral("The company file is damaged.");
-    case OpeningProblem::newerVersion:
-    case OpeningProblem::other:
+    case OpeningFailure::newerVersion:
+    case OpeningFailure::amountsTooLarge:
+    case OpeningFailure::other:
         break;
     }
     switch (error.code() & 0xff) {
@@ -255,14 +237,6 @@ QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString,
 {
     const auto invalid = _caught<sql::InvalidDataError>(error);
     return invalid ? _fieldMessages(*invalid, captions) : QList<FieldMessage>{};
-}
-
-OpeningProblem openingProblemOf(std::exception_ptr error)
-{
-    if (_caught<sql::NewerFileVersion>(error))
-        return OpeningProblem::newerVersion;
-    const auto sqlError = _caught<sql::SqlError>(error);
-    return sqlError ? _fileProblem(*sqlError) : OpeningProblem::other;
 }
 
 bool isStillReferenced(std::exception_ptr error)

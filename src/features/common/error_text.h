@@ -55,18 +55,5 @@ QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString,
 // True when the database refused a delete because other rows still name the record.
 bool isStillReferenced(std::exception_ptr error);
 
-// Why a company could not be opened, for the choices its page offers: trying again helps when the database
-// was busy, the file read-only or the disk full; restoring a backup when the file is damaged.
-enum class OpeningProblem
-{
-    busy,
-    readOnly,
-    diskFull,
-    damaged,
-    newerVersion,
-    other,
-};
-OpeningProblem openingProblemOf(std::exception_ptr error);
-
 // The text shown when a write waits too long behind another window's.
 extern const QString kBusyBooksText;

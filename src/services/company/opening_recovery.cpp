@@ -48,24 +48,29 @@ OpeningFailure openingFailureOf(std::exception_ptr error)
     } catch (const sql::TotalTooLarge &) {
         return OpeningFailure::amountsTooLarge;
     } catch (const sql::SqlError &sqlError) {
-        switch (sqlError.code() & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return OpeningFailure::busy;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-            return OpeningFailure::readOnly;
-        case SQLITE_FULL:
-            return OpeningFailure::diskFull;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return OpeningFailure::damaged;
-        default:
-            return OpeningFailure::other;
-        }
+        return openingFailureOfCode(sqlError.code());
     } catch (...) {
     }
     return OpeningFailure::other;
+}
+
+OpeningFailure openingFailureOfCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpeningFailure::busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return OpeningFailure::readOnly;
+    case SQLITE_FULL:
+        return OpeningFailure::diskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return OpeningFailure::damaged;
+    default:
+        return OpeningFailure::other;
+    }
 }
 
 QString amountsLeftOutNotice(const QStringList &names)

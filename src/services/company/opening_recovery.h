@@ -24,6 +24,8 @@ enum class OpeningFailure
     other,
 };
 OpeningFailure openingFailureOf(std::exception_ptr error);
+// The same for a database failure's extended result code.
+OpeningFailure openingFailureOfCode(int code);
 
 // The notice of an opening whose books hold amounts too large for their totals (another program wrote them):
 // the totals leave them out, and `names` are their vouchers ("Payment Out #3"), the first few of them named.
