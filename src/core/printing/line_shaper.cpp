@@ -118,7 +118,7 @@ bool _mayBePlain(char16_t c)
 
 } // namespace
 
-LineShaper::LineShaper(const QFont &font) : m_font(font), m_glyphs(0x10000), m_asciiPairs(128 * 128, 0)
+LineShaper::LineShaper(const QFont &font) : m_font(font), m_glyphs(0x100), m_asciiPairs(128 * 128, 0)
 {
     const Shaped digit = _shape(QStringLiteral("0"), m_font);
     if (!digit.oneLine || digit.runs.size() != 1 || digit.runs.front().glyphIndexes().size() != 1)
@@ -130,9 +130,24 @@ LineShaper::LineShaper(const QFont &font) : m_font(font), m_glyphs(0x10000), m_a
     m_usable = m_raw.isValid();
 }
 
+LineShaper::Glyph &LineShaper::_slot(char16_t c)
+{
+    std::unique_ptr<std::array<Glyph, 256>> &page = m_glyphs[c >> 8];
+    if (!page)
+        page = std::make_unique<std::array<Glyph, 256>>();
+    return (*page)[c & 0xff];
+}
+
+const LineShaper::Glyph &LineShaper::_known(char16_t c) const
+{
+    static const Glyph unknown;
+    const std::unique_ptr<std::array<Glyph, 256>> &page = m_glyphs[c >> 8];
+    return page ? (*page)[c & 0xff] : unknown;
+}
+
 const LineShaper::Glyph &LineShaper::_glyph(char16_t c)
 {
-    Glyph &g = m_glyphs[c];
+    Glyph &g = _slot(c);
     if (g.state != 0)
         return g;
     g.state = -1;
@@ -205,7 +220,7 @@ void LineShaper::appendGlyphs(QStringView text, QPointF origin, QList<quint32> &
 {
     int64_t x64 = 0;
     for (const QChar c : text) {
-        const Glyph &g = m_glyphs[c.unicode()];
+        const Glyph &g = _known(c.unicode());
         glyphs.append(g.index);
         positions.append(QPointF(origin.x() + double(x64) / 64.0, origin.y()));
         x64 += g.advance64;

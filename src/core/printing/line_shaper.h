@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,10 @@ private:
         int8_t state = 0; // 0 unknown, 1 plain, -1 not plain
     };
     const Glyph &_glyph(char16_t c);
+    // The slot of `c`: the table is made in pages of 256 code units as characters of them are asked for, so a
+    // shaper costs little to make (a document makes one per text style).
+    Glyph &_slot(char16_t c);
+    const Glyph &_known(char16_t c) const;
     bool _plainPair(char16_t a, char16_t b);
 
     QFont m_font;
@@ -93,7 +98,7 @@ private:
     double m_lineHeight = 0;
     double m_ascent = 0;
     double m_descent = 0;
-    std::vector<Glyph> m_glyphs; // by UTF-16 code unit
+    std::vector<std::unique_ptr<std::array<Glyph, 256>>> m_glyphs; // by UTF-16 code unit, in pages
     std::vector<int8_t> m_asciiPairs; // 128 × 128: 0 unknown, 1 plain, -1 not
     std::unordered_map<uint32_t, bool> m_otherPairs;
     std::unordered_map<QString, std::unique_ptr<ShapedLine>> m_shaped; // null: not one line

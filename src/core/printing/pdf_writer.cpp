@@ -3,6 +3,7 @@
 #include "core/printing/pdf_fonts.h"
 #include "core/printing/pdf_syntax.h"
 
+#include <QMutex>
 #include <QPainterPath>
 #include <QPen>
 #include <QtConcurrent>
@@ -107,7 +108,7 @@ struct PdfWriter::Impl
         QRawFont raw;
         double size = 0;
         QByteArray resource;         // "F1", …
-        std::vector<double> advance; // by glyph, NaN until asked
+        std::vector<double> advance; // by glyph, NaN until asked; as long as the highest glyph asked
         std::vector<uint8_t> used;
         std::vector<uint8_t> variantUsed; // by code - variantBase
     };
@@ -136,8 +137,9 @@ struct PdfWriter::Impl
     std::deque<Page> pages; // stays in place while pages are added, for the compressing threads
     size_t handedOver = 0;  // the pages before it are being compressed
     std::vector<QFuture<void>> compressing;
-    std::vector<Face> faces;
-    std::vector<Sized> sizes;
+    // Faces and sizes stay in place as more are added (they hold tables by glyph, which a vector would copy).
+    std::deque<Face> faces;
+    std::deque<Sized> sizes;
     std::vector<Picture> pictures;
     std::vector<int> alphas;          // ExtGState "A<alpha>" for each alpha in use
     std::map<QString, int> faceByKey; // -1 when it cannot be embedded
@@ -151,7 +153,7 @@ struct PdfWriter::Impl
     std::map<std::pair<long long, long long>, int> boxCodes; // by em and advance in 1/1000 point
     std::vector<Box> boxes;
     // The fonts asked about, the last one first to look at, as text asks glyph by glyph.
-    std::vector<Known> known;
+    std::deque<Known> known;
     size_t lastKnown = 0;
     // The font and size the open text object shows glyphs in.
     QByteArray textFont;
@@ -231,7 +233,6 @@ struct PdfWriter::Impl
         s.raw = font;
         s.size = font.pixelSize();
         s.resource = "F" + QByteArray::number(qsizetype(sizes.size()) + 1);
-        s.advance.assign(size_t(faces[size_t(face)].numGlyphs), std::nan(""));
         s.used.assign(size_t(faces[size_t(face)].numGlyphs), 0);
         sizes.push_back(std::move(s));
         return int(sizes.size()) - 1;
@@ -261,6 +262,8 @@ struct PdfWriter::Impl
 
     double advance(Sized &s, quint32 glyph)
     {
+        if (glyph >= s.advance.size())
+            s.advance.resize(size_t(glyph) + 1, std::nan(""));
         double &a = s.advance[glyph];
         if (std::isnan(a)) {
             QPointF p;
@@ -275,6 +278,20 @@ struct PdfWriter::Impl
         if (f.unicodeRead)
             return;
         f.unicodeRead = true;
+        // A face's character map is the same in every document: it is read once in the program's life.
+        static QMutex readMutex;
+        static std::map<QString, std::vector<int32_t>> read;
+        const QMutexLocker lock(&readMutex);
+        if (const auto found = read.find(f.key); found != read.end() && found->second.size() == size_t(f.numGlyphs)) {
+            f.unicode = found->second;
+            return;
+        }
+        readUnicodeOf(f);
+        read[f.key] = f.unicode;
+    }
+
+    static void readUnicodeOf(Face &f)
+    {
         f.unicode.assign(size_t(f.numGlyphs), -1);
         std::vector<QChar> chars;
         for (char32_t c = 0x20; c < 0x10000; ++c) {
