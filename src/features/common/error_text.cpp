@@ -105,25 +105,10 @@ QString _safeText(const char *what)
     return text;
 }
 
-std::exception_ptr _unwrap(std::exception_ptr error)
-{
-    // Pool tasks and future continuations wrap what they throw.
-    for (int depth = 0; error && depth < 4; ++depth) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const QUnhandledException &wrapped) {
-            error = wrapped.exception();
-        } catch (...) {
-            return error;
-        }
-    }
-    return error;
-}
-
-// The failure as an `E` when it is one, under the wrappers `_unwrap` takes off.
+// The failure as an `E` when it is one, under the wrappers `unwrappedFailure` takes off.
 template <typename E> std::optional<E> _caught(std::exception_ptr error)
 {
-    error = _unwrap(error);
+    error = unwrappedFailure(error);
     if (!error)
         return std::nullopt;
     try {
@@ -211,7 +196,7 @@ QString failurePrefix(FailedAction action, const QString &subject)
 
 QString describeFailure(std::exception_ptr error)
 {
-    error = _unwrap(error);
+    error = unwrappedFailure(error);
     if (!error)
         return _unexpected;
     try {

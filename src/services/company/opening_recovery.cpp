@@ -17,8 +17,11 @@
 
 namespace {
 
-// The failure under the wrappers that pool tasks and future continuations put round it.
-std::exception_ptr _unwrapped(std::exception_ptr error)
+QString _quotedName(const CompanyInfo &company) { return clipForMessage(company.name); }
+
+} // namespace
+
+std::exception_ptr unwrappedFailure(std::exception_ptr error)
 {
     for (int depth = 0; error && depth < 4; ++depth) {
         try {
@@ -32,13 +35,9 @@ std::exception_ptr _unwrapped(std::exception_ptr error)
     return error;
 }
 
-QString _quotedName(const CompanyInfo &company) { return clipForMessage(company.name); }
-
-} // namespace
-
 OpeningFailure openingFailureOf(std::exception_ptr error)
 {
-    error = _unwrapped(error);
+    error = unwrappedFailure(error);
     if (!error)
         return OpeningFailure::other;
     try {

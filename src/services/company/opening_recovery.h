@@ -24,6 +24,8 @@ enum class OpeningFailure
     other,
 };
 OpeningFailure openingFailureOf(std::exception_ptr error);
+// The failure under the wrappers that pool tasks and future continuations put round what they throw.
+std::exception_ptr unwrappedFailure(std::exception_ptr error);
 // The same for a database failure's extended result code.
 OpeningFailure openingFailureOfCode(int code);
 
