@@ -8,6 +8,7 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "support/child_widget.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -118,6 +119,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2)).center());
         QCOMPARE(host.openedRuns, QList<int64_t>{run});
         QCOMPARE(host.opened, QList<int64_t>{sale});
+        QVERIFY(testsupport::saveScreenshot(host.screen, "item_stock_ledger.png"));
 
         // A month without movement.
         PeriodBar *bar = host.screen->periodBar();
