@@ -139,18 +139,26 @@ void BM_Gstr1TabBusiestMonth(benchmark::State &state)
     state.counters["registered_sales"] = books.registeredSales.second;
 }
 
+// One month's report read alone with `read`, nothing shown; `size` counts what it read.
+template <class Read, class Size> void _readMonth(benchmark::State &state, const QDate &month, Read read, Size size)
+{
+    AppDatabase &db = _books().window->scope.database();
+    const QDateTime from = month.startOfDay();
+    const QDateTime to = month.addMonths(1).startOfDay();
+    for (auto _ : state) {
+        const auto report = db.runSync([&](sql::Executor &ex) { return read(ex, db, from, to); });
+        benchmark::DoNotOptimize(size(report));
+    }
+}
+
 // The same month's report read alone, nothing shown.
 void BM_Gstr1ReadBusiestMonth(benchmark::State &state)
 {
-    Books &books = _books();
-    AppDatabase &db = books.window->scope.database();
-    const QDateTime from = books.registeredSales.first.startOfDay();
-    const QDateTime to = books.registeredSales.first.addMonths(1).startOfDay();
-    for (auto _ : state) {
-        const gst_returns::Gstr1Report report =
-            db.runSync([&](sql::Executor &ex) { return gst_returns::gstr1(ex, db, from, to); });
-        benchmark::DoNotOptimize(report.b2b.size());
-    }
+    _readMonth(state, _books().registeredSales.first,
+               [](sql::Executor &ex, AppDatabase &db, const QDateTime &from, const QDateTime &to) {
+                   return gst_returns::gstr1(ex, db, from, to);
+               },
+               [](const gst_returns::Gstr1Report &report) { return report.b2b.size(); });
 }
 
 // The Input Credit tab stepped into the month with the most purchases.
@@ -167,15 +175,11 @@ void BM_InputCreditTabBusiestMonth(benchmark::State &state)
 // The same month's register read alone.
 void BM_InputCreditReadBusiestMonth(benchmark::State &state)
 {
-    Books &books = _books();
-    AppDatabase &db = books.window->scope.database();
-    const QDateTime from = books.purchases.first.startOfDay();
-    const QDateTime to = books.purchases.first.addMonths(1).startOfDay();
-    for (auto _ : state) {
-        const gst_returns::InputCreditReport report =
-            db.runSync([&](sql::Executor &ex) { return gst_returns::inputCreditRegister(ex, db, from, to); });
-        benchmark::DoNotOptimize(report.rows.size());
-    }
+    _readMonth(state, _books().purchases.first,
+               [](sql::Executor &ex, AppDatabase &db, const QDateTime &from, const QDateTime &to) {
+                   return gst_returns::inputCreditRegister(ex, db, from, to);
+               },
+               [](const gst_returns::InputCreditReport &report) { return report.rows.size(); });
 }
 
 // The ledger picker made (as the Ledger tab is when first chosen) until its list is painted.
