@@ -6,7 +6,7 @@
 #include "core/accounting/account_type.h"
 #include "data/database/accounting/account_queries.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "features/accounts/account_list_screen.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 // rows: one connection alone writing the same inserts, one transaction each.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/sql/connection.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/vouchers_table.h"

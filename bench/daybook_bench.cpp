@@ -14,7 +14,7 @@
 #include "synthetic_books.h"
 
 #include "core/accounting/financial_year.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/daybook_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/sql/column.h"

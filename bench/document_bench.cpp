@@ -10,7 +10,7 @@
 #include "synthetic_books.h"
 
 #include "core/invoice/numbering.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/document_queries.h"
 #include "data/sql/column.h"
 

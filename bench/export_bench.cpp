@@ -7,7 +7,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/reports/masters_queries.h"
 #include "data/sql/column.h"

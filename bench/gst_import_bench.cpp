@@ -13,7 +13,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/gst/gst_import_queries.h"
 #include "data/sql/column.h"
 

@@ -6,7 +6,7 @@
 // database's worker thread.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/gst/gst_returns.h"
 #include "data/sql/column.h"
 

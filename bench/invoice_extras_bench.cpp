@@ -4,7 +4,7 @@
 // worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/sql/executor.h"

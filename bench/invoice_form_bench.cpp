@@ -6,7 +6,7 @@
 
 #include "core/platform/clock.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/series_queries.h"
 #include "data/tables/parties_table.h"

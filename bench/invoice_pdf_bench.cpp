@@ -4,8 +4,8 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,7 +1,7 @@
 // The invoice form's item search sheet over 10,000 items: from the press of "Add Item" to its first rows,
 // against reading the same rows with the plainest SQL. Wall time, offscreen.
 #include "bench_app.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"

@@ -5,7 +5,7 @@
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/manufacturing/jobwork_queries.h"
 #include "data/sql/column.h"
 

@@ -8,7 +8,7 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/reports/kpi_queries.h"

@@ -10,7 +10,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/accounting/ledger_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "services/ledger/ledger_pdf.h"
 

@@ -6,9 +6,9 @@
 #include "synthetic_books.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
-#include "data/database/company/supplementary_indexes.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
+#include "data/database/store/supplementary_indexes.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"

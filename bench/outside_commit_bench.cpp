@@ -6,7 +6,7 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/sql/connection.h"
 #include "data/tables/vouchers_table.h"

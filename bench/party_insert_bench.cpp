@@ -1,6 +1,6 @@
 // 100,000 party inserts in one transaction: through change sets and table descriptions, against the
 // same rows through one raw prepared statement on the same kind of connection.
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/parties_table.h"
 
 #include <QTemporaryDir>

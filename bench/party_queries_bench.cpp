@@ -8,7 +8,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/parties_table.h"

@@ -8,7 +8,7 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/gst/gst_returns.h"
 #include "data/sql/executor.h"
 #include "features/common/period_bar.h"

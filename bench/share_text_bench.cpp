@@ -5,7 +5,7 @@
 // its balance with one query each, whatever the number of rows.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "services/share/party_messages.h"
 

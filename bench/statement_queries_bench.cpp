@@ -6,7 +6,7 @@
 // database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/reports/statement_queries.h"
 #include "data/sql/column.h"
 

@@ -10,7 +10,7 @@
 #include "bench_window.h"
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/sql/column.h"

@@ -2,9 +2,9 @@
 
 #include "core/gst/gst_engine.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
-#include "data/database/kept/daybook_search_index.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
+#include "data/database/store/kept/daybook_search_index.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

@@ -10,9 +10,9 @@
 
 #include "core/platform/clock.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
-#include "data/database/kept/kept_tables.h"
-#include "data/database/kept/rebuild_progress.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/kept/kept_tables.h"
+#include "data/database/store/kept/rebuild_progress.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/voucher_lines_table.h"

@@ -5,7 +5,7 @@
 // on the connection. Wall time: the work runs on the database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/company/year_split_queries.h"
 #include "data/sql/column.h"
 

@@ -5,7 +5,7 @@
 #include "core/company/command_line.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "features/common/cross_fade.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

@@ -2,7 +2,7 @@
 
 #include "core/accounting/account_fields.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/accounting/system_account_cache.h"
+#include "data/database/store/system_account_cache.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/vouchers_table.h"

@@ -3,7 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/import/import_limits.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/sql_value.h"

@@ -1,4 +1,4 @@
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "data/database/parties/party_queries.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,11 +1,11 @@
-#include "data/database/kept/day_totals.h"
+#include "data/database/store/kept/day_totals.h"
 
 #include "core/accounting/posting.h"
 #include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/accounting/journal_queries.h"
 #include "data/database/accounting/ledger_queries.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/database/reports/statement_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"

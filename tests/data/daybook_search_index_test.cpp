@@ -1,6 +1,6 @@
-#include "data/database/kept/daybook_search_index.h"
+#include "data/database/store/kept/daybook_search_index.h"
 
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/database/vouchers/daybook_queries.h"
 #include "data/sql/text_functions.h"
 #include "support/temp_database.h"

@@ -3,7 +3,7 @@
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_map.h"
 #include "core/vouchers/order_progress.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

@@ -3,7 +3,7 @@
 #include "core/format/money.h"
 #include "core/import/import_limits.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

@@ -6,7 +6,7 @@
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/gst/gst_import_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"

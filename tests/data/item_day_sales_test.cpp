@@ -1,8 +1,8 @@
-#include "data/database/kept/item_day_sales.h"
+#include "data/database/store/kept/item_day_sales.h"
 
 #include "core/format/money.h"
-#include "data/database/kept/day_totals.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/day_totals.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"

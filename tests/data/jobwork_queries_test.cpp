@@ -1,6 +1,6 @@
 #include "data/database/manufacturing/jobwork_queries.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/items_table.h"
 #include "data/tables/job_work_challans_table.h"
 #include "data/tables/parties_table.h"

@@ -1,14 +1,14 @@
 // The kept tables as one registry: what every set shares (made ready on opening, rebuilt when stale or when the
 // file was changed in place by another program, refused writes without the triggers, totals that never clip), and
 // two windows and another program on one file.
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/kept_tables.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/settings_queries.h"
-#include "data/database/kept/day_totals.h"
-#include "data/database/kept/daybook_search_index.h"
-#include "data/database/kept/party_totals.h"
-#include "data/database/kept/rebuild_progress.h"
+#include "data/database/store/settings_queries.h"
+#include "data/database/store/kept/day_totals.h"
+#include "data/database/store/kept/daybook_search_index.h"
+#include "data/database/store/kept/party_totals.h"
+#include "data/database/store/kept/rebuild_progress.h"
 #include "data/database/vouchers/daybook_queries.h"
 #include "data/sql/connection.h"
 #include "data/sql/refused_writes.h"

@@ -2,7 +2,7 @@
 
 #include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/kept/day_totals.h"
+#include "data/database/store/kept/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

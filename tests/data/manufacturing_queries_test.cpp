@@ -1,7 +1,7 @@
 #include "data/database/manufacturing/manufacturing_queries.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_queries.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"

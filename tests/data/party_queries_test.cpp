@@ -1,7 +1,7 @@
 #include "data/database/parties/party_queries.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/reports/masters_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"

@@ -1,11 +1,11 @@
 // The kept party totals against the plain sums over the vouchers, and the ageing read through them against the
 // plain walk over every voucher of every party.
-#include "data/database/kept/party_totals.h"
+#include "data/database/store/kept/party_totals.h"
 
 #include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/local_times.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/local_times.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"

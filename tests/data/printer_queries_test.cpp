@@ -1,4 +1,4 @@
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/item_variants_table.h"

@@ -1,6 +1,6 @@
-#include "data/database/company/app_database.h"
-#include "data/database/company/schema_fixture.h"
-#include "data/database/company/supplementary_indexes.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/schema_fixture.h"
+#include "data/database/store/supplementary_indexes.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/series_queries.h"
 #include "support/fake_clock.h"
 #include "support/temp_database.h"

@@ -5,7 +5,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/company/year_split_queries.h"
 #include "data/database/items/item_stock_ledger_queries.h"
 #include "data/database/items/item_variant_queries.h"

@@ -1,4 +1,4 @@
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/tables/item_variants_table.h"

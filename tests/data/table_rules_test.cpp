@@ -1,4 +1,4 @@
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/attachments_table.h"
 #include "data/tables/audit_logs_table.h"
 #include "data/tables/bank_rules_table.h"

@@ -1,6 +1,6 @@
 #include "core/inventory/default_units.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/units_table.h"

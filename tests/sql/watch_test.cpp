@@ -1,4 +1,4 @@
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/app_settings_table.h"
 #include "data/tables/parties_table.h"
 #include "support/temp_database.h"

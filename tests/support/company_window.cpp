@@ -1,7 +1,7 @@
 #include "support/company_window.h"
 #include "support/settle.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/users_table.h"
 #include "services/auth/current_user.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/company/supplementary_indexes.h"
+#include "data/database/store/supplementary_indexes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/bank_imports_table.h"

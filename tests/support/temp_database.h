@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

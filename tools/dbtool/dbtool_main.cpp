@@ -1,6 +1,6 @@
-#include "data/database/company/app_database.h"
-#include "data/database/company/schema_fixture.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/schema_fixture.h"
+#include "data/database/store/kept/kept_tables.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "core/export/ledger_display_options.h"
 #include "core/platform/watch_handle.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/title_bar.h"
 #include "services/ledger/ledger_pdf.h"
 

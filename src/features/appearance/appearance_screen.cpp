@@ -3,8 +3,8 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"

@@ -1,6 +1,6 @@
 #include "features/common/display_switches_sheet.h"
 
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/when_done.h"

@@ -1,6 +1,6 @@
 #include "features/common/error_text.h"
 
-#include "data/database/company/storage_errors.h"
+#include "data/database/store/storage_errors.h"
 #include "services/company/opening_recovery.h"
 
 #include <QException>

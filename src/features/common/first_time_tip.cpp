@@ -1,7 +1,7 @@
 #include "features/common/first_time_tip.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/when_done.h"

@@ -3,7 +3,7 @@
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

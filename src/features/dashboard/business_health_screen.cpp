@@ -7,7 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
 #include "core/theme/status_colors.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/reports/statement_queries.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"

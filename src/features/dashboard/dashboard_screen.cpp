@@ -5,7 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/reports/kpi_queries.h"
 #include "features/common/daily_copy_notice.h"
 #include "features/common/clickable_card.h"

@@ -1,7 +1,7 @@
 #include "features/dashboard/quick_access_section.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/when_done.h"

@@ -5,7 +5,7 @@
 #include "core/format/format.h"
 #include "core/share/whatsapp.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"

@@ -9,7 +9,7 @@
 #include "core/gst/gst_states.h"
 #include "core/gst/gstin.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/future_failure.h"
 #include "features/common/amount_field.h"

@@ -6,7 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
 #include "core/theme/status_colors.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"

@@ -8,7 +8,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

@@ -5,7 +5,7 @@
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/reports/statement_jobs.h"
 #include "features/common/company_context.h"
 #include "features/common/divider.h"

@@ -1,7 +1,7 @@
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"

@@ -1,6 +1,6 @@
 #include "features/settings/logo_field.h"
 
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"

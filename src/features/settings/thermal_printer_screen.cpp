@@ -4,8 +4,8 @@
 
 #include "core/printing/escpos_encoder.h"
 #include "core/printing/thermal_ticket.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/icon_button.h"

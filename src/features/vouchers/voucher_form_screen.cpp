@@ -5,7 +5,7 @@
 
 #include "core/auth/user_role.h"
 #include "core/platform/clock.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"

@@ -4,7 +4,7 @@
 #include "core/auth/password.h"
 #include "data/database/auth/auth_queries.h"
 #include "data/database/auth/user_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "services/auth/current_user.h"
 
 #include <QStandardPaths>

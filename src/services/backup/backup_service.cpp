@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/file_inspection.h"
 #include "data/sql/sql_value.h"
 

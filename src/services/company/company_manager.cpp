@@ -4,8 +4,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "core/platform/process_launcher.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/sql/file_inspection.h"
 #include "services/backup/backup_service.h"
 

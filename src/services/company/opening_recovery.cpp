@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
-#include "data/database/company/storage_errors.h"
+#include "data/database/store/storage_errors.h"
 #include "data/sql/refused_writes.h"
 #include "services/backup/backup_service.h"
 #include "services/company/company_manager.h"

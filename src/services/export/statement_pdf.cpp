@@ -4,8 +4,8 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/printing/flow_layout.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "services/export/report_workbooks.h"
 #include "services/ledger/ledger_pdf.h"
 

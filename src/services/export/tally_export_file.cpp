@@ -1,7 +1,7 @@
 #include "services/export/tally_export_file.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 
 #include <QIODevice>
 

@@ -6,7 +6,7 @@
 #include "core/printing/flow_layout.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
 #include "data/database/vouchers/voucher_queries.h"

@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "data/database/accounting/account_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "services/ledger/ledger_pdf.h"
 

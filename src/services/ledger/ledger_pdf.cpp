@@ -4,8 +4,8 @@
 #include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 
 #include <QtConcurrent>
 

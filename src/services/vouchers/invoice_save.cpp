@@ -6,7 +6,7 @@
 #include "core/format/money.h"
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/line_rules.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/executor.h"

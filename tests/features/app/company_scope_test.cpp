@@ -2,7 +2,7 @@
 
 #include "core/auth/password.h"
 #include "data/database/auth/user_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"

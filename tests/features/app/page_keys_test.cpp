@@ -3,7 +3,7 @@
 #include "core/invoice/numbering.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/document_queries.h"
 #include "data/tables/items_table.h"

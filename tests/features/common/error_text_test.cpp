@@ -1,7 +1,7 @@
 #include "features/common/error_text.h"
 
-#include "data/database/company/storage_errors.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/storage_errors.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/sql/sql_value.h"
 #include "data/sql/table.h"
 #include "support/qt_test_registry.h"

@@ -1,6 +1,6 @@
 #include "features/common/pickers.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 

@@ -565,4 +565,4 @@ private slots:
 };
 VARNELO_QTEST(AppWindowTest)
 #include "app_window_test.moc"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"

@@ -1,7 +1,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/items/item_group_queries.h"
 #include "data/database/items/item_queries.h"

@@ -1,5 +1,5 @@
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/items/item_group_queries.h"
 #include "data/database/items/item_queries.h"

@@ -5,7 +5,7 @@
 #include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/manufacturing/jobwork_queries.h"

@@ -1,5 +1,5 @@
 #include "core/theme/status_colors.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_group_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/voucher_lines_table.h"

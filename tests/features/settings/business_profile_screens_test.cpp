@@ -1,6 +1,6 @@
 #include "core/invoice/series.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/series_queries.h"
 #include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"

@@ -1,5 +1,5 @@
 #include "core/printing/thermal_ticket.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"

@@ -5,7 +5,7 @@
 #include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/database/vouchers/voucher_queries.h"

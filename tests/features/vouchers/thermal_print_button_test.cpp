@@ -1,6 +1,6 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"

@@ -4,7 +4,7 @@
 #include "app/navigator.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/voucher_queries.h"

@@ -2,7 +2,7 @@
 #include "core/platform/share_sheet.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/auth/user_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/attachments_table.h"
 #include "data/tables/audit_logs_table.h"

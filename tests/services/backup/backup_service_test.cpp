@@ -1,7 +1,7 @@
 #include "services/backup/backup_service.h"
 
 #include "core/platform/company_lock.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/connection.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"

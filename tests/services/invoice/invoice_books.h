@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
 #include "data/tables/item_sizes_table.h"
 #include "data/tables/item_variants_table.h"

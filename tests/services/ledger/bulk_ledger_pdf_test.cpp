@@ -3,7 +3,7 @@
 #include "core/export/zip_writer.h"
 #include "core/format/format.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/parties_table.h"
 #include "services/invoice/pdf_probe.h"
 #include "support/await_future.h"

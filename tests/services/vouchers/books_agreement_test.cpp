@@ -15,7 +15,7 @@
 #include "data/database/accounting/account_queries.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/accounting/ledger_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/gst/gst_import_queries.h"
 #include "data/database/gst/gst_returns.h"
 #include "data/database/items/item_stock_ledger_queries.h"

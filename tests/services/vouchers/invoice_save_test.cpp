@@ -4,7 +4,7 @@
 #include "services/vouchers/voucher_form_model.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"

@@ -2,7 +2,7 @@
 
 #include "core/accounting/system_keys.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/sql/sql_value.h"
 

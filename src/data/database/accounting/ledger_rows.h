@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database/accounting/ledger_queries.h"
-#include "data/database/company/local_times.h"
+#include "data/database/store/local_times.h"
 #include "data/sql/executor.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/auth/user_role.h"
 #include "data/database/auth/user_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/app_settings_table.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "data/database/auth/user_queries.h"
 
 #include "core/auth/password.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 
 int64_t userCount(sql::Executor &ex, const AppDatabase &)
 {

@@ -3,7 +3,7 @@
 #include "core/import/import_limits.h"
 #include "data/database/accounting/account_queries.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/tables/vouchers_table.h"

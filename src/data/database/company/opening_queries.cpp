@@ -1,9 +1,9 @@
 #include "data/database/company/opening_queries.h"
 
 #include "data/database/auth/user_queries.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
-#include "data/database/kept/day_totals.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
+#include "data/database/store/kept/day_totals.h"
 #include "core/invoice/numbering.h"
 
 #include <QDebug>

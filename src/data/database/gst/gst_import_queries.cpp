@@ -4,7 +4,7 @@
 #include "core/format/printed_numbers.h"
 #include "core/import/import_limits.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"

@@ -4,9 +4,9 @@
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
 #include "core/vouchers/amount_paid.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/local_times.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/local_times.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/gst/gst_return_reads.h"
 #include "data/database/reports/kpi_queries.h"
 

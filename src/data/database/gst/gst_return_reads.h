@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/format/format.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/gst/gst_returns.h"
 #include "data/sql/column.h"
 #include "data/sql/parallel_reads.h"

@@ -5,9 +5,9 @@
 #include "core/gst/gst_return_rules.h"
 #include "core/gst/gst_states.h"
 #include "core/invoice/numbering.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/local_times.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/local_times.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/gst/gst_return_reads.h"
 #include "data/database/items/unit_queries.h"
 

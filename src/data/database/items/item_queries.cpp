@@ -1,6 +1,6 @@
 #include "data/database/items/item_queries.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/items/item_group_queries.h"
 #include "data/database/items/item_variant_queries.h"

@@ -1,11 +1,11 @@
 #include "data/database/items/item_stock_ledger_queries.h"
 
 #include "core/invoice/numbering.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/local_times.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/local_times.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/items/item_queries.h"
-#include "data/database/items/stock_move_sql.h"
+#include "data/database/store/kept/stock_move_sql.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "data/sql/column.h"
 

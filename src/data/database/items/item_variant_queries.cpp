@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/vouchers/line_rules.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 
 #include <unordered_map>
 

@@ -1,9 +1,9 @@
 #include "data/database/items/stock_queries.h"
 
 #include "core/format/money.h"
-#include "data/database/company/app_database.h"
-#include "data/database/items/stock_move_sql.h"
-#include "data/database/kept/item_day_stock.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/kept/stock_move_sql.h"
+#include "data/database/store/kept/item_day_stock.h"
 #include "data/sql/column.h"
 
 #include <cmath>

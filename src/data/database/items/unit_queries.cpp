@@ -1,7 +1,7 @@
 #include "data/database/items/unit_queries.h"
 
 #include "core/inventory/default_units.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/units_table.h"
 
 #include <sqlite3.h>

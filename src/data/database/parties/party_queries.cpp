@@ -3,9 +3,9 @@
 #include "core/invoice/numbering.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/accounting/ledger_rows.h"
-#include "data/database/company/app_database.h"
-#include "data/database/kept/party_totals.h"
-#include "data/database/parties/party_contribution_sql.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/kept/party_totals.h"
+#include "data/database/store/kept/party_contribution_sql.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 

@@ -1,6 +1,6 @@
 #include "data/database/parties/picker_queries.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 
 std::vector<Item> pickerItems(sql::Executor &ex, const AppDatabase &db)
 {

@@ -1,6 +1,6 @@
 #include "data/database/reports/masters_queries.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries.h"
 #include "data/database/parties/party_queries.h"
 

@@ -1,8 +1,8 @@
 #include "data/database/reports/statement_jobs.h"
 
 #include "core/settings/settings_readers.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 
 #include <QLocale>
 

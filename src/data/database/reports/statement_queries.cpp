@@ -2,9 +2,9 @@
 
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/stock_queries.h"
-#include "data/database/kept/day_totals.h"
+#include "data/database/store/kept/day_totals.h"
 #include "data/sql/column.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "data/database/reports/tally_export_queries.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/local_times.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/local_times.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 

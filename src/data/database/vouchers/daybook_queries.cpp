@@ -1,7 +1,8 @@
 #include "data/database/vouchers/daybook_queries.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/kept/daybook_search_index.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/kept/daybook_search_index.h"
+#include "data/database/store/supplementary_indexes.h"
 #include "data/sql/executor.h"
 
 namespace {

@@ -21,12 +21,6 @@ class Executor;
 // key (inclusive) or at the top, so a screen holds only the rows around what it shows however long the books
 // are. The filters run in SQL.
 
-// The order documents, which the day book never lists, as an SQL list. The day book's all-types condition
-// (`type NOT IN` this list) is also the condition of its partial date index, aux_vouchers_date: the planner
-// uses that index only for a query that states the same condition, so no other query of the vouchers by date
-// changes its plan.
-#define VARNELO_ORDER_DOCUMENT_TYPES "('purchase_order', 'grn', 'quotation', 'sales_order', 'delivery_challan')"
-
 // What the day book shows: one posting type or all of them (order documents never), an optional half-open
 // date range, and a search text.
 struct DaybookFilter

@@ -1,7 +1,7 @@
 #include "data/database/vouchers/document_queries.h"
 
 #include "core/platform/clock.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/sql/column.h"

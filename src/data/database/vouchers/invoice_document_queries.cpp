@@ -6,8 +6,8 @@
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/amount_paid.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 

@@ -1,7 +1,7 @@
 #include "data/database/vouchers/invoice_extras_queries.h"
 
 #include "core/files/attachment_store.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/vouchers/voucher_queries.h"

@@ -1,7 +1,7 @@
 #include "data/database/vouchers/invoice_form_queries.h"
 
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/series_queries.h"

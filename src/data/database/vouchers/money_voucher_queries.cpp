@@ -2,7 +2,7 @@
 
 #include "data/database/accounting/account_queries.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/sql/executor.h"
 

@@ -1,8 +1,8 @@
 #include "data/database/vouchers/numbering_queries.h"
 
 #include "core/gst/gst_engine.h"
-#include "data/database/company/app_database.h"
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/tables/parties_table.h"
 
 #include <limits>

@@ -4,7 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/vouchers/line_rules.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"

@@ -1,6 +1,6 @@
-#include "data/database/kept/daybook_search_index.h"
+#include "data/database/store/kept/daybook_search_index.h"
 
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/sql/database_busy.h"
 #include "data/sql/executor.h"
 

@@ -1,9 +1,9 @@
-#include "data/database/kept/item_day_sales.h"
+#include "data/database/store/kept/item_day_sales.h"
 
-#include "data/database/kept/day_spans.h"
-#include "data/database/kept/day_sql.h"
-#include "data/database/kept/day_totals.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/day_spans.h"
+#include "data/database/store/kept/day_sql.h"
+#include "data/database/store/kept/day_totals.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 

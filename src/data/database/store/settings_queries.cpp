@@ -1,6 +1,6 @@
-#include "data/database/company/settings_queries.h"
+#include "data/database/store/settings_queries.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/tables/app_settings_table.h"
 
 namespace {

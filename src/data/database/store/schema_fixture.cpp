@@ -1,7 +1,7 @@
-#include "data/database/company/schema_fixture.h"
+#include "data/database/store/schema_fixture.h"
 
-#include "data/database/company/app_database.h"
-#include "data/database/company/schema_upgrade.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/schema_upgrade.h"
 #include "data/sql/database.h"
 
 #include <set>

@@ -1,8 +1,8 @@
-#include "data/database/kept/party_totals.h"
+#include "data/database/store/kept/party_totals.h"
 
-#include "data/database/kept/day_sql.h"
-#include "data/database/kept/kept_tables.h"
-#include "data/database/parties/party_contribution_sql.h"
+#include "data/database/store/kept/day_sql.h"
+#include "data/database/store/kept/kept_tables.h"
+#include "data/database/store/kept/party_contribution_sql.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 

@@ -1,6 +1,5 @@
-#include "data/database/company/supplementary_indexes.h"
+#include "data/database/store/supplementary_indexes.h"
 
-#include "data/database/vouchers/daybook_queries.h"
 #include "data/sql/executor.h"
 
 namespace {

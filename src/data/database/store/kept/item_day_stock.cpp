@@ -1,10 +1,10 @@
-#include "data/database/kept/item_day_stock.h"
+#include "data/database/store/kept/item_day_stock.h"
 
-#include "data/database/items/stock_move_sql.h"
-#include "data/database/kept/day_spans.h"
-#include "data/database/kept/day_sql.h"
-#include "data/database/kept/day_totals.h"
-#include "data/database/kept/kept_tables.h"
+#include "data/database/store/kept/stock_move_sql.h"
+#include "data/database/store/kept/day_spans.h"
+#include "data/database/store/kept/day_sql.h"
+#include "data/database/store/kept/day_totals.h"
+#include "data/database/store/kept/kept_tables.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 

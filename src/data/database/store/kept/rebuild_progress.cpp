@@ -1,4 +1,4 @@
-#include "data/database/kept/rebuild_progress.h"
+#include "data/database/store/kept/rebuild_progress.h"
 
 #include <mutex>
 

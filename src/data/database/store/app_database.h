@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/company/schema_upgrade.h"
+#include "data/database/store/schema_upgrade.h"
 #include "data/sql/database.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "data/database/kept/day_spans.h"
+#include "data/database/store/kept/day_spans.h"
 
-#include "data/database/kept/day_totals.h"
+#include "data/database/store/kept/day_totals.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
-#include "data/database/company/schema_upgrade.h"
+#include "data/database/store/schema_upgrade.h"
 
-#include "data/database/company/app_database.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/database.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
