@@ -85,7 +85,7 @@ constexpr const char *kLaterBillsUnpaidSql =
 // bill the ageing leaves open is paid all but its due there, a bill of a party the ageing does not list is settled
 // in full, and a bill without a party is paid in full (no one owes it). A bill dated at or after `now`, which the
 // ageing does not read yet, counts what was paid on it. Every other type counts the amount paid on the voucher.
-// The allocation is read by allocate(), which a long read runs beside its date ranges on a connection of its own.
+// The allocation is read by allocate(), which a long read runs on the company's connection beside its date ranges.
 class RegisterPaid
 {
 public:
@@ -347,16 +347,16 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
             part.allocatedRows.push_back(part.rows.size());
         part.rows.push_back(RegisterEntry{id, part.times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
                                           party ? party->name : cash, party ? party->gstin : std::nullopt, 0, 0, 0, 0,
-                                          total, allocated ? 0 : fromPaise(paid.ownPaise(hasParty, total, st.real(5)))});
+                                          total,
+                                          allocated ? 0 : fromPaise(paid.ownPaise(hasParty, total, st.real(5)))});
         part.keys.emplace_back(seconds, number);
     };
     // A voucher without lines: its taxable value and tax as held on the voucher, if any.
     const auto lineless = [&](sql::Statement &st, RateSums &figures) {
         if (st.real(14) != 0 || st.real(15) != 0)
             figures = headerOnlySums(st.real(14), st.real(15),
-                                     !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16),
-                                                                    companyGstin, companyState) ==
-                                                          SupplyType::interState);
+                                     !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16), companyGstin,
+                                                                    companyState) == SupplyType::interState);
     };
     const auto setFigures = [](RegisterEntry &e, const RateSums &figures) {
         e.taxable = fromPaise(figures.taxable);
@@ -388,9 +388,9 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
         paid.allocate(ex);
         Part page;
         page.rows.reserve(size_t(std::max(0, *limit)));
-        ex.forEachRow(kRegisterPageSql,
-                      {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit), int64_t(offset)},
-                      [&](sql::Statement &st) {
+        const sql::SqlArgs args{type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit),
+                                int64_t(offset)};
+        ex.forEachRow(kRegisterPageSql, args, [&](sql::Statement &st) {
             begin(page, st);
             RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
             if (st.int64(13) == 0)
