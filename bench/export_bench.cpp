@@ -1,14 +1,16 @@
 // Exports over 100,000 and 1,000,000 generated vouchers. The masters gathering (every party with its balance,
 // every item, the active units and the stock summary) beside the plain reads of the same rows; and one
-// financial year's sales register read, built into a workbook and saved into an exports folder, beside the
-// plain read of the same rows alone. Wall time: database work runs on the worker while the benchmark thread
-// waits.
+// financial year's sales register read as the registers tab's export reads it (the register's entries, with the
+// amounts paid the ageing allocates, made into the workbook's rows), beside the plain read of the same rows
+// alone, and that read built into a workbook and saved into an exports folder. Wall time: database work runs on
+// the worker while the benchmark thread waits.
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
 #include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
+#include "data/database/gst/gst_returns.h"
 #include "data/database/reports/masters_queries.h"
 #include "data/sql/column.h"
 #include "services/export/export_service.h"
@@ -54,6 +56,8 @@ Books &_books(int vouchers)
 // The generated books begin on 1 April 2025.
 const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
 const QDateTime kYearEnd(QDate(2026, 4, 1), QTime(0, 0));
+// The register allocates payments as the ageing does at this moment, after every generated voucher.
+const QDateTime kNow(QDate(2030, 1, 1), QTime(0, 0));
 
 class NoShareSheet : public ShareSheet
 {
@@ -71,7 +75,7 @@ constexpr const char *kSalesRegister =
     "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' AND v.status = 'active' "
     "AND v.date >= ? AND v.date < ? GROUP BY v.id ORDER BY v.date, v.number";
 
-std::vector<RegisterRow> _salesRegister(sql::Executor &ex)
+std::vector<RegisterRow> _plainSalesRegister(sql::Executor &ex)
 {
     std::vector<RegisterRow> rows;
     ex.forEachRow(kSalesRegister, {sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)},
@@ -93,12 +97,34 @@ std::vector<RegisterRow> _salesRegister(sql::Executor &ex)
     return rows;
 }
 
+// The register's entries made into the workbook's rows, as the registers tab's export does.
+std::vector<RegisterRow> _salesRegister(Books &b)
+{
+    const std::vector<gst_returns::RegisterEntry> entries = b.db->runSync([&b](sql::Executor &ex) {
+        return gst_returns::salesRegister(ex, *b.db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow);
+    });
+    std::vector<RegisterRow> rows;
+    rows.reserve(entries.size());
+    for (const gst_returns::RegisterEntry &e : entries)
+        rows.push_back({e.date, e.reference, e.party, e.gstin, e.taxable, e.cgst, e.sgst, e.igst, e.total, e.paid});
+    return rows;
+}
+
 void BM_SalesRegisterRead(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
     size_t rows = 0;
     for (auto _ : state)
-        rows = b.db->runSync([](sql::Executor &ex) { return _salesRegister(ex); }).size();
+        rows = _salesRegister(b).size();
+    state.counters["rows"] = double(rows);
+}
+
+void BM_PlainSalesRegisterRead(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = b.db->runSync([](sql::Executor &ex) { return _plainSalesRegister(ex); }).size();
     state.counters["rows"] = double(rows);
 }
 
@@ -111,7 +137,7 @@ void BM_SalesRegisterWorkbookSaved(benchmark::State &state)
     const ExportService service(documents.path(), clock, share);
     qint64 bytes = 0;
     for (auto _ : state) {
-        const auto rows = b.db->runSync([](sql::Executor &ex) { return _salesRegister(ex); });
+        const auto rows = _salesRegister(b);
         Workbook workbook = salesRegisterWorkbook(rows, QStringLiteral("Bench Traders"), kYearStart, kYearEnd,
                                                   QStringLiteral("sale"));
         const QString file = service.saveWorkbook(workbook, QStringLiteral("Sale-Register"));
@@ -164,6 +190,7 @@ void BM_BalancesOnePartyAtATime(benchmark::State &state)
 }
 
 BENCHMARK(BM_SalesRegisterRead)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSalesRegisterRead)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesRegisterWorkbookSaved)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MastersWithoutBalances)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MastersWithGroupedBalances)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 // The GST returns over 100,000 and 1,000,000 generated vouchers, warm (each query has just run on the same
 // connection), each beside the fastest plain SQL found for the same rows: GSTR-1 and the input credit register
 // for one month and one financial year, the sales and purchase registers of one year (what the export writes),
-// and the register's first page with its summary (what the registers tab waits for). The registers' amounts
-// paid come from the ageing's allocation; the plain SQL reads the stored ones. Wall time: the work runs on the
-// database's worker thread.
+// and the sales and purchase registers' first page with their summaries (what the registers tab waits for). The
+// registers' amounts paid come from the ageing's allocation; the plain SQL reads the stored ones. Wall time: the
+// work runs on the database's worker thread.
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
@@ -101,23 +101,23 @@ constexpr const char *kPlainPurchaseRegister =
     "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? "
     "AND v.status != 'cancelled' GROUP BY v.date, v.id";
 constexpr const char *kPlainFirstPage =
-    "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers WHERE type = 'sale' "
-    "AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number LIMIT 200) "
+    "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers WHERE type = ?3 "
+    "AND date >= ?1 AND date < ?2 AND status != 'cancelled' ORDER BY date, number LIMIT 200) "
     "SELECT page.*, p.name, p.gstin, SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM page "
     "LEFT JOIN voucher_lines l ON l.voucher_id = page.id LEFT JOIN parties p ON p.id = page.party_id "
     "GROUP BY page.id";
 constexpr const char *kPlainSummaryVouchers =
-    "SELECT COUNT(*), TOTAL(total), TOTAL(total - amount_paid) FROM vouchers WHERE type = 'sale' AND date >= ? "
-    "AND date < ? AND status != 'cancelled'";
+    "SELECT COUNT(*), TOTAL(total), TOTAL(total - amount_paid) FROM vouchers WHERE type = ?3 AND date >= ?1 "
+    "AND date < ?2 AND status != 'cancelled'";
 constexpr const char *kPlainSummaryLines =
     "SELECT TOTAL(l.taxable_value), TOTAL(l.cgst + l.sgst + l.igst) FROM vouchers v "
-    "JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
+    "JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = ?3 AND v.date >= ?1 AND v.date < ?2 "
     "AND v.status != 'cancelled'";
 
 enum class Query { gstr1Month, plainGstr1Month, gstr1Year, plainGstr1Year, creditMonth, plainCreditMonth, creditYear,
                    plainCreditYear, registerYear, plainRegisterYear, purchaseRegisterYear, plainPurchaseRegisterYear,
-                   registerFirstPage, plainRegisterFirstPage,
-                   registerSummary, plainRegisterSummary };
+                   registerFirstPage, plainRegisterFirstPage, purchaseFirstPage, plainPurchaseFirstPage,
+                   registerSummary, plainRegisterSummary, purchaseSummary, plainPurchaseSummary };
 
 double _run(Books &b, Query q)
 {
@@ -126,6 +126,8 @@ double _run(Books &b, Query q)
         const AppDatabase &db = *b.db;
         const sql::SqlArgs month{sql::toEpochSeconds(kMonthStart), sql::toEpochSeconds(kMonthEnd)};
         const sql::SqlArgs year{sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)};
+        const sql::SqlArgs saleYear{year[0], year[1], QStringLiteral("sale")};
+        const sql::SqlArgs purchaseYear{year[0], year[1], QStringLiteral("purchase")};
         switch (q) {
         case Query::gstr1Month:
             return gstr1(ex, db, kMonthStart, kMonthEnd).totalTaxable();
@@ -154,11 +156,19 @@ double _run(Books &b, Query q)
         case Query::registerFirstPage:
             return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow, 200, 0).size());
         case Query::plainRegisterFirstPage:
-            return _plain(ex, kPlainFirstPage, year);
+            return _plain(ex, kPlainFirstPage, saleYear);
+        case Query::purchaseFirstPage:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("purchase"), kNow, 200, 0).size());
+        case Query::plainPurchaseFirstPage:
+            return _plain(ex, kPlainFirstPage, purchaseYear);
         case Query::registerSummary:
             return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), kNow).total;
         case Query::plainRegisterSummary:
-            return _plain(ex, kPlainSummaryVouchers, year) + _plain(ex, kPlainSummaryLines, year);
+            return _plain(ex, kPlainSummaryVouchers, saleYear) + _plain(ex, kPlainSummaryLines, saleYear);
+        case Query::purchaseSummary:
+            return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("purchase"), kNow).total;
+        case Query::plainPurchaseSummary:
+            return _plain(ex, kPlainSummaryVouchers, purchaseYear) + _plain(ex, kPlainSummaryLines, purchaseYear);
         }
         return 0;
     });
@@ -198,8 +208,12 @@ const bool kRegistered = [] {
     _register("PlainPurchaseRegisterYear", Query::plainPurchaseRegisterYear);
     _register("SalesRegisterFirstPage", Query::registerFirstPage);
     _register("PlainSalesRegisterFirstPage", Query::plainRegisterFirstPage);
+    _register("PurchaseRegisterFirstPage", Query::purchaseFirstPage);
+    _register("PlainPurchaseRegisterFirstPage", Query::plainPurchaseFirstPage);
     _register("SalesRegisterSummary", Query::registerSummary);
     _register("PlainSalesRegisterSummary", Query::plainRegisterSummary);
+    _register("PurchaseRegisterSummary", Query::purchaseSummary);
+    _register("PlainPurchaseRegisterSummary", Query::plainPurchaseSummary);
     return true;
 }();
 

@@ -44,15 +44,16 @@ constexpr const char *kRegisterPageSql =
     "COALESCE(SUM(l.igst), 0), COUNT(l.id), page.subtotal, page.tax_amount, p.state_code "
     "FROM page LEFT JOIN voucher_lines l ON l.voucher_id = page.id LEFT JOIN parties p ON p.id = page.party_id "
     "GROUP BY page.id ORDER BY page.date, page.number, page.id";
-// The whole register: grouped in the order the type and date index gives (date, id), so the lines are summed
-// voucher by voucher as they come; vouchers of one date are put in number order afterwards.
-constexpr const char *kRegisterAllSql =
+// The whole register: the vouchers in the order the type and date index gives (date, id), each with its lines in
+// their own order, summed in C++ as they come (a voucher without lines comes once, with null line columns):
+// no aggregate per voucher, whose working memory SQLite takes under a lock the parts read at once would share;
+// vouchers of one date are put in number order afterwards.
+constexpr const char *kRegisterPassSql =
     "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, v.party_id, p.name, p.gstin, "
-    "COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), "
-    "COALESCE(SUM(l.igst), 0), COUNT(l.id), v.subtotal, v.tax_amount, p.state_code "
+    "l.taxable_value, l.cgst, l.sgst, l.igst, l.id, v.subtotal, v.tax_amount, p.state_code "
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = ? AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
-    "GROUP BY v.date, v.id ORDER BY v.date, v.id";
+    "ORDER BY v.date, v.id";
 
 // The vouchers of a window without lines whose figures are on the voucher alone, for the register's totals.
 constexpr const char *kHeaderOnlySql =
@@ -84,33 +85,44 @@ constexpr const char *kLaterBillsUnpaidSql =
 // bill the ageing leaves open is paid all but its due there, a bill of a party the ageing does not list is settled
 // in full, and a bill without a party is paid in full (no one owes it). A bill dated at or after `now`, which the
 // ageing does not read yet, counts what was paid on it. Every other type counts the amount paid on the voucher.
+// The allocation is read by allocate(), which a long read runs on the company's connection beside its date ranges.
 class RegisterPaid
 {
 public:
-    RegisterPaid(sql::Executor &ex, const AppDatabase &db, const QString &type, const QDateTime &now)
-        : m_type(type), m_now(sql::toEpochSeconds(now)),
+    RegisterPaid(const AppDatabase &db, const QString &type, const QDateTime &now)
+        : m_db(db), m_type(type), m_nowTime(now), m_now(sql::toEpochSeconds(now)),
           m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase"))
     {
-        if (m_allocated)
-            m_open = KpiQueries::openBills(ex, db, type, now);
     }
 
     bool allocated() const { return m_allocated; }
 
-    int64_t paidPaise(int64_t id, int64_t seconds, bool hasParty, double total, double storedPaid) const
+    // Reads the ageing's allocation (sales and purchases only); on any connection to the same books.
+    void allocate(sql::Executor &ex)
+    {
+        if (m_allocated)
+            m_open = KpiQueries::openBills(ex, m_db, m_type, m_nowTime);
+    }
+
+    // Whether a voucher's amount paid is the allocation's (allocatedPaise), not its own (ownPaise).
+    bool fromAllocation(int64_t seconds, bool hasParty) const { return m_allocated && hasParty && seconds < m_now; }
+
+    int64_t ownPaise(bool hasParty, double total, double storedPaid) const
     {
         if (!m_allocated)
             return toPaise(amountPaidOf(m_type, hasParty, total, storedPaid));
-        if (!hasParty)
-            return toPaise(total);
-        if (seconds >= m_now)
-            return toPaise(storedPaid);
+        return hasParty ? toPaise(storedPaid) : toPaise(total);
+    }
+
+    // Once allocate() has run.
+    int64_t allocatedPaise(int64_t id, double total) const
+    {
         const auto open = m_open.find(id);
         return toPaise(total) - (open == m_open.end() ? 0 : open->second.duePaise);
     }
 
     // What the bills dated in [first, end) leave unpaid, in paise: the ageing's dues of those before `now`, and
-    // what those from `now` on carry of their own.
+    // what those from `now` on carry of their own. Once allocate() has run.
     int64_t unpaidPaise(sql::Executor &ex, int64_t first, int64_t end) const
     {
         int64_t unpaid = 0;
@@ -125,7 +137,9 @@ public:
     }
 
 private:
+    const AppDatabase &m_db;
     QString m_type;
+    QDateTime m_nowTime;
     int64_t m_now = 0;
     bool m_allocated = false;
     std::unordered_map<int64_t, OpenBill> m_open;
@@ -311,39 +325,54 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     const QString cash = saleSide ? QStringLiteral("Cash sale") : QStringLiteral("Cash purchase");
     const std::optional<QString> companyGstin = settingOf(settings, "gstin");
     const std::optional<QString> companyState = settingOf(settings, "state_code");
-    const RegisterPaid paid(ex, db, type, now);
-    // The rows of a date range as they come (date, id), with their date and number to put them in number order.
+    RegisterPaid paid(db, type, now);
+    // The rows of a date range as they come (date, id), with their date and number to put them in number order,
+    // and those whose amount paid is the allocation's, set once it is read.
     struct Part
     {
         std::vector<RegisterEntry> rows;
         std::vector<std::pair<int64_t, int64_t>> keys;
+        std::vector<size_t> allocatedRows;
         std::unordered_map<int64_t, PartyNames> parties;
         LocalTimes times;
     };
-    const auto read = [&](Part &part, sql::Executor &on, const char *sqlText, const sql::SqlArgs &args, size_t count) {
-        part.rows.reserve(count);
-        part.keys.reserve(count);
-        on.forEachRow(sqlText, args, [&](sql::Statement &st) {
-            const int64_t id = st.int64(0), seconds = st.int64(3), number = st.int64(1);
-            const PartyNames *party = partyOf(part.parties, st, 6, 7, 8, [] { return -1; });
-            // A voucher's few lines, summed by the query, rounded to the paisa once summed.
-            RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
-            if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
-                figures = headerOnlySums(st.real(14), st.real(15),
-                                         !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16),
-                                                                        companyGstin, companyState) ==
-                                                              SupplyType::interState);
-            const double total = st.real(4);
-            part.rows.push_back(RegisterEntry{
-                id, part.times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
-                party ? party->name : cash, party ? party->gstin : std::nullopt, fromPaise(figures.taxable),
-                fromPaise(figures.cgst), fromPaise(figures.sgst), fromPaise(figures.igst), total,
-                fromPaise(paid.paidPaise(id, seconds, !st.isNull(6), total, st.real(5)))});
-            part.keys.emplace_back(seconds, number);
-        });
+    // A voucher's row, its figures set once its lines are summed.
+    const auto begin = [&](Part &part, sql::Statement &st) {
+        const int64_t id = st.int64(0), seconds = st.int64(3), number = st.int64(1);
+        const PartyNames *party = partyOf(part.parties, st, 6, 7, 8, [] { return -1; });
+        const double total = st.real(4);
+        const bool hasParty = !st.isNull(6);
+        const bool allocated = paid.fromAllocation(seconds, hasParty);
+        if (allocated)
+            part.allocatedRows.push_back(part.rows.size());
+        part.rows.push_back(RegisterEntry{id, part.times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
+                                          party ? party->name : cash, party ? party->gstin : std::nullopt, 0, 0, 0, 0,
+                                          total,
+                                          allocated ? 0 : fromPaise(paid.ownPaise(hasParty, total, st.real(5)))});
+        part.keys.emplace_back(seconds, number);
+    };
+    // A voucher without lines: its taxable value and tax as held on the voucher, if any.
+    const auto lineless = [&](sql::Statement &st, RateSums &figures) {
+        if (st.real(14) != 0 || st.real(15) != 0)
+            figures = headerOnlySums(st.real(14), st.real(15),
+                                     !st.isNull(6) && supplyTypeFor(columnText(st, 8), columnText(st, 16), companyGstin,
+                                                                    companyState) == SupplyType::interState);
+    };
+    const auto setFigures = [](RegisterEntry &e, const RateSums &figures) {
+        e.taxable = fromPaise(figures.taxable);
+        e.cgst = fromPaise(figures.cgst);
+        e.sgst = fromPaise(figures.sgst);
+        e.igst = fromPaise(figures.igst);
+    };
+    // Once the allocation is read: the amounts paid it gives, then the vouchers of one second numbered against their
+    // ids reordered by (date, number), stably.
+    const auto finish = [&](Part &part) {
+        for (size_t i : part.allocatedRows) {
+            RegisterEntry &e = part.rows[i];
+            e.paid = fromPaise(paid.allocatedPaise(e.id, e.total));
+        }
         if (std::is_sorted(part.keys.begin(), part.keys.end()))
             return;
-        // Vouchers of one second numbered against their ids: reorder by (date, number), stably.
         std::vector<size_t> order(part.rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
@@ -355,16 +384,54 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
         part.rows = std::move(sorted);
     };
     if (limit) {
+        // One page: each voucher's few lines summed by the query, rounded to the paisa once summed.
+        paid.allocate(ex);
         Part page;
-        read(page, ex, kRegisterPageSql,
-             {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit), int64_t(offset)},
-             size_t(std::max(0, *limit)));
+        page.rows.reserve(size_t(std::max(0, *limit)));
+        const sql::SqlArgs args{type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit),
+                                int64_t(offset)};
+        ex.forEachRow(kRegisterPageSql, args, [&](sql::Statement &st) {
+            begin(page, st);
+            RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
+            if (st.int64(13) == 0)
+                lineless(st, figures);
+            setFigures(page.rows.back(), figures);
+        });
+        finish(page);
         return std::move(page.rows);
     }
-    // The whole register: a long window in date ranges at once, each range in (date, number) order.
+    // The whole register: a long window in date ranges at once, each range in (date, number) order, each voucher's
+    // lines added in paise as they come.
+    const auto read = [&](Part &part, sql::Executor &on, int64_t first, int64_t end, size_t count) {
+        part.rows.reserve(count);
+        part.keys.reserve(count);
+        RateSums figures;
+        int64_t current = 0;
+        on.forEachRow(kRegisterPassSql, {type, first, end}, [&](sql::Statement &st) {
+            const int64_t id = st.int64(0);
+            if (part.rows.empty() || id != current) {
+                if (!part.rows.empty())
+                    setFigures(part.rows.back(), figures);
+                current = id;
+                figures = {};
+                begin(part, st);
+            }
+            if (st.isNull(13)) {
+                lineless(st, figures);
+                return;
+            }
+            figures.taxable += toPaise(st.real(9));
+            figures.cgst += toPaise(st.real(10));
+            figures.sgst += toPaise(st.real(11));
+            figures.igst += toPaise(st.real(12));
+        });
+        if (!part.rows.empty())
+            setFigures(part.rows.back(), figures);
+    };
     std::vector<Part> parts =
-        readInParts(ex, type, from, to, Part{}, [&](Part &part, sql::Executor &on, int64_t first, int64_t end,
-                                                    size_t count) { read(part, on, kRegisterAllSql, {type, first, end}, count); });
+        readInParts(ex, type, from, to, Part{}, read, [&](sql::Executor &on) { paid.allocate(on); });
+    for (Part &part : parts)
+        finish(part);
     if (parts.size() == 1)
         return std::move(parts.front().rows);
     size_t count = 0;
@@ -383,7 +450,7 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
     const SettingsMap settings = readSettingsMap(ex, db);
     const std::optional<QString> companyGstin = settingOf(settings, "gstin");
     const std::optional<QString> companyState = settingOf(settings, "state_code");
-    const RegisterPaid paid(ex, db, type, now);
+    RegisterPaid paid(db, type, now);
     // A part's figures in paise.
     struct Part
     {
@@ -404,7 +471,8 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
         });
     };
     Part sum;
-    for (const Part &part : readInParts(ex, type, from, to, Part{}, read)) {
+    const auto allocate = [&](sql::Executor &on) { paid.allocate(on); };
+    for (const Part &part : readInParts(ex, type, from, to, Part{}, read, allocate)) {
         sum.count += part.count;
         sum.total += part.total;
         sum.unpaid += part.unpaid;

@@ -17,8 +17,8 @@ constexpr const char *kVoucherCountSql = "SELECT COUNT(*) FROM vouchers WHERE ty
 std::atomic<size_t> g_vouchersPerPart{25000};
 std::atomic<int> g_mostParts{0};
 
-constexpr const char *kVoucherDateAtSql =
-    "SELECT date FROM vouchers WHERE type = ? AND date >= ? AND date < ? ORDER BY date LIMIT 1 OFFSET ?";
+constexpr const char *kVoucherDatesSql =
+    "SELECT date FROM vouchers WHERE type = ? AND date >= ? AND date < ? ORDER BY date";
 
 } // namespace
 
@@ -40,13 +40,18 @@ std::vector<int64_t> partBounds(sql::Executor &ex, const QString &type, int64_t 
     const int most = g_mostParts > 0 ? g_mostParts.load() : sql::parallelReadParts();
     const size_t wanted = std::min(size_t(most), count / std::max<size_t>(1, g_vouchersPerPart));
     if (wanted >= 2) {
+        // One walk of the type and date index up to the last bound: the date of the (k * count / wanted)-th voucher
+        // begins range k.
         std::vector<int64_t> bounds{first};
-        for (size_t k = 1; k < wanted; ++k) {
-            ex.forEachRow(kVoucherDateAtSql, {type, first, end, int64_t(k * count / wanted)}, [&](sql::Statement &st) {
+        size_t row = 0, k = 1;
+        ex.forEachRowWhile(kVoucherDatesSql, {type, first, end}, [&](sql::Statement &st) {
+            if (row++ == k * count / wanted) {
                 if (st.int64(0) > bounds.back())
                     bounds.push_back(st.int64(0));
-            });
-        }
+                ++k;
+            }
+            return k < wanted;
+        });
         bounds.push_back(end);
         return bounds;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -47,21 +48,31 @@ std::vector<int64_t> partBounds(sql::Executor &ex, const QString &type, int64_t 
 // one for each date range [first, end) the window is read in, in date order; `vouchers` is about how many the
 // range holds. A long window is split into ranges of about equal numbers of vouchers, read at once on connections
 // of their own (sql::readInParallel); otherwise, or where that cannot be done, the window is read once on ex.
+// `beside`, when given, is one more read of the same books: run on ex while the ranges are read on connections of
+// their own, or before the window when the window is read once. It may run twice, so it sets what it reads,
+// never adds to it.
 template <class Part, class Read>
 std::vector<Part> readInParts(sql::Executor &ex, const QString &type, const QDateTime &from, const QDateTime &to,
-                              const Part &blank, const Read &read)
+                              const Part &blank, const Read &read,
+                              const std::function<void(sql::Executor &)> &beside = {})
 {
     const int64_t first = sql::toEpochSeconds(from), end = sql::toEpochSeconds(to);
     const size_t count = voucherCount(ex, type, from, to);
     const std::vector<int64_t> bounds = partBounds(ex, type, first, end, count);
     if (!bounds.empty()) {
         std::vector<Part> parts(bounds.size() - 1, blank);
-        const bool done = sql::readInParallel(ex, int(parts.size()), [&](int i, sql::Executor &on) {
-            read(parts[size_t(i)], on, bounds[size_t(i)], bounds[size_t(i) + 1], count / parts.size() + 1);
+        const int ranges = int(parts.size()), shift = beside ? 1 : 0;
+        const bool done = sql::readInParallel(ex, ranges + shift, [&](int i, sql::Executor &on) {
+            if (i < shift)
+                return beside(on);
+            const size_t r = size_t(i - shift);
+            read(parts[r], on, bounds[r], bounds[r + 1], count / parts.size() + 1);
         });
         if (done)
             return parts;
     }
+    if (beside)
+        beside(ex);
     std::vector<Part> one(1, blank);
     read(one[0], ex, first, end, count);
     return one;
