@@ -205,11 +205,11 @@ private:
 
 // The journal's secondary indexes, dropped for the span of a rewrite of the whole journal and made again from
 // their own definitions at its end: kept up row by row, the deletes and inserts of a million entries write every
-// index page many times over, while one index made from the finished table is one sort. The indexes the
-// rewrite itself reads stay: the lines' entry index (the entries' delete reaches their lines through it) and the
-// entries' opening keys (each opening posted deletes its old entry by them; their rows are mostly empty keys,
-// kept in id order at little cost). Inside the rewrite's transaction, so a failure brings the indexes back with
-// the rows.
+// index page many times over, while one index made from the finished table is one sort. The lines' entry index
+// stays: the entries' delete reaches their lines through it. Each opening posted looks for its old entry without
+// an index then, through what is left of the journal after the delete (the manual entries and the openings
+// posted before it); kept, the opening keys' indexes cost the rebuild a third more than those looks. Inside the
+// rewrite's transaction, so a failure brings the indexes back with the rows.
 class _JournalIndexesSetAside
 {
 public:
@@ -217,9 +217,8 @@ public:
     {
         std::vector<std::string> names;
         ex.forEachRow("SELECT \"name\", \"sql\" FROM \"sqlite_master\" WHERE \"type\" = 'index' AND \"sql\" IS NOT NULL "
-                      "AND \"tbl_name\" IN ('journal_entries', 'journal_lines') AND \"name\" NOT IN "
-                      "('idx_journal_lines_entry_id', 'aux_journal_entries_party_opening_for', "
-                      "'aux_journal_entries_account_opening_for') ORDER BY \"name\"",
+                      "AND \"tbl_name\" IN ('journal_entries', 'journal_lines') AND \"name\" != "
+                      "'idx_journal_lines_entry_id' ORDER BY \"name\"",
                       {}, [&](sql::Statement &st) {
                           names.push_back(st.text(0).toStdString());
                           m_definitions.push_back(st.text(1).toStdString());
