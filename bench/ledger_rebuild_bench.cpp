@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -67,9 +68,30 @@ Books &_books(int vouchers)
     return *b;
 }
 
+// Reads of the journal through each of its indexes, timed on the copy as made and again after the rebuilds:
+// the rebuild makes the journal's indexes again, and reads must not be slower for it.
+double _journalReadsMs(AppDatabase &db)
+{
+    return db.runSync([](sql::Executor &ex) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const char *sql :
+             {"SELECT account_id, SUM(debit), SUM(credit) FROM journal_lines GROUP BY account_id",
+              "SELECT COUNT(*), TOTAL(jl.debit) FROM journal_entries je JOIN journal_lines jl ON jl.entry_id = je.id "
+              "WHERE je.date >= (SELECT MAX(date) FROM journal_entries) - 30 * 86400",
+              "SELECT party_id, TOTAL(debit - credit) FROM journal_lines WHERE party_id IN (SELECT id FROM parties "
+              "ORDER BY id LIMIT 50) GROUP BY party_id",
+              "SELECT COUNT(*) FROM journal_entries WHERE voucher_id IN (SELECT id FROM vouchers ORDER BY id DESC "
+              "LIMIT 2000)"})
+            ex.forEachRow(sql, {}, [](sql::Statement &) {});
+        return double(timer.nsecsElapsed()) / 1e6;
+    });
+}
+
 void BM_RebuildLedger(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
+    const double readsBefore = std::min(_journalReadsMs(*b.db), _journalReadsMs(*b.db));
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -83,6 +105,9 @@ void BM_RebuildLedger(benchmark::State &state)
     }
     // How far the process's resident memory rose above where it stood when the rebuild began.
     state.counters["peak_growth_MB"] = growth;
+    // The journal's reads before the first rebuild and after the last (the better of two runs each).
+    state.counters["reads_before_ms"] = readsBefore;
+    state.counters["reads_after_ms"] = std::min(_journalReadsMs(*b.db), _journalReadsMs(*b.db));
     state.counters["entries"] = double(b.entries);
     state.counters["lines"] = double(b.lines);
     // Shown beside the figures as a check on the generated books: entries whose sides differ, and the types that

@@ -21,6 +21,7 @@
 #include "features/common/page.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/reports/ledger_picker_screen.h"
 #include "features/reports/reports_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/company/company_manager.h"
@@ -29,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -59,7 +62,9 @@ QApplication &_app()
 struct Company
 {
     QTemporaryDir documents;
-    SystemClock clock;
+    // The evening of the last day of the generated books' year, so that the home screen's day and every report's
+    // present period hold vouchers (on the computer's own date they may be empty).
+    CallTimeClock clock{QDateTime(QDate(2026, 3, 31), QTime(18, 0))};
     NoLauncher launcher;
     CompanyManager manager{documents.path(), clock};
     CompanyInfo info;
@@ -76,7 +81,7 @@ struct Company
             UsersChanges owner = UsersChanges::insert("owner", "Owner", auth::hashPassword("pass1", 10));
             owner.role = QString("owner");
             const int64_t id = db->users().insert(ex, owner);
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = clock.now();
             // Remembered on this computer, as a window's sign-in service finds it.
             auth::rememberSignIn(
                 ex, *db, id, now.addDays(30),
@@ -191,7 +196,8 @@ void BM_OpenCompanyToHome(benchmark::State &state)
 
 // From the home screen to the reports screen, then every tab chosen in turn, each until its report is shown:
 // the longest frame of each choice (the window's thread away from its event loop, frame_probe.h), and the
-// process's resident memory at its peak and at the end, every tab still open.
+// process's resident memory on the home screen, at its peak and at the end, every tab still open. The ledger tab's search box is
+// typed into a letter at a time, each step's longest frame counted.
 void BM_EveryReportTab(benchmark::State &state)
 {
     _app();
@@ -208,6 +214,7 @@ void BM_EveryReportTab(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             gate = window.findChild<AppGate *>();
         }
+        state.counters["home_resident_MB"] = processCurrentMb();
         auto *reports = qobject_cast<ReportsScreen *>(gate->navigator().open(route::Reports{}));
         for (const ReportTab tab : reportTabs()) {
             FrameProbe probe;
@@ -223,13 +230,75 @@ void BM_EveryReportTab(benchmark::State &state)
             const std::string name = reportTabLabel(tab).toStdString();
             state.counters[name + " frame_ms"] = longest;
             state.counters[name + " ms"] = double(timer.nsecsElapsed()) / 1e6;
+            // The tab's search box, typed a letter at a time and cleared, each step painted.
+            if (const auto *picker = qobject_cast<LedgerPickerScreen *>(reports->content(tab))) {
+                probe.restart();
+                double painted = 0;
+                for (const char *text : {"s", "sa", "sal", "sale", "sales", ""}) {
+                    picker->searchField()->setText(QString::fromLatin1(text));
+                    QCoreApplication::processEvents();
+                    QElapsedTimer step;
+                    step.start();
+                    window.repaint();
+                    painted = std::max(painted, double(step.nsecsElapsed()) / 1e6);
+                }
+                state.counters[name + " search frame_ms"] = std::max(probe.longestMs(), painted);
+            }
         }
         state.counters["peak_MB"] = processPeakMb();
         state.counters["resident_MB"] = processCurrentMb();
     }
 }
 
+// Launching into a company whose file another program changed while no window had it open: the opening makes the
+// running totals again from the books with the progress page shown, then the home screen. The time to the home
+// screen (every figure shown), whether the progress page was shown and how far its bar went, and the longest
+// frame meanwhile.
+void BM_OpenChangedCompany(benchmark::State &state)
+{
+    _app();
+    Company *company = _company(state);
+    if (!company)
+        return;
+    double longestFrameMs = 0, homeMs = 0;
+    int progressShown = 0, lastPercent = -1;
+    for (auto _ : state) {
+        changeFromAnotherProgram(company->info.dbPath);
+        QElapsedTimer timer;
+        timer.start();
+        FrameProbe probe;
+        AppWindow window(company->manager, company->launcher);
+        window.start({"varnelo", "--company=" + company->info.id});
+        window.show();
+        bool shown = false;
+        AppGate *gate = nullptr;
+        // The window's own event loop runs meanwhile, looked at every tick: a loop of processEvents would keep the
+        // thread busy and, on a loaded machine, make it wait for a processor between ticks.
+        probe.runUntil([&] {
+            gate = window.findChild<AppGate *>();
+            if (const auto *bar = window.findChild<QProgressBar *>(QStringLiteral("rebuildProgressBar"))) {
+                shown = true;
+                lastPercent = bar->value();
+            }
+            return gate && qobject_cast<DashboardScreen *>(gate->basePage());
+        });
+        homeMs += double(timer.nsecsElapsed()) / 1e6;
+        probe.runUntil([&] { return _everyFigureShown(gate->basePage()); });
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        longestFrameMs = std::max(longestFrameMs, probe.longestMs());
+        progressShown += shown ? 1 : 0;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["home_ms"] = homeMs / n;
+    state.counters["progress_shown"] = progressShown / n;
+    state.counters["last_percent_seen"] = lastPercent;
+    state.counters["longest_frame_ms"] = longestFrameMs;
+    state.counters["vouchers"] = double(state.range(0));
+}
+
 BENCHMARK(BM_OpenCompanyToHome)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EveryReportTab)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenChangedCompany)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace open_company_bench

@@ -19,6 +19,8 @@
 #include <QLockFile>
 #include <QProcessEnvironment>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <map>
 #include <random>
@@ -346,4 +348,15 @@ SyntheticBooks copySyntheticBooks(const SyntheticBooksOptions &options, const QS
     SyntheticBooks books = db->runSync([](sql::Executor &ex) { return readSyntheticBooks(ex); });
     db->close();
     return books;
+}
+
+void changeFromAnotherProgram(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw,
+                 "UPDATE parties SET name = CASE WHEN name GLOB '*.' THEN substr(name, 1, length(name) - 1) "
+                 "ELSE name || '.' END WHERE id = (SELECT MIN(id) FROM parties)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close_v2(raw);
 }

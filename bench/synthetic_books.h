@@ -47,3 +47,7 @@ QString syntheticBooksPath(const SyntheticBooksOptions &options);
 // Copies the kept books for these options to path (replacing a file there and its -wal/-shm) and returns their
 // ids. Benchmarks that write work on such a copy.
 SyntheticBooks copySyntheticBooks(const SyntheticBooksOptions &options, const QString &path);
+// A commit to the file at path by another program: a plain connection without this program's rules renames the
+// first party (a full stop added or taken off), so each call changes the file and moves its change counter past
+// the stamp this program keeps. (Setting a column to the value it holds writes nothing and changes nothing.)
+void changeFromAnotherProgram(const QString &path);

@@ -19,11 +19,9 @@
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <map>
@@ -178,17 +176,6 @@ bool _currentKeptFile(AppDatabase &db)
                 return false;
         return true;
     });
-}
-
-// A commit by another program: a plain connection of its own, without this program's write rules, so the
-// file's change counter moves past the stamp the program's connections keep.
-void _changeFromAnotherProgram(const QString &path)
-{
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "UPDATE parties SET name = name WHERE id = (SELECT MIN(id) FROM parties)", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close_v2(raw);
 }
 
 void BM_SaveAndPost(benchmark::State &state)
@@ -389,7 +376,7 @@ void BM_ChangeCheck(benchmark::State &state)
 void BM_ChangeCheckChangedFile(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)), Copy::changedFile);
-    _changeFromAnotherProgram(b.db->connection().path());
+    changeFromAnotherProgram(b.db->connection().path());
     bool changed = false;
     for (auto _ : state)
         changed = b.db->runSync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex).value_or(true); });
@@ -427,7 +414,7 @@ void BM_ReopenChangedFile(benchmark::State &state)
     bool rebuilt = true;
     for (auto _ : state) {
         state.PauseTiming();
-        _changeFromAnotherProgram(path);
+        changeFromAnotherProgram(path);
         auto db = AppDatabase::open(path);
         QObject::connect(&db->rebuildProgress(), &RebuildProgress::changed, [&reports] { ++reports; });
         state.ResumeTiming();

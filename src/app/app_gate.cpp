@@ -208,7 +208,7 @@ void AppGate::showRoute(Route route, const QString &message)
         break;
     }
     case Route::home:
-        page = new DashboardScreen(m_scope, *m_navigator);
+        page = new DashboardScreen(m_scope, *m_navigator, m_stack);
         break;
     }
     setBase(page, route);

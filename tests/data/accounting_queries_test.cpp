@@ -484,6 +484,18 @@ protected:
             manual = *_writeEntry(ex, db(), kDay, QString("Rent for June"), {dr, cr});
         });
     }
+    // The journal's indexes as the schema holds them (name and definition), which a rebuild sets aside and makes
+    // again.
+    std::vector<std::vector<sql::SqlValue>> journalIndexes()
+    {
+        return run([&](sql::Executor &ex) {
+            std::vector<std::vector<sql::SqlValue>> rows;
+            for (const auto &r : ex.select("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name IN "
+                                           "('journal_entries', 'journal_lines') ORDER BY name"))
+                rows.push_back({r.at(0), r.at(1)});
+            return rows;
+        });
+    }
     int64_t customer = 0, supplier = 0, later = 0, earlier = 0, split = 0, manual = 0;
 };
 
@@ -496,7 +508,11 @@ TEST_F(Rebuild, KeepsManualJournalsAndRecreatesTheRestInOrder)
     for (int64_t id : {later, earlier, split})
         vouchersBefore.push_back(voucherLines(id));
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 7);
+    const auto indexesBefore = journalIndexes();
+    ASSERT_GE(indexesBefore.size(), 5u);
     run([&](sql::Executor &ex) { rebuildLedger(ex, db()); });
+
+    EXPECT_EQ(journalIndexes(), indexesBefore);
 
     EXPECT_EQ(balances(), balancesBefore);
     EXPECT_EQ(linesWhere("e.id = ?", manual), manualBefore);
@@ -532,6 +548,7 @@ TEST_F(Rebuild, FailurePartWayLeavesTheJournalAsItWas)
     // Dated last, so the rebuild has re-posted everything else when this receipt with no account fails.
     voucher("payment_in", 100, {}, kDay.addDays(30));
     const auto before = journal();
+    const auto indexesBefore = journalIndexes();
     try {
         run([&](sql::Executor &ex) { rebuildLedger(ex, db()); });
         FAIL() << "the rebuild should have been refused";
@@ -540,6 +557,7 @@ TEST_F(Rebuild, FailurePartWayLeavesTheJournalAsItWas)
         EXPECT_NE(std::string(e.what()).find("payment_in"), std::string::npos) << e.what();
     }
     EXPECT_EQ(journal(), before);
+    EXPECT_EQ(journalIndexes(), indexesBefore);
 }
 
 // Every entry posting owns, by its owner ("v12", "p3", "a7"): its date and narration, then its lines in order.

@@ -124,7 +124,9 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m->wide = width() >= kWideMinWidth;
+    // Made inside its place, it takes that place's width at once: built for the default width of a widget without
+    // a parent, a window's home screen was built twice, narrow and then wide, in the window's first frames.
+    m->wide = (parent ? parent->width() : width()) >= kWideMinWidth;
     rebuild();
     m->scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m->scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);

@@ -203,6 +203,42 @@ private:
     sql::SqlArgs m_args;
 };
 
+// The journal's secondary indexes, dropped for the span of a rewrite of the whole journal and made again from
+// their own definitions at its end: kept up row by row, the deletes and inserts of a million entries write every
+// index page many times over, while one index made from the finished table is one sort. The lines' entry index
+// stays: the entries' delete reaches their lines through it. Each opening posted looks for its old entry without
+// an index then, through what is left of the journal after the delete (the manual entries and the openings
+// posted before it); kept, the opening keys' indexes cost the rebuild a third more than those looks. Inside the
+// rewrite's transaction, so a failure brings the indexes back with the rows.
+class _JournalIndexesSetAside
+{
+public:
+    explicit _JournalIndexesSetAside(sql::Executor &ex) : m_ex(ex)
+    {
+        std::vector<std::string> names;
+        ex.forEachRow("SELECT \"name\", \"sql\" FROM \"sqlite_master\" WHERE \"type\" = 'index' AND \"sql\" IS NOT NULL "
+                      "AND \"tbl_name\" IN ('journal_entries', 'journal_lines') AND \"name\" != "
+                      "'idx_journal_lines_entry_id' ORDER BY \"name\"",
+                      {}, [&](sql::Statement &st) {
+                          names.push_back(st.text(0).toStdString());
+                          m_definitions.push_back(st.text(1).toStdString());
+                      });
+        for (const std::string &name : names)
+            ex.execute("DROP INDEX \"" + name + "\"");
+    }
+
+    void restore()
+    {
+        for (const std::string &definition : m_definitions)
+            m_ex.execute(definition);
+        m_definitions.clear();
+    }
+
+private:
+    sql::Executor &m_ex;
+    std::vector<std::string> m_definitions;
+};
+
 } // namespace
 
 bool ensureChartOfAccounts(sql::Executor &ex, AppDatabase &db)
@@ -326,6 +362,7 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
     sql::transaction(ex, [&] {
         // The day totals are recomputed once at the end instead of row by row.
         suspendDayTotals(ex);
+        _JournalIndexesSetAside indexes(ex);
         ex.execute("DELETE FROM \"journal_entries\" WHERE \"voucher_id\" IS NOT NULL OR \"party_opening_for\" IS NOT "
                    "NULL OR \"account_opening_for\" IS NOT NULL");
         std::vector<int64_t> ids;
@@ -411,6 +448,7 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
                                                 .toStdString());
                 }
             });
+        indexes.restore();
         rebuildDayTotals(ex);
         resumeDayTotals(ex);
     });

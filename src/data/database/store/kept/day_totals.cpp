@@ -78,11 +78,14 @@ const std::vector<KeptTrigger> kDayTotalsTriggers = {
      "BEGIN " VARNELO_ENTRY_LINES_IN("NEW.id", "NEW.date") "END"},
 };
 
-// Every (account, day) of the journal as the totals must hold it.
+// Every (account, day) of the journal as the totals must hold it. The entries are read in their own order and
+// each one's lines through their entry index, so both tables are read front to back; led by the lines' account
+// index, each line looked its entry up at random, which in a large file outgrows the page cache and reads the
+// entries from the disk again and again.
 #define VARNELO_JOURNAL_DAY_TOTALS                                                                                     \
     "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_KEPT_PAISE("jl.debit") "), "               \
     "SUM(" VARNELO_KEPT_PAISE("jl.credit") "), COUNT(*) "                                                                  \
-    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id GROUP BY jl.account_id, day"
+    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id GROUP BY jl.account_id, day"
 constexpr const char *kJournalDayTotalsSql = VARNELO_JOURNAL_DAY_TOTALS;
 
 // The lines of the entries dated in [from, to) by account, through the entries' date index: for the parts of a

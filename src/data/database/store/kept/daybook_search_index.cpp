@@ -18,9 +18,12 @@ namespace {
 // How many noted vouchers make the opening take them into the index (about 10 ms of work).
 constexpr int64_t kOpeningCatchUpFrom = 1000;
 
+// case_sensitive 1: the text is stored folded already, and the search folds what it looks for the same way.
+#define VARNELO_CREATE_DAYBOOK_SEARCH                                                                                  \
+    "CREATE VIRTUAL TABLE IF NOT EXISTS aux_daybook_search USING fts5(body, tokenize = 'trigram case_sensitive 1')"
+
 const std::vector<const char *> kIndexTables = {
-    // case_sensitive 1: the text is stored folded already, and the search folds what it looks for the same way.
-    "CREATE VIRTUAL TABLE IF NOT EXISTS aux_daybook_search USING fts5(body, tokenize = 'trigram case_sensitive 1')",
+    VARNELO_CREATE_DAYBOOK_SEARCH,
     // The vouchers whose text changed since the index was last brought up to date.
     "CREATE TABLE IF NOT EXISTS aux_daybook_search_queue (voucher_id INTEGER PRIMARY KEY)",
 };
@@ -92,7 +95,8 @@ const KeptSet &daybookSearchSet()
         kIndexTables,
         kIndexTriggers,
         {"aux_daybook_search_stamp", {{"vouchers", "vouchers", "last_voucher_id"}}},
-        {"DELETE FROM aux_daybook_search", "DELETE FROM aux_daybook_search_queue",
+        // Emptied by dropping it and making it again: a delete takes each row's words out of the index one by one.
+        {"DROP TABLE aux_daybook_search", VARNELO_CREATE_DAYBOOK_SEARCH, "DELETE FROM aux_daybook_search_queue",
          "INSERT INTO aux_daybook_search (rowid, body) SELECT v.id, " VARNELO_DAYBOOK_TEXT("v", "p.name")
          " FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id"},
         _mismatchLines,
@@ -141,3 +145,4 @@ std::vector<DaybookSearchMismatch> compareDaybookSearchIndex(sql::Executor &ex)
 }
 
 #undef VARNELO_DAYBOOK_TEXT
+#undef VARNELO_CREATE_DAYBOOK_SEARCH
