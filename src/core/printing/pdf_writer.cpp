@@ -89,8 +89,10 @@ struct PdfWriter::Impl
         bool trueType = false; // glyf outlines, subset from the face's own tables; else rebuilt from the outlines
         int numGlyphs = 0;
         std::vector<uint8_t> used;
-        std::vector<int32_t> unicode; // by glyph: the lowest character the character map gives it, -1 none
+        // By glyph: the lowest character the character map gives it, -1 none; shared by every document.
+        std::shared_ptr<const std::vector<int32_t>> unicode;
         bool unicodeRead = false;
+        int32_t characterOf(quint32 glyph) const { return unicode && glyph < unicode->size() ? (*unicode)[glyph] : -1; }
         // Codes from variantBase on stand for a glyph read as another character than its own, or with another
         // width (in 1/1000 em), as text extraction needs them.
         int variantBase = 0;
@@ -280,19 +282,20 @@ struct PdfWriter::Impl
         f.unicodeRead = true;
         // A face's character map is the same in every document: it is read once in the program's life.
         static QMutex readMutex;
-        static std::map<QString, std::vector<int32_t>> read;
+        static std::map<QString, std::shared_ptr<const std::vector<int32_t>>> read;
         const QMutexLocker lock(&readMutex);
-        if (const auto found = read.find(f.key); found != read.end() && found->second.size() == size_t(f.numGlyphs)) {
+        if (const auto found = read.find(f.key); found != read.end() && found->second->size() == size_t(f.numGlyphs)) {
             f.unicode = found->second;
             return;
         }
-        readUnicodeOf(f);
-        read[f.key] = f.unicode;
+        auto unicode = std::make_shared<std::vector<int32_t>>(size_t(f.numGlyphs), -1);
+        readUnicodeOf(f, *unicode);
+        f.unicode = unicode;
+        read[f.key] = std::move(unicode);
     }
 
-    static void readUnicodeOf(Face &f)
+    static void readUnicodeOf(const Face &f, std::vector<int32_t> &unicode)
     {
-        f.unicode.assign(size_t(f.numGlyphs), -1);
         std::vector<QChar> chars;
         for (char32_t c = 0x20; c < 0x10000; ++c) {
             if (!(c >= 0xD800 && c < 0xE000))
@@ -304,8 +307,8 @@ struct PdfWriter::Impl
             return;
         for (size_t i = 0; i < chars.size(); ++i) {
             const quint32 g = glyphs[i];
-            if (g != 0 && g < f.unicode.size() && f.unicode[g] < 0)
-                f.unicode[g] = chars[i].unicode();
+            if (g != 0 && g < unicode.size() && unicode[g] < 0)
+                unicode[g] = chars[i].unicode();
         }
     }
 
@@ -342,7 +345,7 @@ struct PdfWriter::Impl
     {
         Face &f = faces[size_t(s.face)];
         readUnicode(f);
-        const int32_t own = glyph < f.unicode.size() ? f.unicode[glyph] : -1;
+        const int32_t own = f.characterOf(glyph);
         const double em = width * 1000.0 / s.size;
         const long long widthKey = std::llround(em * 1000.0);
         if (own >= 0 && text.size() == 1 && text.front().unicode() == own &&
@@ -538,7 +541,7 @@ int PdfWriter::characterOf(const QRawFont &font, quint32 glyph)
         return -1;
     Impl::Face &f = d->faces[size_t(face)];
     d->readUnicode(f);
-    return glyph < f.unicode.size() ? f.unicode[glyph] : -1;
+    return f.characterOf(glyph);
 }
 
 void PdfWriter::newPage()
@@ -693,7 +696,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
-            const int32_t own = r.glyph < f.unicode.size() ? f.unicode[r.glyph] : -1;
+            const int32_t own = f.characterOf(r.glyph);
             codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width));
         } else {
             const qsizetype from = starts[size_t(r.from)], to = starts[size_t(r.to)];
@@ -825,8 +828,8 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
     readUnicode(f);
     std::vector<std::pair<int, int>> mapped;
     for (int g = 0; g < f.numGlyphs; ++g) {
-        if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
-            mapped.emplace_back(g, f.unicode[size_t(g)]);
+        if (f.used[size_t(g)] && f.characterOf(quint32(g)) >= 0)
+            mapped.emplace_back(g, f.characterOf(quint32(g)));
     }
     for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
         if (f.variantUsed[v])
