@@ -484,7 +484,10 @@ struct PdfWriter::Impl
                 s.variantUsed[v] = 1;
                 f.variantUsed[v] = 1;
             }
-            s.used[g] = 1;
+            // A glyph shown by a code of its own gets no width of its own code (MuPDF takes a glyph's width from
+            // the first code of it, and the glyph's own width is another).
+            if (code == g)
+                s.used[g] = 1;
             f.used[g] = 1;
             penX = p.x() + (code != g ? f.variantWidths[code - quint32(f.variantBase)] * s.size / 1000.0 : advance(s, g));
             penY = p.y();
@@ -496,7 +499,11 @@ struct PdfWriter::Impl
     // The face's font program: a TrueType face subset to the used glyphs, any other rebuilt from their paths.
     static QByteArray fontFile(const Face &f)
     {
-        return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used) : fontprogram::outlineFont(f.raw, f.used);
+        std::vector<fontprogram::GlyphCopy> copies;
+        for (size_t v = 0; v < f.variantGlyphs.size(); ++v)
+            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0});
+        return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used, copies)
+                          : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
     }
 
     // The steps of finish(), in the order the objects stand in the file.
@@ -511,7 +518,6 @@ struct PdfWriter::Impl
     QByteArray writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects);
     std::string widthsOf(Sized &s);
     int writeBoxFont(PdfFile &file);
-    std::string cidToGid(const Face &f) const;
     QByteArray writeImages(PdfFile &file);
     static QByteArray alphaOf(const QImage &image);
     void writeResources(PdfFile &file, const QByteArray &fonts, const QByteArray &xobjects) const;
@@ -865,20 +871,11 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
 // Per size in use the Type 0 font and its CIDFont; returns their entries of the resources' font dictionary.
 QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects)
 {
-    // A face with codes of their own maps codes to glyphs through a stream, shared by its sizes.
-    std::vector<int> glyphMaps(faces.size(), 0);
-    for (size_t i = 0; i < faces.size(); ++i) {
-        if (std::find(faces[i].variantUsed.begin(), faces[i].variantUsed.end(), 1) == faces[i].variantUsed.end())
-            continue;
-        const std::string map = cidToGid(faces[i]);
-        glyphMaps[i] = file.reserve();
-        file.object(glyphMaps[i]);
-        file.stream("/Filter /FlateDecode", deflated(map.data(), map.size(), 6));
-    }
     QByteArray fonts;
     for (Sized &s : sizes) {
         const Face &f = faces[size_t(s.face)];
-        if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end())
+        if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end() &&
+            std::find(s.variantUsed.begin(), s.variantUsed.end(), 1) == s.variantUsed.end())
             continue;
         const int type0 = file.reserve(), cid = file.reserve();
         fonts += " /" + s.resource + ' ' + PdfFile::ref(type0);
@@ -890,9 +887,7 @@ QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &fa
         file.out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                     PdfFile::ref(faceObjects.descriptors[size_t(s.face)]) + " /DW 0 /W [" +
-                    QByteArray::fromStdString(widthsOf(s)) + "] /CIDToGIDMap " +
-                    (glyphMaps[size_t(s.face)] ? PdfFile::ref(glyphMaps[size_t(s.face)]) : QByteArray("/Identity")) +
-                    " >>\nendobj\n";
+                    QByteArray::fromStdString(widthsOf(s)) + "] /CIDToGIDMap /Identity >>\nendobj\n";
     }
     return fonts;
 }
@@ -925,22 +920,6 @@ std::string PdfWriter::Impl::widthsOf(Sized &s)
     }
     widths += ']';
     return widths;
-}
-
-// The CIDToGIDMap of a face with codes of their own: each code's glyph as two bytes, the glyph itself below them.
-std::string PdfWriter::Impl::cidToGid(const Face &f) const
-{
-    std::string map;
-    map.reserve(2 * (size_t(f.variantBase) + f.variantGlyphs.size()));
-    for (int code = 0; code < f.variantBase; ++code) {
-        map += char(code >> 8);
-        map += char(code);
-    }
-    for (const quint32 glyph : f.variantGlyphs) {
-        map += char(glyph >> 8);
-        map += char(glyph);
-    }
-    return map;
 }
 
 // The missing-glyph boxes, in glyph space (1000 units an em, y up): for the stand-in font a filled square as
