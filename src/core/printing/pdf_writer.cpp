@@ -506,6 +506,50 @@ struct PdfWriter::Impl
                           : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
     }
 
+    // A face's font program as it is embedded, and compressed.
+    struct EmbeddedProgram
+    {
+        QByteArray program;
+        QByteArray deflated;
+    };
+
+    // The program of the face's used glyphs and codes of their own. The last few programs made are kept for the
+    // program's life, by the face and what it holds: a statement or a ledger printed again embeds the same subset,
+    // and making and compressing it costs more than the rest of a short document.
+    static EmbeddedProgram embeddedProgram(const Face &f)
+    {
+        QByteArray key = f.key.toUtf8();
+        key += '\0';
+        const auto add = [&key](quint32 v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
+        for (size_t g = 0; g < f.used.size(); ++g) {
+            if (f.used[g])
+                add(quint32(g));
+        }
+        key += '\0';
+        for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
+            add(f.variantUsed[v] ? f.variantGlyphs[v] : 0xFFFFFFFFu);
+            add(quint32(std::llround(f.variantWidths[v] * 1000.0)));
+        }
+        static QMutex mutex;
+        static std::deque<std::pair<QByteArray, EmbeddedProgram>> kept; // the last used first
+        {
+            const QMutexLocker lock(&mutex);
+            const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &k) { return k.first == key; });
+            if (found != kept.end()) {
+                std::rotate(kept.begin(), found, found + 1);
+                return kept.front().second;
+            }
+        }
+        EmbeddedProgram made;
+        made.program = fontFile(f);
+        made.deflated = deflated(made.program.constData(), size_t(made.program.size()), 6);
+        const QMutexLocker lock(&mutex);
+        kept.emplace_front(std::move(key), made);
+        if (kept.size() > 16)
+            kept.pop_back();
+        return made;
+    }
+
     // The steps of finish(), in the order the objects stand in the file.
     struct FaceObjects
     {
@@ -803,15 +847,15 @@ PdfWriter::Impl::FaceObjects PdfWriter::Impl::writeFaces(PdfFile &file)
         if (std::find(f.used.begin(), f.used.end(), 1) == f.used.end())
             continue;
         f.name = QByteArray(6, char('A' + i % 26)) + '+' + f.name; // a subset
-        const QByteArray program = fontFile(f);
+        const EmbeddedProgram embedded = embeddedProgram(f);
+        const QByteArray &program = embedded.program;
         const QByteArray head = sfntTable(program, "head");
         const QByteArray hhea = sfntTable(program, "hhea");
         const double scale = 1000.0 / std::max<int>(1, be16(head, 18));
         const auto scaled = [&](int v) { return QByteArray::number(qRound(v * scale)); };
         const int programObject = file.reserve();
         file.object(programObject);
-        file.stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode",
-                    deflated(program.constData(), size_t(program.size()), 6));
+        file.stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode", embedded.deflated);
         objects.descriptors[i] = file.reserve();
         file.object(objects.descriptors[i]);
         file.out += "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags 4 /FontBBox [" +

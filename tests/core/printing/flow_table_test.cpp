@@ -191,6 +191,33 @@ TEST(FlowText, APlainLineLandsWhereQTextLayoutPutsIt)
     EXPECT_TRUE(a == b);
 }
 
+// Font programs kept from earlier documents are those of the same glyphs only: a document written again is the same
+// file, and one with other letters written between draws its own (about as much ink as the first, not only the
+// letters they share).
+TEST(FlowText, ADocumentWrittenAgainIsTheSameFile)
+{
+    const auto pdf = [](const QString &line) {
+        FlowDocument doc;
+        doc.pageSize = QPageSize(QSizeF(200, 100), QPageSize::Point);
+        doc.blocks = {text(line, TextStyle{.size = 11}), text(line, TextStyle{.size = 11, .bold = true})};
+        return renderPdf(doc);
+    };
+    const auto ink = [](const QByteArray &file) {
+        const QImage page = testsupport::PdfProbe(file).render(1, 144);
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QString cash = QStringLiteral("Cash 1,234.50"), jug = QStringLiteral("Wavy Quartz Jug");
+    const QByteArray first = pdf(cash), other = pdf(jug);
+    EXPECT_EQ(pdf(cash), first);
+    EXPECT_EQ(pdf(jug), other);
+    EXPECT_EQ(testsupport::PdfProbe(other).flatText().simplified(), jug + QLatin1Char(' ') + jug);
+    EXPECT_GT(ink(other), ink(first) / 2);
+}
+
 // A long table over many pages: the header on every page, every row once and whole on one page, in order, with
 // rows of several lines and of the second font among the plain ones, and the text after it on the last page.
 TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)
