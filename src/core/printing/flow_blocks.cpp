@@ -51,7 +51,8 @@ public:
     double height(const QPaintDevice *device, double width) const override
     {
         LineShaper *shaper = nullptr;
-        if (_plainWidth(device, shaper) != LineShaper::notPlain && shaper->fitsIn(m_text, width))
+        if (const int64_t width64 = _plainWidth(device, shaper);
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width))
             return shaper->lineHeight();
         QTextLayout layout;
         return _layout(layout, device, width);
@@ -63,7 +64,7 @@ public:
             return;
         LineShaper *shaper = nullptr;
         if (const int64_t width64 = _plainWidth(device, shaper);
-            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width)) {
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width)) {
             // Placed as QTextLayout places its one line: aligned in the width (both in its 1/64 point, the width cut
             // down to it), the glyphs on its baseline.
             const int64_t free64 = int64_t(std::max(1.0, width) * 64.0) - width64;

@@ -301,7 +301,7 @@ private:
             // A plain line fits as QTextLayout decides it; of a shaped one a 1/64 point of room is kept, and a
             // line that only just fits is left to QTextLayout to decide.
             if (m.shaped[index] ? m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0))
-                                : shaper.fitsIn(content, inner))
+                                : shaper.fitsIn(content, m.lines[index], inner))
                 return m.shaped[index] ? m.shaped[index]->height : shaper.lineHeight();
             m.lines[index] = LineShaper::notPlain;
             m.shaped[index] = nullptr;

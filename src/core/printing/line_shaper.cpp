@@ -150,6 +150,7 @@ void LineShaper::_copy(const Learnt &from, Learnt &to)
             to.asciiPairs[i] = from.asciiPairs[i];
     }
     to.otherPairs.insert(from.otherPairs.begin(), from.otherPairs.end());
+    to.widestOverhang64 = std::max(to.widestOverhang64, from.widestOverhang64);
 }
 
 std::map<QString, LineShaper::Learnt> &LineShaper::_learntFonts()
@@ -227,6 +228,7 @@ const LineShaper::Glyph &LineShaper::_glyph(char16_t c)
     // QTextLayout's own measure of the ink past the advance: the glyph's right bearing, when it is negative.
     const double bearing = QFontMetricsF(m_font).rightBearing(QChar(c));
     g.overhang64 = bearing < 0 ? int32_t(std::ceil(-bearing * 64.0)) : 0;
+    m_learnt.widestOverhang64 = std::max(m_learnt.widestOverhang64, g.overhang64);
     g.state = 1;
     return g;
 }
@@ -283,9 +285,12 @@ int64_t LineShaper::width64(QStringView text)
     return sum;
 }
 
-bool LineShaper::fitsIn(QStringView text, double width) const
+bool LineShaper::fitsIn(QStringView text, int64_t width64, double width) const
 {
     const int64_t room = int64_t(std::floor(std::max(1.0, width) * 64.0));
+    // No glyph's ink reaches further past the line's end than the widest overhang of any.
+    if (width64 + m_learnt.widestOverhang64 <= room)
+        return true;
     int64_t x = 0;
     for (const QChar c : text) {
         const Glyph &g = _known(c.unicode());

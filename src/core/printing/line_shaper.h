@@ -75,10 +75,10 @@ public:
     static constexpr int64_t notPlain = -1;
     // The width of the text in 1/64 point, or notPlain (also for an empty text or one ending in a space).
     int64_t width64(QStringView text);
-    // Whether a plain text (as width64 accepted it) stays one line in QTextLayout at the line width: no glyph's
+    // Whether a plain text (as width64 accepted it, `width64` its answer) stays one line in QTextLayout at the line width: no glyph's
     // ink reaches past the width where the glyph ends (its advances so far and how far its ink overhangs its own
     // advance), which is what QTextLayout checks before it wraps. False leaves the decision to QTextLayout.
-    bool fitsIn(QStringView text, double width) const;
+    bool fitsIn(QStringView text, int64_t width64, double width) const;
     // Appends the glyphs of a plain text (as width64 accepted it) with the first at `origin` (on the baseline).
     void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
 
@@ -102,6 +102,7 @@ private:
         std::vector<std::unique_ptr<std::array<Glyph, 256>>> glyphs; // by UTF-16 code unit, in pages
         std::vector<int8_t> asciiPairs;                               // 128 × 128: 0 unknown, 1 plain, -1 not
         std::unordered_map<uint32_t, bool> otherPairs;
+        int32_t widestOverhang64 = 0; // of the plain glyphs known
     };
     static void _copy(const Learnt &from, Learnt &to);
     static std::map<QString, Learnt> &_learntFonts();

@@ -142,11 +142,11 @@ TEST(LineShaper, APlainLineFitsOnlyWhereQTextLayoutKeepsItOneLine)
                 continue;
             const double natural = std::ceil(double(width) / 64.0 * 100.0) / 100.0 + 0.01;
             if (text.front().isDigit()) {
-                EXPECT_TRUE(shaper.fitsIn(text, natural));
+                EXPECT_TRUE(shaper.fitsIn(text, width, natural));
             }
             for (int64_t w = width - 8; w <= width + 80; ++w) {
                 const double at = double(w) / 64.0 + 0.003;
-                if (shaper.fitsIn(text, at)) {
+                if (shaper.fitsIn(text, width, at)) {
                     EXPECT_EQ(_lineCount(text, font, at), 1) << at;
                 }
             }
