@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,17 @@ int _pages(const QByteArray &pdf)
     return int(QString::fromLatin1(pdf).count(page));
 }
 
+// With STATEMENT_PDF_DIR set, each benchmark's last file is written there (name.pdf), to look at or compare.
+void _keep(const char *name, const QByteArray &pdf)
+{
+    const QString dir = qEnvironmentVariable("STATEMENT_PDF_DIR");
+    if (dir.isEmpty())
+        return;
+    QFile file(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+}
+
 void _report(benchmark::State &state, int pages)
 {
     state.counters["pages"] = pages;
@@ -78,11 +90,13 @@ void BM_TrialBalancePdf(benchmark::State &state)
     const auto rows = _rows(int(state.range(0)));
     const bool grouped = state.range(1) != 0;
     int pages = 0;
+    QByteArray pdf;
     for (auto _ : state) {
-        const QByteArray pdf = renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", {}, grouped, rows);
+        pdf = renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", {}, grouped, rows);
         pages = _pages(pdf);
         benchmark::DoNotOptimize(pdf.data());
     }
+    _keep(grouped ? "trial_balance_grouped" : "trial_balance", pdf);
     _report(state, pages);
 }
 BENCHMARK(BM_TrialBalancePdf)->ArgsProduct({{200}, {0, 1}})->ArgNames({"accounts", "grouped"})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -92,11 +106,13 @@ void BM_BalanceSheetPdf(benchmark::State &state)
     _app();
     const BalanceSheet sheet = _sheet(_rows(int(state.range(0))));
     int pages = 0;
+    QByteArray pdf;
     for (auto _ : state) {
-        const QByteArray pdf = renderBalanceSheetPdf(QDate(2025, 3, 31), sheet, "Sharma Traders", {});
+        pdf = renderBalanceSheetPdf(QDate(2025, 3, 31), sheet, "Sharma Traders", {});
         pages = _pages(pdf);
         benchmark::DoNotOptimize(pdf.data());
     }
+    _keep("balance_sheet", pdf);
     _report(state, pages);
 }
 BENCHMARK(BM_BalanceSheetPdf)->Arg(200)->ArgName("accounts")->Unit(benchmark::kMillisecond)->UseRealTime();

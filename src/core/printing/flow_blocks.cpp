@@ -37,6 +37,9 @@ public:
     {
         if (m_text.isEmpty())
             return 0;
+        LineShaper *shaper = nullptr;
+        if (const int64_t width64 = _plainWidth(device, shaper); width64 != LineShaper::notPlain)
+            return std::ceil(double(width64) / 64.0 * 100.0) / 100.0 + 0.01;
         QTextLayout layout;
         _layout(layout, device, _unbounded);
         double widest = 0;
@@ -47,6 +50,10 @@ public:
 
     double height(const QPaintDevice *device, double width) const override
     {
+        LineShaper *shaper = nullptr;
+        if (const int64_t width64 = _plainWidth(device, shaper);
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width))
+            return shaper->lineHeight();
         QTextLayout layout;
         return _layout(layout, device, width);
     }
@@ -55,12 +62,35 @@ public:
     {
         if (m_text.isEmpty())
             return;
+        LineShaper *shaper = nullptr;
+        if (const int64_t width64 = _plainWidth(device, shaper);
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width)) {
+            // Placed as QTextLayout places its one line: aligned in the width (both in its 1/64 point, the width cut
+            // down to it), the glyphs on its baseline.
+            const int64_t free64 = int64_t(std::max(1.0, width) * 64.0) - width64;
+            const double offset = m_align == Align::right    ? double(free64) / 64.0
+                                  : m_align == Align::center ? double(free64 / 2) / 64.0
+                                                             : 0.0;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            shaper->appendGlyphs(m_text, topLeft + QPointF(offset, shaper->ascent()), glyphs, positions);
+            canvas.drawGlyphs(shaper->rawFont(), glyphs, positions, m_spans.front().style.color);
+            return;
+        }
         QTextLayout layout;
         _layout(layout, device, width);
         canvas.drawText(layout, topLeft);
     }
 
 private:
+    // A text of one style on one line of plain characters is measured and drawn from the document's line shaper,
+    // as a table's cells are: its width in 1/64 point, or LineShaper::notPlain when QTextLayout lays it out.
+    int64_t _plainWidth(const QPaintDevice *device, LineShaper *&shaper) const
+    {
+        shaper = m_spans.size() == 1 ? documentShaper(m_spans.front().style, device) : nullptr;
+        return shaper ? shaper->width64(m_text) : LineShaper::notPlain;
+    }
+
     // Lays the text out at the width; returns its height. An empty text is one line of its style high.
     double _layout(QTextLayout &layout, const QPaintDevice *device, double width) const
     {

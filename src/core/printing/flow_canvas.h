@@ -14,7 +14,15 @@
 #include <QStringView>
 #include <QTextLayout>
 
+class QPaintDevice;
+
 namespace printing {
+
+struct TextStyle;
+
+// The line shaper of the style in the document renderPdf() is writing, made once for the document; null outside
+// one, or on another device than measuringDevice().
+LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device);
 
 // What the flow layout's blocks draw with: their shapes, glyphs, laid-out texts and images handed to the
 // document's PdfWriter, in points from the page's top left.

@@ -61,6 +61,11 @@ std::shared_ptr<LineShaper> _shaperFor(const TextStyle &style, const QPaintDevic
 
 } // namespace
 
+LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device)
+{
+    return t_document && device == measuringDevice() ? _shaperFor(style, device).get() : nullptr;
+}
+
 // A table: every cell measured once per width, then painted a run of rows at a time (the header, then the rows
 // that fit on a page), so the document can break it between rows. A cell of one line of plain characters (most
 // cells of a long table: dates, amounts, names) is measured and drawn from its characters' glyphs, and all such
@@ -291,14 +296,16 @@ private:
     {
         const bool header = index < m_table.columns.size();
         const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+        const QString &content = _cellText(index);
         if (m.lines[index] != LineShaper::notPlain) {
-            // A 1/64 point of room kept: a line that only just fits is left to QTextLayout to decide.
-            if (m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0)))
+            // A plain line fits as QTextLayout decides it; of a shaped one a 1/64 point of room is kept, and a
+            // line that only just fits is left to QTextLayout to decide.
+            if (m.shaped[index] ? m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0))
+                                : shaper.fitsIn(content, m.lines[index], inner))
                 return m.shaped[index] ? m.shaped[index]->height : shaper.lineHeight();
             m.lines[index] = LineShaper::notPlain;
             m.shaped[index] = nullptr;
         }
-        const QString &content = _cellText(index);
         if (content.isEmpty())
             return QFontMetricsF(fontFor(header ? m_table.style.header : m_table.style.cell, device)).height();
         return _textBlock(index, content)->height(device, inner);

@@ -1,11 +1,14 @@
 #include "core/printing/line_shaper.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace printing {
@@ -118,8 +121,48 @@ bool _mayBePlain(char16_t c)
 
 } // namespace
 
-LineShaper::LineShaper(const QFont &font) : m_font(font), m_glyphs(0x100), m_asciiPairs(128 * 128, 0)
+namespace {
+
+// What the program learnt of each font's characters, by the font (its families, its description and the face
+// and size its text is drawn in).
+QMutex g_learntMutex;
+
+} // namespace
+
+// Copies what `from` knows into `to` (which may know nothing yet).
+void LineShaper::_copy(const Learnt &from, Learnt &to)
 {
+    to.glyphs.resize(0x100);
+    to.asciiPairs.resize(128 * 128, 0);
+    for (size_t p = 0; p < from.glyphs.size(); ++p) {
+        if (!from.glyphs[p])
+            continue;
+        std::unique_ptr<std::array<Glyph, 256>> &page = to.glyphs[p];
+        if (!page)
+            page = std::make_unique<std::array<Glyph, 256>>();
+        for (size_t i = 0; i < 256; ++i) {
+            if ((*from.glyphs[p])[i].state != 0)
+                (*page)[i] = (*from.glyphs[p])[i];
+        }
+    }
+    for (size_t i = 0; i < from.asciiPairs.size(); ++i) {
+        if (from.asciiPairs[i] != 0)
+            to.asciiPairs[i] = from.asciiPairs[i];
+    }
+    to.otherPairs.insert(from.otherPairs.begin(), from.otherPairs.end());
+    to.widestOverhang64 = std::max(to.widestOverhang64, from.widestOverhang64);
+}
+
+std::map<QString, LineShaper::Learnt> &LineShaper::_learntFonts()
+{
+    static std::map<QString, LineShaper::Learnt> fonts;
+    return fonts;
+}
+
+LineShaper::LineShaper(const QFont &font) : m_font(font)
+{
+    m_learnt.glyphs.resize(0x100);
+    m_learnt.asciiPairs.assign(128 * 128, 0);
     const Shaped digit = _shape(QStringLiteral("0"), m_font);
     if (!digit.oneLine || digit.runs.size() != 1 || digit.runs.front().glyphIndexes().size() != 1)
         return;
@@ -128,11 +171,29 @@ LineShaper::LineShaper(const QFont &font) : m_font(font), m_glyphs(0x100), m_asc
     m_descent = digit.descent;
     m_lineHeight = digit.height;
     m_usable = m_raw.isValid();
+    if (!m_usable)
+        return;
+    m_key = m_font.families().join(QLatin1Char('\n')) + QLatin1Char('\n') + m_font.toString() + QLatin1Char('\n') +
+            QString::number(int(m_font.hintingPreference())) + QLatin1Char('\n') + m_raw.familyName() +
+            QLatin1Char('\n') + m_raw.styleName() + QLatin1Char('\n') + QString::number(m_raw.pixelSize()) +
+            QLatin1Char('\n') + QString::number(m_raw.weight()) + QLatin1Char('\n') +
+            QString::number(int(m_raw.style()));
+    const QMutexLocker lock(&g_learntMutex);
+    if (const auto found = _learntFonts().find(m_key); found != _learntFonts().end())
+        _copy(found->second, m_learnt);
+}
+
+LineShaper::~LineShaper()
+{
+    if (!m_learning || m_key.isEmpty())
+        return;
+    const QMutexLocker lock(&g_learntMutex);
+    _copy(m_learnt, _learntFonts()[m_key]);
 }
 
 LineShaper::Glyph &LineShaper::_slot(char16_t c)
 {
-    std::unique_ptr<std::array<Glyph, 256>> &page = m_glyphs[c >> 8];
+    std::unique_ptr<std::array<Glyph, 256>> &page = m_learnt.glyphs[c >> 8];
     if (!page)
         page = std::make_unique<std::array<Glyph, 256>>();
     return (*page)[c & 0xff];
@@ -141,7 +202,7 @@ LineShaper::Glyph &LineShaper::_slot(char16_t c)
 const LineShaper::Glyph &LineShaper::_known(char16_t c) const
 {
     static const Glyph unknown;
-    const std::unique_ptr<std::array<Glyph, 256>> &page = m_glyphs[c >> 8];
+    const std::unique_ptr<std::array<Glyph, 256>> &page = m_learnt.glyphs[c >> 8];
     return page ? (*page)[c & 0xff] : unknown;
 }
 
@@ -150,6 +211,7 @@ const LineShaper::Glyph &LineShaper::_glyph(char16_t c)
     Glyph &g = _slot(c);
     if (g.state != 0)
         return g;
+    m_learning = true;
     g.state = -1;
     if (!m_usable || !_mayBePlain(c))
         return g;
@@ -163,6 +225,10 @@ const LineShaper::Glyph &LineShaper::_glyph(char16_t c)
         return g;
     g.index = run.glyphIndexes().front();
     g.advance64 = int32_t(s.width64);
+    // QTextLayout's own measure of the ink past the advance: the glyph's right bearing, when it is negative.
+    const double bearing = QFontMetricsF(m_font).rightBearing(QChar(c));
+    g.overhang64 = bearing < 0 ? int32_t(std::ceil(-bearing * 64.0)) : 0;
+    m_learnt.widestOverhang64 = std::max(m_learnt.widestOverhang64, g.overhang64);
     g.state = 1;
     return g;
 }
@@ -184,16 +250,19 @@ bool LineShaper::_plainPair(char16_t a, char16_t b)
                s.width64 == int64_t(ga.advance64) + gb.advance64;
     };
     if (a < 128 && b < 128) {
-        int8_t &known = m_asciiPairs[size_t(a) * 128 + b];
-        if (known == 0)
+        int8_t &known = m_learnt.asciiPairs[size_t(a) * 128 + b];
+        if (known == 0) {
+            m_learning = true;
             known = decide() ? 1 : -1;
+        }
         return known > 0;
     }
     const uint32_t key = (uint32_t(a) << 16) | b;
-    const auto found = m_otherPairs.find(key);
-    if (found != m_otherPairs.end())
+    const auto found = m_learnt.otherPairs.find(key);
+    if (found != m_learnt.otherPairs.end())
         return found->second;
-    return m_otherPairs.emplace(key, decide()).first->second;
+    m_learning = true;
+    return m_learnt.otherPairs.emplace(key, decide()).first->second;
 }
 
 int64_t LineShaper::width64(QStringView text)
@@ -214,6 +283,22 @@ int64_t LineShaper::width64(QStringView text)
         previous = c;
     }
     return sum;
+}
+
+bool LineShaper::fitsIn(QStringView text, int64_t width64, double width) const
+{
+    const int64_t room = int64_t(std::floor(std::max(1.0, width) * 64.0));
+    // No glyph's ink reaches further past the line's end than the widest overhang of any.
+    if (width64 + m_learnt.widestOverhang64 <= room)
+        return true;
+    int64_t x = 0;
+    for (const QChar c : text) {
+        const Glyph &g = _known(c.unicode());
+        x += g.advance64;
+        if (x + g.overhang64 > room)
+            return false;
+    }
+    return true;
 }
 
 void LineShaper::appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <array>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,9 @@ class LineShaper
 {
 public:
     explicit LineShaper(const QFont &font);
+    ~LineShaper();
+    LineShaper(const LineShaper &) = delete;
+    LineShaper &operator=(const LineShaper &) = delete;
 
     // The font's first face; false when even a digit is not drawn by it alone (nothing is plain then).
     bool usable() const { return m_usable; }
@@ -71,6 +75,10 @@ public:
     static constexpr int64_t notPlain = -1;
     // The width of the text in 1/64 point, or notPlain (also for an empty text or one ending in a space).
     int64_t width64(QStringView text);
+    // Whether a plain text (as width64 accepted it, `width64` its answer) stays one line in QTextLayout at the line width: no glyph's
+    // ink reaches past the width where the glyph ends (its advances so far and how far its ink overhangs its own
+    // advance), which is what QTextLayout checks before it wraps. False leaves the decision to QTextLayout.
+    bool fitsIn(QStringView text, int64_t width64, double width) const;
     // Appends the glyphs of a plain text (as width64 accepted it) with the first at `origin` (on the baseline).
     void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
 
@@ -83,8 +91,21 @@ private:
     {
         quint32 index = 0;
         int32_t advance64 = 0;
-        int8_t state = 0; // 0 unknown, 1 plain, -1 not plain
+        int32_t overhang64 = 0; // the ink past the advance, 0 for none
+        int8_t state = 0;       // 0 unknown, 1 plain, -1 not plain
     };
+    // What is known of a font's characters and pairs, the same in every document: shapers of one font start from
+    // what the program learnt before and hand back what they learnt when they go (under a lock, so documents
+    // written on several threads share it).
+    struct Learnt
+    {
+        std::vector<std::unique_ptr<std::array<Glyph, 256>>> glyphs; // by UTF-16 code unit, in pages
+        std::vector<int8_t> asciiPairs;                               // 128 × 128: 0 unknown, 1 plain, -1 not
+        std::unordered_map<uint32_t, bool> otherPairs;
+        int32_t widestOverhang64 = 0; // of the plain glyphs known
+    };
+    static void _copy(const Learnt &from, Learnt &to);
+    static std::map<QString, Learnt> &_learntFonts();
     const Glyph &_glyph(char16_t c);
     // The slot of `c`: the table is made in pages of 256 code units as characters of them are asked for, so a
     // shaper costs little to make (a document makes one per text style).
@@ -98,9 +119,9 @@ private:
     double m_lineHeight = 0;
     double m_ascent = 0;
     double m_descent = 0;
-    std::vector<std::unique_ptr<std::array<Glyph, 256>>> m_glyphs; // by UTF-16 code unit, in pages
-    std::vector<int8_t> m_asciiPairs; // 128 × 128: 0 unknown, 1 plain, -1 not
-    std::unordered_map<uint32_t, bool> m_otherPairs;
+    QString m_key; // of the font in the program's learnt tables
+    Learnt m_learnt;
+    bool m_learning = false; // something was found out since the shaper was made
     std::unordered_map<QString, std::unique_ptr<ShapedLine>> m_shaped; // null: not one line
 };
 

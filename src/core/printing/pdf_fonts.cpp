@@ -181,7 +181,7 @@ QByteArray trueTypeGlyph(const QPainterPath &path, GlyphBox &box)
 
 } // namespace
 
-QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used)
+QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used, const std::vector<GlyphCopy> &copies)
 {
     const int numGlyphs = int(used.size());
     std::map<QByteArray, QByteArray> tables;
@@ -200,6 +200,10 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
     };
     std::vector<uint8_t> keep = used;
     keep[0] = 1;
+    for (const GlyphCopy &copy : copies) {
+        if (copy.used && copy.glyph < keep.size())
+            keep[copy.glyph] = 1;
+    }
     // Composite glyphs name their parts: keep those too (parts may be composite themselves).
     std::vector<int> pending;
     for (int g = 0; g < numGlyphs; ++g) {
@@ -242,6 +246,41 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
             newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
         }
     }
+    if (!copies.empty()) {
+        // Each copy is its glyph's data again (a composite one names the same parts); the metrics are written out
+        // in full, a copy's with its own advance.
+        const QByteArray &hmtx = tables["hmtx"];
+        const int longMetrics = std::max(1, int(be16(tables["hhea"], 34)));
+        const auto advanceOf = [&](int g) { return be16(hmtx, qsizetype(std::min(g, longMetrics - 1)) * 4); };
+        const auto bearingOf = [&](int g) {
+            return g < longMetrics ? be16(hmtx, qsizetype(g) * 4 + 2)
+                                   : be16(hmtx, qsizetype(longMetrics) * 4 + qsizetype(g - longMetrics) * 2);
+        };
+        const double upem = std::max<int>(16, be16(tables["head"], 18));
+        QByteArray metrics;
+        uint16_t widest = 0;
+        const auto metric = [&](uint16_t advance, uint16_t bearing) {
+            metrics.append(char(advance >> 8)).append(char(advance)).append(char(bearing >> 8)).append(char(bearing));
+            widest = std::max(widest, advance);
+        };
+        for (int g = 0; g < numGlyphs; ++g)
+            metric(advanceOf(g), bearingOf(g));
+        for (const GlyphCopy &copy : copies) {
+            append32(newLoca, uint32_t(newGlyf.size()));
+            const int g = int(copy.glyph);
+            if (copy.used && g < numGlyphs && offset(g + 1) > offset(g) && offset(g + 1) <= uint32_t(glyf.size())) {
+                newGlyf.append(glyf.constData() + offset(g), qsizetype(offset(g + 1) - offset(g)));
+                newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
+            }
+            metric(uint16_t(std::max(0L, std::lround(copy.advance * upem / 1000.0))),
+                   g < numGlyphs ? bearingOf(g) : 0);
+        }
+        const int total = numGlyphs + int(copies.size());
+        tables["hmtx"] = metrics;
+        put16(tables["hhea"], 34, uint16_t(total));
+        put16(tables["hhea"], 10, widest);
+        put16(tables["maxp"], 4, uint16_t(total));
+    }
     append32(newLoca, uint32_t(newGlyf.size()));
     put16(tables["head"], 50, 1);
     tables.emplace("glyf", newGlyf);
@@ -249,7 +288,8 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
     return sfntFile(0x00010000, std::move(tables));
 }
 
-QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used)
+QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used, int firstCopy,
+                       const std::vector<GlyphCopy> &copies)
 {
     const int numGlyphs = int(used.size());
     int last = 0;
@@ -257,7 +297,7 @@ QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used)
         if (used[size_t(g)])
             last = g;
     }
-    const int count = last + 1;
+    const int count = copies.empty() ? last + 1 : firstCopy + int(copies.size());
     const int upem = std::max(16, face.unitsPerEm() > 0 ? qRound(face.unitsPerEm()) : 1000);
     QRawFont units = face;
     units.setPixelSize(upem);
@@ -268,12 +308,18 @@ QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used)
     for (int g = 0; g < count; ++g) {
         append32(loca, uint32_t(glyf.size()));
         GlyphBox box;
-        if (used[size_t(g)])
-            glyf += trueTypeGlyph(units.pathForGlyph(quint32(g)), box);
-        quint32 index = quint32(g);
+        // A glyph of the face, or from firstCopy on a copy of one with an advance of its own.
+        const GlyphCopy *copy = g >= firstCopy && size_t(g - firstCopy) < copies.size() ? &copies[size_t(g - firstCopy)]
+                                                                                       : nullptr;
+        const bool drawn = copy ? copy->used : g < numGlyphs && used[size_t(g)];
+        quint32 index = copy ? copy->glyph : quint32(g);
+        if (drawn)
+            glyf += trueTypeGlyph(units.pathForGlyph(index), box);
         QPointF advance;
-        if (used[size_t(g)])
+        if (drawn && !copy)
             units.advancesForGlyphIndexes(&index, &advance, 1);
+        else if (drawn)
+            advance.setX(copy->advance * upem / 1000.0);
         const int width = std::max(0, qRound(advance.x()));
         hmtx.append(char(width >> 8)).append(char(width));
         hmtx.append(char(box.xMin >> 8)).append(char(box.xMin));

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -105,15 +106,25 @@ inline std::string pdfTextString(const QString &text)
     return out;
 }
 
+// A small stream gets a window no larger than it needs (and a hash table to match): zlib clears both for every
+// stream, which costs more than compressing a page or a character map.
 inline QByteArray deflated(const char *data, size_t size, int level)
 {
-    uLongf bound = compressBound(uLong(size));
-    QByteArray out(qsizetype(bound), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &bound, reinterpret_cast<const Bytef *>(data), uLong(size),
-                  level) != Z_OK)
+    int windowBits = 9;
+    while (windowBits < 15 && (size_t(1) << windowBits) < size + 262)
+        ++windowBits;
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, windowBits, std::max(1, windowBits - 7), Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    out.resize(qsizetype(bound));
-    return out;
+    QByteArray out(qsizetype(deflateBound(&z, uLong(size))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    z.avail_in = uInt(size);
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 // The path's segments (Qt's curves are cubic, as PDF's are).

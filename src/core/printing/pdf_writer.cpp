@@ -89,8 +89,10 @@ struct PdfWriter::Impl
         bool trueType = false; // glyf outlines, subset from the face's own tables; else rebuilt from the outlines
         int numGlyphs = 0;
         std::vector<uint8_t> used;
-        std::vector<int32_t> unicode; // by glyph: the lowest character the character map gives it, -1 none
+        // By glyph: the lowest character the character map gives it, -1 none; shared by every document.
+        std::shared_ptr<const std::vector<int32_t>> unicode;
         bool unicodeRead = false;
+        int32_t characterOf(quint32 glyph) const { return unicode && glyph < unicode->size() ? (*unicode)[glyph] : -1; }
         // Codes from variantBase on stand for a glyph read as another character than its own, or with another
         // width (in 1/1000 em), as text extraction needs them.
         int variantBase = 0;
@@ -280,19 +282,20 @@ struct PdfWriter::Impl
         f.unicodeRead = true;
         // A face's character map is the same in every document: it is read once in the program's life.
         static QMutex readMutex;
-        static std::map<QString, std::vector<int32_t>> read;
+        static std::map<QString, std::shared_ptr<const std::vector<int32_t>>> read;
         const QMutexLocker lock(&readMutex);
-        if (const auto found = read.find(f.key); found != read.end() && found->second.size() == size_t(f.numGlyphs)) {
+        if (const auto found = read.find(f.key); found != read.end() && found->second->size() == size_t(f.numGlyphs)) {
             f.unicode = found->second;
             return;
         }
-        readUnicodeOf(f);
-        read[f.key] = f.unicode;
+        auto unicode = std::make_shared<std::vector<int32_t>>(size_t(f.numGlyphs), -1);
+        readUnicodeOf(f, *unicode);
+        f.unicode = unicode;
+        read[f.key] = std::move(unicode);
     }
 
-    static void readUnicodeOf(Face &f)
+    static void readUnicodeOf(const Face &f, std::vector<int32_t> &unicode)
     {
-        f.unicode.assign(size_t(f.numGlyphs), -1);
         std::vector<QChar> chars;
         for (char32_t c = 0x20; c < 0x10000; ++c) {
             if (!(c >= 0xD800 && c < 0xE000))
@@ -304,8 +307,8 @@ struct PdfWriter::Impl
             return;
         for (size_t i = 0; i < chars.size(); ++i) {
             const quint32 g = glyphs[i];
-            if (g != 0 && g < f.unicode.size() && f.unicode[g] < 0)
-                f.unicode[g] = chars[i].unicode();
+            if (g != 0 && g < unicode.size() && unicode[g] < 0)
+                unicode[g] = chars[i].unicode();
         }
     }
 
@@ -342,7 +345,7 @@ struct PdfWriter::Impl
     {
         Face &f = faces[size_t(s.face)];
         readUnicode(f);
-        const int32_t own = glyph < f.unicode.size() ? f.unicode[glyph] : -1;
+        const int32_t own = f.characterOf(glyph);
         const double em = width * 1000.0 / s.size;
         const long long widthKey = std::llround(em * 1000.0);
         if (own >= 0 && text.size() == 1 && text.front().unicode() == own &&
@@ -481,7 +484,10 @@ struct PdfWriter::Impl
                 s.variantUsed[v] = 1;
                 f.variantUsed[v] = 1;
             }
-            s.used[g] = 1;
+            // A glyph shown by a code of its own gets no width of its own code (MuPDF takes a glyph's width from
+            // the first code of it, and the glyph's own width is another).
+            if (code == g)
+                s.used[g] = 1;
             f.used[g] = 1;
             penX = p.x() + (code != g ? f.variantWidths[code - quint32(f.variantBase)] * s.size / 1000.0 : advance(s, g));
             penY = p.y();
@@ -493,7 +499,55 @@ struct PdfWriter::Impl
     // The face's font program: a TrueType face subset to the used glyphs, any other rebuilt from their paths.
     static QByteArray fontFile(const Face &f)
     {
-        return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used) : fontprogram::outlineFont(f.raw, f.used);
+        std::vector<fontprogram::GlyphCopy> copies;
+        for (size_t v = 0; v < f.variantGlyphs.size(); ++v)
+            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0});
+        return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used, copies)
+                          : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
+    }
+
+    // A face's font program as it is embedded, and compressed.
+    struct EmbeddedProgram
+    {
+        QByteArray program;
+        QByteArray deflated;
+    };
+
+    // The program of the face's used glyphs and codes of their own. The last few programs made are kept for the
+    // program's life, by the face and what it holds: a statement or a ledger printed again embeds the same subset,
+    // and making and compressing it costs more than the rest of a short document.
+    static EmbeddedProgram embeddedProgram(const Face &f)
+    {
+        QByteArray key = f.key.toUtf8();
+        key += '\0';
+        const auto add = [&key](quint32 v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
+        for (size_t g = 0; g < f.used.size(); ++g) {
+            if (f.used[g])
+                add(quint32(g));
+        }
+        key += '\0';
+        for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
+            add(f.variantUsed[v] ? f.variantGlyphs[v] : 0xFFFFFFFFu);
+            add(quint32(std::llround(f.variantWidths[v] * 1000.0)));
+        }
+        static QMutex mutex;
+        static std::deque<std::pair<QByteArray, EmbeddedProgram>> kept; // the last used first
+        {
+            const QMutexLocker lock(&mutex);
+            const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &k) { return k.first == key; });
+            if (found != kept.end()) {
+                std::rotate(kept.begin(), found, found + 1);
+                return kept.front().second;
+            }
+        }
+        EmbeddedProgram made;
+        made.program = fontFile(f);
+        made.deflated = deflated(made.program.constData(), size_t(made.program.size()), 6);
+        const QMutexLocker lock(&mutex);
+        kept.emplace_front(std::move(key), made);
+        if (kept.size() > 16)
+            kept.pop_back();
+        return made;
     }
 
     // The steps of finish(), in the order the objects stand in the file.
@@ -508,7 +562,6 @@ struct PdfWriter::Impl
     QByteArray writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects);
     std::string widthsOf(Sized &s);
     int writeBoxFont(PdfFile &file);
-    std::string cidToGid(const Face &f) const;
     QByteArray writeImages(PdfFile &file);
     static QByteArray alphaOf(const QImage &image);
     void writeResources(PdfFile &file, const QByteArray &fonts, const QByteArray &xobjects) const;
@@ -538,7 +591,7 @@ int PdfWriter::characterOf(const QRawFont &font, quint32 glyph)
         return -1;
     Impl::Face &f = d->faces[size_t(face)];
     d->readUnicode(f);
-    return glyph < f.unicode.size() ? f.unicode[glyph] : -1;
+    return f.characterOf(glyph);
 }
 
 void PdfWriter::newPage()
@@ -693,7 +746,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
-            const int32_t own = r.glyph < f.unicode.size() ? f.unicode[r.glyph] : -1;
+            const int32_t own = f.characterOf(r.glyph);
             codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width));
         } else {
             const qsizetype from = starts[size_t(r.from)], to = starts[size_t(r.to)];
@@ -794,15 +847,15 @@ PdfWriter::Impl::FaceObjects PdfWriter::Impl::writeFaces(PdfFile &file)
         if (std::find(f.used.begin(), f.used.end(), 1) == f.used.end())
             continue;
         f.name = QByteArray(6, char('A' + i % 26)) + '+' + f.name; // a subset
-        const QByteArray program = fontFile(f);
+        const EmbeddedProgram embedded = embeddedProgram(f);
+        const QByteArray &program = embedded.program;
         const QByteArray head = sfntTable(program, "head");
         const QByteArray hhea = sfntTable(program, "hhea");
         const double scale = 1000.0 / std::max<int>(1, be16(head, 18));
         const auto scaled = [&](int v) { return QByteArray::number(qRound(v * scale)); };
         const int programObject = file.reserve();
         file.object(programObject);
-        file.stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode",
-                    deflated(program.constData(), size_t(program.size()), 6));
+        file.stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode", embedded.deflated);
         objects.descriptors[i] = file.reserve();
         file.object(objects.descriptors[i]);
         file.out += "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags 4 /FontBBox [" +
@@ -825,8 +878,8 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
     readUnicode(f);
     std::vector<std::pair<int, int>> mapped;
     for (int g = 0; g < f.numGlyphs; ++g) {
-        if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
-            mapped.emplace_back(g, f.unicode[size_t(g)]);
+        if (f.used[size_t(g)] && f.characterOf(quint32(g)) >= 0)
+            mapped.emplace_back(g, f.characterOf(quint32(g)));
     }
     for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
         if (f.variantUsed[v])
@@ -862,20 +915,11 @@ std::string PdfWriter::Impl::toUnicodeMap(Face &f)
 // Per size in use the Type 0 font and its CIDFont; returns their entries of the resources' font dictionary.
 QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects)
 {
-    // A face with codes of their own maps codes to glyphs through a stream, shared by its sizes.
-    std::vector<int> glyphMaps(faces.size(), 0);
-    for (size_t i = 0; i < faces.size(); ++i) {
-        if (std::find(faces[i].variantUsed.begin(), faces[i].variantUsed.end(), 1) == faces[i].variantUsed.end())
-            continue;
-        const std::string map = cidToGid(faces[i]);
-        glyphMaps[i] = file.reserve();
-        file.object(glyphMaps[i]);
-        file.stream("/Filter /FlateDecode", deflated(map.data(), map.size(), 6));
-    }
     QByteArray fonts;
     for (Sized &s : sizes) {
         const Face &f = faces[size_t(s.face)];
-        if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end())
+        if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end() &&
+            std::find(s.variantUsed.begin(), s.variantUsed.end(), 1) == s.variantUsed.end())
             continue;
         const int type0 = file.reserve(), cid = file.reserve();
         fonts += " /" + s.resource + ' ' + PdfFile::ref(type0);
@@ -887,9 +931,7 @@ QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &fa
         file.out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                     PdfFile::ref(faceObjects.descriptors[size_t(s.face)]) + " /DW 0 /W [" +
-                    QByteArray::fromStdString(widthsOf(s)) + "] /CIDToGIDMap " +
-                    (glyphMaps[size_t(s.face)] ? PdfFile::ref(glyphMaps[size_t(s.face)]) : QByteArray("/Identity")) +
-                    " >>\nendobj\n";
+                    QByteArray::fromStdString(widthsOf(s)) + "] /CIDToGIDMap /Identity >>\nendobj\n";
     }
     return fonts;
 }
@@ -922,22 +964,6 @@ std::string PdfWriter::Impl::widthsOf(Sized &s)
     }
     widths += ']';
     return widths;
-}
-
-// The CIDToGIDMap of a face with codes of their own: each code's glyph as two bytes, the glyph itself below them.
-std::string PdfWriter::Impl::cidToGid(const Face &f) const
-{
-    std::string map;
-    map.reserve(2 * (size_t(f.variantBase) + f.variantGlyphs.size()));
-    for (int code = 0; code < f.variantBase; ++code) {
-        map += char(code >> 8);
-        map += char(code);
-    }
-    for (const quint32 glyph : f.variantGlyphs) {
-        map += char(glyph >> 8);
-        map += char(glyph);
-    }
-    return map;
 }
 
 // The missing-glyph boxes, in glyph space (1000 units an em, y up): for the stand-in font a filled square as

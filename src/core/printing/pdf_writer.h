@@ -31,7 +31,9 @@ namespace printing {
 //
 // A glyph that shaping made of several characters, or placed apart from its character (a conjunct, a ligature, a
 // reordered vowel sign), is shown through showCluster(): its code reads back as its characters in every reader,
-// a code of its own (mapped to the same glyph) where the glyph's own character map says otherwise.
+// a code of its own where the glyph's own character map says otherwise. Such a code is a glyph of its own in the
+// embedded program, a copy of the glyph with the code's width as its advance, for readers that take advances from
+// the program rather than the PDF's widths.
 //
 // Text that no installed font covers comes from Qt as glyphs of its stand-in "box" font, which has no face to
 // embed (asking it for its family name crashes), or as glyph 0 (the face's empty "missing" glyph) of the first

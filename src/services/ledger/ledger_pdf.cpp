@@ -57,14 +57,8 @@ QString ledgerBalanceCell(AccountType type, double balance)
 
 QString ledgerPdfFileName(const QString &title)
 {
-    QString safe;
-    for (const QChar c : title.left(80)) {
-        const char16_t u = c.unicode();
-        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
-                          u == '-';
-        safe += kept ? c : QLatin1Char('-');
-    }
-    return QStringLiteral("ledger_") + safe + QStringLiteral(".pdf");
+    const QString stem = fileNameStem(title);
+    return stem.isEmpty() ? QStringLiteral("ledger.pdf") : QStringLiteral("ledger_") + stem + QStringLiteral(".pdf");
 }
 
 std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &h, const QDateTime &from, const QDateTime &to,

@@ -52,8 +52,8 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
                                                  const LedgerDisplayOptions &options, const SettingsMap &settings,
                                                  const QDateTime &from, const QDateTime &to);
 
-// "ledger_" + the title with every character other than A–Z, a–z, 0–9, "_" and "-" made "-" (so no path
-// separator, dot or control character survives), at most 80 characters of it, + ".pdf".
+// "ledger_" + the title's fileNameStem (its letters in every script kept, no path separator, dot or control
+// character) + ".pdf"; "ledger.pdf" when nothing of the title is left.
 QString ledgerPdfFileName(const QString &title);
 
 // A balance cell: the amount's absolute value, a blank, and "Dr"/"Cr" by the nature (none for exactly 0).

@@ -107,6 +107,117 @@ TEST(LineShaper, AcceptedLinesAreQTextLayoutsLines)
     }
 }
 
+// The lines QTextLayout makes of a text in a width, wrapping as a text block does.
+int _lineCount(const QString &content, const QFont &font, double width)
+{
+    QTextLayout layout(content, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A plain line is said to fit only in widths where QTextLayout keeps it one line, down to the 1/64 point, in upright
+// and italic styles; at its natural width (as a row gives a natural item) a line of figures fits.
+TEST(LineShaper, APlainLineFitsOnlyWhereQTextLayoutKeepsItOneLine)
+{
+    const QString texts[] = {QStringLiteral("1,23,456.50"), QStringLiteral("Total liabilities"),
+                             QStringLiteral("Staff welfare"), QStringLiteral("Sundry fly ash"), QStringLiteral("Chief of"),
+                             QStringLiteral("Account number 17 of the chart")};
+    for (const TextStyle &style : {TextStyle{.size = 9}, TextStyle{.size = 9, .bold = true},
+                                   TextStyle{.size = 11, .italic = true}, TextStyle{.size = 16, .bold = true}}) {
+        const QFont font = _font(style);
+        LineShaper shaper(font);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + (style.italic ? " italic" : "") + " " + std::to_string(style.size));
+            const int64_t width = shaper.width64(text);
+            if (width == LineShaper::notPlain)
+                continue;
+            const double natural = std::ceil(double(width) / 64.0 * 100.0) / 100.0 + 0.01;
+            if (text.front().isDigit()) {
+                EXPECT_TRUE(shaper.fitsIn(text, width, natural));
+            }
+            for (int64_t w = width - 8; w <= width + 80; ++w) {
+                const double at = double(w) / 64.0 + 0.003;
+                if (shaper.fitsIn(text, width, at)) {
+                    EXPECT_EQ(_lineCount(text, font, at), 1) << at;
+                }
+            }
+        }
+    }
+}
+
+// A text block of one style and one line of plain characters is drawn from the line shaper's glyphs: it lands
+// exactly where QTextLayout puts the same text (split into two runs of that style, which it lays out itself), left,
+// centred, right and as a row's natural item, at widths that are no whole 1/64 point.
+TEST(FlowText, APlainLineLandsWhereQTextLayoutPutsIt)
+{
+    const TextStyle body{.size = 9};
+    const auto document = [&](bool split) {
+        const auto block = [&](const QString &content, const TextStyle &style, Align align) {
+            if (!split)
+                return text(content, style, align);
+            const qsizetype half = content.size() / 2;
+            return text(std::vector<Span>{{content.left(half), style}, {content.mid(half), style}}, align);
+        };
+        FlowDocument doc;
+        doc.pageSize = QPageSize(QSizeF(260, 200), QPageSize::Point);
+        doc.margin = 28.37;
+        doc.blocks = {block(QStringLiteral("Balance Sheet"), body.withSize(12).withBold(), Align::right),
+                      block(QStringLiteral("As at 31 Mar 2025"), body, Align::center),
+                      block(QStringLiteral("Account number 7 of the chart"), body, Align::left)};
+        for (const char *amount : {"1,234.50", "12,34,567.05", "-0.25"}) {
+            doc.blocks.push_back(row({parts(block(QStringLiteral("Total assets"), body.withBold(), Align::left)),
+                                      natural(block(QString::fromLatin1(amount), body, Align::right))}));
+            doc.blocks.push_back(box(row({fixed(gap(3.3), 3.3), parts(block(QString::fromLatin1(amount), body,
+                                                                                  Align::right))}),
+                                     {.padding = QMarginsF(0.7, 2, 1.9, 2)}));
+        }
+        return doc;
+    };
+    const testsupport::PdfProbe shaped(renderPdf(document(false)));
+    const testsupport::PdfProbe laidOut(renderPdf(document(true)));
+    EXPECT_EQ(shaped.flatText(), laidOut.flatText());
+    const QImage a = shaped.render(1, 600);
+    const QImage b = laidOut.render(1, 600);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_TRUE(a == b);
+}
+
+// Font programs kept from earlier documents are those of the same glyphs only: a document written again is the same
+// file, and one with other letters written between draws its own (about as much ink as the first, not only the
+// letters they share).
+TEST(FlowText, ADocumentWrittenAgainIsTheSameFile)
+{
+    const auto pdf = [](const QString &line) {
+        FlowDocument doc;
+        doc.pageSize = QPageSize(QSizeF(200, 100), QPageSize::Point);
+        doc.blocks = {text(line, TextStyle{.size = 11}), text(line, TextStyle{.size = 11, .bold = true})};
+        return renderPdf(doc);
+    };
+    const auto ink = [](const QByteArray &file) {
+        const QImage page = testsupport::PdfProbe(file).render(1, 144);
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QString cash = QStringLiteral("Cash 1,234.50"), jug = QStringLiteral("Wavy Quartz Jug");
+    const QByteArray first = pdf(cash), other = pdf(jug);
+    EXPECT_EQ(pdf(cash), first);
+    EXPECT_EQ(pdf(jug), other);
+    EXPECT_EQ(testsupport::PdfProbe(other).flatText().simplified(), jug + QLatin1Char(' ') + jug);
+    EXPECT_GT(ink(other), ink(first) / 2);
+}
+
 // A long table over many pages: the header on every page, every row once and whole on one page, in order, with
 // rows of several lines and of the second font among the plain ones, and the text after it on the last page.
 TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)

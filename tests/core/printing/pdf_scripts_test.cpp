@@ -215,14 +215,10 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
             const QString text = probe.flatText(int(i) + 1);
             EXPECT_EQ(text.count(sample), 2) << text.toStdString();
             if (withFonts) {
-                // MuPDF takes a glyph's advance from its first code's width, and in Oriya's nukta and Telugu's
-                // two-part vowel sign it then sees a gap inside the word: it reads them with a space.
-                const bool mutoolWhole = i != 5 && i != 7;
+                // Oriya's nukta and vowel sign i and Telugu's vowel sign o end their clusters in a sign placed back
+                // over its letter: MuPDF, which takes an advance from the font program, still reads no gap there.
                 for (const QString &word : sample.split(QLatin1Char(' '))) {
-                    if (mutoolWhole) {
-                        EXPECT_GE(mutool.count(word), 2)
-                            << "mutool: " << word.toStdString() << "\n" << mutool.toStdString();
-                    }
+                    EXPECT_GE(mutool.count(word), 2) << "mutool: " << word.toStdString() << "\n" << mutool.toStdString();
                     EXPECT_GE(ghostscript.count(word), 2)
                         << "gs: " << word.toStdString() << "\n" << ghostscript.toStdString();
                 }

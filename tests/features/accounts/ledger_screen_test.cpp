@@ -419,10 +419,10 @@ private slots:
         child<QPushButton>(&preview, "shareButton")->click();
         QCOMPARE(printer.jobs.size(), 1);
         QCOMPARE(printer.jobs[0].pdf, preview.pdf());
-        QCOMPARE(printer.jobs[0].jobName, QString("ledger_Cash-in-Hand.pdf"));
+        QCOMPARE(printer.jobs[0].jobName, QString("ledger_Cash_in_Hand.pdf"));
         QCOMPARE(share.files.size(), 1);
         QCOMPARE(share.files[0].bytes, preview.pdf());
-        QCOMPARE(share.files[0].fileName, QString("ledger_Cash-in-Hand.pdf"));
+        QCOMPARE(share.files[0].fileName, QString("ledger_Cash_in_Hand.pdf"));
     }
 
     // A build that fails says why with Retry, which builds the page's ledger again.

@@ -239,11 +239,15 @@ TEST(LedgerPdf, BalanceCellsAndFileNames)
     EXPECT_EQ(ledgerBalanceCell(AccountType::expense, 0), "0.00 ");
 
     const std::pair<QString, QString> names[] = {
-        {"Cash in Hand", "ledger_Cash-in-Hand.pdf"},
-        {"A/B & Co.", "ledger_A-B---Co-.pdf"},
-        {"../../etc\\passwd", "ledger_------etc-passwd.pdf"},
-        {QString("Tab\tNew\nline"), "ledger_Tab-New-line.pdf"},
+        {"Cash in Hand", "ledger_Cash_in_Hand.pdf"},
+        {"A/B & Co.", "ledger_AB_Co.pdf"},
+        {"../../etc\\passwd", "ledger_etcpasswd.pdf"},
+        {QString("Tab\tNew\nline"), "ledger_Tab_New_line.pdf"},
         {QString(200, 'x'), "ledger_" + QString(80, 'x') + ".pdf"},
+        // A name in an Indian script keeps its letters, as the bulk print's names do; nothing left is "ledger".
+        {QString::fromUtf8("शर्मा ट्रेडर्स"), QString::fromUtf8("ledger_शर्मा_ट्रेडर्स.pdf")},
+        {QString::fromUtf8("ଓଡ଼ିଶା / స్టోర్స్"), QString::fromUtf8("ledger_ଓଡ଼ିଶା_స్టోర్స్.pdf")},
+        {"../..", "ledger.pdf"},
     };
     for (const auto &[title, file] : names)
         EXPECT_EQ(ledgerPdfFileName(title), file);
