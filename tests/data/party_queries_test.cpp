@@ -1,8 +1,10 @@
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
 
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/app_database.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/reports/masters_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
@@ -383,6 +385,49 @@ TEST(VoucherTitle, TitlesEachTypeByItsPrintedNumber)
     for (const auto &[type, expected] : cases)
         EXPECT_EQ(title(type, 3, std::nullopt), QString::fromLatin1(expected)) << type;
     EXPECT_EQ(title("purchase", 3, QStringLiteral("B-9")), "Purchase B-9");
+}
+
+TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
+{
+    struct Case
+    {
+        const char *label = "";
+        std::optional<QString> sellerGstin{};
+        std::optional<QString> sellerState{};
+        std::optional<QString> partyGstin{};
+        std::optional<QString> partyState{};
+        bool interState = false;
+    };
+    const Case cases[] = {
+        {"same state by code and GSTIN", "27AAAAA0000A1Z2", std::nullopt, std::nullopt, " 27 ", false},
+        {"other state", std::nullopt, "27", "29BBBBB0000B1ZP", std::nullopt, true},
+        {"seller state code over its GSTIN", "29AAAAA0000A1ZY", "27", std::nullopt, "29", true},
+        {"party without codes", std::nullopt, "27", std::nullopt, std::nullopt, false},
+        {"seller without codes", std::nullopt, std::nullopt, std::nullopt, "29", false},
+        {"codes compared as text", std::nullopt, "07", std::nullopt, "7", true},
+    };
+    testsupport::TempDatabase t;
+    AppDatabase &db = t.db();
+    for (const Case &c : cases) {
+        const int64_t party = t.sync([&](sql::Executor &ex) {
+            for (const auto &[key, value] :
+                 {std::pair{"gstin", c.sellerGstin}, std::pair{"state_code", c.sellerState}}) {
+                if (value)
+                    saveSetting(ex, db, key, *value);
+                else
+                    deleteSetting(ex, db, key);
+            }
+            PartiesChanges rest;
+            rest.gstin = c.partyGstin;
+            rest.stateCode = c.partyState;
+            return db.parties().insert(ex, PartiesChanges::insert("Asha Traders", rest));
+        });
+        EXPECT_EQ(isInterStateParty(db, party).result(), c.interState) << c.label;
+        t.sync([&](sql::Executor &ex) {
+            EXPECT_FALSE(isInterStateParty(ex, db, std::nullopt)) << c.label;
+            EXPECT_FALSE(isInterStateParty(ex, db, party + 1)) << c.label;
+        });
+    }
 }
 
 } // namespace

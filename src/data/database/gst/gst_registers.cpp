@@ -4,11 +4,11 @@
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
 #include "core/vouchers/amount_paid.h"
+#include "data/database/gst/gst_return_reads.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
 #include "data/database/store/settings_queries.h"
-#include "data/database/gst/gst_return_reads.h"
-#include "data/database/reports/kpi_queries.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -92,7 +92,7 @@ public:
           m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase"))
     {
         if (m_allocated)
-            m_open = KpiQueries::openBills(ex, db, type, now);
+            m_open = openBills(ex, db, type, now);
     }
 
     bool allocated() const { return m_allocated; }
