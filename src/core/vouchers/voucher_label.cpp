@@ -1,5 +1,8 @@
 #include "core/vouchers/voucher_label.h"
 
+#include "core/invoice/numbering.h"
+#include "core/vouchers/records.h"
+
 #include <utility>
 
 QString voucherLabel(const std::optional<QString> &type, std::optional<int64_t> number)
@@ -20,4 +23,12 @@ QString voucherLabel(const std::optional<QString> &type, std::optional<int64_t> 
             if (*type == QLatin1String(key))
                 return QString::fromLatin1(label) + QString::number(*number);
     return QStringLiteral("Opening");
+}
+
+QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
+{
+    if (voucher.type == QLatin1String("sale")) {
+        return printedNumber(voucher.type, voucher.number, voucher.docNo, settings);
+    }
+    return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
 }

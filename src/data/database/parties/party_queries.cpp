@@ -1,7 +1,6 @@
 #include "data/database/parties/party_queries_worker.h"
 
 #include "core/gst/gst_engine.h"
-#include "core/invoice/numbering.h"
 #include "data/database/accounting/account_queries_worker.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/accounting/ledger_rows.h"
@@ -271,14 +270,6 @@ Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values
             throw std::runtime_error("The party was not found after saving.");
         return *saved;
     });
-}
-
-QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
-{
-    if (voucher.type == QLatin1String("sale")) {
-        return printedNumber(voucher.type, voucher.number, voucher.docNo, settings);
-    }
-    return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
 }
 
 // ---- worker wrappers

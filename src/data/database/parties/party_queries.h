@@ -3,7 +3,6 @@
 #include "core/accounting/records.h"
 #include "core/parties/records.h"
 #include "core/platform/watch_handle.h"
-#include "core/settings/settings_map.h"
 #include "data/database/accounting/ledger_queries_worker.h"
 
 #include <QDateTime>
@@ -71,11 +70,6 @@ struct PartyTotals
     double payable = 0;
     bool operator==(const PartyTotals &) const = default;
 };
-
-// How a voucher is titled in a party's statement: a sale by its printed number alone (the "invoice_prefix"
-// setting trimmed, "INV" when blank); any other voucher by its type's title, a blank and its printed number
-// with the type's default prefix.
-QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
 
 // The same operations on the database's worker, for screens.
 [[nodiscard]] QFuture<double> partyBalance(AppDatabase &db, int64_t partyId);
