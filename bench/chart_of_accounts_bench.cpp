@@ -4,8 +4,8 @@
 #include "bench_app.h"
 #include "bench_window.h"
 #include "core/accounting/account_type.h"
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "features/accounts/account_list_screen.h"
 

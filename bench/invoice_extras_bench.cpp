@@ -4,9 +4,10 @@
 // worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/sql/executor.h"
 
 #include <QTemporaryDir>

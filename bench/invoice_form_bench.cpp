@@ -5,9 +5,9 @@
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/database/vouchers/series_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"

@@ -2,7 +2,7 @@
 // against reading the same rows with the plainest SQL. Wall time, offscreen.
 #include "bench_app.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
 #include "features/common/search_sheet.h"

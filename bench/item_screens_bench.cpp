@@ -7,9 +7,9 @@
 // size and kept (bench/synthetic_books), and read here from a copy.
 #include "synthetic_books.h"
 
-#include "data/database/store/app_database.h"
-#include "data/database/items/item_stock_ledger_queries.h"
+#include "data/database/items/item_stock_ledger_queries_worker.h"
 #include "data/database/items/stock_queries.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 
 #include <QDate>

@@ -8,11 +8,11 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/stock_queries.h"
-#include "data/database/parties/party_queries.h"
-#include "data/database/reports/kpi_queries.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/reports/tally_export_queries.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
@@ -143,20 +143,20 @@ void BM_Kpi(benchmark::State &state)
             const AppDatabase &db = *b.db;
             switch (q) {
             case ageing:
-                return double(KpiQueries::receivableAgeingRows(ex, db, now).size());
+                return double(receivableAgeingRows(ex, db, now).size());
             case plainAgeing:
                 return _plain(ex, kPlainAgeing, {_at(now)}) + _plain(ex, kPlainOpenings, {});
             case profit:
-                return KpiQueries::profitSnapshot(ex, db, kYearStart, kYearEnd).revenue;
+                return profitSnapshot(ex, db, kYearStart, kYearEnd).revenue;
             case plainProfit:
                 return _plain(ex, kPlainSales, {_at(kYearStart), _at(kYearEnd)}) +
                        _plain(ex, kPlainOpex, {_at(kYearStart), _at(kYearEnd)});
             case cash:
-                return KpiQueries::cashPosition(ex, db).cash;
+                return cashPosition(ex, db).cash;
             case plainCash:
                 return _plain(ex, kPlainCash, b.cashKeys);
             case daily:
-                return double(KpiQueries::dailySales(ex, db, kYearStart, kYearEnd).size());
+                return double(dailySales(ex, db, kYearStart, kYearEnd).size());
             case plainDaily:
                 return _plain(ex, kPlainDaily, {_at(kYearStart), _at(kYearEnd)});
             case home:

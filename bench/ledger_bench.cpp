@@ -9,7 +9,7 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "services/ledger/ledger_pdf.h"

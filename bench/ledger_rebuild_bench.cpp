@@ -5,7 +5,7 @@
 #include "process_memory.h"
 #include "synthetic_books.h"
 
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/store/supplementary_indexes.h"

@@ -12,8 +12,8 @@
 // generated production vouchers (4 in 100) three inputs and two outputs each, before measuring.
 #include "synthetic_books.h"
 
+#include "data/database/manufacturing/manufacturing_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/manufacturing/manufacturing_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"

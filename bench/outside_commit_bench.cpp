@@ -6,8 +6,8 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/reports/kpi_queries.h"
 #include "data/sql/connection.h"
 #include "data/tables/vouchers_table.h"
 

@@ -7,9 +7,9 @@
 // follow the same query.
 #include "synthetic_books.h"
 
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/parties_table.h"
 

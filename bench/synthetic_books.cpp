@@ -1,10 +1,11 @@
 #include "synthetic_books.h"
 
 #include "core/gst/gst_engine.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
 #include "data/database/store/kept/daybook_search_index.h"
+#include "data/database/store/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the source tree's floors: each folder includes only its own floor and the floors below it
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
+An area is a floor's folder (core/gst, features/vouchers); under data/database each folder is an area of its own
+(data/database/store, data/database/vouchers, ...), so the storage ground and the areas above it stay in order.
 Screens (features/) hold no SQL text, include nothing of data/tables or data/sql (they name records,
 core/<area>/records.h, and watch handles, core/platform/watch_handle.h) and never reach the worker-side
 executor: they read and write through the operations of data/database like every other screen. A screen never
@@ -33,10 +35,16 @@ STORAGE_FOR_SCREENS = ("data/tables/", "data/sql/")
 # Frames of a page (its title bar, its scrolling) are the page kit's: a screen asks the kit for them.
 KIT_FRAME = re.compile(r'\bnew\s+(TitleBar|QScrollArea)\s*\(')
 KIT_HOME = "features/common/"
+# The operations on a company file are areas one folder deeper: the storage ground (store) and the areas above it.
+DATABASE_AREAS = "data/database/"
 
 
 def area(path):
+    """A file's area: its floor's folder (core/accounting, features/vouchers), and under data/database the
+    folder one deeper (data/database/store, data/database/vouchers), since each of those is an area of its own."""
     parts = path.split("/")
+    if path.startswith(DATABASE_AREAS) and len(parts) > 3:
+        return "/".join(parts[:3])
     return parts[0] if len(parts) < 3 else "/".join(parts[:2])
 
 

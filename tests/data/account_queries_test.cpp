@@ -1,7 +1,8 @@
-#include "data/database/accounting/account_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
 
 #include "core/accounting/account_fields.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/system_account_cache.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/journal_entries_table.h"

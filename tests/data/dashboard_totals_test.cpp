@@ -1,8 +1,8 @@
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
 
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/reports/kpi_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"

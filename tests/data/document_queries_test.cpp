@@ -4,7 +4,7 @@
 #include "core/settings/settings_map.h"
 #include "core/vouchers/order_progress.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"

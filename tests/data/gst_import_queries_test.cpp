@@ -2,7 +2,7 @@
 
 #include "core/format/money.h"
 #include "core/import/import_limits.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"

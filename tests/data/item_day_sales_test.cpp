@@ -1,10 +1,10 @@
 #include "data/database/store/kept/item_day_sales.h"
 
 #include "core/format/money.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/reports/kpi_queries.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "support/fake_clock.h"
 #include "support/killed_write.h"
@@ -166,13 +166,13 @@ TEST_F(ItemDaySales, TheProfitSnapshotEqualsThePlainSaleLines)
                              std::to_string(to));
                 const auto plain = ex.selectOne(kpisql::kProfitSnapshot, {from, to});
                 const ProfitSnapshot s =
-                    KpiQueries::profitSnapshot(ex, db(), sql::fromEpochSeconds(from), sql::fromEpochSeconds(to));
+                    profitSnapshot(ex, db(), sql::fromEpochSeconds(from), sql::fromEpochSeconds(to));
                 EXPECT_EQ(r2(s.revenue), r2(plain->realValue("revenue")));
                 EXPECT_EQ(r2(s.cogs), r2(plain->realValue("cogs")));
             }
         }
         // Not a vacuous comparison: the books' year has sales and cost.
-        const ProfitSnapshot year = KpiQueries::profitSnapshot(ex, db(), sql::fromEpochSeconds(first),
+        const ProfitSnapshot year = profitSnapshot(ex, db(), sql::fromEpochSeconds(first),
                                                                sql::fromEpochSeconds(last + 1));
         EXPECT_GT(year.revenue, 0);
         EXPECT_GT(year.cogs, 0);

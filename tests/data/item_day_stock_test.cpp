@@ -4,7 +4,7 @@
 #include "data/database/items/stock_queries.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "support/fake_clock.h"
 #include "support/killed_write.h"

@@ -1,7 +1,8 @@
 #include "data/database/accounting/journal_queries.h"
 
 #include "core/accounting/manual_entry.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"

@@ -3,12 +3,12 @@
 // two windows and another program on one file.
 #include "data/database/store/kept/kept_tables.h"
 
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/database/store/kept/daybook_search_index.h"
 #include "data/database/store/kept/party_totals.h"
 #include "data/database/store/kept/rebuild_progress.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/daybook_queries.h"
 #include "data/sql/connection.h"
 #include "data/sql/refused_writes.h"

@@ -1,15 +1,16 @@
-#include "data/database/reports/kpi_queries.h"
+#include "data/database/reports/kpi_queries_worker.h"
 
 #include "core/accounting/posting.h"
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/parties/party_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
-#include "support/fake_clock.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ protected:
     }
     std::vector<AgeingRow> receivable(const QDateTime &now)
     {
-        return run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); });
+        return run([&](sql::Executor &ex) { return receivableAgeingRows(ex, db(), now); });
     }
     std::optional<double> dueOf(int64_t voucherId, const QDateTime &now)
     {
@@ -162,7 +163,7 @@ TEST_F(Kpi, AgeingLeavesOutWalkInFutureCancelledAndOtherTypes)
     EXPECT_EQ(rows[0].partyName, "Asha");
     EXPECT_EQ(rows[0].partyId, p);
 
-    const auto payable = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); });
+    const auto payable = q([](sql::Executor &ex, AppDatabase &d) { return payableAgeingRows(ex, d, kNow); });
     ASSERT_EQ(payable.size(), 1u);
     EXPECT_DOUBLE_EQ(payable[0].due, 700);
 }
@@ -216,7 +217,7 @@ TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
             EXPECT_EQ(rows[0].date, at(2025, 4, 1, 10)) << "an opening balance is as old as the party's oldest bill";
         }
         double payable = 0;
-        for (const AgeingRow &r : q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); })) {
+        for (const AgeingRow &r : q([](sql::Executor &ex, AppDatabase &d) { return payableAgeingRows(ex, d, kNow); })) {
             if (r.partyId == p)
                 payable += r.due;
         }
@@ -244,49 +245,16 @@ TEST_F(Kpi, AgeingReferencePrefersTheStoredDocumentNumber)
     EXPECT_EQ(rows[1].reference, "A/12");
 }
 
-TEST(AgeingBuckets, WholeDayAgesFallIntoTheFirstBucketTheyDoNotExceed)
-{
-    const QDateTime now = at(2025, 6, 1, 10);
-    std::vector<AgeingRow> rows;
-    for (int age : {0, 30, 31, 60, 61, 90, 91})
-        rows.push_back({.date = now.addDays(-age), .due = double(age + 1)});
-    rows.push_back({.date = now.addDays(-30).addSecs(-3600 * 23), .due = 1000}); // 30 days 23 hours: still 30
-    const auto buckets = KpiQueries::bucketizeAgeing(rows, {30, 60, 90}, now);
-    ASSERT_EQ(buckets.size(), 4u);
-    const std::vector<std::pair<QString, std::pair<double, int>>> expected{
-        {"0-30 days", {1 + 31 + 1000, 3}}, {"31-60 days", {32 + 61, 2}}, {"61-90 days", {62 + 91, 2}}, {"90+ days", {92, 1}}};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(buckets[i].label, expected[i].first);
-        EXPECT_DOUBLE_EQ(buckets[i].amount, expected[i].second.first) << i;
-        EXPECT_EQ(buckets[i].count, expected[i].second.second) << i;
-    }
-}
-
-TEST(AgeingBuckets, LimitsAndTheirFallback)
-{
-    const auto labels = [](std::vector<int> days) {
-        QStringList out;
-        for (const AgeingBucket &b : KpiQueries::bucketizeAgeing({}, days, at(2025, 1, 1)))
-            out << b.label + QString(" %1/%2").arg(b.amount).arg(b.count);
-        return out.join(", ");
-    };
-    EXPECT_EQ(labels({15, 45, 90}), "0-15 days 0/0, 16-45 days 0/0, 46-90 days 0/0, 90+ days 0/0");
-    EXPECT_EQ(labels({7, 14}), "0-30 days 0/0, 31-60 days 0/0, 61-90 days 0/0, 90+ days 0/0");
-    EXPECT_EQ(labels({1, 2, 3, 4}), labels({}));
-}
-
 TEST_F(Kpi, ReceivableAgeingBucketsTheRowsAtTheClock)
 {
-    testsupport::FakeClock clock(kNow);
     const int64_t p = party("Asha");
     voucher({.total = 100, .date = kNow.addDays(-5), .party = p});
     voucher({.total = 300, .date = kNow.addDays(-45), .party = p});
-    const KpiQueries kpi(db(), clock);
-    const auto buckets = testsupport::awaitFuture(kpi.receivableAgeing());
+    const auto buckets = testsupport::awaitFuture(receivableAgeing(db(), kNow));
     ASSERT_EQ(buckets.size(), 4u);
     EXPECT_DOUBLE_EQ(buckets[0].amount, 100);
     EXPECT_DOUBLE_EQ(buckets[1].amount, 300);
-    EXPECT_EQ(testsupport::awaitFuture(kpi.receivableAgeing({10, 20, 30}))[3].count, 1);
+    EXPECT_EQ(testsupport::awaitFuture(receivableAgeing(db(), kNow, {10, 20, 30}))[3].count, 1);
 }
 
 // ---- business indicators
@@ -309,7 +277,7 @@ TEST_F(Kpi, ProfitSnapshotOfAWindow)
     entry(at(2025, 5, 2), {{.accountId = rent, .debit = 999}, {.systemKey = QString("cash"), .credit = 999}});
 
     const ProfitSnapshot s =
-        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+        q([](sql::Executor &ex, AppDatabase &d) { return profitSnapshot(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
     EXPECT_DOUBLE_EQ(s.revenue, 1100);
     EXPECT_DOUBLE_EQ(s.cogs, 800);
     EXPECT_DOUBLE_EQ(s.opex, 250); // rent less the purchase return's credit; purchases and income left out
@@ -318,7 +286,7 @@ TEST_F(Kpi, ProfitSnapshotOfAWindow)
 
     // A window without sales: only the running expenses.
     const ProfitSnapshot empty =
-        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, at(2025, 5, 2), at(2025, 5, 3)); });
+        q([](sql::Executor &ex, AppDatabase &d) { return profitSnapshot(ex, d, at(2025, 5, 2), at(2025, 5, 3)); });
     EXPECT_EQ(empty, (ProfitSnapshot{0, 0, 999}));
     EXPECT_EQ(empty.grossMarginPct(), 0);
     EXPECT_EQ(empty.netMarginPct(), 0);
@@ -336,7 +304,7 @@ TEST_F(Kpi, ProfitSnapshotOfAWindow)
     };
     for (const auto &[from, to, expected] : windows) {
         const ProfitSnapshot w =
-            q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, from, to); });
+            q([&](sql::Executor &ex, AppDatabase &d) { return profitSnapshot(ex, d, from, to); });
         EXPECT_DOUBLE_EQ(w.opex, expected) << from.toString(Qt::ISODate).toStdString() << " to "
                                            << to.toString(Qt::ISODate).toStdString();
     }
@@ -352,13 +320,13 @@ TEST_F(Kpi, TopItemsAndTheMarginFloor)
     const int64_t cancelled = voucher({.total = 0, .date = at(2025, 4, 10), .status = "cancelled"});
     line(cancelled, a, 1, 100000);
     const auto byProfit =
-        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topItemsByProfit(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+        q([](sql::Executor &ex, AppDatabase &d) { return topItemsByProfit(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
     ASSERT_EQ(byProfit.size(), 3u);
     EXPECT_EQ(byProfit[0], (NamedAmount{"Floor", 500, 100}));
     EXPECT_EQ(byProfit[1].name, "Just under");
     EXPECT_EQ(byProfit[2], (NamedAmount{"Big", 100, 10}));
     const auto byMargin =
-        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topItemsByMargin(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+        q([](sql::Executor &ex, AppDatabase &d) { return topItemsByMargin(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
     ASSERT_EQ(byMargin.size(), 2u);
     EXPECT_EQ(byMargin[0].name, "Floor");
     EXPECT_EQ(byMargin[1].name, "Big");
@@ -366,7 +334,7 @@ TEST_F(Kpi, TopItemsAndTheMarginFloor)
 
 TEST_F(Kpi, CashPositionAndWorkingCapital)
 {
-    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); }), CashPosition{});
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return cashPosition(ex, d); }), CashPosition{});
     entry(at(2025, 4, 1), {{.systemKey = QString("cash"), .debit = 1000}, {.systemKey = QString("capital"), .credit = 1000}});
     entry(at(2025, 4, 2), {{.systemKey = QString("bank"), .debit = 400}, {.systemKey = QString("cash"), .credit = 100},
                            {.systemKey = QString("capital"), .credit = 300}});
@@ -383,7 +351,7 @@ TEST_F(Kpi, CashPositionAndWorkingCapital)
     });
     entry(at(2025, 4, 4), {{.accountId = hdfc, .debit = 3000}, {.systemKey = QString("capital"), .credit = 3000}});
     entry(at(2025, 4, 4), {{.accountId = deposit, .debit = 700}, {.systemKey = QString("cash"), .credit = 700}});
-    const CashPosition p = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); });
+    const CashPosition p = q([](sql::Executor &ex, AppDatabase &d) { return cashPosition(ex, d); });
     EXPECT_EQ(p, (CashPosition{200, 3400, 250, 5000}));
     EXPECT_DOUBLE_EQ(p.workingCapital(), 200 + 3400 + 250 - 5000);
 
@@ -391,16 +359,16 @@ TEST_F(Kpi, CashPositionAndWorkingCapital)
     run([&](sql::Executor &ex) {
         ex.execute("UPDATE accounts SET system_key = NULL WHERE system_key = 'creditors'");
     });
-    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); }).creditors, 0);
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return cashPosition(ex, d); }).creditors, 0);
 }
 
 TEST_F(Kpi, CollectionRateAndDaysSalesOutstanding)
 {
     const auto rate = [&](const QDateTime &from, const QDateTime &to) {
-        return q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::collectionRate(ex, d, from, to); });
+        return q([&](sql::Executor &ex, AppDatabase &d) { return collectionRate(ex, d, from, to); });
     };
     const auto dso = [&](const QDateTime &from, const QDateTime &to) {
-        return q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::daysSalesOutstanding(ex, d, from, to); });
+        return q([&](sql::Executor &ex, AppDatabase &d) { return daysSalesOutstanding(ex, d, from, to); });
     };
     EXPECT_FALSE(rate(at(2025, 4, 1), at(2025, 5, 1)));
     EXPECT_FALSE(dso(at(2025, 4, 1), at(2025, 5, 1)));
@@ -444,7 +412,7 @@ TEST_F(Kpi, DeadStockCandidates)
     const int64_t cancelledSale = voucher({.total = 0, .date = at(2025, 5, 25), .status = "cancelled"});
     line(cancelledSale, idle, 1, 10);
 
-    const auto dead = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::deadStock(ex, d, at(2025, 5, 1)); });
+    const auto dead = q([](sql::Executor &ex, AppDatabase &d) { return deadStock(ex, d, at(2025, 5, 1)); });
     ASSERT_EQ(dead.size(), 2u);
     EXPECT_EQ(dead[0], (NamedAmount{"Idle", 230, 23}));
     EXPECT_EQ(dead[1], (NamedAmount{"Sold long ago", 30, 6}));
@@ -461,9 +429,9 @@ TEST_F(Kpi, WalkInSalesCountEverywhereButCustomersAndGstin)
     voucher({.total = 50, .date = at(2025, 4, 4), .party = blank});
     voucher({.total = 8000, .date = at(2025, 4, 4), .party = ravi, .status = "cancelled"});
     const QDateTime from = at(2025, 4, 1), to = at(2025, 5, 1);
-    EXPECT_DOUBLE_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::salesTotal(ex, d, from, to); }), 2150);
-    EXPECT_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::invoicesMissingGstin(ex, d, from, to); }), 3);
-    const auto customers = q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topCustomers(ex, d, from, to); });
+    EXPECT_DOUBLE_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return salesTotal(ex, d, from, to); }), 2150);
+    EXPECT_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return invoicesMissingGstin(ex, d, from, to); }), 3);
+    const auto customers = q([&](sql::Executor &ex, AppDatabase &d) { return topCustomers(ex, d, from, to); });
     ASSERT_EQ(customers.size(), 3u);
     EXPECT_EQ(customers[0], (NamedAmount{"Ravi", 900, 1}));
     EXPECT_EQ(customers[1], (NamedAmount{"Asha", 500, 2}));
@@ -479,20 +447,19 @@ TEST_F(Kpi, DailySalesWalksCalendarDays)
     voucher({.total = 99, .date = at(2025, 3, 2, 9), .status = "cancelled"});
     voucher({.total = 40, .date = at(2025, 3, 3)});     // the day of `to`
     const auto days = q([](sql::Executor &ex, AppDatabase &d) {
-        return KpiQueries::dailySales(ex, d, at(2025, 2, 28, 10), at(2025, 3, 3));
+        return dailySales(ex, d, at(2025, 2, 28, 10), at(2025, 3, 3));
     });
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ(days[0], (DayPoint{at(2025, 2, 28), 10, 1}));
     EXPECT_EQ(days[1], (DayPoint{at(2025, 3, 1), 0, 0}));
     EXPECT_EQ(days[2], (DayPoint{at(2025, 3, 2), 42, 2}));
     // `to` later in its day: that day is still not a point, and its sales are left out.
-    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::dailySales(ex, d, at(2025, 3, 2), at(2025, 3, 3, 12)); }).size(),
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return dailySales(ex, d, at(2025, 3, 2), at(2025, 3, 3, 12)); }).size(),
               1u);
-    EXPECT_TRUE(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::dailySales(ex, d, at(2025, 3, 3, 9), at(2025, 3, 3, 18)); }).empty());
+    EXPECT_TRUE(q([](sql::Executor &ex, AppDatabase &d) { return dailySales(ex, d, at(2025, 3, 3, 9), at(2025, 3, 3, 18)); }).empty());
     // The home screen's week: seven points ending today.
-    testsupport::FakeClock clock(at(2025, 3, 3, 15));
     const QDateTime midnight = at(2025, 3, 3);
-    const auto week = testsupport::awaitFuture(KpiQueries(db(), clock).dailySales(midnight.addDays(-6), midnight.addDays(1)));
+    const auto week = testsupport::awaitFuture(dailySales(db(), midnight.addDays(-6), midnight.addDays(1)));
     ASSERT_EQ(week.size(), 7u);
     EXPECT_EQ(week.front().date, at(2025, 2, 25));
     EXPECT_EQ(week.back(), (DayPoint{at(2025, 3, 3), 40, 1}));

@@ -1,7 +1,8 @@
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 
 #include "core/format/money.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"

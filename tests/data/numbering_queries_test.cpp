@@ -1,6 +1,6 @@
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"
@@ -244,49 +244,6 @@ TEST(VoucherNumbers, TwoConnectionsTakingNumbersInWriteTransactionsNeverShareOne
     EXPECT_EQ(numbers.size(), 62u);
     EXPECT_EQ(*numbers.rbegin(), 62);
     second->close();
-}
-
-TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
-{
-    struct Case
-    {
-        const char *label = "";
-        std::optional<QString> sellerGstin{};
-        std::optional<QString> sellerState{};
-        std::optional<QString> partyGstin{};
-        std::optional<QString> partyState{};
-        bool interState = false;
-    };
-    const Case cases[] = {
-        {"same state by code and GSTIN", "27AAAAA0000A1Z2", std::nullopt, std::nullopt, " 27 ", false},
-        {"other state", std::nullopt, "27", "29BBBBB0000B1ZP", std::nullopt, true},
-        {"seller state code over its GSTIN", "29AAAAA0000A1ZY", "27", std::nullopt, "29", true},
-        {"party without codes", std::nullopt, "27", std::nullopt, std::nullopt, false},
-        {"seller without codes", std::nullopt, std::nullopt, std::nullopt, "29", false},
-        {"codes compared as text", std::nullopt, "07", std::nullopt, "7", true},
-    };
-    TempDatabase t;
-    AppDatabase &db = t.db();
-    for (const Case &c : cases) {
-        const int64_t party = t.sync([&](sql::Executor &ex) {
-            for (const auto &[key, value] :
-                 {std::pair{"gstin", c.sellerGstin}, std::pair{"state_code", c.sellerState}}) {
-                if (value)
-                    saveSetting(ex, db, key, *value);
-                else
-                    deleteSetting(ex, db, key);
-            }
-            PartiesChanges rest;
-            rest.gstin = c.partyGstin;
-            rest.stateCode = c.partyState;
-            return db.parties().insert(ex, PartiesChanges::insert("Asha Traders", rest));
-        });
-        EXPECT_EQ(_isInterState(db, party).result(), c.interState) << c.label;
-        t.sync([&](sql::Executor &ex) {
-            EXPECT_FALSE(_isInterState(ex, db, std::nullopt)) << c.label;
-            EXPECT_FALSE(_isInterState(ex, db, party + 1)) << c.label;
-        });
-    }
 }
 
 } // namespace

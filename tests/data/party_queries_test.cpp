@@ -1,8 +1,10 @@
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
 
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/app_database.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/reports/masters_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
@@ -351,38 +353,47 @@ TEST_F(Parties, SavingPostsTheOpeningAndReadsTheRowBack)
     EXPECT_EQ(testsupport::awaitFuture(allParties(db())).size(), 1u);
 }
 
-TEST(VoucherTitle, TitlesEachTypeByItsPrintedNumber)
+TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
 {
-    const auto title = [](const char *type, int64_t number, std::optional<QString> docNo, SettingsMap settings = {}) {
-        Voucher v;
-        v.type = QString::fromLatin1(type);
-        v.number = number;
-        v.docNo = std::move(docNo);
-        return voucherTitle(v, settings);
+    struct Case
+    {
+        const char *label = "";
+        std::optional<QString> sellerGstin{};
+        std::optional<QString> sellerState{};
+        std::optional<QString> partyGstin{};
+        std::optional<QString> partyState{};
+        bool interState = false;
     };
-    EXPECT_EQ(title("sale", 7, std::nullopt, {{"invoice_prefix", "   "}}), "INV-7");
-    EXPECT_EQ(title("sale", 7, std::nullopt, {{"invoice_prefix", " GST "}}), "GST-7");
-    EXPECT_EQ(title("sale", 7, QStringLiteral(" A/104 ")), "A/104");
-    EXPECT_EQ(title("payment_in", 7, QStringLiteral("R/5")), "Payment In R/5");
-    const std::pair<const char *, const char *> cases[] = {
-        {"purchase", "Purchase PUR-3"},
-        {"sales_return", "Sales Return SR-3"},
-        {"purchase_return", "Purchase Return PR-3"},
-        {"payment_in", "Payment In #3"},
-        {"payment_out", "Payment Out #3"},
-        {"expense", "Expense #3"},
-        {"income", "Other Income #3"},
-        {"production", "Production #3"},
-        {"purchase_order", "Purchase Order PO-3"},
-        {"grn", "GRN GRN-3"},
-        {"quotation", "Quotation QUO-3"},
-        {"sales_order", "Sales Order SO-3"},
-        {"delivery_challan", "Delivery Challan DC-3"},
-        {"barter", "barter #3"},
+    const Case cases[] = {
+        {"same state by code and GSTIN", "27AAAAA0000A1Z2", std::nullopt, std::nullopt, " 27 ", false},
+        {"other state", std::nullopt, "27", "29BBBBB0000B1ZP", std::nullopt, true},
+        {"seller state code over its GSTIN", "29AAAAA0000A1ZY", "27", std::nullopt, "29", true},
+        {"party without codes", std::nullopt, "27", std::nullopt, std::nullopt, false},
+        {"seller without codes", std::nullopt, std::nullopt, std::nullopt, "29", false},
+        {"codes compared as text", std::nullopt, "07", std::nullopt, "7", true},
     };
-    for (const auto &[type, expected] : cases)
-        EXPECT_EQ(title(type, 3, std::nullopt), QString::fromLatin1(expected)) << type;
-    EXPECT_EQ(title("purchase", 3, QStringLiteral("B-9")), "Purchase B-9");
+    testsupport::TempDatabase t;
+    AppDatabase &db = t.db();
+    for (const Case &c : cases) {
+        const int64_t party = t.sync([&](sql::Executor &ex) {
+            for (const auto &[key, value] :
+                 {std::pair{"gstin", c.sellerGstin}, std::pair{"state_code", c.sellerState}}) {
+                if (value)
+                    saveSetting(ex, db, key, *value);
+                else
+                    deleteSetting(ex, db, key);
+            }
+            PartiesChanges rest;
+            rest.gstin = c.partyGstin;
+            rest.stateCode = c.partyState;
+            return db.parties().insert(ex, PartiesChanges::insert("Asha Traders", rest));
+        });
+        EXPECT_EQ(isInterStateParty(db, party).result(), c.interState) << c.label;
+        t.sync([&](sql::Executor &ex) {
+            EXPECT_FALSE(isInterStateParty(ex, db, std::nullopt)) << c.label;
+            EXPECT_FALSE(isInterStateParty(ex, db, party + 1)) << c.label;
+        });
+    }
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 #include "data/database/store/kept/party_totals.h"
 
 #include "core/format/money.h"
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/local_times.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/reports/kpi_queries.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/store/local_times.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/connection.h"
 #include "data/tables/parties_table.h"
@@ -142,7 +141,7 @@ void expectAgeingEqualsPlain(sql::Executor &ex, const AppDatabase &db, const QDa
     } schedules[] = {{"receivables", "sales_return", "sale"}, {"payables", "purchase_return", "purchase"}};
     for (const auto &s : schedules) {
         SCOPED_TRACE(std::string(s.name) + " at " + now.toString(Qt::ISODate).toStdString());
-        const auto got = KpiQueries::_ageingRows(ex, db, QString::fromLatin1(s.returnType),
+        const auto got = ageingRows(ex, db, QString::fromLatin1(s.returnType),
                                                  QString::fromLatin1(s.billType), now);
         const auto want = plainAgeingRows(ex, QString::fromLatin1(s.returnType), QString::fromLatin1(s.billType), now);
         ASSERT_EQ(got.size(), want.size());
@@ -393,7 +392,7 @@ TEST_F(KeptPartyTotals, AgeingEqualsThePlainWalkAtItsEdges)
             expectAgeingEqualsPlain(ex, db(), moment);
         // The tied return larger than its bill: 60 over the bill goes to the oldest, which keeps 240.
         std::vector<double> dues;
-        for (const AgeingRow &r : KpiQueries::receivableAgeingRows(ex, db(), now))
+        for (const AgeingRow &r : receivableAgeingRows(ex, db(), now))
             if (r.partyName == "Tied return larger than its bill")
                 dues.push_back(r.due);
         EXPECT_EQ(dues, (std::vector<double>{240, 100}));

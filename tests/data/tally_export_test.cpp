@@ -1,7 +1,7 @@
 #include "data/database/reports/tally_export_queries.h"
 
 #include "core/export/external_tools.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/journal_entries_table.h"

@@ -1,11 +1,11 @@
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 
 #include "core/files/attachment_store.h"
 #include "core/vouchers/audit_changes.h"
-#include "data/database/accounting/accounting_queries.h"
 #include "data/database/items/item_variant_queries.h"
-#include "data/database/reports/kpi_queries.h"
-#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/reports/kpi_queries_worker.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/attachments_table.h"
 #include "data/tables/audit_logs_table.h"
@@ -220,21 +220,6 @@ TEST_F(VoucherStore, LinesWithNamesInWrittenOrderWithTheItemUnitForAnEmptyCode)
     });
     const auto lines = run([&](sql::Executor &ex) { return voucherLinesWithNames(ex, db(), id); });
     EXPECT_EQ(lines, (std::vector<NamedVoucherLine>{{"Box", "BOX", 2, 20}, {"Widget", "KG", 3, 15.75}, {"Widget", "PCS", 1, 1}}));
-}
-
-TEST(VoucherLabel, NamesTheVoucherByTypeAndNumber)
-{
-    struct Case { std::optional<QString> type; std::optional<int64_t> number; const char *label; };
-    const Case cases[] = {
-        {"sale", 45, "Sale #45"},         {"purchase", 3, "Purchase #3"},
-        {"sales_return", 2, "Sales Return #2"}, {"purchase_return", 2, "Purchase Return #2"},
-        {"payment_in", 12, "Receipt #12"}, {"payment_out", 4, "Payment #4"},
-        {"expense", 5, "Expense #5"},     {"income", 6, "Income #6"},
-        {"production", 7, "Production #7"}, {std::nullopt, std::nullopt, "Opening"},
-        {"quotation", 1, "Opening"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(_voucherLabel(c.type, c.number), QString::fromLatin1(c.label));
 }
 
 // ---- editing

@@ -85,7 +85,6 @@ struct BusinessHealthScreen::Parts
     AppDatabase &db;
     const Clock &clock;
     Actions actions;
-    KpiQueries kpi;
     DateRange range;
     bool settingsRead = false; // the settings watch has answered once
     SettingsMap settings{};
@@ -101,7 +100,6 @@ BusinessHealthScreen::BusinessHealthScreen(CompanyContext &context, Actions acti
       m(new Parts{.db = context.database(),
                   .clock = context.clock(),
                   .actions = std::move(actions),
-                  .kpi{context.database(), context.clock()},
                   .range = thisMonth(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("businessHealthScreen"));
@@ -274,9 +272,9 @@ void BusinessHealthScreen::buildProfit()
                                     state->byMargin, margin, QStringLiteral("No sales in this period"), holder));
     };
     m->pending[profit] = 3;
-    ask(profit, 0, m->kpi.profitSnapshot(m->range.from, m->range.to), keep(state, &Figures::snapshot, render), true);
-    ask(profit, 1, m->kpi.topItemsByProfit(m->range.from, m->range.to), keep(state, &Figures::byProfit, render), false);
-    ask(profit, 2, m->kpi.topItemsByMargin(m->range.from, m->range.to), keep(state, &Figures::byMargin, render), false);
+    ask(profit, 0, profitSnapshot(m->db, m->range.from, m->range.to), keep(state, &Figures::snapshot, render), true);
+    ask(profit, 1, topItemsByProfit(m->db, m->range.from, m->range.to), keep(state, &Figures::byProfit, render), false);
+    ask(profit, 2, topItemsByMargin(m->db, m->range.from, m->range.to), keep(state, &Figures::byMargin, render), false);
 }
 
 void BusinessHealthScreen::buildCash()
@@ -367,10 +365,10 @@ void BusinessHealthScreen::buildCash()
         }
     };
     m->pending[cash] = 4;
-    ask(cash, 0, m->kpi.cashPosition(), keep(state, &Figures::position, render), true);
-    ask(cash, 1, m->kpi.daysSalesOutstanding(m->range.from, m->range.to), keep(state, &Figures::dso, render), false);
-    ask(cash, 2, m->kpi.collectionRate(m->range.from, m->range.to), keep(state, &Figures::collected, render), false);
-    ask(cash, 3, m->kpi.receivableAgeing(), keep(state, &Figures::ageing, render), false);
+    ask(cash, 0, cashPosition(m->db), keep(state, &Figures::position, render), true);
+    ask(cash, 1, daysSalesOutstanding(m->db, m->range.from, m->range.to), keep(state, &Figures::dso, render), false);
+    ask(cash, 2, collectionRate(m->db, m->range.from, m->range.to), keep(state, &Figures::collected, render), false);
+    ask(cash, 3, receivableAgeing(m->db, m->clock.now()), keep(state, &Figures::ageing, render), false);
 }
 
 void BusinessHealthScreen::buildTrend()
@@ -424,11 +422,11 @@ void BusinessHealthScreen::buildTrend()
     render();
     const DateRange month = thisMonth(today), previous = lastMonth(today);
     m->pending[trend] = 5;
-    ask(trend, 0, m->kpi.salesTotal(month.from, month.to), keep(state, &Figures::thisMonth, render), true);
-    ask(trend, 1, m->kpi.salesTotal(previous.from, previous.to), keep(state, &Figures::lastMonth, render), true);
-    ask(trend, 2, m->kpi.dailySales(now.addDays(-30), now.addDays(1)), keep(state, &Figures::days, render), false);
-    ask(trend, 3, m->kpi.topCustomers(m->range.from, m->range.to), keep(state, &Figures::customers, render), false);
-    ask(trend, 4, m->kpi.deadStock(now.addDays(-deadDays)), keep(state, &Figures::dead, render), false);
+    ask(trend, 0, salesTotal(m->db, month.from, month.to), keep(state, &Figures::thisMonth, render), true);
+    ask(trend, 1, salesTotal(m->db, previous.from, previous.to), keep(state, &Figures::lastMonth, render), true);
+    ask(trend, 2, dailySales(m->db, now.addDays(-30), now.addDays(1)), keep(state, &Figures::days, render), false);
+    ask(trend, 3, topCustomers(m->db, m->range.from, m->range.to), keep(state, &Figures::customers, render), false);
+    ask(trend, 4, deadStock(m->db, now.addDays(-deadDays)), keep(state, &Figures::dead, render), false);
 }
 
 void BusinessHealthScreen::buildGst()
@@ -494,7 +492,7 @@ void BusinessHealthScreen::buildGst()
     };
     m->pending[gst] = 2;
     ask(gst, 0, gstLiability(m->db, m->range.from, m->range.to), keep(state, &Figures::liability, render), true);
-    ask(gst, 1, m->kpi.invoicesMissingGstin(m->range.from, m->range.to), keep(state, &Figures::missing, render), false);
+    ask(gst, 1, invoicesMissingGstin(m->db, m->range.from, m->range.to), keep(state, &Figures::missing, render), false);
 }
 
 void BusinessHealthScreen::buildComposition()
@@ -505,7 +503,7 @@ void BusinessHealthScreen::buildComposition()
     const CompositionCategory category = compositionCategoryFromSettings(m->settings);
     const double rate = compositionRateFromSettings(m->settings);
     m->pending[gst] = 1;
-    ask(gst, 0, m->kpi.profitSnapshot(m->range.from, m->range.to),
+    ask(gst, 0, profitSnapshot(m->db, m->range.from, m->range.to),
          [section, holder, category, rate](ProfitSnapshot s) {
              clear(section);
              section->addWidget(sectionTitle(QStringLiteral("COMPOSITION SCHEME (CMP-08 ESTIMATE)"), holder));

@@ -277,7 +277,7 @@ AgeingCard::~AgeingCard()
 void AgeingCard::reload()
 {
     m->read.start(
-        KpiQueries(m->db, m->clock).receivableAgeing({m->limits[0], m->limits[1], m->limits[2]}), this,
+        receivableAgeing(m->db, m->clock.now(), {m->limits[0], m->limits[1], m->limits[2]}), this,
         [this](const std::vector<AgeingBucket> &buckets) { showBuckets(buckets); },
         [this](std::exception_ptr error) {
             // A failed read is no good news: it says so instead of "Nothing outstanding".

@@ -318,7 +318,7 @@ void SalesTrendCard::reload()
 {
     const QDateTime midnight = m->clock.now().date().startOfDay();
     m->read.start(
-        KpiQueries(m->db, m->clock).dailySales(midnight.addDays(-6), midnight.addDays(1)), this,
+        dailySales(m->db, midnight.addDays(-6), midnight.addDays(1)), this,
         [this](std::vector<DayPoint> points) { showPoints(std::move(points)); },
         [this](std::exception_ptr error) {
             // A failed read is no empty week: it says so.

@@ -1,13 +1,14 @@
 #include "features/manufacturing/production_detail_screen.h"
 
 #include "core/format/format.h"
+#include "core/manufacturing/production_doc_no.h"
 #include "core/theme/status_chip_colors.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/divider.h"
+#include "features/common/goods_line_actions.h"
 #include "features/common/icons.h"
 #include "features/common/screen_parts.h"
-#include "features/common/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>

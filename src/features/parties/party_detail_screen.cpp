@@ -8,6 +8,7 @@
 #include "core/platform/clock.h"
 #include "core/share/whatsapp.h"
 #include "core/theme/app_theme.h"
+#include "core/vouchers/voucher_label.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/error_text.h"

@@ -28,7 +28,7 @@
 
 QString ageingSubtitle(const AgeingRow &row, const QDateTime &now)
 {
-    const qint64 days = KpiQueries::ageInDays(row.date, now);
+    const qint64 days = ageInDays(row.date, now);
     return row.reference + QStringLiteral(" \u2022 ") + dmy(row.date) + QStringLiteral(" \u2022 ") +
            QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
 }
@@ -181,9 +181,9 @@ AgeingScheduleList::~AgeingScheduleList()
 // A failed read says so: an empty schedule would tell the user that nothing is owed.
 void AgeingScheduleList::read()
 {
-    const KpiQueries kpi(m->db, m->clock);
+    const QDateTime now = m->clock.now();
     load(
-        m->receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows(),
+        m->receivable ? receivableAgeingRows(m->db, now) : payableAgeingRows(m->db, now),
         [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); }, 0,
         [this](std::exception_ptr error) {
             m->loaded = true;
@@ -215,7 +215,7 @@ void AgeingScheduleList::showBuckets()
 {
     clearLayoutItems(m->chipFlow);
     const std::array<int, 3> days = ageingBucketDaysFromSettings(m->settings);
-    const auto buckets = KpiQueries::bucketizeAgeing(m->model->rows(), {days[0], days[1], days[2]}, m->clock.now());
+    const auto buckets = bucketizeAgeing(m->model->rows(), {days[0], days[1], days[2]}, m->clock.now());
     int index = 0;
     for (const AgeingBucket &bucket : buckets) {
         QLabel *chip = plainLabel(QStringLiteral("bucketChip%1").arg(index++), m->chips);

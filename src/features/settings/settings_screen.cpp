@@ -7,7 +7,7 @@
 #include "core/gst/gst_states.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/numbering_queries.h"

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
 #include "core/theme/app_theme.h"
+#include "core/vouchers/voucher_label.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/icons.h"
 #include "services/vouchers/daybook.h"

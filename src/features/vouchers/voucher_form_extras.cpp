@@ -7,7 +7,6 @@
 #include "core/files/attachment_store.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
-#include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "features/common/company_context.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/export/xlsx_writer.h"
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/reports/statement_queries.h"
 #include "data/tables/items_table.h"

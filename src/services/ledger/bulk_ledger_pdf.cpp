@@ -1,9 +1,9 @@
 #include "services/ledger/bulk_ledger_pdf.h"
 
 #include "core/format/format.h"
-#include "data/database/accounting/account_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
 #include "services/ledger/ledger_pdf.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "core/export/ledger_display_options.h"
 #include "core/settings/settings_map.h"
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 
 #include <QByteArray>
 #include <QDateTime>

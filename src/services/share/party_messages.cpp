@@ -6,10 +6,11 @@
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
 #include "core/vouchers/amount_paid.h"
+#include "core/vouchers/voucher_label.h"
+#include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 

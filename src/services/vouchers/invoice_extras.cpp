@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/import/bill_capture_result.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
-#include "data/database/vouchers/invoice_form_queries.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/tables/item_variants_table.h"
 #include "services/vouchers/voucher_form_model.h"
 

@@ -5,7 +5,7 @@
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_map.h"
 #include "data/database/vouchers/document_queries.h"
-#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

@@ -1,6 +1,6 @@
 #include "core/format/typed_number.h"
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/tables/journal_entries_table.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"

@@ -1,5 +1,6 @@
 #include "core/accounting/posting.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/tables/items_table.h"

@@ -2,12 +2,13 @@
 #include "app/navigator.h"
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/items/item_group_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
-#include "data/database/items/item_group_queries.h"
-#include "data/database/reports/kpi_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
@@ -164,7 +165,7 @@ private slots:
 
         // A bank account added with an opening balance shows in Cash & Bank at once, with no voucher saved.
         const CashPosition before =
-            office.db().runSync([&](sql::Executor &ex) { return KpiQueries::cashPosition(ex, office.db()); });
+            office.db().runSync([&](sql::Executor &ex) { return cashPosition(ex, office.db()); });
         QTRY_COMPARE(child<QLabel>(office.home, "cashBankCardValue")->text(), inr(before.cash + before.bank));
         office.db().runSync([&](sql::Executor &ex) {
             AccountsChanges bank = AccountsChanges::insert("1106", "SBI Savings", "asset");

@@ -1,5 +1,5 @@
 #include "core/export/xlsx_writer.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/tables/users_table.h"
 #include "features/common/message_bar.h"
 #include "features/gst/gst_return_import_screen.h"

@@ -1,4 +1,4 @@
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"

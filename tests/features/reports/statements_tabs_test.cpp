@@ -1,6 +1,6 @@
 #include "core/export/trial_balance_display_options.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/tables/accounts_table.h"

@@ -1,4 +1,4 @@
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/tables/journal_entries_table.h"

@@ -1,10 +1,10 @@
 // A company saved with a blank business name and a blank invoice prefix, whose sale was stored before the
 // document number was: every paper and text of the sale names the same seller and prints the same number.
 
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/gst/gst_returns.h"
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "services/export/export_service.h"
 #include "services/export/gst_workbooks.h"

@@ -2,7 +2,8 @@
 
 #include "core/export/zip_writer.h"
 #include "core/format/format.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/tables/parties_table.h"
 #include "services/invoice/pdf_probe.h"

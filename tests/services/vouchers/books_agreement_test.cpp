@@ -12,22 +12,23 @@
 #include "core/gst/gst_engine.h"
 #include "core/import/gst_return_parser.h"
 #include "core/invoice/numbering.h"
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/accounting/ledger_queries.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/gst/gst_import_queries.h"
 #include "data/database/gst/gst_returns.h"
-#include "data/database/items/item_stock_ledger_queries.h"
+#include "data/database/items/item_stock_ledger_queries_worker.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
-#include "data/database/manufacturing/manufacturing_queries.h"
-#include "data/database/parties/party_queries.h"
-#include "data/database/reports/kpi_queries.h"
+#include "data/database/manufacturing/manufacturing_queries_worker.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/reports/statement_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/document_queries.h"
-#include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -422,9 +423,9 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     // The ageing of each party adds up to its balance on the schedule's side.
     const QDateTime now = on(2027, 1, 1);
     std::map<int64_t, double> receivable, payable;
-    for (const AgeingRow &r : run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); }))
+    for (const AgeingRow &r : run([&](sql::Executor &ex) { return receivableAgeingRows(ex, db(), now); }))
         receivable[r.partyId] += r.due;
-    for (const AgeingRow &r : run([&](sql::Executor &ex) { return KpiQueries::payableAgeingRows(ex, db(), now); }))
+    for (const AgeingRow &r : run([&](sql::Executor &ex) { return payableAgeingRows(ex, db(), now); }))
         payable[r.partyId] += r.due;
     for (const auto &[id, balance] : run([&](sql::Executor &ex) { return partyBalances(ex, db()); })) {
         SCOPED_TRACE(id);
@@ -435,7 +436,7 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     EXPECT_GT(payable[mehta], 0);
 
     // Cash & Bank is every money account of the trial balance: cash, the bank account and HDFC.
-    const CashPosition position = run([&](sql::Executor &ex) { return KpiQueries::cashPosition(ex, db()); });
+    const CashPosition position = run([&](sql::Executor &ex) { return cashPosition(ex, db()); });
     double moneyInTrialBalance = 0;
     const int64_t bank = systemAccount(SystemKey::bank);
     for (const TrialBalanceRow &r : run([&](sql::Executor &ex) { return trialBalance(ex, db()); })) {
@@ -529,9 +530,9 @@ TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
     const QDateTime now = on(2026, 6, 1), from = on(2026, 4, 1, 0), to = on(2027, 4, 1, 0);
     EXPECT_EQ(run([&](sql::Executor &ex) { return db().vouchers().byId(ex, walkIn)->amountPaid; }), 1180);
     const std::vector<AgeingRow> receivable =
-        run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); });
+        run([&](sql::Executor &ex) { return receivableAgeingRows(ex, db(), now); });
     const std::vector<AgeingRow> payable =
-        run([&](sql::Executor &ex) { return KpiQueries::payableAgeingRows(ex, db(), now); });
+        run([&](sql::Executor &ex) { return payableAgeingRows(ex, db(), now); });
     const auto balances = run([&](sql::Executor &ex) { return partyBalances(ex, db()); });
     const struct
     {

@@ -1,10 +1,11 @@
-#include "data/database/accounting/account_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
 
 #include "core/accounting/system_keys.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
 #include "data/sql/sql_value.h"
+#include "data/tables/account_groups_table.h"
+#include "data/tables/accounts_table.h"
 
 #include <QStringList>
 
@@ -248,22 +249,6 @@ sql::WatchHandle watchMoneyAccounts(AppDatabase &db, QObject *context,
     return db.watch<std::vector<Account>>(
         context, [source](sql::Executor &ex) { return moneyAccounts(ex, *source); }, std::move(onAccounts),
         std::move(onError));
-}
-
-sql::WatchHandle watchLedgerChoices(AppDatabase &db, QObject *context,
-                                    std::function<void(const LedgerChoices &)> onChoices,
-                                    std::function<void(std::exception_ptr)> onError)
-{
-    const AppDatabase *source = &db;
-    return db.watch<LedgerChoices>(
-        context,
-        [source](sql::Executor &ex) {
-            LedgerChoices choices{allAccounts(ex, *source), allParties(ex, *source)};
-            std::stable_sort(choices.accounts.begin(), choices.accounts.end(),
-                             [](const Account &a, const Account &b) { return a.name < b.name; });
-            return choices;
-        },
-        std::move(onChoices), std::move(onError));
 }
 
 sql::WatchHandle watchAccounts(AppDatabase &db, QObject *context,

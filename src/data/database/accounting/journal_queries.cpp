@@ -1,7 +1,7 @@
 #include "data/database/accounting/journal_queries.h"
 
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/executor.h"
 

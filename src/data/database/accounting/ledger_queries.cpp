@@ -1,13 +1,12 @@
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 
 #include "core/accounting/paise.h"
 #include "core/invoice/numbering.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/accounting/ledger_rows.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
 #include "data/database/store/kept/day_totals.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/store/settings_queries.h"
 #include "data/sql/column.h"
 
 #include <cmath>
@@ -141,7 +140,7 @@ QString LedgerReferences::operator()(const std::optional<QString> &voucherType, 
                        printedNumber(*voucherType, *number, docNo, m_settings);
         }
     }
-    return _voucherLabel(voucherType, number);
+    return voucherLabel(voucherType, number);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/accounting/ledger_queries.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/store/local_times.h"
 #include "data/sql/executor.h"
 

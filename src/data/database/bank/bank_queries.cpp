@@ -1,11 +1,11 @@
 #include "data/database/bank/bank_queries.h"
 
 #include "core/import/import_limits.h"
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>

@@ -4,11 +4,11 @@
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
 #include "core/vouchers/amount_paid.h"
+#include "data/database/gst/gst_return_reads.h"
+#include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
 #include "data/database/store/settings_queries.h"
-#include "data/database/gst/gst_return_reads.h"
-#include "data/database/reports/kpi_queries.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -101,7 +101,7 @@ public:
     void allocate(sql::Executor &ex)
     {
         if (m_allocated)
-            m_open = KpiQueries::openBills(ex, m_db, m_type, m_nowTime);
+            m_open = openBills(ex, m_db, m_type, m_nowTime);
     }
 
     // Whether a voucher's amount paid is the allocation's (allocatedPaise), not its own (ownPaise).

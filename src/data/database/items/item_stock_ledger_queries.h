@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tables/items_table.h"
+#include "core/items/records.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -11,9 +11,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The stock ledger of one item: its quantity before a period, every line of the period that moved it with the
 // balance after it, and the quantity at the end. It counts what the stock on hand counts, by the one stock
@@ -47,21 +44,5 @@ struct ItemStockLedger
     bool operator==(const ItemStockLedger &) const = default;
 };
 
-// The ledger over the half-open period [from, to), lines ordered by voucher date, voucher id and line. Throws
-// NoSuchItemError when no item has the id.
-ItemStockLedger itemStockLedger(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const QDateTime &from,
-                                const QDateTime &to);
-
-// The quantity of the item before `date`: `openingStock` (the ledger gives the item's own) plus its variants'
-// openings and the movement of its voucher and production lines dated earlier.
-double _itemStockAsOf(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const QDateTime &date,
-                      double openingStock);
-
 [[nodiscard]] QFuture<ItemStockLedger> itemStockLedger(AppDatabase &db, int64_t itemId, const QDateTime &from,
                                                        const QDateTime &to);
-
-// The statements, for the benchmark.
-namespace stockledgersql {
-extern const char *const kMovementBefore;
-extern const char *const kRows;
-} // namespace stockledgersql

@@ -1,8 +1,8 @@
 #include "data/database/manufacturing/jobwork_queries.h"
 
 #include "core/platform/clock.h"
+#include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"

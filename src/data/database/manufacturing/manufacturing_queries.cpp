@@ -1,13 +1,20 @@
-#include "data/database/manufacturing/manufacturing_queries.h"
+#include "data/database/manufacturing/manufacturing_queries_worker.h"
+
+#include "core/manufacturing/production_doc_no.h"
 
 #include "core/format/money.h"
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/item_queries.h"
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/store/app_database.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/sql/column.h"
+#include "data/tables/bill_of_materials_table.h"
+#include "data/tables/bom_lines_table.h"
+#include "data/tables/bom_outputs_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
+#include "data/tables/production_lines_table.h"
+#include "data/tables/vouchers_table.h"
 
 #include <algorithm>
 #include <map>
@@ -431,13 +438,6 @@ std::optional<ProductionVoucherDetail> productionVoucherDetail(sql::Executor &ex
         (l.role == QLatin1String("output") ? detail.outputs : detail.inputs).push_back(std::move(named));
     }
     return detail;
-}
-
-QString productionDocNo(int64_t number, const std::optional<QString> &docNo)
-{
-    if (docNo && !docNo->trimmed().isEmpty())
-        return docNo->trimmed();
-    return QStringLiteral("MFG-") + QString::number(number);
 }
 
 std::vector<ProductionListRow> productionVoucherList(sql::Executor &ex, const AppDatabase &, std::optional<int> limit)

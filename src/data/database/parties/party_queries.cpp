@@ -1,12 +1,15 @@
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
 
-#include "core/invoice/numbering.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "core/gst/gst_engine.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/accounting/ledger_rows.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/kept/party_totals.h"
 #include "data/database/store/kept/party_contribution_sql.h"
+#include "data/database/store/kept/party_totals.h"
+#include "data/database/store/settings_queries.h"
 #include "data/sql/column.h"
+#include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 
 #include <QMap>
@@ -269,14 +272,6 @@ Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values
     });
 }
 
-QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
-{
-    if (voucher.type == QLatin1String("sale")) {
-        return printedNumber(voucher.type, voucher.number, voucher.docNo, settings);
-    }
-    return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
-}
-
 // ---- worker wrappers
 
 QFuture<double> partyBalance(AppDatabase &db, int64_t partyId)
@@ -419,4 +414,37 @@ sql::WatchHandle watchPartySearch(AppDatabase &db, QObject *context, const QStri
     return db.watch<std::vector<Party>>(
         context, [&db, query](sql::Executor &ex) { return searchParties(ex, db, query); }, std::move(onRows),
         std::move(onError));
+}
+
+sql::WatchHandle watchLedgerChoices(AppDatabase &db, QObject *context,
+                                    std::function<void(const LedgerChoices &)> onChoices,
+                                    std::function<void(std::exception_ptr)> onError)
+{
+    const AppDatabase *source = &db;
+    return db.watch<LedgerChoices>(
+        context,
+        [source](sql::Executor &ex) {
+            LedgerChoices choices{allAccounts(ex, *source), allParties(ex, *source)};
+            std::stable_sort(choices.accounts.begin(), choices.accounts.end(),
+                             [](const Account &a, const Account &b) { return a.name < b.name; });
+            return choices;
+        },
+        std::move(onChoices), std::move(onError));
+}
+
+bool isInterStateParty(sql::Executor &ex, const AppDatabase &db, const std::optional<std::int64_t> &partyId)
+{
+    if (!partyId)
+        return false;
+    const std::optional<Party> party = db.parties().byId(ex, *partyId);
+    if (!party)
+        return false;
+    const SupplyType supply =
+        supplyTypeFor(party->gstin, party->stateCode, readSetting(ex, db, "gstin"), readSetting(ex, db, "state_code"));
+    return supply == SupplyType::interState;
+}
+
+QFuture<bool> isInterStateParty(AppDatabase &db, const std::optional<std::int64_t> &partyId)
+{
+    return db.run([&db, partyId](sql::Executor &ex) { return isInterStateParty(ex, db, partyId); });
 }

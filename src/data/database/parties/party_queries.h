@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/settings/settings_map.h"
-#include "data/database/accounting/ledger_queries.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/parties_table.h"
+#include "core/accounting/records.h"
+#include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -19,10 +20,8 @@
 Q_DECLARE_METATYPE(Party)
 
 class AppDatabase;
+class QObject;
 struct Voucher;
-namespace sql {
-class Executor;
-}
 
 // Parties and their money: balances from the opening balance and the party's own vouchers (never the
 // journal), the party ledger from the journal lines that carry the party, who owes and who is owed, unpaid
@@ -72,57 +71,6 @@ struct PartyTotals
     bool operator==(const PartyTotals &) const = default;
 };
 
-// The party's balance counting every voucher. Throws std::invalid_argument when no party has the id.
-double partyBalance(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
-// The same, counting only vouchers dated strictly before `moment`.
-double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &moment);
-// Every party's balance in one grouped query (a party without vouchers has its opening balance).
-std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDatabase &db);
-// partyBalanceAsOf of every party in one grouped query over the vouchers dated strictly before `moment`.
-std::unordered_map<int64_t, double> partyBalancesAsOf(sql::Executor &ex, const AppDatabase &db, const QDateTime &moment);
-
-// The parties by name (as stored text: upper case before lower case) with their balances, in one query. A
-// non-empty search keeps the names that contain it, without regard to ASCII case; "%" and "_" in it are
-// matched as themselves.
-std::vector<PartyListRow> partyList(sql::Executor &ex, const AppDatabase &db, const QString &search = {});
-
-// The parties whose balance is above 0.005, and those whose balance is below −0.005 (as the positive amount
-// owed), largest amount first.
-std::vector<PartyBalanceRow> receivables(sql::Executor &ex, const AppDatabase &db);
-std::vector<PartyBalanceRow> payables(sql::Executor &ex, const AppDatabase &db);
-PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &db);
-
-// The ledger of the party's journal lines (whatever their account) over [from, to): `account` none, signed
-// as an asset (positive: the party owes). Particulars are the line's note, else the entry's narration, else
-// the reference. An unknown id gives an empty ledger.
-AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
-                          const QDateTime &to);
-// One page of the same ledger, as accountLedgerPage pages an account's (without the period's closing balance:
-// `complete` tells whether the page reaches the period's end, and then its closing balance is the period's).
-AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
-                              const QDateTime &to, const std::optional<LedgerCursor> &after, int limit);
-
-// The party's active sales with more than 0.005 due, oldest first.
-std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
-
-// Every voucher that names the party, of any status, except quotations, orders, delivery challans and goods
-// received notes; newest first (date, then id).
-std::vector<Voucher> partyStatement(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
-
-std::optional<Party> partyById(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
-// Every party, by name.
-std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db);
-
-// Inserts (no id) or updates one party, posts its opening balance again and reads the row back, in one
-// transaction. Throws sql::InvalidDataError for a value the table refuses.
-Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values,
-                std::optional<int64_t> id = std::nullopt);
-
-// How a voucher is titled in a party's statement: a sale by its printed number alone (the "invoice_prefix"
-// setting trimmed, "INV" when blank); any other voucher by its type's title, a blank and its printed number
-// with the type's default prefix.
-QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
-
 // The same operations on the database's worker, for screens.
 [[nodiscard]] QFuture<double> partyBalance(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<double> partyBalanceAsOf(AppDatabase &db, int64_t partyId, const QDateTime &moment);
@@ -135,6 +83,7 @@ QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
 [[nodiscard]] QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::vector<Party>> allParties(AppDatabase &db);
+[[nodiscard]] QFuture<bool> isInterStateParty(AppDatabase &db, const std::optional<std::int64_t> &partyId);
 [[nodiscard]] QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values,
                                        std::optional<int64_t> id = std::nullopt);
 
@@ -168,18 +117,23 @@ struct DashboardTotals
     bool operator==(const DashboardTotals &) const = default;
 };
 
-// Sales (not cancelled) dated in [dayStart, dayEnd), and the totals of every party's balance.
-DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &db, const QDateTime &dayStart,
-                                const QDateTime &dayEnd);
 // Watched: delivered now and after every write through `db` to the parties or the vouchers. The day is the one
 // of `today` (its local midnight to the next), fixed for the life of the watch.
 sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,
                                       std::function<void(const DashboardTotals &)> onTotals,
                                       std::function<void(std::exception_ptr)> onError = {});
 
-// The parties whose name, lower-cased by the database, matches "%" + the query lower-cased + "%" as a LIKE
-// pattern (so "%" and "_" in the query match any run or any one character), by name. The query is bound.
-std::vector<Party> searchParties(sql::Executor &ex, const AppDatabase &db, const QString &query);
 sql::WatchHandle watchPartySearch(AppDatabase &db, QObject *context, const QString &query,
                                   std::function<void(const std::vector<Party> &)> onRows,
                                   std::function<void(std::exception_ptr)> onError = {});
+
+// Every account by name (stable for equal names) and every party, watched together: the choices of the
+// ledger picker.
+struct LedgerChoices
+{
+    std::vector<Account> accounts;
+    std::vector<Party> parties;
+};
+sql::WatchHandle watchLedgerChoices(AppDatabase &db, QObject *context,
+                                    std::function<void(const LedgerChoices &)> onChoices,
+                                    std::function<void(std::exception_ptr)> onError = {});

@@ -1,6 +1,5 @@
-#include "data/database/reports/kpi_queries.h"
+#include "data/database/reports/kpi_queries_worker.h"
 
-#include "core/platform/clock.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
 #include "data/database/store/kept/day_sql.h"
@@ -20,82 +19,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
-
-std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
-                                                            int64_t saleVoucherId)
-{
-    auto rows = db.voucherCreditAdjustments().select(ex, "WHERE \"sale_voucher_id\" = ?", {saleVoucherId});
-    if (rows.size() > 1)
-        throw std::runtime_error("The sale " + std::to_string(saleVoucherId) + " has more than one return credit");
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front();
-}
-
-std::vector<OutstandingReturnRow> outstandingSalesReturns(sql::Executor &ex, const AppDatabase &, int64_t partyId,
-                                                          std::optional<int64_t> editedSaleId)
-{
-    std::vector<OutstandingReturnRow> rows;
-    // The party's vouchers through the party's index (the unary plus keeps the type's index out), and only
-    // their credits summed.
-    ex.forEachRow("SELECT v.\"id\", v.\"number\", v.\"doc_no\", v.\"date\", v.\"total\" - COALESCE(a.\"applied\", 0) "
-                  "FROM \"vouchers\" v LEFT JOIN (SELECT c.\"return_voucher_id\" AS rid, SUM(c.\"amount\") AS applied "
-                  "FROM \"voucher_credit_adjustments\" c JOIN \"vouchers\" s ON s.\"id\" = c.\"sale_voucher_id\" "
-                  "WHERE s.\"status\" != 'cancelled' AND s.\"id\" != ? AND c.\"return_voucher_id\" IN "
-                  "(SELECT \"id\" FROM \"vouchers\" WHERE \"party_id\" = ? AND \"type\" = 'sales_return') "
-                  "GROUP BY c.\"return_voucher_id\") a "
-                  "ON a.rid = v.\"id\" WHERE +v.\"type\" = 'sales_return' AND v.\"party_id\" = ? "
-                  "AND v.\"status\" != 'cancelled' ORDER BY v.\"date\", v.\"id\"",
-                  {editedSaleId.value_or(-1), partyId, partyId}, [&](sql::Statement &st) {
-                      const double usable = st.real(4);
-                      if (usable <= 0.005)
-                          return;
-                      const QString docNo = st.isNull(2) ? QString() : st.text(2);
-                      rows.push_back({st.int64(0),
-                                      docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
-                                      sql::fromEpochSeconds(st.int64(3)), usable});
-                  });
-    return rows;
-}
-
-std::optional<double> invoiceOutstanding(sql::Executor &ex, const AppDatabase &db, int64_t voucherId,
-                                         const QDateTime &now)
-{
-    const std::optional<Voucher> v = db.vouchers().byId(ex, voucherId);
-    if (!v || (v->type != QLatin1String("sale") && v->type != QLatin1String("purchase")))
-        return std::nullopt;
-    if (v->status == QLatin1String("cancelled") || !v->partyId || v->date > now)
-        return std::nullopt;
-    const QString returnType = v->type == QLatin1String("sale") ? QStringLiteral("sales_return")
-                                                                 : QStringLiteral("purchase_return");
-    const sql::SqlValue returned =
-        ex.scalar("SELECT COALESCE(SUM(\"total\" - \"amount_paid\"), 0) FROM \"vouchers\" WHERE \"type\" = ? "
-                  "AND \"source_voucher_id\" = ? AND \"status\" != 'cancelled'",
-                  {returnType, voucherId});
-    const double returnedNet = sql::realOf(returned);
-    const double due = v->total - v->amountPaid - returnedNet;
-    if (due <= 0.005)
-        return std::nullopt;
-    return due;
-}
-
-QFuture<std::optional<VoucherCreditAdjustment>> saleCreditAdjustment(AppDatabase &db, int64_t saleVoucherId)
-{
-    return db.run([&db, saleVoucherId](sql::Executor &ex) { return saleCreditAdjustment(ex, db, saleVoucherId); });
-}
-
-QFuture<std::vector<OutstandingReturnRow>> outstandingSalesReturns(AppDatabase &db, int64_t partyId,
-                                                                   std::optional<int64_t> editedSaleId)
-{
-    return db.run([&db, partyId, editedSaleId](sql::Executor &ex) {
-        return outstandingSalesReturns(ex, db, partyId, editedSaleId);
-    });
-}
-
-QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t voucherId, const QDateTime &now)
-{
-    return db.run([&db, voucherId, now](sql::Executor &ex) { return invoiceOutstanding(ex, db, voucherId, now); });
-}
 
 // ---- Ageing and business indicators
 
@@ -269,7 +192,7 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
 
 } // namespace
 
-std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
+std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
                                                const QString &billType, const QDateTime &now)
 {
     std::vector<AgeingRow> rows;
@@ -280,7 +203,7 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
     return rows;
 }
 
-std::unordered_map<int64_t, OpenBill> KpiQueries::openBills(sql::Executor &ex, const AppDatabase &,
+std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &,
                                                             const QString &billType, const QDateTime &now)
 {
     const QString returnType =
@@ -292,41 +215,17 @@ std::unordered_map<int64_t, OpenBill> KpiQueries::openBills(sql::Executor &ex, c
     return bills;
 }
 
-std::vector<AgeingRow> KpiQueries::receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
 {
-    return _ageingRows(ex, db, QStringLiteral("sales_return"), QStringLiteral("sale"), now);
+    return ageingRows(ex, db, QStringLiteral("sales_return"), QStringLiteral("sale"), now);
 }
 
-std::vector<AgeingRow> KpiQueries::payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+std::vector<AgeingRow> payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
 {
-    return _ageingRows(ex, db, QStringLiteral("purchase_return"), QStringLiteral("purchase"), now);
+    return ageingRows(ex, db, QStringLiteral("purchase_return"), QStringLiteral("purchase"), now);
 }
 
-qint64 KpiQueries::ageInDays(const QDateTime &date, const QDateTime &now)
-{
-    return date.msecsTo(now) / (24LL * 3600 * 1000);
-}
-
-std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
-                                                      const std::vector<int> &bucketDays, const QDateTime &now)
-{
-    const std::vector<int> d = bucketDays.size() == 3 ? bucketDays : std::vector<int>{30, 60, 90};
-    std::vector<AgeingBucket> buckets{
-        {QStringLiteral("0-%1 days").arg(d[0])},
-        {QStringLiteral("%1-%2 days").arg(d[0] + 1).arg(d[1])},
-        {QStringLiteral("%1-%2 days").arg(d[1] + 1).arg(d[2])},
-        {QStringLiteral("%1+ days").arg(d[2])},
-    };
-    for (const AgeingRow &row : rows) {
-        const qint64 age = ageInDays(row.date, now);
-        AgeingBucket &b = age <= d[0] ? buckets[0] : age <= d[1] ? buckets[1] : age <= d[2] ? buckets[2] : buckets[3];
-        b.amount += row.due;
-        b.count += 1;
-    }
-    return buckets;
-}
-
-ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+ProfitSnapshot profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                           const QDateTime &to)
 {
     // Revenue and cost from the items' sales by day (item_day_sales.h), the cost at each item's present purchase
@@ -356,20 +255,20 @@ ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &
     return snapshot;
 }
 
-std::vector<NamedAmount> KpiQueries::topItemsByProfit(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+std::vector<NamedAmount> topItemsByProfit(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                                       const QDateTime &to)
 {
     return _itemRanking(ex, from, to, "ORDER BY profit DESC LIMIT ?", {int64_t(kTopLimit)});
 }
 
-std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+std::vector<NamedAmount> topItemsByMargin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                                       const QDateTime &to)
 {
     return _itemRanking(ex, from, to, "HAVING SUM(l.taxable_value) >= ? ORDER BY (profit / revenue) DESC LIMIT ?",
                         {kMarginFloor, int64_t(kTopLimit)});
 }
 
-CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
+CashPosition cashPosition(sql::Executor &ex, const AppDatabase &)
 {
     requireDayTotals(ex);
     QHash<QString, int64_t> net; // in paise
@@ -380,7 +279,7 @@ CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
     return {of("cash"), of("bank"), of("debtors"), -of("creditors")};
 }
 
-std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+std::optional<double> collectionRate(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                                  const QDateTime &to)
 {
     const std::optional<sql::Row> row = ex.selectOne(kSalesSums, {_at(from), _at(to)});
@@ -390,7 +289,7 @@ std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDat
     return std::nullopt;
 }
 
-std::optional<double> KpiQueries::daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db,
+std::optional<double> daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db,
                                                        const QDateTime &from, const QDateTime &to)
 {
     const double sales = salesTotal(ex, db, from, to);
@@ -400,7 +299,7 @@ std::optional<double> KpiQueries::daysSalesOutstanding(sql::Executor &ex, const 
     return cashPosition(ex, db).debtors / (sales / double(days));
 }
 
-std::vector<NamedAmount> KpiQueries::deadStock(sql::Executor &ex, const AppDatabase &, const QDateTime &since)
+std::vector<NamedAmount> deadStock(sql::Executor &ex, const AppDatabase &, const QDateTime &since)
 {
     static constexpr const char *kSql =
         "SELECT i.id, i.name, i.opening_stock + COALESCE(SUM(CASE v.type "
@@ -420,7 +319,7 @@ std::vector<NamedAmount> KpiQueries::deadStock(sql::Executor &ex, const AppDatab
     return out;
 }
 
-std::vector<NamedAmount> KpiQueries::topCustomers(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+std::vector<NamedAmount> topCustomers(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                                   const QDateTime &to)
 {
     static constexpr const char *kSql =
@@ -433,7 +332,7 @@ std::vector<NamedAmount> KpiQueries::topCustomers(sql::Executor &ex, const AppDa
     return out;
 }
 
-std::vector<DayPoint> KpiQueries::dailySales(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+std::vector<DayPoint> dailySales(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                              const QDateTime &to)
 {
     const QDate first = from.date(), end = to.date();
@@ -454,14 +353,14 @@ std::vector<DayPoint> KpiQueries::dailySales(sql::Executor &ex, const AppDatabas
     return points;
 }
 
-double KpiQueries::salesTotal(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to)
+double salesTotal(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to)
 {
     return sql::realOf(ex.scalar("SELECT COALESCE(SUM(total), 0) AS t FROM vouchers WHERE type = 'sale' "
                                  "AND status != 'cancelled' AND date >= ? AND date < ?",
                                  {_at(from), _at(to)}));
 }
 
-int64_t KpiQueries::invoicesMissingGstin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+int64_t invoicesMissingGstin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                          const QDateTime &to)
 {
     const sql::SqlValue c =
@@ -474,89 +373,83 @@ int64_t KpiQueries::invoicesMissingGstin(sql::Executor &ex, const AppDatabase &,
 
 // ---- on the worker, for screens
 
-QFuture<std::vector<AgeingRow>> KpiQueries::receivableAgeingRows() const
+QFuture<std::vector<AgeingRow>> receivableAgeingRows(AppDatabase &db, const QDateTime &now)
 {
-    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return receivableAgeingRows(ex, db, now); });
+    return db.run([&db, now](sql::Executor &ex) { return receivableAgeingRows(ex, db, now); });
 }
 
-QFuture<std::vector<AgeingRow>> KpiQueries::payableAgeingRows() const
+QFuture<std::vector<AgeingRow>> payableAgeingRows(AppDatabase &db, const QDateTime &now)
 {
-    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return payableAgeingRows(ex, db, now); });
+    return db.run([&db, now](sql::Executor &ex) { return payableAgeingRows(ex, db, now); });
 }
 
-std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
-                                                      const std::vector<int> &bucketDays) const
+QFuture<std::vector<AgeingBucket>> receivableAgeing(AppDatabase &db, const QDateTime &now, std::vector<int> bucketDays)
 {
-    return bucketizeAgeing(rows, bucketDays, m_clock.now());
-}
-
-QFuture<std::vector<AgeingBucket>> KpiQueries::receivableAgeing(std::vector<int> bucketDays) const
-{
-    return m_db.run([&db = m_db, now = m_clock.now(), days = std::move(bucketDays)](sql::Executor &ex) {
+    return db.run([&db, now, days = std::move(bucketDays)](sql::Executor &ex) {
         return bucketizeAgeing(receivableAgeingRows(ex, db, now), days, now);
     });
 }
 
-QFuture<ProfitSnapshot> KpiQueries::profitSnapshot(const QDateTime &from, const QDateTime &to) const
+QFuture<ProfitSnapshot> profitSnapshot(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return profitSnapshot(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return profitSnapshot(ex, db, from, to); });
 }
 
-QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByProfit(const QDateTime &from, const QDateTime &to) const
+QFuture<std::vector<NamedAmount>> topItemsByProfit(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByProfit(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return topItemsByProfit(ex, db, from, to); });
 }
 
-QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByMargin(const QDateTime &from, const QDateTime &to) const
+QFuture<std::vector<NamedAmount>> topItemsByMargin(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByMargin(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return topItemsByMargin(ex, db, from, to); });
 }
 
-QFuture<CashPosition> KpiQueries::cashPosition() const
+QFuture<CashPosition> cashPosition(AppDatabase &db)
 {
-    return m_db.run([&db = m_db](sql::Executor &ex) { return cashPosition(ex, db); });
+    return db.run([&db](sql::Executor &ex) { return cashPosition(ex, db); });
 }
 
-QFuture<std::optional<double>> KpiQueries::collectionRate(const QDateTime &from, const QDateTime &to) const
+QFuture<std::optional<double>> collectionRate(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return collectionRate(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return collectionRate(ex, db, from, to); });
 }
 
-QFuture<std::optional<double>> KpiQueries::daysSalesOutstanding(const QDateTime &from, const QDateTime &to) const
+QFuture<std::optional<double>> daysSalesOutstanding(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return daysSalesOutstanding(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return daysSalesOutstanding(ex, db, from, to); });
 }
 
-QFuture<std::vector<NamedAmount>> KpiQueries::deadStock(const QDateTime &since) const
+QFuture<std::vector<NamedAmount>> deadStock(AppDatabase &db, const QDateTime &since)
 {
-    return m_db.run([&db = m_db, since](sql::Executor &ex) { return deadStock(ex, db, since); });
+    return db.run([&db, since](sql::Executor &ex) { return deadStock(ex, db, since); });
 }
 
-QFuture<std::vector<NamedAmount>> KpiQueries::topCustomers(const QDateTime &from, const QDateTime &to) const
+QFuture<std::vector<NamedAmount>> topCustomers(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topCustomers(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return topCustomers(ex, db, from, to); });
 }
 
-QFuture<std::vector<DayPoint>> KpiQueries::dailySales(const QDateTime &from, const QDateTime &to) const
+QFuture<std::vector<DayPoint>> dailySales(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return dailySales(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return dailySales(ex, db, from, to); });
 }
 
-QFuture<double> KpiQueries::salesTotal(const QDateTime &from, const QDateTime &to) const
+QFuture<double> salesTotal(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return salesTotal(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return salesTotal(ex, db, from, to); });
 }
 
-QFuture<int64_t> KpiQueries::invoicesMissingGstin(const QDateTime &from, const QDateTime &to) const
+QFuture<int64_t> invoicesMissingGstin(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return invoicesMissingGstin(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return invoicesMissingGstin(ex, db, from, to); });
 }
 
 sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateTime &from, const QDateTime &to,
                                  std::function<void(double)> onTotal, std::function<void(std::exception_ptr)> onError)
 {
     return db.watch<double>(
-        context, [&db, from, to](sql::Executor &ex) { return KpiQueries::salesTotal(ex, db, from, to); },
+        context, [&db, from, to](sql::Executor &ex) { return salesTotal(ex, db, from, to); },
         std::move(onTotal), std::move(onError));
 }
 
@@ -565,6 +458,6 @@ sql::WatchHandle watchCashPosition(AppDatabase &db, QObject *context,
                                    std::function<void(std::exception_ptr)> onError)
 {
     return db.watch<CashPosition>(
-        context, [&db](sql::Executor &ex) { return KpiQueries::cashPosition(ex, db); }, std::move(onPosition),
+        context, [&db](sql::Executor &ex) { return cashPosition(ex, db); }, std::move(onPosition),
         std::move(onError));
 }

@@ -1,8 +1,8 @@
 #include "data/database/reports/masters_queries.h"
 
-#include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries.h"
-#include "data/database/parties/party_queries.h"
+#include "data/database/parties/party_queries_worker.h"
+#include "data/database/store/app_database.h"
 
 PartyBalancesQuery bookPartyBalances()
 {

@@ -1,9 +1,9 @@
 #include "data/database/vouchers/document_queries.h"
 
 #include "core/platform/clock.h"
+#include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/parties/party_queries.h"
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"

@@ -1,10 +1,10 @@
 #include "data/database/vouchers/invoice_extras_queries.h"
 
 #include "core/files/attachment_store.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
 #include "data/database/items/stock_queries.h"
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/store/app_database.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/attachments_table.h"
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/accounting/posting.h"
+#include "core/accounting/records.h"
 #include "core/invoice/numbering.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/voucher_credit_adjustments_table.h"
-#include "data/tables/voucher_lines_table.h"
-#include "data/tables/vouchers_table.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
+#include "core/vouchers/records.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -18,28 +16,10 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The reads the invoice form makes while it is open, and the one transaction that writes a new invoice. They
 // sit in their own namespace so that the item and party stores can keep names of their own.
 namespace invoiceform {
-
-// Every item, services included, by name in plain character order (capitals before small letters).
-std::vector<Item> itemsByName(sql::Executor &ex, const AppDatabase &db);
-std::optional<Item> itemById(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
-// The items among the ids that still exist, in no stated order.
-std::vector<Item> itemsByIds(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &itemIds);
-// The parties of one kind ("customer" or "supplier") or of both kinds, by name.
-std::vector<Party> partiesOfKind(sql::Executor &ex, const AppDatabase &db, const QString &kind);
-std::optional<Party> partyById(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
-
-// The number shown in a new invoice's number field before saving: the chosen series' next number in
-// automatic numbering, else the type's next number for the date, formatted by its rule. Only a proposal: the
-// saved number is taken inside the saving transaction.
-QString proposedDocNo(sql::Executor &ex, const AppDatabase &db, const QString &type, const InvoiceNumbering &numbering,
-                      const std::optional<QString> &seriesId, const QDateTime &date);
 
 // A saved line with what the form shows of it.
 struct SavedInvoiceLine
@@ -65,9 +45,6 @@ struct SavedInvoice
     std::vector<Account> moneyAccounts{};
 };
 
-// None when no voucher has the id.
-std::optional<SavedInvoice> loadSavedInvoice(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
-
 // The rows of a new invoice, its number still to be taken.
 struct NewInvoiceRows
 {
@@ -83,13 +60,6 @@ struct NewInvoiceRows
     double appliedReturnAmount = 0;
 };
 
-// Writes a new invoice in the transaction the caller holds (or its own): takes its number (the manual text's
-// trailing digits, else the type's next number for its date; the series' next number names it when one is
-// chosen and automatic), inserts the voucher, its Split payments and its lines, posts it, and records the
-// applied sales return. Returns the new voucher's id. Nothing is written when any step fails, nor when
-// checkVoucherRows (voucher_queries.h) refuses the rows, which it does first.
-int64_t writeNewInvoice(sql::Executor &ex, AppDatabase &db, const NewInvoiceRows &rows);
-
 // The same reads on the database's worker, for screens.
 [[nodiscard]] QFuture<std::vector<Item>> itemsByName(AppDatabase &db);
 [[nodiscard]] QFuture<std::optional<Item>> itemById(AppDatabase &db, int64_t itemId);
@@ -101,3 +71,21 @@ int64_t writeNewInvoice(sql::Executor &ex, AppDatabase &db, const NewInvoiceRows
 [[nodiscard]] QFuture<std::vector<Account>> moneyAccounts(AppDatabase &db);
 
 } // namespace invoiceform
+
+// A sales return of a party that still has credit to give.
+struct OutstandingReturnRow
+{
+    int64_t voucherId = 0;
+    QString label; // doc_no, else "#" + number
+    QDateTime date;
+    double usable = 0; // total less what active sales other than the edited one applied
+    bool operator==(const OutstandingReturnRow &) const = default;
+};
+
+// The credit and dues the form shows beside a sale or purchase, on the database's worker.
+[[nodiscard]] QFuture<std::optional<VoucherCreditAdjustment>> saleCreditAdjustment(AppDatabase &db,
+                                                                                   int64_t saleVoucherId);
+[[nodiscard]] QFuture<std::vector<OutstandingReturnRow>> outstandingSalesReturns(
+    AppDatabase &db, int64_t partyId, std::optional<int64_t> editedSaleId = {});
+[[nodiscard]] QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t voucherId,
+                                                                const QDateTime &now);

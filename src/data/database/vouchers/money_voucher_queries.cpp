@@ -1,9 +1,10 @@
 #include "data/database/vouchers/money_voucher_queries.h"
 
-#include "data/database/accounting/account_queries.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/sql/executor.h"
 
 #include <set>

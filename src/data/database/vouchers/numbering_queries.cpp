@@ -1,9 +1,6 @@
-#include "data/database/vouchers/numbering_queries.h"
+#include "data/database/vouchers/numbering_queries_worker.h"
 
-#include "core/gst/gst_engine.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
-#include "data/tables/parties_table.h"
 
 #include <limits>
 #include <stdexcept>
@@ -33,18 +30,6 @@ sql::SqlArgs _withWindow(sql::SqlArgs args, const NumberingWindow &window)
 }
 
 } // namespace
-
-bool _isInterState(sql::Executor &ex, const AppDatabase &db, const std::optional<std::int64_t> &partyId)
-{
-    if (!partyId)
-        return false;
-    const std::optional<Party> party = db.parties().byId(ex, *partyId);
-    if (!party)
-        return false;
-    const SupplyType supply =
-        supplyTypeFor(party->gstin, party->stateCode, readSetting(ex, db, "gstin"), readSetting(ex, db, "state_code"));
-    return supply == SupplyType::interState;
-}
 
 std::optional<std::int64_t> highestVoucherNumberOfType(sql::Executor &ex, const AppDatabase &, const QString &type,
                                                        const std::optional<NumberingWindow> &window)
@@ -83,11 +68,6 @@ std::int64_t nextVoucherNumber(sql::Executor &ex, const AppDatabase &db, const Q
     if (*highest == std::numeric_limits<std::int64_t>::max())
         throw std::overflow_error("No voucher number is left above " + std::to_string(*highest));
     return *highest + 1;
-}
-
-QFuture<bool> _isInterState(AppDatabase &db, const std::optional<std::int64_t> &partyId)
-{
-    return db.run([&db, partyId](sql::Executor &ex) { return _isInterState(ex, db, partyId); });
 }
 
 QFuture<std::int64_t> nextNumberForType(AppDatabase &db, const QString &type, const InvoiceNumbering &numbering,

@@ -2,7 +2,7 @@
 
 #include "core/invoice/numbering.h"
 #include "core/vouchers/amount_paid.h"
-#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/sql/executor.h"

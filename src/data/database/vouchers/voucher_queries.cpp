@@ -1,11 +1,11 @@
-#include "data/database/vouchers/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
 
 #include "core/files/attachment_store.h"
 #include "core/platform/clock.h"
 #include "core/vouchers/line_rules.h"
-#include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/item_variant_queries.h"
+#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/attachments_table.h"
@@ -30,17 +30,6 @@ int64_t _count(sql::Executor &ex, std::string_view sqlText, const sql::SqlArgs &
 }
 
 } // namespace
-
-std::vector<PaymentLine> voucherPaymentLinesFor(sql::Executor &ex, const AppDatabase &, int64_t voucherId)
-{
-    std::vector<PaymentLine> lines;
-    ex.forEachRow("SELECT \"account_id\", \"amount\" FROM \"voucher_payments\" WHERE \"voucher_id\" = ? "
-                  "ORDER BY \"sort_order\", \"id\"",
-                  {voucherId}, [&](sql::Statement &st) {
-                      lines.push_back({st.int64(0), st.real(1)});
-                  });
-    return lines;
-}
 
 std::optional<Voucher> voucherById(sql::Executor &ex, const AppDatabase &db, int64_t voucherId)
 {
@@ -100,26 +89,6 @@ std::vector<NamedVoucherLine> voucherLinesWithNames(sql::Executor &ex, const App
                                        optionalText(4), optionalText(5)});
                   });
     return lines;
-}
-
-QString _voucherLabel(const std::optional<QString> &type, std::optional<int64_t> number)
-{
-    static const std::pair<const char *, const char *> kLabels[] = {
-        {"sale", "Sale #"},
-        {"purchase", "Purchase #"},
-        {"sales_return", "Sales Return #"},
-        {"purchase_return", "Purchase Return #"},
-        {"payment_in", "Receipt #"},
-        {"payment_out", "Payment #"},
-        {"expense", "Expense #"},
-        {"income", "Income #"},
-        {"production", "Production #"},
-    };
-    if (type && number)
-        for (const auto &[key, label] : kLabels)
-            if (*type == QLatin1String(key))
-                return QString::fromLatin1(label) + QString::number(*number);
-    return QStringLiteral("Opening");
 }
 
 QString AuditUser::storedName() const
@@ -263,11 +232,6 @@ std::vector<Attachment> attachmentsFor(sql::Executor &ex, const AppDatabase &db,
 void removeAttachment(sql::Executor &ex, const AppDatabase &db, int64_t attachmentId)
 {
     db.attachments().deleteWhere(ex, "\"id\" = ?", {attachmentId});
-}
-
-QFuture<std::vector<PaymentLine>> voucherPaymentLinesFor(AppDatabase &db, int64_t voucherId)
-{
-    return db.run([&db, voucherId](sql::Executor &ex) { return voucherPaymentLinesFor(ex, db, voucherId); });
 }
 
 QFuture<std::optional<Voucher>> voucherById(AppDatabase &db, int64_t voucherId)
