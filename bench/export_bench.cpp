@@ -9,7 +9,7 @@
 #include "core/platform/share_sheet.h"
 #include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
-#include "data/database/reports/masters_queries.h"
+#include "data/database/reports/masters_queries_worker.h"
 #include "data/sql/column.h"
 #include "services/export/export_service.h"
 #include "services/export/report_workbooks.h"

@@ -9,7 +9,7 @@
 
 #include "data/database/store/app_database.h"
 #include "data/database/items/item_stock_ledger_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/sql/column.h"
 
 #include <QDate>

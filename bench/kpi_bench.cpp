@@ -9,10 +9,10 @@
 
 #include "bench_window.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/reports/kpi_queries.h"
-#include "data/database/reports/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"

@@ -16,7 +16,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/users_table.h"
 #include "features/common/page.h"
 #include "features/dashboard/dashboard_figures.h"

@@ -3,7 +3,7 @@
 #include "core/gst/gst_engine.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/kept/daybook_search_index.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"

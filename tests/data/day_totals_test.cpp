@@ -6,7 +6,7 @@
 #include "data/database/accounting/journal_queries.h"
 #include "data/database/accounting/ledger_queries.h"
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/reports/statement_queries.h"
+#include "data/database/reports/statement_queries_worker.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"
 #include "support/fake_clock.h"

@@ -1,4 +1,4 @@
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/sql/parallel_reads.h"
 
 #include "core/accounting/financial_year.h"
@@ -6,8 +6,8 @@
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/gst/gst_import_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/gst/gst_import_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

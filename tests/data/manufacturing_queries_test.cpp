@@ -2,9 +2,9 @@
 
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_queries.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_queries_worker.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/sql_value.h"

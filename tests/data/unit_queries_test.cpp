@@ -1,7 +1,7 @@
 #include "core/inventory/default_units.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/units_table.h"
 #include "data/tables/voucher_lines_table.h"

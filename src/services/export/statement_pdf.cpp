@@ -5,7 +5,7 @@
 #include "core/format/money.h"
 #include "core/printing/flow_layout.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "services/export/report_workbooks.h"
 #include "services/ledger/ledger_pdf.h"
 

@@ -5,7 +5,7 @@
 #include "core/invoice/invoice_document.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <QtConcurrent>
 

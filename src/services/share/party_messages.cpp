@@ -8,7 +8,7 @@
 #include "core/vouchers/amount_paid.h"
 #include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"

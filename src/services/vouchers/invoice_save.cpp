@@ -7,7 +7,7 @@
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/line_rules.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"

@@ -1,7 +1,7 @@
 #include "app/app_window.h"
 #include "app/company_scope.h"
 #include "core/theme/app_theme.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/first_run_screen.h"
 #include "features/dashboard/dashboard_screen.h"

@@ -1,7 +1,7 @@
 #include "core/accounting/posting.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"

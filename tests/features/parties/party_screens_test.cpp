@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/parties/party_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

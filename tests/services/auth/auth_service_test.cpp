@@ -2,8 +2,8 @@
 
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"
-#include "data/database/auth/auth_queries.h"
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/auth_queries_worker.h"
+#include "data/database/auth/user_queries_worker.h"
 #include "services/auth/current_user.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"

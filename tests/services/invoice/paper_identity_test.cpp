@@ -3,9 +3,9 @@
 
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/accounting/ledger_queries.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/database/parties/party_queries.h"
-#include "data/database/vouchers/printer_queries.h"
+#include "data/database/vouchers/printer_queries_worker.h"
 #include "services/export/export_service.h"
 #include "services/export/gst_workbooks.h"
 #include "services/export/report_workbooks.h"

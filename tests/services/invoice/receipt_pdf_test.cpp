@@ -1,4 +1,4 @@
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "services/invoice/receipt_pdf.h"
 #include "support/await_future.h"

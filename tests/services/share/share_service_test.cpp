@@ -1,4 +1,4 @@
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "services/share/party_messages.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"

@@ -5,9 +5,9 @@
 
 #include "core/files/attachment_store.h"
 #include "data/database/accounting/accounting_queries.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/reports/kpi_queries.h"
-#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/attachments_table.h"

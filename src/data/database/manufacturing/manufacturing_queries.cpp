@@ -3,7 +3,7 @@
 #include "core/format/money.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_queries.h"
+#include "data/database/items/item_queries_worker.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/item_variants_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/manufacturing/bom_costing.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/bill_of_materials_table.h"
 #include "data/tables/bom_lines_table.h"

@@ -4,7 +4,7 @@
 #include "data/database/store/app_database.h"
 #include "data/database/reports/kpi_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/series_queries_worker.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"
@@ -207,5 +207,5 @@ QFuture<std::vector<Account>> moneyAccounts(AppDatabase &db)
 {
     return db.run([&db](sql::Executor &ex) { return ::moneyAccounts(ex, db); });
 }
-
 } // namespace invoiceform
+

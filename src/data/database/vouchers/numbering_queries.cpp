@@ -2,7 +2,7 @@
 
 #include "core/gst/gst_engine.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/parties_table.h"
 
 #include <limits>

@@ -5,7 +5,7 @@
 #include "core/vouchers/line_rules.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/attachments_table.h"
