@@ -11,7 +11,7 @@
 #include "data/database/vouchers/series_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include <QTemporaryDir>
 

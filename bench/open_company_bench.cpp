@@ -22,7 +22,7 @@
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/reports/reports_screen.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>

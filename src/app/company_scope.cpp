@@ -11,7 +11,7 @@
 #include "data/database/items/item_barcode_queries_worker.h"
 #include "data/database/items/item_group_queries_worker.h"
 #include "features/common/error_text.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
 #include "services/backup/daily_copy_status.h"
 

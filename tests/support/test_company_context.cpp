@@ -2,7 +2,7 @@
 
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries_worker.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 
 namespace testsupport {

@@ -3,9 +3,9 @@
 #include "core/gst/gst_engine.h"
 #include "core/settings/settings_map.h"
 #include "data/database/vouchers/document_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/voucher_lines_table.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
+#include "core/vouchers/records.h"
 
 #include <QDateTime>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
-#include "data/tables/item_variants_table.h"
+#include "core/items/records.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QString>

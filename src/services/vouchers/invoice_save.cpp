@@ -1,6 +1,6 @@
 // The saves of the invoice form: a new invoice and an edit, each checked in its order and written in one
 // transaction.
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"

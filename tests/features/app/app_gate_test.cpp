@@ -15,7 +15,7 @@
 #include "features/auth/login_screen.h"
 #include "features/backup/backup_screen.h"
 #include "features/dashboard/dashboard_screen.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
 #include "services/backup/backup_service.h"
 #include "services/company/company_manager.h"

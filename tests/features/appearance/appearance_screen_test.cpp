@@ -5,7 +5,7 @@
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/first_run_screen.h"
 #include "features/dashboard/dashboard_screen.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"

@@ -17,6 +17,7 @@
 #include "data/tables/users_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 #include "features/common/message_bar.h"
 #include "features/common/search_sheet.h"
 #include "features/vouchers/voucher_form_screen.h"

@@ -1,4 +1,4 @@
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"

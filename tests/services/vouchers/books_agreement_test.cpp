@@ -5,7 +5,7 @@
 // tax is held on a voucher alone, an item's stock to its size-and-colour grid, a production run's ledger lines
 // to the run).
 
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"

@@ -1,7 +1,7 @@
 // Saving the invoice form: the ordered refusals with their texts, the rows a new invoice writes (number,
 // series, payments, lines, posting) in one transaction, reopening a saved invoice, saving an edit with its
 // change list, and loading a prefill.
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/store/settings_queries_worker.h"
