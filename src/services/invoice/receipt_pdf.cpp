@@ -1,4 +1,4 @@
-#include "services/invoice/receipt_pdf.h"
+#include "services/invoice/receipt_pdf_worker.h"
 
 #include "core/format/format.h"
 #include "core/gst/amount_in_words.h"
@@ -12,7 +12,7 @@
 #include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
 
 
 using namespace printing;

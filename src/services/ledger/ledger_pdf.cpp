@@ -1,4 +1,4 @@
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"

@@ -1,4 +1,4 @@
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"

@@ -18,7 +18,7 @@
 #include "features/parties/party_rows.h"
 #include "features/common/send_sheet.h"
 #include "services/export/export_service.h"
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 #include "support/await_future.h"
 #include "support/child_widget.h"
 #include "support/fake_clock.h"

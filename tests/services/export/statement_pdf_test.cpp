@@ -1,4 +1,4 @@
-#include "services/export/statement_pdf.h"
+#include "services/export/statement_pdf_worker.h"
 
 #include "data/database/store/settings_queries_worker.h"
 #include "services/invoice/pdf_probe.h"

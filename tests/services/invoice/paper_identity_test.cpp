@@ -13,7 +13,7 @@
 #include "services/invoice/invoice_books.h"
 #include "services/invoice/pdf_probe.h"
 #include "services/ledger/ledger_pdf.h"
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@
 #include "data/tables/vouchers_table.h"
 #include "services/documents/document_rows.h"
 #include "services/export/report_workbooks.h"
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 #include "services/vouchers/money_forms.h"
 #include "support/temp_database.h"
 

@@ -18,6 +18,7 @@
 #include "data/tables/voucher_credit_adjustments_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 #include "support/fake_clock.h"
 #include "support/seed_rows.h"
 #include "support/temp_database.h"

@@ -1,5 +1,6 @@
 #include "data/database/reports/masters_queries_worker.h"
 
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries_worker.h"
 #include "data/database/parties/party_queries.h"
