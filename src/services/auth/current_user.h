@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/auth/user_role.h"
 #include "core/auth/records.h"
+#include "core/auth/user_role.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/export/xlsx_writer.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 #include "data/database/accounting/ledger_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/reports/statement_queries.h"
-#include "core/items/records.h"
-#include "core/parties/records.h"
 
 #include <QDate>
 #include <QDateTime>

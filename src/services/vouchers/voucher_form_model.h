@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/accounting/posting.h"
+#include "core/accounting/records.h"
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
-#include "core/settings/settings_map.h"
-#include "data/database/vouchers/document_queries.h"
-#include "data/database/vouchers/invoice_form_queries.h"
-#include "core/accounting/records.h"
 #include "core/items/records.h"
 #include "core/parties/records.h"
+#include "core/settings/settings_map.h"
 #include "core/vouchers/records.h"
+#include "data/database/vouchers/document_queries.h"
+#include "data/database/vouchers/invoice_form_queries.h"
 
 #include <QDateTime>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "core/auth/records.h"
+#include "core/platform/watch_handle.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/import/bank_statement_parser.h"
-#include "core/platform/watch_handle.h"
-#include "core/bank/records.h"
 #include "core/accounting/records.h"
+#include "core/bank/records.h"
+#include "core/import/bank_statement_parser.h"
 #include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
 
 #include <QFuture>
 #include <QHash>

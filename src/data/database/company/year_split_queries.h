@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/accounting/records.h"
+#include "core/auth/records.h"
 #include "core/items/records.h"
 #include "core/parties/records.h"
-#include "core/auth/records.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/format/format.h"
-#include "data/database/store/settings_queries_worker.h"
 #include "data/database/gst/gst_returns_worker.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/parallel_reads.h"
 #include "data/sql/statement.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/items/item_queries.h"
 #include "core/platform/watch_handle.h"
+#include "data/database/items/item_queries.h"
 
 #include <QDate>
 #include <QFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "core/items/records.h"
+#include "core/platform/watch_handle.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "core/manufacturing/records.h"
 #include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
 
 #include <QDateTime>
 #include <QFuture>

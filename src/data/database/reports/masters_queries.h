@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/database/items/stock_queries.h"
 #include "core/items/records.h"
 #include "core/parties/records.h"
+#include "data/database/items/stock_queries.h"
 
 #include <QFuture>
 

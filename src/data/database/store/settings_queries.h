@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/settings/settings_map.h"
 #include "core/platform/watch_handle.h"
+#include "core/settings/settings_map.h"
 
 #include <QByteArray>
 #include <QFuture>

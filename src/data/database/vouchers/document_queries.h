@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/invoice/numbering.h"
-#include "core/platform/watch_handle.h"
 #include "core/items/records.h"
 #include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
 #include "core/vouchers/records.h"
 
 #include <QDateTime>
