@@ -12,6 +12,9 @@
 
 class AppDatabase;
 
+// The company's logins. User IDs are stored normalised (trimmed, lower-case) and every look-up
+// normalises the typed text the same way.
+
 // The list of all users, delivered to `context` now and after every write through `db` to the table.
 sql::WatchHandle watchUsers(AppDatabase &db, QObject *context,
                             std::function<void(const std::vector<AppUser> &)> onUsers,

@@ -11,9 +11,6 @@ namespace sql {
 class Executor;
 }
 
-// The company's logins. User IDs are stored normalised (trimmed, lower-case) and every look-up
-// normalises the typed text the same way.
-
 int64_t userCount(sql::Executor &ex, const AppDatabase &db);
 std::optional<AppUser> findUserByName(sql::Executor &ex, const AppDatabase &db, const QString &username);
 std::optional<AppUser> userById(sql::Executor &ex, const AppDatabase &db, int64_t id);

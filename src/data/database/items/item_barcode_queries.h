@@ -13,6 +13,10 @@
 
 class AppDatabase;
 
+// Each item's barcode, kept as one JSON setting ("item_barcode_map_json") read whole, changed and written
+// back whole in one transaction. Codes are stored normalised (trimmed, upper-cased); nothing here keeps two
+// items from holding one code (the item form refuses that).
+
 [[nodiscard]] QFuture<ItemIdMap> loadItemBarcodes(AppDatabase &db);
 [[nodiscard]] QFuture<void> setItemBarcode(AppDatabase &db, int64_t itemId, const std::optional<QString> &code);
 [[nodiscard]] QFuture<std::optional<int64_t>> barcodeOwner(AppDatabase &db, const QString &code);

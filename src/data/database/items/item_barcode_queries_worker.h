@@ -10,10 +10,6 @@ namespace sql {
 class Executor;
 }
 
-// Each item's barcode, kept as one JSON setting ("item_barcode_map_json") read whole, changed and written
-// back whole in one transaction. Codes are stored normalised (trimmed, upper-cased); nothing here keeps two
-// items from holding one code (the item form refuses that).
-
 ItemIdMap loadItemBarcodes(sql::Executor &ex, const AppDatabase &db);
 // Sets the item's code, normalised; none or a code that is blank once trimmed removes the item's entry.
 void setItemBarcode(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const std::optional<QString> &code);

@@ -15,6 +15,11 @@
 class AppDatabase;
 class Clock;
 
+// Item groups and each item's group, kept as two JSON settings ("item_groups_json", "item_group_map_json"),
+// each read whole, changed and written back whole. Every change is one transaction, so two windows of one
+// company changing groups at the same moment cannot lose each other's change. An unreadable stored value
+// reads as empty, and the next change replaces it.
+
 // The operations on the database's worker, for screens (each described with its executor form in
 // item_group_queries_worker.h). A new group's id is read from the clock when the call is made.
 [[nodiscard]] QFuture<std::vector<ItemGroup>> loadItemGroups(AppDatabase &db);

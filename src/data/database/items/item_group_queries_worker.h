@@ -10,11 +10,6 @@ namespace sql {
 class Executor;
 }
 
-// Item groups and each item's group, kept as two JSON settings ("item_groups_json", "item_group_map_json"),
-// each read whole, changed and written back whole. Every change is one transaction, so two windows of one
-// company changing groups at the same moment cannot lose each other's change. An unreadable stored value
-// reads as empty, and the next change replaces it.
-
 std::vector<ItemGroup> loadItemGroups(sql::Executor &ex, const AppDatabase &db);
 // Renames the group with that id in place, or (no id, or an id no group has) appends a new group whose id is
 // the clock's time in microseconds since the epoch. The name is stored as given. Gives the group's id.

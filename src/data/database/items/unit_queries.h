@@ -15,6 +15,9 @@
 
 class AppDatabase;
 
+// The company's units of measure. Items and voucher lines name a unit by its code as text, with no key to
+// this table, so renaming or deleting a unit changes no item and no line.
+
 // Whether a failed save was refused because another unit already has the code.
 bool isDuplicateUnitCode(std::exception_ptr error);
 

@@ -11,9 +11,6 @@ namespace sql {
 class Executor;
 }
 
-// The company's units of measure. Items and voucher lines name a unit by its code as text, with no key to
-// this table, so renaming or deleting a unit changes no item and no line.
-
 // Seeds the 27 default units when the company has no unit at all.
 void ensureUnits(sql::Executor &ex, const AppDatabase &db);
 

@@ -12,6 +12,9 @@
 class AppDatabase;
 class QIODevice;
 
+// The journal of a period for Tally: one ordered statement over the entries dated in [start, end) with their
+// lines, accounts, vouchers and parties, read once and in one pass.
+
 // What one written export held.
 struct TallyExportSummary
 {

@@ -8,9 +8,6 @@ namespace sql {
 class Executor;
 }
 
-// The journal of a period for Tally: one ordered statement over the entries dated in [start, end) with their
-// lines, accounts, vouchers and parties, read once and in one pass.
-
 // Hands each journal row to `onRow` in journal order (entry date, entry id, line id).
 void forEachTallyJournalRow(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
                             const std::function<void(const TallyJournalRow &)> &onRow);

@@ -14,6 +14,9 @@
 
 class AppDatabase;
 
+// The company's settings table: text values under lower-case keys, written as insert-or-replace. Keys that
+// begin with "blob_" hold bytes as Base64 and stay out of the settings map; the only one is the logo.
+
 // The operations on the database's worker, for screens (each described with its executor form in
 // settings_queries_worker.h).
 [[nodiscard]] QFuture<void> saveSetting(AppDatabase &db, const QString &key, const QString &value);

@@ -10,9 +10,6 @@ namespace sql {
 class Executor;
 }
 
-// The company's settings table: text values under lower-case keys, written as insert-or-replace. Keys that
-// begin with "blob_" hold bytes as Base64 and stay out of the settings map; the only one is the logo.
-
 void saveSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, const QString &value);
 std::optional<QString> readSetting(sql::Executor &ex, const AppDatabase &db, const QString &key);
 // Writes every key and value in order, in one transaction: all of them or none.
