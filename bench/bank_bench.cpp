@@ -15,7 +15,7 @@
 
 #include "core/import/bank_statement_parser.h"
 #include "core/import/table_reader.h"
-#include "data/database/bank/bank_queries.h"
+#include "data/database/bank/bank_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 

@@ -6,7 +6,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/connection.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/vouchers_table.h"

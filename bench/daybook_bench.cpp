@@ -15,8 +15,8 @@
 
 #include "core/accounting/financial_year.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/daybook_queries.h"
-#include "data/database/vouchers/money_voucher_queries.h"
+#include "data/database/vouchers/daybook_queries_worker.h"
+#include "data/database/vouchers/money_voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/connection.h"
 #include "data/tables/vouchers_table.h"

@@ -11,7 +11,7 @@
 
 #include "core/invoice/numbering.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/document_queries.h"
+#include "data/database/vouchers/document_queries_worker.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

@@ -8,9 +8,9 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/database/parties/party_queries_worker.h"
-#include "data/database/reports/masters_queries.h"
+#include "data/database/reports/masters_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "services/export/export_service.h"

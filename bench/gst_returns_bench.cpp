@@ -7,7 +7,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

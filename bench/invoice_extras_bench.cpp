@@ -6,7 +6,7 @@
 
 #include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/sql/executor.h"
 

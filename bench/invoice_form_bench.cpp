@@ -8,10 +8,10 @@
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/series_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"

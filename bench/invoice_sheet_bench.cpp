@@ -6,7 +6,7 @@
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
 #include "features/common/search_sheet.h"
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

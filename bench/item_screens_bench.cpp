@@ -8,7 +8,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/items/item_stock_ledger_queries_worker.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/platform/clock.h"
 #include "data/database/store/app_database.h"
-#include "data/database/manufacturing/jobwork_queries.h"
+#include "data/database/manufacturing/jobwork_queries_worker.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

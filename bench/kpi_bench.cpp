@@ -8,10 +8,10 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/reports/kpi_queries_worker.h"
-#include "data/database/reports/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"

@@ -7,7 +7,7 @@
 
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/supplementary_indexes.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/voucher_lines_table.h"

@@ -16,14 +16,14 @@
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/users_table.h"
 #include "features/common/page.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/reports_screen.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 
 #include "bench_window.h"
 #include "data/database/store/app_database.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/sql/executor.h"
 #include "features/common/period_bar.h"
 #include "features/reports/gstr1_tab.h"

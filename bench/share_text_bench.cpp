@@ -7,7 +7,7 @@
 
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/reports/statement_queries.h"
+#include "data/database/reports/statement_queries_worker.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

@@ -11,8 +11,8 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"

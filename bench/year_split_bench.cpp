@@ -6,7 +6,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/company/year_split_queries.h"
+#include "data/database/company/year_split_queries_worker.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

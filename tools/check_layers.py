@@ -3,9 +3,10 @@
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
 An area is a floor's folder (core/gst, features/vouchers); under data/database each folder is an area of its own
 (data/database/store, data/database/vouchers, ...), so the storage ground and the areas above it stay in order.
-Screens (features/) hold no SQL text, include nothing of data/tables or data/sql (they name records,
-core/<area>/records.h, and watch handles, core/platform/watch_handle.h) and never reach the worker-side
-executor: they read and write through the operations of data/database like every other screen. A screen never
+Screens (features/) hold no SQL text and reach nothing of data/tables, data/sql or a worker header
+(`*_worker.h`, the executor forms) through their includes, followed through headers: they name records
+(core/<area>/records.h) and watch handles (core/platform/watch_handle.h) and call the screens' forms of the
+public query headers of data/database (SCREEN_STORAGE_EXCEPTIONS names the few that may). A screen never
 shows an exception's own text: only the error-text function (features/common/error_text.cpp) reads what(). Only
 the page kit (features/common) makes a title bar or a scroll area; screens take theirs from it. A screen area
 includes no other screen area, only the kit: a screen opens another through its route
@@ -23,15 +24,19 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # A string literal that reads as SQL: a statement keyword, or a clause a screen would only write to query.
 SQL_TEXT = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|INSERT\s+OR|DELETE\s+FROM|UPDATE\s+\w+\s+SET|WHERE|'
                       r'json_each|PRAGMA)\b[^"\n]*"')
-EXECUTOR = re.compile(r'\bsql::Executor\b')
 # An exception's own text; screens word failures through the error-text function, its one reader.
 WHAT = re.compile(r'(\.|->)\s*what\s*\(\s*\)')
 ERROR_TEXT_HOME = "features/common/error_text.cpp"
 # Raw literals in screens are patterns (the error texts' filter names SQL words to keep them off the screen).
 RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
-# Storage a screen never includes: it names records (core/<area>/records.h), holds watches
-# (core/platform/watch_handle.h) and calls the operations of data/database.
+# Storage a screen never reaches through its includes: it names records (core/<area>/records.h), holds watches
+# (core/platform/watch_handle.h) and calls the screens' forms of data/database's public headers.
 STORAGE_FOR_SCREENS = ("data/tables/", "data/sql/")
+WORKER_HEADER = "_worker.h"
+# Where a screen may reach storage, and why. A header listed is not followed further.
+SCREEN_STORAGE_EXCEPTIONS = {
+    "features/common/error_text.cpp": "the error-text function words storage's own failures, so it names their types",
+}
 # Frames of a page (its title bar, its scrolling) are the page kit's: a screen asks the kit for them.
 KIT_FRAME = re.compile(r'\bnew\s+(TitleBar|QScrollArea)\s*\(')
 KIT_HOME = "features/common/"
@@ -53,12 +58,35 @@ def floor(path):
     return FLOORS.index(top) if top in FLOORS else len(FLOORS)
 
 
+def storage_reached(path, includes):
+    """The include chain from `path` to the first storage or worker header it reaches, followed through the
+    source tree's headers (the listed exceptions are not followed); none when it reaches neither."""
+    parent = {path: None}
+    queue = collections.deque([path])
+    while queue:
+        current = queue.popleft()
+        if current != path and current in SCREEN_STORAGE_EXCEPTIONS:
+            continue
+        for included in includes.get(current, []):
+            if included in parent:
+                continue
+            parent[included] = current
+            if included.startswith(STORAGE_FOR_SCREENS) or included.endswith(WORKER_HEADER):
+                chain = [included]
+                while parent[chain[-1]] is not None:
+                    chain.append(parent[chain[-1]])
+                return chain[::-1]
+            queue.append(included)
+    return None
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     if len(args) != 1 or not os.path.isdir(args[0]):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     src = args[0]
+    includes = {}
     edges = collections.Counter()
     faults = []
     for root, _, files in os.walk(src):
@@ -80,15 +108,11 @@ def main():
                     code = RAW_LITERAL.sub('""', line).split("//", 1)[0]
                     if SQL_TEXT.search(code):
                         faults.append(f"{path}:{number}: SQL text in a screen")
-                    if EXECUTOR.search(code):
-                        faults.append(f"{path}:{number}: a screen uses sql::Executor")
                     if path != ERROR_TEXT_HOME and WHAT.search(code):
                         faults.append(f"{path}:{number}: an exception's what() in a screen; word it through "
                                       "errorText or describeFailure")
-            for included in INCLUDE.findall(text):
-                if path.replace(os.sep, "/").startswith("features/") and included.startswith(STORAGE_FOR_SCREENS):
-                    faults.append(f"{path} includes {included}: screens include records, watch handles "
-                                  "and data/database, never storage")
+            includes[path] = INCLUDE.findall(text)
+            for included in includes[path]:
                 if not os.path.exists(os.path.join(src, included)):
                     continue
                 if floor(included) > floor(path):
@@ -99,6 +123,14 @@ def main():
                     if a.startswith("features/") and b.startswith("features/") and b + "/" != KIT_HOME:
                         faults.append(f"{path} includes {included}: screen areas share only the kit "
                                       "(features/common)")
+
+    for path in sorted(includes):
+        if path.startswith("features/") and path not in SCREEN_STORAGE_EXCEPTIONS:
+            chain = storage_reached(path, includes)
+            if chain:
+                through = f" through {' -> '.join(chain[1:-1])}" if len(chain) > 2 else ""
+                faults.append(f"{path} reaches {chain[-1]}{through}: screens include records, watch handles and "
+                              "the public query headers, never storage or a worker header")
 
     graph = collections.defaultdict(set)
     for a, b in edges:

@@ -2,7 +2,7 @@
 
 #include "core/company/company_info.h"
 #include "core/theme/app_theme.h"
-#include "data/database/company/opening_queries.h"
+#include "data/database/company/opening_queries_worker.h"
 #include "services/company/opening_recovery.h"
 
 #include <QList>

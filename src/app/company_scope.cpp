@@ -5,13 +5,13 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
-#include "data/database/items/item_barcode_queries.h"
-#include "data/database/items/item_group_queries.h"
+#include "data/database/items/item_barcode_queries_worker.h"
+#include "data/database/items/item_group_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "features/common/error_text.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
 #include "services/backup/daily_copy_status.h"
 

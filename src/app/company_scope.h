@@ -5,7 +5,7 @@
 #include "core/items/item_groups.h"
 #include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/company/opening_queries.h"
+#include "data/database/company/opening_queries_worker.h"
 #include "features/common/company_context.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/accounting/chart_of_accounts.h"
 #include "core/accounting/system_keys.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"

@@ -1,4 +1,4 @@
-#include "data/database/bank/bank_queries.h"
+#include "data/database/bank/bank_queries_worker.h"
 
 #include "core/accounting/system_keys.h"
 #include "core/import/import_limits.h"

@@ -1,6 +1,6 @@
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/app_settings_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,9 +1,9 @@
 // The money forms' write and reads, and the day book's window: order, filters, search and keyset paging.
-#include "data/database/vouchers/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries_worker.h"
 
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
-#include "data/database/vouchers/money_voucher_queries.h"
+#include "data/database/vouchers/money_voucher_queries_worker.h"
 #include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/tables/accounts_table.h"

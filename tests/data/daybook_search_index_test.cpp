@@ -1,7 +1,7 @@
 #include "data/database/store/kept/daybook_search_index.h"
 
 #include "data/database/store/kept/kept_tables.h"
-#include "data/database/vouchers/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries_worker.h"
 #include "data/sql/text_functions.h"
 #include "support/temp_database.h"
 #include "synthetic_books.h"

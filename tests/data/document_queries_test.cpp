@@ -1,4 +1,4 @@
-#include "data/database/vouchers/document_queries.h"
+#include "data/database/vouchers/document_queries_worker.h"
 
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_map.h"

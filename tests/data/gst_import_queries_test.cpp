@@ -1,4 +1,4 @@
-#include "data/database/gst/gst_import_queries.h"
+#include "data/database/gst/gst_import_queries_worker.h"
 
 #include "core/format/money.h"
 #include "core/import/import_limits.h"

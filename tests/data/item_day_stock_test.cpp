@@ -1,7 +1,7 @@
 #include "data/database/store/kept/item_day_stock.h"
 
 #include "core/format/money.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/database/store/kept/kept_tables.h"
 #include "data/database/vouchers/voucher_queries_worker.h"

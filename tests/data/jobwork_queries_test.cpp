@@ -1,4 +1,4 @@
-#include "data/database/manufacturing/jobwork_queries.h"
+#include "data/database/manufacturing/jobwork_queries_worker.h"
 
 #include "data/database/store/app_database.h"
 #include "data/tables/items_table.h"

@@ -1,4 +1,4 @@
-#include "data/database/accounting/journal_queries.h"
+#include "data/database/accounting/journal_queries_worker.h"
 
 #include "core/accounting/manual_entry.h"
 #include "data/database/accounting/accounting_queries_worker.h"

@@ -1,8 +1,8 @@
 #include "data/database/manufacturing/manufacturing_queries_worker.h"
 
-#include "data/database/items/item_queries.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_queries_worker.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries_worker.h"

@@ -1,5 +1,5 @@
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/vouchers/numbering_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

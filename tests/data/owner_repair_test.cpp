@@ -1,4 +1,4 @@
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/user_queries_worker.h"
 
 #include "support/temp_database.h"
 

@@ -1,5 +1,5 @@
-#include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/printer_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/vouchers/printer_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"

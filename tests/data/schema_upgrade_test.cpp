@@ -1,7 +1,7 @@
 #include "data/database/store/app_database.h"
 #include "data/database/store/schema_fixture.h"
 #include "data/database/store/schema_upgrade.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "support/opening_statements.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/vouchers/series_queries_worker.h"
 #include "support/fake_clock.h"
 #include "support/temp_database.h"
 

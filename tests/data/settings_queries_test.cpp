@@ -1,5 +1,5 @@
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/app_settings_table.h"
 #include "support/temp_database.h"
 

@@ -1,8 +1,8 @@
-#include "data/database/reports/statement_queries.h"
+#include "data/database/reports/statement_queries_worker.h"
 
 #include "core/accounting/system_keys.h"
 #include "data/database/accounting/accounting_queries_worker.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/accounts_table.h"

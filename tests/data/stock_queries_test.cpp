@@ -1,6 +1,6 @@
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/production_lines_table.h"

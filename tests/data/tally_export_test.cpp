@@ -1,4 +1,4 @@
-#include "data/database/reports/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries_worker.h"
 
 #include "core/export/external_tools.h"
 #include "data/database/posting/posting_queries_worker.h"

@@ -1,5 +1,5 @@
 #include "core/inventory/default_units.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/tables/items_table.h"

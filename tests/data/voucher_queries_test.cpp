@@ -2,7 +2,7 @@
 
 #include "core/files/attachment_store.h"
 #include "core/vouchers/audit_changes.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"

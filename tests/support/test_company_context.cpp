@@ -1,8 +1,8 @@
 #include "support/test_company_context.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
-#include "services/auth/auth_service.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 
 namespace testsupport {

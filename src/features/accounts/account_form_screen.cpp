@@ -6,7 +6,6 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/accounting/account_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/common/future_failure.h"
 #include "features/common/amount_field.h"

@@ -4,7 +4,6 @@
 
 #include "core/accounting/account_type.h"
 #include "data/database/accounting/account_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/common/future_failure.h"
 #include "features/common/ask_first.h"

@@ -2,7 +2,6 @@
 #include "features/common/screen_parts.h"
 
 #include "data/database/accounting/account_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/common/future_failure.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"

@@ -4,7 +4,6 @@
 
 #include "core/format/format.h"
 #include "data/database/accounting/journal_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"

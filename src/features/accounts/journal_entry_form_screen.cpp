@@ -5,7 +5,6 @@
 
 #include "core/format/format.h"
 #include "data/database/accounting/journal_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/common/entry_form_parts.h"
 #include "features/common/future_failure.h"
 #include "features/common/amount_field.h"

@@ -4,7 +4,6 @@
 #include "features/common/screen_parts.h"
 
 #include "data/database/accounting/journal_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/common/entry_form_parts.h"
 #include "features/common/future_failure.h"
 #include "features/common/amount_field.h"

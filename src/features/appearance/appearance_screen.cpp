@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"

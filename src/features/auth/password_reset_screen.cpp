@@ -4,7 +4,6 @@
 #include "core/auth/password.h"
 #include "core/theme/app_theme.h"
 #include "data/database/auth/auth_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/centred_column.h"

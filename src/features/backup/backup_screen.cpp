@@ -9,7 +9,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/settings/settings_readers.h"
 #include "core/theme/app_theme.h"
-#include "data/database/store/app_database.h"
+#include "data/database/store/database_state.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/daily_copy_notice.h"
 #include "features/common/clickable_card.h"
@@ -514,7 +514,7 @@ void BackupScreen::confirmRestore(const QString &file)
     // The swap runs even if this screen goes meanwhile; once the database is closed the program always ends.
     m->service.restoreFrom(file, m->db, qApp)
         .then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
-            const bool closed = db->connection().isClosed();
+            const bool closed = isDatabaseClosed(*db);
             if (!guard) {
                 if (closed)
                     lifecycle->exit(0);

@@ -4,7 +4,6 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
-#include "data/database/store/app_database.h"
 #include "features/bank/bank_match_sheet.h"
 #include "features/common/card_parts.h"
 #include "features/common/layout_items.h"

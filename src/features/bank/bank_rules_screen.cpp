@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/store/app_database.h"
 #include "features/common/card_parts.h"
 #include "features/common/ask_first.h"
 #include "features/common/busy_button.h"

@@ -4,7 +4,6 @@
 
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/account_queries.h"
-#include "data/database/store/app_database.h"
 #include "features/common/card_parts.h"
 #include "features/common/layout_items.h"
 #include "features/common/ask_first.h"

@@ -2,7 +2,6 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/store/app_database.h"
 #include "features/common/card_parts.h"
 #include "features/common/ask_first.h"
 #include "features/common/error_text.h"

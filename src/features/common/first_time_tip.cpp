@@ -1,6 +1,5 @@
 #include "features/common/first_time_tip.h"
 
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"

@@ -1,62 +1,18 @@
 #include "features/common/search_sheet.h"
 
 #include "features/common/icons.h"
+#include "features/common/two_line_row.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-
-// A row of the list: the title, and under it the second line in the secondary colour when there is one.
-class TwoLineDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        const int line = option.fontMetrics.height();
-        return {option.rect.width(), line * 2 + 14};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem o = option;
-        initStyleOption(&o, index);
-        const QString title = o.text;
-        o.text.clear();
-        QWidget *view = const_cast<QWidget *>(option.widget);
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, view);
-        const QString subtitle = index.data(SearchListModel::kSubtitleRole).toString();
-        const QRect r = option.rect.adjusted(12, 6, -12, -6);
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette &p = option.palette;
-        painter->save();
-        painter->setPen(p.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const int line = option.fontMetrics.height();
-        if (subtitle.isEmpty()) {
-            painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
-                              option.fontMetrics.elidedText(title, Qt::ElideRight, r.width()));
-        } else {
-            painter->drawText(QRect(r.left(), r.top(), r.width(), line), Qt::AlignLeft,
-                              option.fontMetrics.elidedText(title, Qt::ElideRight, r.width()));
-            painter->setPen(p.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-            painter->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft,
-                              option.fontMetrics.elidedText(subtitle, Qt::ElideRight, r.width()));
-        }
-        painter->restore();
-    }
-};
 
 QPushButton *_entry(const QString &text, Glyph glyph, const QString &objectName, QWidget *parent)
 {
@@ -161,7 +117,7 @@ SearchSheet::SearchSheet(const SearchSheetOptions &options, QWidget *parent) : Q
     m_list->setObjectName(QStringLiteral("searchList"));
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new TwoLineDelegate(m_list));
+    m_list->setItemDelegate(new TwoLineRowDelegate(SearchListModel::kSubtitleRole, m_list));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_body->addWidget(m_list);

@@ -8,6 +8,11 @@ TwoLineRowDelegate::TwoLineRowDelegate(Glyph glyph, int iconSize, int subtitleRo
 {
 }
 
+TwoLineRowDelegate::TwoLineRowDelegate(int subtitleRole, QObject *parent)
+    : QStyledItemDelegate(parent), m_subtitleRole(subtitleRole)
+{
+}
+
 void TwoLineRowDelegate::setMark(Glyph glyph, int role, std::optional<QColor> colour)
 {
     m_mark = glyph;
@@ -17,6 +22,8 @@ void TwoLineRowDelegate::setMark(Glyph glyph, int role, std::optional<QColor> co
 
 QSize TwoLineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    if (!m_glyph)
+        return {option.rect.width(), option.fontMetrics.height() * 2 + 14};
     return {200, option.fontMetrics.height() * 2 + 22};
 }
 
@@ -29,12 +36,16 @@ void TwoLineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *view = option.widget;
     QStyle *style = view ? view->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
+    if (!m_glyph) {
+        paintText(painter, option, index);
+        return;
+    }
 
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    TwoLineRowContent content{m_glyph, m_iconSize, index.data(Qt::DisplayRole).toString(),
+    TwoLineRowContent content{*m_glyph, m_iconSize, index.data(Qt::DisplayRole).toString(),
                               index.data(m_subtitleRole).toString()};
     if (m_mark && index.data(m_markRole).toBool()) {
         content.mark = m_mark;
@@ -42,6 +53,30 @@ void TwoLineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     paintTwoLineRow(painter, option, selected, text, selected ? text : palette.color(QPalette::PlaceholderText),
                     content);
+    painter->restore();
+}
+
+void TwoLineRowDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString subtitle = index.data(m_subtitleRole).toString();
+    const QRect r = option.rect.adjusted(12, 6, -12, -6);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &palette = option.palette;
+    const QFontMetrics &metrics = option.fontMetrics;
+    painter->save();
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const int line = metrics.height();
+    if (subtitle.isEmpty()) {
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(title, Qt::ElideRight, r.width()));
+    } else {
+        painter->drawText(QRect(r.left(), r.top(), r.width(), line), Qt::AlignLeft,
+                          metrics.elidedText(title, Qt::ElideRight, r.width()));
+        painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft,
+                          metrics.elidedText(subtitle, Qt::ElideRight, r.width()));
+    }
     painter->restore();
 }
 

@@ -29,14 +29,19 @@ class TwoLineRowDelegate : public QStyledItemDelegate
 public:
     // `subtitleRole` holds the second line; `markRole`, when given, is true on rows that show `mark`.
     TwoLineRowDelegate(Glyph glyph, int iconSize, int subtitleRole, QObject *parent = nullptr);
+    // A row of text only, for long searchable lists: no icon, the title in the list's own font over the second
+    // line, or alone and centred when there is none; 12 px in from each side, two lines and 14 px high.
+    explicit TwoLineRowDelegate(int subtitleRole, QObject *parent = nullptr);
     void setMark(Glyph glyph, int role, std::optional<QColor> colour = std::nullopt);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    Glyph m_glyph;
-    int m_iconSize;
+    void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    std::optional<Glyph> m_glyph; // none: a row of text only
+    int m_iconSize = 0;
     int m_subtitleRole;
     std::optional<Glyph> m_mark;
     int m_markRole = -1;

@@ -9,7 +9,6 @@
 #include "core/platform/clock.h"
 #include "core/settings/settings_map.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/items/item_barcode_queries.h"
 #include "data/database/items/item_group_queries.h"

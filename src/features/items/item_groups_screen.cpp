@@ -2,7 +2,6 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/store/app_database.h"
 #include "data/database/items/item_group_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialogs.h"

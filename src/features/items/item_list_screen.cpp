@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/item_group_queries.h"
 #include "data/database/items/item_queries.h"
 #include "data/database/items/item_variant_queries.h"

@@ -2,7 +2,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/inventory/uqc_codes.h"
-#include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"

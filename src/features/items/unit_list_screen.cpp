@@ -2,7 +2,6 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/store/app_database.h"
 #include "data/database/items/unit_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"

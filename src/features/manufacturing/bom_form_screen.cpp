@@ -3,7 +3,6 @@
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
-#include "data/database/store/app_database.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"

@@ -4,7 +4,6 @@
 #include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
 #include "core/platform/clock.h"
-#include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"

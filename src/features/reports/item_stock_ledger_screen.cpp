@@ -5,7 +5,6 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
-#include "data/database/store/app_database.h"
 #include "features/common/divider.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"

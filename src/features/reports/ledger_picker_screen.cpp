@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "data/database/accounting/account_queries.h"
-#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"

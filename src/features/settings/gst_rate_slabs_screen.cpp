@@ -5,7 +5,6 @@
 #include "core/format/typed_number.h"
 #include "core/profile/business_profile.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"

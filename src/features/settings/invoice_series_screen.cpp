@@ -4,7 +4,6 @@
 
 #include "core/platform/clock.h"
 #include "core/profile/business_profile.h"
-#include "data/database/store/app_database.h"
 #include "data/database/vouchers/series_queries.h"
 #include "features/common/dialog_buttons.h"
 #include "features/common/dialogs.h"

@@ -8,7 +8,6 @@
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
 #include "data/database/posting/posting_queries.h"
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/numbering_queries.h"
 #include "data/database/vouchers/series_queries.h"

@@ -4,7 +4,6 @@
 
 #include "core/printing/escpos_encoder.h"
 #include "core/printing/thermal_ticket.h"
-#include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "features/common/error_text.h"

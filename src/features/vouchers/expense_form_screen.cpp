@@ -6,7 +6,6 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/vouchers/records.h"
-#include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/database/vouchers/voucher_queries.h"

@@ -5,7 +5,6 @@
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
 #include "core/vouchers/records.h"
-#include "data/database/store/app_database.h"
 #include "data/database/parties/party_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/auth/records.h"
 #include "core/auth/user_role.h"
-#include "data/tables/users_table.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -13,9 +13,6 @@
 #include <optional>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 namespace auth {
 
@@ -25,12 +22,6 @@ class DeviceKey;
 // Beside `session_user_id` and `session_expires`: the hash that binds the remembered sign-in to the computer
 // that wrote it (DeviceKey). Without a matching one nothing is restored.
 inline constexpr const char *kSessionHashKey = "session_hash";
-
-// Remembers `userId` until `expires` on the computer of `key`: the two keys of the remembered sign-in and their
-// hash, in one transaction. `forgetSignIn` empties all three.
-void rememberSignIn(sql::Executor &ex, const AppDatabase &db, int64_t userId, const QDateTime &expires,
-                    const DeviceKey &key);
-void forgetSignIn(sql::Executor &ex, const AppDatabase &db);
 
 enum class LoginFailure
 {

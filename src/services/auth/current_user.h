@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/auth/records.h"
 #include "core/auth/user_role.h"
-#include "data/tables/users_table.h"
 
 #include <QObject>
 

@@ -5,7 +5,8 @@
 #include "core/platform/company_lock.h"
 #include "core/platform/process_launcher.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/company/year_split_queries_worker.h"
 #include "data/sql/file_inspection.h"
 #include "services/backup/backup_service.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/gst/gst_engine.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 #include "core/settings/settings_map.h"
+#include "core/vouchers/records.h"
 #include "data/database/vouchers/document_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/voucher_lines_table.h"
 
 #include <QDateTime>
 #include <QString>

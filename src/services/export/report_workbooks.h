@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/export/xlsx_writer.h"
-#include "data/database/accounting/ledger_queries_worker.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
+#include "data/database/accounting/ledger_queries.h"
 #include "data/database/items/stock_queries.h"
 #include "data/database/reports/statement_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/units_table.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,13 +1,13 @@
-#include "services/export/statement_pdf.h"
+#include "services/export/statement_pdf_worker.h"
 
 #include "core/accounting/account_type.h"
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/printing/flow_layout.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "services/export/report_workbooks.h"
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
 
 #include <QtConcurrent>
 

@@ -11,9 +11,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The trial balance, the profit and loss and the balance sheet on A4 (portrait, 28 pt margins): a header block once at the top
 // (logo, business name, address, phone and GSTIN at the left; the title and "As at <d MMM yyyy>" at the right),
@@ -28,7 +25,6 @@ struct StatementSeller
     QString gstin;
     QImage logo;
 };
-StatementSeller readStatementSeller(sql::Executor &ex, const AppDatabase &db);
 
 // The plain layout lists every row with a debit or a credit (code, account, type, and its balance on its side,
 // as the tab shows it); the grouped one the groups rollUpTrialBalance makes of them. Zero amounts are empty cells; the totals follow the table,

@@ -1,7 +1,8 @@
 #include "services/export/tally_export_file.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/reports/tally_export_queries_worker.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "services/invoice/receipt_pdf.h"
+#include "services/invoice/receipt_pdf_worker.h"
 
 #include "core/format/format.h"
 #include "core/gst/amount_in_words.h"
@@ -8,11 +8,11 @@
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
 
 
 using namespace printing;

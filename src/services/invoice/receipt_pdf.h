@@ -12,9 +12,6 @@
 #include <optional>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // One money voucher (payment received or made, expense, other income) as its receipt prints it.
 struct ReceiptDocument
@@ -35,10 +32,6 @@ struct ReceiptDocument
     QString cancelledMark;
 };
 
-// Reads the voucher, its party, its two accounts and the logo; the letterhead comes from `settings`. Throws
-// InvoiceDocumentMissingError when the voucher does not exist. Writes nothing.
-ReceiptDocument loadReceiptDocument(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
-                                    int64_t voucherId);
 // One page of A5 landscape with 24 pt margins: the letterhead with the title, number and date; the rows; the
 // footer with the signature line at the bottom margin. Drawing touches no database.
 QByteArray renderReceiptPdf(const ReceiptDocument &receipt);

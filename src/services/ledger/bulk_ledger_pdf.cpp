@@ -1,10 +1,11 @@
-#include "services/ledger/bulk_ledger_pdf.h"
+#include "services/ledger/bulk_ledger_pdf_worker.h"
 
 #include "core/format/format.h"
 #include "data/database/accounting/account_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 
 #include <QImage>
 

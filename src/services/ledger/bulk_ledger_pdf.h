@@ -2,7 +2,7 @@
 
 #include "core/export/ledger_display_options.h"
 #include "core/settings/settings_map.h"
-#include "data/database/accounting/ledger_queries_worker.h"
+#include "data/database/accounting/ledger_queries.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,11 +28,6 @@ struct BulkLedgerEntry
     std::optional<QString> groupPath; // the account's stored group name; none for a party
     std::function<AccountLedger(sql::Executor &, const AppDatabase &)> loader;
 };
-
-// Every account by code, then every party by name, each loading its ledger of [from, to). None is skipped,
-// a ledger without lines included.
-std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                      const QDateTime &to);
 
 // A file name for a ledger's title not yet in `used`, which it joins (case-folded): the title's fileNameStem
 // ("ledger" when nothing is left), then ".pdf", or "_2.pdf", "_3.pdf" … while the name is taken in any case.

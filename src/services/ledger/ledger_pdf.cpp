@@ -1,11 +1,11 @@
-#include "services/ledger/ledger_pdf.h"
+#include "services/ledger/ledger_pdf_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <QtConcurrent>
 

@@ -3,7 +3,7 @@
 #include "core/export/ledger_display_options.h"
 #include "core/printing/flow_layout.h"
 #include "core/settings/settings_map.h"
-#include "data/database/accounting/ledger_queries_worker.h"
+#include "data/database/accounting/ledger_queries.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -27,9 +27,6 @@ struct LedgerLetterhead
     static LedgerLetterhead fromSettings(const SettingsMap &settings, QImage logo = {});
 };
 
-// The business logo of letterheads: the setting "blob_logo" as Base64 text; null when missing, empty or not
-// an image.
-QImage loadLedgerLogo(sql::Executor &ex, const AppDatabase &db);
 [[nodiscard]] QFuture<QImage> loadLedgerLogo(AppDatabase &db);
 
 // One ledger's section (A4 portrait, 28 pt margins): the letterhead, "LEDGER" with the period, the title and

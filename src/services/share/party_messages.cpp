@@ -1,4 +1,4 @@
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
@@ -9,7 +9,7 @@
 #include "core/vouchers/voucher_label.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"

@@ -12,9 +12,6 @@
 class AppDatabase;
 class Clock;
 struct Voucher;
-namespace sql {
-class Executor;
-}
 
 // The texts a party is sent on WhatsApp, gathered from the books and the company settings: the seller's name
 // (sellerName), its phone and UPI id, each voucher's printed number
@@ -23,19 +20,6 @@ class Executor;
 QString shareCallingCode(const SettingsMap &settings);
 // Whether the phone makes a WhatsApp number with the company's calling code.
 bool canReach(const SettingsMap &settings, const std::optional<QString> &phone);
-
-// "Dear <party>," … the party's balance as the amount pending and its unpaid sales, oldest first, with their
-// dates, printed numbers and dues. "Customer" stands for a party that does not exist.
-QString reminderText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t partyId);
-// The party's vouchers of every type and status dated from 365 days before `now` up to `now`, oldest first,
-// closed by the party's balance.
-QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t partyId,
-                      const QDateTime &now);
-
-// The message that goes with an invoice: its lines with item names, the party's name (none without a party),
-// the total, what was paid and the balance. The printed number uses the sale invoice prefix whatever the
-// voucher's type. Throws InvoiceDocumentMissingError when the voucher is gone.
-QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t voucherId);
 
 [[nodiscard]] QFuture<QString> reminderText(AppDatabase &db, const SettingsMap &settings, int64_t partyId);
 [[nodiscard]] QFuture<QString> statementText(AppDatabase &db, const SettingsMap &settings, int64_t partyId,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/import/bill_capture_result.h"
+#include "core/items/records.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
-#include "data/database/vouchers/invoice_form_queries_worker.h"
-#include "data/database/vouchers/voucher_queries_worker.h"
-#include "data/tables/item_variants_table.h"
+#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QString>

@@ -1,16 +1,17 @@
 // The saves of the invoice form: a new invoice and an edit, each checked in its order and written in one
 // transaction.
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/line_rules.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"
+#include "data/database/vouchers/invoice_form_queries_worker.h"
 
 #include <algorithm>
 #include <cmath>

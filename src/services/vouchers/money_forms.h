@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/gst/gst_return_rules.h" // savedGstRate: the rate a saved expense is shown at
-#include "data/tables/vouchers_table.h"
+#include "core/vouchers/records.h"
 
 #include <QDateTime>
 #include <QString>

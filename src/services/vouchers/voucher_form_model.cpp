@@ -1,6 +1,6 @@
 // The invoice form's state: its tax and totals, its payment modes, the texts that follow it, how it is filled
 // from a saved invoice or an order document, and the rows and change list a save writes.
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/accounting/posting.h"
+#include "core/accounting/records.h"
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 #include "core/settings/settings_map.h"
+#include "core/vouchers/records.h"
 #include "data/database/vouchers/document_queries.h"
-#include "data/database/vouchers/invoice_form_queries_worker.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/vouchers_table.h"
+#include "data/database/vouchers/invoice_form_queries.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -25,9 +25,6 @@
 
 class AppDatabase;
 struct AuditUser;
-namespace sql {
-class Executor;
-}
 
 // The invoice form without its widgets: the state of one sale, purchase or return being entered, how its
 // lines are added and edited, its tax and totals, its payment modes, and the checked saves of a new invoice
@@ -312,22 +309,6 @@ struct SaveOutcome
     std::optional<SaveRefusal> refusal{};
 };
 
-// Saves a new invoice: the checks in their order (the lines' values and sizes and colours, party, applied return,
-// supplier's bill, typed number, Split rows), then in one transaction the number, the series, the voucher, its payments and lines, its posting and
-// the applied return. The duplicate checks run inside the same transaction, so no other window can take the
-// number in between.
-SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                           std::optional<int64_t> userId);
-
-// The checks of an edit before its reason is asked (party, the edit right, applied return, supplier's bill,
-// Split rows); none when they pass.
-std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
-                                            const SettingsMap &settings, bool canEdit);
-// Saves an edit with its reason: the checks again, then in one transaction the row, lines and payments
-// replaced, the audit row when something changed, the posting and the applied return.
-SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                            bool canEdit, const AuditUser &user, const QString &reason);
-
 // The same on the database's worker, for the screen (the form and settings are copied).
 [[nodiscard]] QFuture<SaveOutcome> saveNewInvoice(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
                                                   std::optional<int64_t> userId);
@@ -342,5 +323,4 @@ struct PrefillData
     std::optional<Party> party{};
     std::vector<Item> items{};
 };
-PrefillData loadPrefillData(sql::Executor &ex, const AppDatabase &db, const VoucherPrefill &prefill);
 [[nodiscard]] QFuture<PrefillData> loadPrefillData(AppDatabase &db, const VoucherPrefill &prefill);

@@ -1,5 +1,5 @@
 #include "core/accounting/manual_entry.h"
-#include "data/database/accounting/journal_queries.h"
+#include "data/database/accounting/journal_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "features/accounts/journal_entries_screen.h"
 #include "features/accounts/journal_entry_form_screen.h"

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,9 +1,9 @@
 #include "app/company_scope.h"
 
 #include "core/auth/password.h"
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/user_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"

@@ -5,7 +5,7 @@
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/vouchers/document_queries.h"
+#include "data/database/vouchers/document_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/auth/password.h"
-#include "data/database/auth/auth_queries.h"
-#include "data/database/auth/user_queries.h"
-#include "services/auth/auth_service.h"
+#include "data/database/auth/auth_queries_worker.h"
+#include "data/database/auth/user_queries_worker.h"
+#include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
 #include "support/child_widget.h"
 #include "support/temp_database.h"

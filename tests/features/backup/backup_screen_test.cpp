@@ -1,5 +1,5 @@
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/connection.h"
 #include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"

@@ -6,7 +6,7 @@
 #include "core/import/import_limits.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting/accounting_queries_worker.h"
-#include "data/database/bank/bank_queries.h"
+#include "data/database/bank/bank_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/tables/users_table.h"
 #include "features/accounts/new_ledger_dialog.h"

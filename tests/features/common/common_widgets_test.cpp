@@ -2,8 +2,10 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/page.h"
+#include "features/common/search_sheet.h"
 #include "features/common/state_dropdown.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -168,6 +171,34 @@ private slots:
 
     // Every glyph of the set has a drawing (a glyph added without one would be blank), drawn in the colour it
     // is given; redo is undo turned round.
+    // The search sheet's rows are text only: a title over its second line, or a title alone and centred, each
+    // two lines high and elided at the row's end. Pictures in both looks with a row chosen.
+    void theSearchSheetsRowsAreTwoLinesOfText()
+    {
+        testsupport::ScreenshotLooks looks;
+        for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            SearchSheetOptions options{QStringLiteral("Search items")};
+            options.labels = {QStringLiteral("Basmati rice 5 kg"), QStringLiteral("Bath soap"),
+                              QStringLiteral("Cotton bedsheet, double, with two pillow covers, printed, "
+                                             "assorted colours and sizes")};
+            options.subtitles = {QStringLiteral("HSN 1006 · 42 BAG in stock"), QString(),
+                                 QStringLiteral("HSN 6304 · 7 PCS in stock")};
+            options.newNoun = QStringLiteral("item");
+            SearchSheet sheet(options);
+            sheet.resize(480, 360);
+            sheet.show();
+            auto *list = sheet.findChild<QListView *>(QStringLiteral("searchList"));
+            QVERIFY(list);
+            list->setCurrentIndex(list->model()->index(1, 0));
+            const int line = list->fontMetrics().height();
+            for (int row = 0; row < 3; ++row)
+                QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), line * 2 + 14);
+            QVERIFY(testsupport::saveScreenshot(
+                &sheet, "search_sheet_" + testsupport::ScreenshotLooks::name(brightness) + ".png"));
+        }
+    }
+
     void everyGlyphIsDrawnInItsColour()
     {
         const QColor ink(20, 90, 200);

@@ -1,7 +1,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "features/accounts/account_list_screen.h"
 #include "features/auth/change_password_screen.h"

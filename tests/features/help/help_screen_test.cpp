@@ -1,5 +1,5 @@
 #include "core/help/help_content.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "features/common/first_time_tip.h"
 #include "features/help/help_screen.h"
 #include "support/qt_test_registry.h"

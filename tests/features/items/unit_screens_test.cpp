@@ -1,6 +1,6 @@
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "features/common/message_bar.h"
 #include "features/items/unit_editor_dialog.h"

@@ -1,6 +1,6 @@
 #include "core/export/xlsx_writer.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"

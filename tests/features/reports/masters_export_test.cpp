@@ -1,5 +1,5 @@
 #include "core/export/xlsx_writer.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "features/common/message_bar.h"
 #include "features/reports/masters_export.h"
 #include "support/await_future.h"

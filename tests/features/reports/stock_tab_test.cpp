@@ -1,6 +1,6 @@
 #include "core/theme/status_colors.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_group_queries.h"
+#include "data/database/items/item_group_queries_worker.h"
 #include "data/tables/items_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"

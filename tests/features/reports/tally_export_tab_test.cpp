@@ -1,6 +1,6 @@
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/journal_lines_table.h"
 #include "features/common/message_bar.h"

@@ -1,6 +1,6 @@
 #include "core/printing/thermal_ticket.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/printer_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/vouchers/printer_queries_worker.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/settings/thermal_printer_screen.h"

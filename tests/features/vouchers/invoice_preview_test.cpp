@@ -1,7 +1,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/theme/app_theme.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/attachments_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

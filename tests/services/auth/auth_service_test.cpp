@@ -1,9 +1,9 @@
-#include "services/auth/auth_service.h"
+#include "services/auth/auth_service_worker.h"
 
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"
-#include "data/database/auth/auth_queries.h"
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/auth_queries_worker.h"
+#include "data/database/auth/user_queries_worker.h"
 #include "services/auth/current_user.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"

@@ -1,7 +1,7 @@
 #include "core/company/command_line.h"
 #include "core/platform/company_lock.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/recording_launcher.h"

@@ -1,6 +1,6 @@
-#include "services/export/statement_pdf.h"
+#include "services/export/statement_pdf_worker.h"
 
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "services/invoice/pdf_probe.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"

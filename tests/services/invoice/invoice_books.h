@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/tables/item_sizes_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"

@@ -2,10 +2,10 @@
 // document number was: every paper and text of the sale names the same seller and prints the same number.
 
 #include "data/database/accounting/ledger_queries_worker.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
-#include "data/database/vouchers/printer_queries.h"
+#include "data/database/vouchers/printer_queries_worker.h"
 #include "services/export/export_service.h"
 #include "services/export/gst_workbooks.h"
 #include "services/export/report_workbooks.h"
@@ -13,7 +13,7 @@
 #include "services/invoice/invoice_books.h"
 #include "services/invoice/pdf_probe.h"
 #include "services/ledger/ledger_pdf.h"
-#include "services/share/party_messages.h"
+#include "services/share/party_messages_worker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 #include "data/tables/accounts_table.h"
-#include "services/invoice/receipt_pdf.h"
+#include "services/invoice/receipt_pdf_worker.h"
 #include "support/await_future.h"
 
 #include "invoice_books.h"

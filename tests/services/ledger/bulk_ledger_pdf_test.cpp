@@ -1,4 +1,4 @@
-#include "services/ledger/bulk_ledger_pdf.h"
+#include "services/ledger/bulk_ledger_pdf_worker.h"
 
 #include "core/export/zip_writer.h"
 #include "core/format/format.h"

@@ -1,5 +1,5 @@
-#include "data/database/vouchers/invoice_document_queries.h"
-#include "services/share/party_messages.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
+#include "services/share/party_messages_worker.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"
 

@@ -1,16 +1,16 @@
 // Saving the invoice form: the ordered refusals with their texts, the rows a new invoice writes (number,
 // series, payments, lines, posting) in one transaction, reopening a saved invoice, saving an edit with its
 // change list, and loading a prefill.
-#include "services/vouchers/voucher_form_model.h"
+#include "services/vouchers/voucher_form_model_worker.h"
 
 #include "data/database/accounting/accounting_queries_worker.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/store/settings_queries_worker.h"
+#include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/series_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/tables/audit_logs_table.h"
 #include "data/tables/items_table.h"

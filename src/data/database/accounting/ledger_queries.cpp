@@ -5,8 +5,8 @@
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/accounting/ledger_rows.h"
 #include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
-#include "data/database/store/settings_queries.h"
 #include "data/sql/column.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "data/database/auth/auth_queries.h"
+#include "data/database/auth/auth_queries_worker.h"
 
 #include "core/auth/user_role.h"
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/user_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/tables/app_settings_table.h"
 
@@ -85,5 +85,5 @@ QFuture<void> completeReset(AppDatabase &db, int64_t userId, bool makeOwner)
 {
     return db.run([&db, userId, makeOwner](sql::Executor &ex) { completeReset(ex, db, userId, makeOwner); });
 }
-
 } // namespace auth
+

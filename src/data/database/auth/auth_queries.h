@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tables/users_table.h"
+#include "core/auth/records.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -10,9 +10,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // What sign-in and the owner password reset keep in the company's settings: the remembered session and the
 // latest reset request, each written as insert-or-replace and read as text.
@@ -23,12 +20,6 @@ inline constexpr const char *kSessionExpiresKey = "session_expires";
 inline constexpr const char *kResetNonceKey = "pwd_reset_nonce";
 inline constexpr const char *kResetAtKey = "pwd_reset_at";
 
-void writeAuthSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, const QString &value);
-std::optional<QString> readAuthSetting(sql::Executor &ex, const AppDatabase &db, const QString &key);
-
-// In one transaction: remembers `userId` until `expires`, or forgets the remembered sign-in when none.
-void writeSession(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> userId, const QDateTime &expires);
-
 struct ResetState
 {
     // When the latest code was asked for; nothing when none is pending or the stored text is not a time.
@@ -37,15 +28,10 @@ struct ResetState
     std::vector<AppUser> candidates{};
 };
 
-// A reset request is a record only: the key is checked against the code the open screen holds.
-void recordResetRequest(sql::Executor &ex, const AppDatabase &db, const QString &nonce, const QDateTime &at);
-ResetState readResetState(sql::Executor &ex, const AppDatabase &db);
-// In one transaction: forgets the request, re-enables the chosen login and, when `makeOwner`, makes it owner.
-void completeReset(sql::Executor &ex, const AppDatabase &db, int64_t userId, bool makeOwner);
-
-// The same operations run on the database's worker, for screens.
+// The operations on the database's worker, for screens (each described with its executor form in
+// auth_queries_worker.h).
 [[nodiscard]] QFuture<void> recordResetRequest(AppDatabase &db, const QString &nonce, const QDateTime &at);
 [[nodiscard]] QFuture<ResetState> readResetState(AppDatabase &db);
 [[nodiscard]] QFuture<void> completeReset(AppDatabase &db, int64_t userId, bool makeOwner);
-
 } // namespace auth
+

@@ -1,4 +1,4 @@
-#include "data/database/bank/bank_queries.h"
+#include "data/database/bank/bank_queries_worker.h"
 
 #include "core/import/import_limits.h"
 #include "data/database/accounting/account_queries_worker.h"

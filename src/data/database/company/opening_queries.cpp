@@ -1,8 +1,8 @@
-#include "data/database/company/opening_queries.h"
+#include "data/database/company/opening_queries_worker.h"
 
-#include "data/database/auth/user_queries.h"
+#include "data/database/auth/user_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "core/invoice/numbering.h"
 

@@ -1,15 +1,15 @@
-#include "data/database/company/year_split_queries.h"
+#include "data/database/company/year_split_queries_worker.h"
 
 #include "core/accounting/account_type.h"
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "core/invoice/series.h"
 #include "data/database/accounting/accounting_queries_worker.h"
-#include "data/database/auth/auth_queries.h"
+#include "data/database/auth/auth_queries_worker.h"
 #include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/kept/item_day_stock.h"
 #include "data/database/store/kept/party_contribution_sql.h"
-#include "data/database/store/settings_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/app_settings_table.h"
 

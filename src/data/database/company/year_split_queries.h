@@ -1,10 +1,9 @@
 #pragma once
 
-#include "data/tables/account_groups_table.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/users_table.h"
+#include "core/accounting/records.h"
+#include "core/auth/records.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,9 +14,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // Starting a new financial year as a company book of its own: the masters of the old book are read once, with
 // every balance as of the split date, and written into an empty book as its openings.
@@ -47,16 +43,6 @@ struct FinancialYearCarry
 const std::vector<QString> &carriedNumberingTypes();
 // The settings key of a type's start number ("invoice_start_number" for a sale).
 QString startNumberKey(const QString &type);
-
-// Reads the old book as of `splitDate`. Account balances come from the journal (income and expense closed
-// into capital, see the definition); party balances and item stock come from one grouped query each.
-FinancialYearCarry readFinancialYearCarry(sql::Executor &ex, const AppDatabase &db, const QDateTime &splitDate);
-
-// Writes the carry into an empty book in one transaction, then posts its openings inside it. With
-// `restartNumbering` every series and start number begins again at 1; otherwise each numbered type continues
-// after its highest number before the split date.
-FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase &target,
-                                                  const FinancialYearCarry &carry, bool restartNumbering);
 
 // Both steps: reads `source` and fills `target`, each on its own worker; waits for both. Throws whatever
 // either raises; the target then holds nothing of the carry.

@@ -1,4 +1,4 @@
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 
 #include "core/accounting/paise.h"
 #include "core/gst/gst_engine.h"
@@ -8,7 +8,7 @@
 #include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -504,5 +504,5 @@ QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from,
     return db.run(
         [&db, from, to, type, now](sql::Executor &ex) { return registerSummary(ex, db, from, to, type, now); });
 }
-
 } // namespace gst_returns
+

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/format/format.h"
-#include "data/database/store/settings_queries.h"
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/parallel_reads.h"
 #include "data/sql/statement.h"
@@ -135,5 +135,5 @@ const PartyNames *partyOf(std::unordered_map<int64_t, PartyNames> &parties, sql:
     }
     return &at->second;
 }
-
 } // namespace gst_returns
+

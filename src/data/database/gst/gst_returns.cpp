@@ -1,4 +1,4 @@
-#include "data/database/gst/gst_returns.h"
+#include "data/database/gst/gst_returns_worker.h"
 
 #include "core/accounting/paise.h"
 #include "core/gst/gst_engine.h"
@@ -7,9 +7,9 @@
 #include "core/invoice/numbering.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/gst/gst_return_reads.h"
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 
 #include <QHash>
 #include <QPair>
@@ -611,5 +611,5 @@ QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTi
 {
     return db.run([&db, from, to](sql::Executor &ex) { return gstr1(ex, db, from, to); });
 }
-
 } // namespace gst_returns
+

@@ -15,9 +15,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The GST returns read from the vouchers: GSTR-1 (outward supplies of a window, usually one month), the input
 // credit register and the voucher registers. Windows are half-open [from, to); nothing is written. Amounts are
@@ -182,24 +179,6 @@ struct RegisterSummary
 // (sql::readInParallel). Tests set small parts.
 void setReadParts(size_t vouchersPerPart = 25000, int mostParts = 0);
 
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
-std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
-std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                       const QDateTime &to);
-InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                      const QDateTime &to);
-// The non-cancelled vouchers of `type` in the window, by date and number; `limit` rows from `offset` when a
-// limit is given. The amount paid of a sale or a purchase is what the receivables or payables ageing at `now`
-// allocates to it (a bill without a party is paid in full; one dated at or after `now` counts what was paid on
-// it), so that what the register leaves to collect or to pay is the ageing's; other types read the amount paid
-// stored on the voucher.
-std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                         const QDateTime &to, const QString &type, const QDateTime &now,
-                                         std::optional<int> limit = std::nullopt, int offset = 0);
-// The register's count and sums; `unpaid` is the sum of total less paid over its entries (paid as above).
-RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                                const QString &type, const QDateTime &now);
-
 [[nodiscard]] QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTime &to);
 [[nodiscard]] QFuture<InputCreditReport> inputCreditRegister(AppDatabase &db, const QDateTime &from,
                                                              const QDateTime &to);
@@ -210,5 +189,5 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
                                                                 int offset = 0);
 [[nodiscard]] QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from, const QDateTime &to,
                                                        const QString &type, const QDateTime &now);
-
 } // namespace gst_returns
+

@@ -1,8 +1,8 @@
-#include "data/database/items/item_barcode_queries.h"
+#include "data/database/items/item_barcode_queries_worker.h"
 
 #include "core/items/item_groups.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 ItemIdMap loadItemBarcodes(sql::Executor &ex, const AppDatabase &db)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/items/item_groups.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 
 #include <QFuture>
 #include <QString>
@@ -14,34 +14,14 @@
 
 class AppDatabase;
 class Clock;
-namespace sql {
-class Executor;
-}
 
 // Item groups and each item's group, kept as two JSON settings ("item_groups_json", "item_group_map_json"),
 // each read whole, changed and written back whole. Every change is one transaction, so two windows of one
 // company changing groups at the same moment cannot lose each other's change. An unreadable stored value
 // reads as empty, and the next change replaces it.
 
-std::vector<ItemGroup> loadItemGroups(sql::Executor &ex, const AppDatabase &db);
-// Renames the group with that id in place, or (no id, or an id no group has) appends a new group whose id is
-// the clock's time in microseconds since the epoch. The name is stored as given. Gives the group's id.
-QString upsertItemGroup(sql::Executor &ex, const AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
-                        const QString &name);
-// Removes every group with that id and every map entry naming it; the items stay, with no group.
-void deleteItemGroup(sql::Executor &ex, const AppDatabase &db, const QString &id);
-
-ItemIdMap loadItemGroupMap(sql::Executor &ex, const AppDatabase &db);
-// Puts the item in the group, or with none takes it out of its group.
-void setItemGroup(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const std::optional<QString> &groupId);
-void clearItemGroupFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
-
-// Write the whole value as given.
-void _saveItemGroups(sql::Executor &ex, const AppDatabase &db, const std::vector<ItemGroup> &groups);
-void _saveItemGroupMap(sql::Executor &ex, const AppDatabase &db, const ItemIdMap &map);
-
-// The same operations run on the database's worker, for screens. A new group's id is read from the clock when
-// the call is made.
+// The operations on the database's worker, for screens (each described with its executor form in
+// item_group_queries_worker.h). A new group's id is read from the clock when the call is made.
 [[nodiscard]] QFuture<std::vector<ItemGroup>> loadItemGroups(AppDatabase &db);
 [[nodiscard]] QFuture<QString> upsertItemGroup(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
                                                const QString &name);

@@ -1,9 +1,9 @@
-#include "data/database/items/item_queries.h"
+#include "data/database/items/item_queries_worker.h"
 
 #include "data/database/store/app_database.h"
-#include "data/database/items/item_barcode_queries.h"
-#include "data/database/items/item_group_queries.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_barcode_queries_worker.h"
+#include "data/database/items/item_group_queries_worker.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/tables/items_table.h"
 
 std::optional<QString> deleteItem(sql::Executor &ex, const AppDatabase &db, int64_t itemId)

@@ -2,11 +2,11 @@
 
 #include "core/invoice/numbering.h"
 #include "core/manufacturing/production_doc_no.h"
-#include "data/database/items/item_queries.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/kept/stock_move_sql.h"
 #include "data/database/store/local_times.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/items/item_queries_worker.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/column.h"
 
 namespace stockledgersql {

@@ -1,4 +1,4 @@
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 
 #include "core/format/format.h"
 #include "core/vouchers/line_rules.h"

@@ -1,4 +1,4 @@
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 
 #include "core/format/money.h"
 #include "data/database/store/app_database.h"

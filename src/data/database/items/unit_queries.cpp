@@ -1,4 +1,4 @@
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 
 #include "core/inventory/default_units.h"
 #include "data/database/store/app_database.h"

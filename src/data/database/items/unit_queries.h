@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
-#include "data/tables/units_table.h"
+#include "core/items/records.h"
+#include "core/platform/watch_handle.h"
 
 #include <QFuture>
 #include <QHash>
@@ -14,34 +14,15 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The company's units of measure. Items and voucher lines name a unit by its code as text, with no key to
 // this table, so renaming or deleting a unit changes no item and no line.
 
-// Seeds the 27 default units when the company has no unit at all.
-void ensureUnits(sql::Executor &ex, const AppDatabase &db);
-
-// Units by sort order, then code; with activeOnly only those switched on.
-std::vector<Unit> unitsInOrder(sql::Executor &ex, const AppDatabase &db, bool activeOnly = false);
-std::vector<Unit> activeUnits(sql::Executor &ex, const AppDatabase &db);
-// Inserts the change set (returning the new id), or with an id sets its present values on that row and gives
-// the id back (a missing row is not reported). Throws sql::SqlError when another unit has the code and
-// sql::InvalidDataError when the code or the name is empty or too long.
-int64_t upsertUnit(sql::Executor &ex, const AppDatabase &db, const UnitsChanges &changes,
-                   std::optional<int64_t> id = std::nullopt);
-// Deletes a unit that no item counts in (its code compared in any letter case with every item's unit; second
-// units and voucher lines are not looked at). Gives the sentence that refuses it, or none once deleted.
-std::optional<QString> deleteUnit(sql::Executor &ex, const AppDatabase &db, int64_t id);
-// Every unit's code, upper-cased, to its UQC; switched-off units included.
-QHash<QString, QString> uqcByUnitCode(sql::Executor &ex, const AppDatabase &db);
-
 // Whether a failed save was refused because another unit already has the code.
 bool isDuplicateUnitCode(std::exception_ptr error);
 
-// The same operations run on the database's worker, for screens.
+// The operations on the database's worker, for screens (each described with its executor form in
+// unit_queries_worker.h).
 [[nodiscard]] QFuture<std::vector<Unit>> activeUnits(AppDatabase &db);
 [[nodiscard]] QFuture<int64_t> upsertUnit(AppDatabase &db, const UnitsChanges &changes,
                                           std::optional<int64_t> id = std::nullopt);

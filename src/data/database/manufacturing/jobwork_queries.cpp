@@ -1,4 +1,4 @@
-#include "data/database/manufacturing/jobwork_queries.h"
+#include "data/database/manufacturing/jobwork_queries_worker.h"
 
 #include "core/platform/clock.h"
 #include "data/database/parties/party_queries_worker.h"

@@ -3,7 +3,7 @@
 #include "core/manufacturing/production_doc_no.h"
 
 #include "core/format/money.h"
-#include "data/database/items/item_queries.h"
+#include "data/database/items/item_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries_worker.h"

@@ -3,7 +3,7 @@
 #include "core/accounting/records.h"
 #include "core/parties/records.h"
 #include "core/platform/watch_handle.h"
-#include "data/database/accounting/ledger_queries_worker.h"
+#include "data/database/accounting/ledger_queries.h"
 
 #include <QDateTime>
 #include <QFuture>

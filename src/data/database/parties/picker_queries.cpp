@@ -1,4 +1,4 @@
-#include "data/database/parties/picker_queries.h"
+#include "data/database/parties/picker_queries_worker.h"
 
 #include "data/database/store/app_database.h"
 

@@ -1,21 +1,13 @@
 #pragma once
 
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 
 #include <QFuture>
 
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
-
-// The rows the item and party pickers offer: every item, or every party, by name in plain character-code
-// order (upper-case letters before lower-case), then by id.
-std::vector<Item> pickerItems(sql::Executor &ex, const AppDatabase &db);
-std::vector<Party> pickerParties(sql::Executor &ex, const AppDatabase &db);
 
 [[nodiscard]] QFuture<std::vector<Item>> pickerItems(AppDatabase &db);
 [[nodiscard]] QFuture<std::vector<Party>> pickerParties(AppDatabase &db);

@@ -1,6 +1,7 @@
-#include "data/database/reports/masters_queries.h"
+#include "data/database/reports/masters_queries_worker.h"
 
-#include "data/database/items/unit_queries.h"
+#include "data/database/items/stock_queries_worker.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
 

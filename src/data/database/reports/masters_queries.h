@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/items/records.h"
+#include "core/parties/records.h"
 #include "data/database/items/stock_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/units_table.h"
 
 #include <QFuture>
 
@@ -17,6 +16,9 @@ namespace sql {
 class Executor;
 }
 
+// Every party's balance in one pass over the books.
+using PartyBalancesQuery = std::function<std::unordered_map<int64_t, double>(sql::Executor &, const AppDatabase &)>;
+
 // Everything the masters workbook writes: every party with its balance, every item, the stock summary and
 // the active units, read afresh on each call.
 struct MastersData
@@ -28,14 +30,7 @@ struct MastersData
     std::vector<StockSummaryRow> stock;
 };
 
-// Every party's balance in one pass over the books.
-using PartyBalancesQuery = std::function<std::unordered_map<int64_t, double>(sql::Executor &, const AppDatabase &)>;
-
 // The books' own grouped balances (`partyBalances`), for the masters export.
 PartyBalancesQuery bookPartyBalances();
-
-// The parties (table order), their balances, the items (table order), the active units and the stock summary
-// (by name without regard to case), one read after another.
-MastersData gatherMasters(sql::Executor &ex, const AppDatabase &db, const PartyBalancesQuery &balances);
 
 [[nodiscard]] QFuture<MastersData> gatherMasters(AppDatabase &db, PartyBalancesQuery balances);

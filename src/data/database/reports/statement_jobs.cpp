@@ -1,8 +1,9 @@
-#include "data/database/reports/statement_jobs.h"
+#include "data/database/reports/statement_jobs_worker.h"
+#include "data/database/reports/statement_queries_worker.h"
 
 #include "core/settings/settings_readers.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <QLocale>
 

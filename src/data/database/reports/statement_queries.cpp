@@ -1,9 +1,9 @@
-#include "data/database/reports/statement_queries.h"
+#include "data/database/reports/statement_queries_worker.h"
 
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/store/app_database.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
 #include "data/sql/column.h"
 
@@ -268,6 +268,12 @@ QFuture<ProfitAndLoss> profitAndLoss(AppDatabase &db, const QDateTime &start, co
     return db.run([&db, start, end, closingStockOverride, stockValue = std::move(stockValue)](sql::Executor &ex) {
         return profitAndLoss(ex, db, start, end, closingStockOverride, stockValue);
     });
+}
+
+QFuture<ProfitAndLoss> profitAndLoss(AppDatabase &db, const QDateTime &start, const QDateTime &end,
+                                     const std::optional<double> &closingStockOverride)
+{
+    return profitAndLoss(db, start, end, closingStockOverride, itemsClosingStock);
 }
 
 QFuture<BalanceSheet> balanceSheet(AppDatabase &db, const QDateTime &asOf)

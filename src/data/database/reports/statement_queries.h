@@ -13,9 +13,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The statements: trial balance, profit and loss, balance sheet and GST liability, all read from the journal.
 // Dates are compared in their stored form (whole seconds); periods are half-open [start, end). Sums are gross,
@@ -121,32 +118,6 @@ struct GstLiability
     bool operator==(const GstLiability &) const = default;
 };
 
-// The value of stock on hand before a moment (the items' stock at a period's start or end).
-using ClosingStockValue = std::function<double(sql::Executor &ex, const AppDatabase &db, const QDateTime &end)>;
-
-// The system closing stock: the items' stock value before the local date of `end` (stockValueAsOf). A period
-// ends at a day's first moment, so this is the stock at the close of its last day.
-double itemsClosingStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &end);
-
-// Every account in code order with the sums of its lines whose entry is dated strictly before asOf (every line
-// when asOf is absent). Accounts without lines give 0 and 0.
-std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &db,
-                                          const std::optional<QDateTime> &asOf = std::nullopt);
-
-// The income and expense accounts that moved in [start, end), with the opening stock (stockValue at start) and
-// the closing stock (stockValue at end, or the override when one is given; the system figure is kept beside it).
-ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
-                            const std::optional<double> &closingStockOverride = std::nullopt,
-                            const ClosingStockValue &stockValue = itemsClosingStock);
-
-// Assets, liabilities and equity from the trial balance before asOf, with the profit to date in equity. The
-// stock in hand at the date (the profit and loss's system closing stock) is added to the stock account's row,
-// and the items' opening stock, which no voucher posted, to the capital account's row as capital brought in.
-BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateTime &asOf);
-
-// The six GST accounts' movement in [start, end), from the journal only.
-GstLiability gstLiability(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end);
-
 // Groups by type and group name in first-seen order, skipping rows whose sums are both exactly zero.
 std::vector<TrialBalanceGroupRow> rollUpTrialBalance(const std::vector<TrialBalanceRow> &rows);
 // Groups by group name ("Other" when empty) in first-seen order, rows in input order.
@@ -155,7 +126,6 @@ std::vector<GroupedPlRows> groupPlRowsByGroup(const std::vector<PlRow> &rows);
 // The same queries run on the database's worker, for the statement tabs.
 [[nodiscard]] QFuture<std::vector<TrialBalanceRow>> trialBalance(AppDatabase &db, const std::optional<QDateTime> &asOf);
 [[nodiscard]] QFuture<ProfitAndLoss> profitAndLoss(AppDatabase &db, const QDateTime &start, const QDateTime &end,
-                                                   const std::optional<double> &closingStockOverride = std::nullopt,
-                                                   ClosingStockValue stockValue = itemsClosingStock);
+                                                   const std::optional<double> &closingStockOverride = std::nullopt);
 [[nodiscard]] QFuture<BalanceSheet> balanceSheet(AppDatabase &db, const QDateTime &asOf);
 [[nodiscard]] QFuture<GstLiability> gstLiability(AppDatabase &db, const QDateTime &start, const QDateTime &end);

@@ -1,4 +1,4 @@
-#include "data/database/reports/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries_worker.h"
 
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"

@@ -11,20 +11,9 @@
 
 class AppDatabase;
 class QIODevice;
-namespace sql {
-class Executor;
-}
 
 // The journal of a period for Tally: one ordered statement over the entries dated in [start, end) with their
 // lines, accounts, vouchers and parties, read once and in one pass.
-
-// Hands each journal row to `onRow` in journal order (entry date, entry id, line id).
-void forEachTallyJournalRow(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
-                            const std::function<void(const TallyJournalRow &)> &onRow);
-
-// The whole export in memory: masters, vouchers and the entries left out.
-TallyExportBundle loadTallyExport(sql::Executor &ex, const AppDatabase &db, const QDateTime &start,
-                                  const QDateTime &end);
 
 // What one written export held.
 struct TallyExportSummary
@@ -35,15 +24,4 @@ struct TallyExportSummary
     bool operator==(const TallyExportSummary &) const = default;
 };
 
-// Streams the export of [start, end) to `out` as it reads the journal: the same bytes as writing the
-// loaded bundle, in memory bounded by the number of ledgers. The vouchers wait in a temporary file until
-// the masters are known. Throws std::runtime_error when a file cannot be written.
-TallyExportSummary writeTallyExport(sql::Executor &ex, const AppDatabase &db, const QDateTime &start,
-                                    const QDateTime &end, TallyFormat format, QIODevice &out);
-
 [[nodiscard]] QFuture<TallyExportBundle> loadTallyExport(AppDatabase &db, const QDateTime &start, const QDateTime &end);
-
-// The statement, for the benchmark.
-namespace tallysql {
-extern const char *const kJournalRows;
-}

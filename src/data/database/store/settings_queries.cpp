@@ -1,4 +1,4 @@
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include "data/database/store/app_database.h"
 #include "data/tables/app_settings_table.h"

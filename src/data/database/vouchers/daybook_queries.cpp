@@ -1,4 +1,4 @@
-#include "data/database/vouchers/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries_worker.h"
 
 #include "data/database/store/app_database.h"
 #include "data/database/store/kept/daybook_search_index.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
-#include "data/tables/vouchers_table.h"
+#include "core/platform/watch_handle.h"
+#include "core/vouchers/records.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -13,9 +13,6 @@
 #include <vector>
 
 class AppDatabase;
-namespace sql {
-class Executor;
-}
 
 // The day book's rows, read a window at a time. Rows run newest first by (date, id); a window starts at a
 // key (inclusive) or at the top, so a screen holds only the rows around what it shows however long the books
@@ -69,17 +66,6 @@ struct DaybookWindow
     std::optional<DaybookKey> searchedTo{};
     bool operator==(const DaybookWindow &) const = default;
 };
-
-// Up to `limit` rows from `start` (that row included; the top when none) towards older ones.
-DaybookWindow daybookWindow(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
-                            const std::optional<DaybookKey> &start, int limit);
-std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
-                                    const std::optional<DaybookKey> &start, int limit);
-// The key of the row `count` rows above `key` (newer); none when fewer than `count` rows lie above it, so a
-// window moved up by that much starts at the top. A short search looks at no more than kShortSearchReadsPerRow
-// vouchers per row: when it stops there, the key of the last voucher it looked at.
-std::optional<DaybookKey> daybookKeyAbove(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
-                                          const DaybookKey &key, int count);
 
 [[nodiscard]] QFuture<std::optional<DaybookKey>> daybookKeyAbove(AppDatabase &db, const DaybookFilter &filter,
                                                                  const DaybookKey &key, int count);

@@ -1,4 +1,4 @@
-#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries_worker.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"
@@ -7,7 +7,7 @@
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/amount_paid.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 

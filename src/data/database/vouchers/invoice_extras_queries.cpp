@@ -1,8 +1,8 @@
-#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_extras_queries_worker.h"
 
 #include "core/files/attachment_store.h"
-#include "data/database/items/item_variant_queries.h"
-#include "data/database/items/stock_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/executor.h"
@@ -198,5 +198,5 @@ QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int6
 {
     return db.run([&db, store, voucherId, file](sql::Executor &ex) { attachBillFile(ex, db, store, voucherId, file); });
 }
-
 } // namespace invoiceform
+

@@ -4,7 +4,7 @@
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries_worker.h"
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/series_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
@@ -208,7 +208,6 @@ QFuture<std::vector<Account>> moneyAccounts(AppDatabase &db)
 {
     return db.run([&db](sql::Executor &ex) { return ::moneyAccounts(ex, db); });
 }
-
 } // namespace invoiceform
 
 std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,

@@ -1,4 +1,4 @@
-#include "data/database/vouchers/money_voucher_queries.h"
+#include "data/database/vouchers/money_voucher_queries_worker.h"
 
 #include "data/database/accounting/account_queries_worker.h"
 #include "data/database/accounting/accounting_queries_worker.h"

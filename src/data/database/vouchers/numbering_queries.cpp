@@ -1,6 +1,7 @@
 #include "data/database/vouchers/numbering_queries_worker.h"
 
 #include "data/database/store/app_database.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "data/database/vouchers/printer_queries.h"
+#include "data/database/vouchers/printer_queries_worker.h"
 
 #include "core/invoice/numbering.h"
 #include "core/vouchers/amount_paid.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"

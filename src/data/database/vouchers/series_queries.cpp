@@ -1,8 +1,8 @@
-#include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/series_queries_worker.h"
 
 #include "core/platform/clock.h"
 #include "data/database/store/app_database.h"
-#include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 
 #include <QByteArray>
 #include <QDateTime>

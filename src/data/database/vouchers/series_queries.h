@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/invoice/series.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 
 #include <QFuture>
 #include <QString>
@@ -14,9 +14,6 @@
 
 class AppDatabase;
 class Clock;
-namespace sql {
-class Executor;
-}
 
 // The company's numbering series, kept as one JSON list in the setting "invoice_series_json". Every change
 // loads the whole list, changes it and writes it back, so the last writer wins; a caller that takes a number
@@ -30,28 +27,8 @@ public:
     InvoiceSeriesUnreadableError();
 };
 
-// The stored list; a missing, blank or unreadable setting gives no series.
-std::vector<InvoiceSeries> loadInvoiceSeries(sql::Executor &ex, const AppDatabase &db);
-std::optional<InvoiceSeries> invoiceSeriesById(sql::Executor &ex, const AppDatabase &db, const QString &id);
-
-// Takes the next number of the series and advances its counter; none, writing nothing, when no series has
-// the id or the stored list cannot be read (the caller then numbers the voucher by its type's own counter).
-std::optional<std::int64_t> allocateInvoiceSeriesNumber(sql::Executor &ex, const AppDatabase &db, const QString &id);
-
-// The changes below throw InvoiceSeriesUnreadableError, writing nothing, when the stored list cannot be read.
-
-// Changes the series with that id, or adds a new active one whose id is the clock's time in microseconds
-// since the epoch. Gives the id of the series written.
-QString upsertInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const Clock &clock,
-                            const std::optional<QString> &id, const QString &name, std::int64_t nextNumber,
-                            const QString &prefix, const QString &voucherType);
-// Removes every series with that id; the documents already numbered by it keep their numbers.
-void deleteInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const QString &id);
-// Writes the list as it is, replacing whatever is stored.
-void _saveInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const std::vector<InvoiceSeries> &list);
-
-// The same operations run on the database's worker, for screens. The new series' id is read from the clock
-// when the call is made.
+// The operations on the database's worker, for screens (each described with its executor form in
+// series_queries_worker.h). The new series' id is read from the clock when the call is made.
 [[nodiscard]] QFuture<std::vector<InvoiceSeries>> loadInvoiceSeries(AppDatabase &db);
 [[nodiscard]] QFuture<std::optional<InvoiceSeries>> invoiceSeriesById(AppDatabase &db, const QString &id);
 [[nodiscard]] QFuture<std::optional<std::int64_t>> allocateInvoiceSeriesNumber(AppDatabase &db, const QString &id);

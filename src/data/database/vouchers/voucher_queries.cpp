@@ -3,7 +3,7 @@
 #include "core/files/attachment_store.h"
 #include "core/platform/clock.h"
 #include "core/vouchers/line_rules.h"
-#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"

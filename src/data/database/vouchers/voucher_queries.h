@@ -2,7 +2,7 @@
 
 #include "core/accounting/posting.h"
 #include "core/platform/watch_handle.h"
-#include "data/database/posting/posting_queries_worker.h"
+#include "data/database/posting/posting_queries.h"
 
 #include <QDateTime>
 #include <QFuture>

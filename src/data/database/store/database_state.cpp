@@ -1,0 +1,8 @@
+#include "data/database/store/database_state.h"
+
+#include "data/database/store/app_database.h"
+
+bool isDatabaseClosed(AppDatabase &db)
+{
+    return db.connection().isClosed();
+}

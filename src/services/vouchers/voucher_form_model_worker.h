@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/vouchers/voucher_form_model.h"
+
+// The executor forms of voucher_form_model.h, for services, other queries, tests and benches.
+
+namespace sql {
+class Executor;
+}
+
+// Saves a new invoice: the checks in their order (the lines' values and sizes and colours, party, applied return,
+// supplier's bill, typed number, Split rows), then in one transaction the number, the series, the voucher, its payments and lines, its posting and
+// the applied return. The duplicate checks run inside the same transaction, so no other window can take the
+// number in between.
+SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                           std::optional<int64_t> userId);
+
+// The checks of an edit before its reason is asked (party, the edit right, applied return, supplier's bill,
+// Split rows); none when they pass.
+std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
+                                            const SettingsMap &settings, bool canEdit);
+// Saves an edit with its reason: the checks again, then in one transaction the row, lines and payments
+// replaced, the audit row when something changed, the posting and the applied return.
+SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                            bool canEdit, const AuditUser &user, const QString &reason);
+
+PrefillData loadPrefillData(sql::Executor &ex, const AppDatabase &db, const VoucherPrefill &prefill);
