@@ -27,8 +27,7 @@ struct GstRateSlabsScreen::Parts
     Actions actions;
     sql::WatchHandle watch{};
     QList<double> rates{};
-    QVBoxLayout *list{};
-    QWidget *listHost{};
+    CardList cards{}; // the rows, their host and the add button
 };
 
 GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions, QWidget *parent)
@@ -50,16 +49,13 @@ GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions,
                                              "slab, add or remove it here — no app update needed. Removing a rate "
                                              "does not change any item already using it."),
                               columnWidget());
-    const CardList cards = addCardList(intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
-    m->listHost = cards.host;
-    m->list = cards.rows;
-    QPushButton *addButton = cards.add;
-    connect(addButton, &QPushButton::clicked, this, &GstRateSlabsScreen::add);
+    m->cards = addCardList(intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
+    connect(m->cards.add, &QPushButton::clicked, this, &GstRateSlabsScreen::add);
 
     showRates(gstRateSlabsFromSettings({}));
     m->watch = watchSettings(m->db, this,
                              [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
-    addButton->setFocus();
+    m->cards.add->setFocus();
 }
 
 GstRateSlabsScreen::~GstRateSlabsScreen()
@@ -71,9 +67,9 @@ GstRateSlabsScreen::~GstRateSlabsScreen()
 void GstRateSlabsScreen::showRates(const QList<double> &rates)
 {
     m->rates = rates;
-    clearLayoutItems(m->list);
+    clearLayoutItems(m->cards.rows);
     for (double rate : rates) {
-        auto *card = new QFrame(m->listHost);
+        auto *card = new QFrame(m->cards.host);
         card->setObjectName(QStringLiteral("rateCard"));
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
@@ -93,7 +89,7 @@ void GstRateSlabsScreen::showRates(const QList<double> &rates)
         remove->setEnabled(rates.size() > 1);
         connect(remove, &QToolButton::clicked, this, [this, rate] { this->remove(rate); });
         row->addWidget(remove);
-        m->list->addWidget(card);
+        m->cards.rows->addWidget(card);
     }
 }
 

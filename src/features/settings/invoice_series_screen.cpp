@@ -88,8 +88,7 @@ struct InvoiceSeriesScreen::Parts
     const Clock &clock;
     Actions actions;
     sql::WatchHandle watch{};
-    QVBoxLayout *list{};
-    QWidget *listHost{};
+    CardList cards{}; // the rows, their host and the add button
 };
 
 InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
@@ -118,17 +117,14 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions action
                                              "Leave a type with no series here to keep it billing under its single "
                                              "default prefix and counter."),
                               columnWidget());
-    const CardList cards = addCardList(intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
-    m->listHost = cards.host;
-    m->list = cards.rows;
-    QPushButton *addButton = cards.add;
-    connect(addButton, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+    m->cards = addCardList(intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
+    connect(m->cards.add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
 
     showSeries({});
     m->watch = watchInvoiceSeries(
         m->db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); },
         [this](std::exception_ptr error) { showFailure(error); });
-    addButton->setFocus();
+    m->cards.add->setFocus();
 }
 
 InvoiceSeriesScreen::~InvoiceSeriesScreen()
@@ -139,23 +135,23 @@ InvoiceSeriesScreen::~InvoiceSeriesScreen()
 
 void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
 {
-    clearLayoutItems(m->list);
+    clearLayoutItems(m->cards.rows);
     auto *failure =
-        wrappedLabel(errorText(FailedAction::load, error), m->listHost, "error", QStringLiteral("loadError"));
+        wrappedLabel(errorText(FailedAction::load, error), m->cards.host, "error", QStringLiteral("loadError"));
     failure->setAlignment(Qt::AlignCenter);
     failure->setMinimumHeight(120);
-    m->list->addWidget(failure);
+    m->cards.rows->addWidget(failure);
 }
 
 void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
 {
-    clearLayoutItems(m->list);
+    clearLayoutItems(m->cards.rows);
     if (list.empty()) {
-        auto *empty = new QLabel(QStringLiteral("No series added yet"), m->listHost);
+        auto *empty = new QLabel(QStringLiteral("No series added yet"), m->cards.host);
         empty->setObjectName(QStringLiteral("emptyText"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
-        m->list->addWidget(empty);
+        m->cards.rows->addWidget(empty);
         return;
     }
     for (const auto &[type, label] : seriesVoucherTypes()) {
@@ -164,16 +160,16 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             if (series.voucherType != type)
                 continue;
             if (!headed) {
-                auto *heading = new QLabel(label, m->listHost);
+                auto *heading = new QLabel(label, m->cards.host);
                 heading->setObjectName(QStringLiteral("typeHeading_") + type);
                 heading->setProperty("role", "secondary");
                 QFont bold = heading->font();
                 bold.setWeight(QFont::DemiBold);
                 heading->setFont(bold);
-                m->list->addWidget(heading);
+                m->cards.rows->addWidget(heading);
                 headed = true;
             }
-            auto *card = new QFrame(m->listHost);
+            auto *card = new QFrame(m->cards.host);
             card->setObjectName(QStringLiteral("seriesCard_") + type);
             card->setProperty("card", true);
             auto *row = new QHBoxLayout(card);
@@ -201,7 +197,7 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             connect(deleteButton, &QToolButton::clicked, this, [this, series] { remove(series); });
             row->addWidget(editButton);
             row->addWidget(deleteButton);
-            m->list->addWidget(card);
+            m->cards.rows->addWidget(card);
         }
     }
 }
