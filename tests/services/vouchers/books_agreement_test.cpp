@@ -558,6 +558,14 @@ TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
         }
         EXPECT_EQ(registered, c.due);
         EXPECT_EQ(aged, c.due);
+        // A page reads the allocation of its own parties only, and gives each bill what the whole register gives.
+        for (int offset = 0; offset < int(entries.size()); offset += 2) {
+            const auto page = run([&](sql::Executor &ex) {
+                return gst_returns::salesRegister(ex, db(), from, to, c.type, now, 2, offset);
+            });
+            for (size_t i = 0; i < page.size(); ++i)
+                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
+        }
         const double unpaid =
             run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, c.type, now); }).unpaid;
         EXPECT_NEAR(unpaid, agedTotal, kPaisa);

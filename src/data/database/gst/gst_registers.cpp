@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 // The input credit register and the voucher registers of the GST returns.
 namespace gst_returns {
@@ -102,6 +103,12 @@ public:
     {
         if (m_allocated)
             m_open = openBills(ex, m_db, m_type, m_nowTime);
+    }
+    // The same for the bills of these parties only (a page's: each party's allocation is its own).
+    void allocate(sql::Executor &ex, const std::unordered_set<int64_t> &parties)
+    {
+        if (m_allocated && !parties.empty())
+            m_open = openBills(ex, m_db, m_type, m_nowTime, parties);
     }
 
     // Whether a voucher's amount paid is the allocation's (allocatedPaise), not its own (ownPaise).
@@ -333,6 +340,7 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
         std::vector<RegisterEntry> rows;
         std::vector<std::pair<int64_t, int64_t>> keys;
         std::vector<size_t> allocatedRows;
+        std::unordered_set<int64_t> allocatedParties; // the parties of those rows
         std::unordered_map<int64_t, PartyNames> parties;
         LocalTimes times;
     };
@@ -343,8 +351,11 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
         const double total = st.real(4);
         const bool hasParty = !st.isNull(6);
         const bool allocated = paid.fromAllocation(seconds, hasParty);
-        if (allocated)
+        if (allocated) {
             part.allocatedRows.push_back(part.rows.size());
+            if (limit)
+                part.allocatedParties.insert(st.int64(6));
+        }
         part.rows.push_back(RegisterEntry{id, part.times.at(seconds), printedDocNo(number, prefix, columnText(st, 2)),
                                           party ? party->name : cash, party ? party->gstin : std::nullopt, 0, 0, 0, 0,
                                           total,
@@ -384,8 +395,8 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
         part.rows = std::move(sorted);
     };
     if (limit) {
-        // One page: each voucher's few lines summed by the query, rounded to the paisa once summed.
-        paid.allocate(ex);
+        // One page: each voucher's few lines summed by the query, rounded to the paisa once summed; the allocation
+        // of the page's parties only.
         Part page;
         page.rows.reserve(size_t(std::max(0, *limit)));
         const sql::SqlArgs args{type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit),
@@ -397,6 +408,7 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
                 lineless(st, figures);
             setFigures(page.rows.back(), figures);
         });
+        paid.allocate(ex, page.allocatedParties);
         finish(page);
         return std::move(page.rows);
     }

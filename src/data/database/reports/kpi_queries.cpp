@@ -129,8 +129,9 @@ struct OpenItem
     bool bill = false;
 };
 
+// Every party's open items, or with `only` those of the parties it lists.
 std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, const QString &billType,
-                                 const QDateTime &now)
+                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
     const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
@@ -154,6 +155,8 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
     LocalTimes times;
     std::vector<OpenItem> newestFirst;
     for (const auto &[partyId, party] : parties) {
+        if (only && !only->count(partyId))
+            continue;
         const auto vouchers = voucherPaise.find(partyId);
         int64_t open = party.openingPaise + side * (vouchers == voucherPaise.end() ? 0 : vouchers->second);
         if (open <= 0)
@@ -203,16 +206,32 @@ std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &, const 
     return rows;
 }
 
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &,
-                                                            const QString &billType, const QDateTime &now)
+namespace {
+
+std::unordered_map<int64_t, OpenBill> _openBills(sql::Executor &ex, const QString &billType, const QDateTime &now,
+                                                 const std::unordered_set<int64_t> *only)
 {
     const QString returnType =
         billType == QLatin1String("purchase") ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
     std::unordered_map<int64_t, OpenBill> bills;
-    for (const OpenItem &item : _openItems(ex, returnType, billType, now))
+    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only))
         if (item.bill)
             bills[item.row.voucherId] = {item.duePaise, item.seconds};
     return bills;
+}
+
+} // namespace
+
+std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
+                                                const QDateTime &now)
+{
+    return _openBills(ex, billType, now, nullptr);
+}
+
+std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
+                                                const QDateTime &now, const std::unordered_set<int64_t> &parties)
+{
+    return _openBills(ex, billType, now, &parties);
 }
 
 std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)

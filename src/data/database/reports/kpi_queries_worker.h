@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class AppDatabase;
@@ -27,6 +28,10 @@ std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &db, cons
 // bill of a party that is not listed is settled in full; the registers' amounts paid read this.
 std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &db, const QString &billType,
                                                 const QDateTime &now);
+// The same, for the bills of the listed parties only (each party's allocation is its own): what one page of a
+// register needs.
+std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &db, const QString &billType,
+                                                const QDateTime &now, const std::unordered_set<int64_t> &parties);
 
 ProfitSnapshot profitSnapshot(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<NamedAmount> topItemsByProfit(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
