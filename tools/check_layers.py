@@ -33,7 +33,7 @@ RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
 # (core/platform/watch_handle.h) and calls the screens' forms of data/database's public headers.
 STORAGE_FOR_SCREENS = ("data/tables/", "data/sql/")
 WORKER_HEADER = "_worker.h"
-# Where a screen may reach storage, and why. A header listed is not followed further.
+# The screens that may reach storage, and why.
 SCREEN_STORAGE_EXCEPTIONS = {
     "features/common/error_text.cpp": "the error-text function words storage's own failures, so it names their types",
 }
@@ -60,13 +60,11 @@ def floor(path):
 
 def storage_reached(path, includes):
     """The include chain from `path` to the first storage or worker header it reaches, followed through the
-    source tree's headers (the listed exceptions are not followed); none when it reaches neither."""
+    source tree's headers; none when it reaches neither."""
     parent = {path: None}
     queue = collections.deque([path])
     while queue:
         current = queue.popleft()
-        if current != path and current in SCREEN_STORAGE_EXCEPTIONS:
-            continue
         for included in includes.get(current, []):
             if included in parent:
                 continue

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/check_layers.py over small trees: the folders of data/database are areas of their own, so two of them
-that include each other, directly or round a circle, are refused, while areas in order pass."""
+that include each other, directly or round a circle, are refused, while areas in order pass; a screen that
+reaches storage or a worker header through its includes, however deep, is refused."""
 import os
 import subprocess
 import sys
@@ -32,6 +33,20 @@ CASES = [
                            "data/database/store/c.h": ["data/database/vouchers/d.h"],
                            "data/database/vouchers/d.h": []},
      "include circle between data/database/reports, data/database/store, data/database/vouchers"),
+    ("a screen through public headers", {"features/items/item_screen.cpp": ["data/database/items/item_queries.h"],
+                                         "data/database/items/item_queries.h": ["core/items/records.h"],
+                                         "core/items/records.h": []}, None),
+    ("a screen through a worker header two headers down",
+     {"features/items/item_screen.cpp": ["features/items/item_screen.h"],
+      "features/items/item_screen.h": ["data/database/items/item_queries.h"],
+      "data/database/items/item_queries.h": ["data/database/items/stock_queries_worker.h"],
+      "data/database/items/stock_queries_worker.h": []},
+     "features/items/item_screen.cpp reaches data/database/items/stock_queries_worker.h through "
+     "features/items/item_screen.h -> data/database/items/item_queries.h"),
+    ("a screen through storage", {"features/items/item_screen.cpp": ["data/database/store/app_database.h"],
+                                  "data/database/store/app_database.h": ["data/sql/database.h"],
+                                  "data/sql/database.h": []},
+     "features/items/item_screen.cpp reaches data/sql/database.h through data/database/store/app_database.h"),
 ]
 
 failed = 0

@@ -45,4 +45,3 @@ TEST(AgeingBuckets, LimitsAndTheirFallback)
     EXPECT_EQ(labels({7, 14}), "0-30 days 0/0, 31-60 days 0/0, 61-90 days 0/0, 90+ days 0/0");
     EXPECT_EQ(labels({1, 2, 3, 4}), labels({}));
 }
-

@@ -298,4 +298,3 @@ std::vector<Account> moneyAccounts(sql::Executor &ex, const AppDatabase &db)
     }
     return kept;
 }
-

@@ -86,4 +86,3 @@ QFuture<void> completeReset(AppDatabase &db, int64_t userId, bool makeOwner)
     return db.run([&db, userId, makeOwner](sql::Executor &ex) { completeReset(ex, db, userId, makeOwner); });
 }
 } // namespace auth
-

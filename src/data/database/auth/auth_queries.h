@@ -34,4 +34,3 @@ struct ResetState
 [[nodiscard]] QFuture<ResetState> readResetState(AppDatabase &db);
 [[nodiscard]] QFuture<void> completeReset(AppDatabase &db, int64_t userId, bool makeOwner);
 } // namespace auth
-

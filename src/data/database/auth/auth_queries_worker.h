@@ -23,4 +23,3 @@ ResetState readResetState(sql::Executor &ex, const AppDatabase &db);
 // In one transaction: forgets the request, re-enables the chosen login and, when `makeOwner`, makes it owner.
 void completeReset(sql::Executor &ex, const AppDatabase &db, int64_t userId, bool makeOwner);
 } // namespace auth
-

@@ -516,5 +516,5 @@ QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from,
     return db.run(
         [&db, from, to, type, now](sql::Executor &ex) { return registerSummary(ex, db, from, to, type, now); });
 }
-} // namespace gst_returns
 
+} // namespace gst_returns

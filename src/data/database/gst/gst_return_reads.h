@@ -136,4 +136,3 @@ const PartyNames *partyOf(std::unordered_map<int64_t, PartyNames> &parties, sql:
     return &at->second;
 }
 } // namespace gst_returns
-

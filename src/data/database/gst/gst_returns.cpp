@@ -612,4 +612,3 @@ QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTi
     return db.run([&db, from, to](sql::Executor &ex) { return gstr1(ex, db, from, to); });
 }
 } // namespace gst_returns
-

@@ -190,4 +190,3 @@ void setReadParts(size_t vouchersPerPart = 25000, int mostParts = 0);
 [[nodiscard]] QFuture<RegisterSummary> registerSummary(AppDatabase &db, const QDateTime &from, const QDateTime &to,
                                                        const QString &type, const QDateTime &now);
 } // namespace gst_returns
-

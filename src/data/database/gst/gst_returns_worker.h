@@ -27,4 +27,3 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
 RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
                                 const QString &type, const QDateTime &now);
 } // namespace gst_returns
-

@@ -199,4 +199,3 @@ QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int6
     return db.run([&db, store, voucherId, file](sql::Executor &ex) { attachBillFile(ex, db, store, voucherId, file); });
 }
 } // namespace invoiceform
-

@@ -71,4 +71,3 @@ struct VariantGridData
 [[nodiscard]] QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
                                            const PickedFile &file);
 } // namespace invoiceform
-

@@ -40,4 +40,3 @@ std::vector<int64_t> variantIdsFor(sql::Executor &ex, const AppDatabase &db, int
 void attachBillFile(sql::Executor &ex, const AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
                     const PickedFile &file);
 } // namespace invoiceform
-

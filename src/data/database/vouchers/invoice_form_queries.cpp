@@ -208,6 +208,7 @@ QFuture<std::vector<Account>> moneyAccounts(AppDatabase &db)
 {
     return db.run([&db](sql::Executor &ex) { return ::moneyAccounts(ex, db); });
 }
+
 } // namespace invoiceform
 
 std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
@@ -285,4 +286,3 @@ QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t vouch
 {
     return db.run([&db, voucherId, now](sql::Executor &ex) { return invoiceOutstanding(ex, db, voucherId, now); });
 }
-
