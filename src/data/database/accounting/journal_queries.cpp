@@ -4,6 +4,9 @@
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/executor.h"
+#include "data/tables/journal_entries_table.h"
+#include "data/tables/journal_lines_table.h"
+#include "data/tables/parties_table.h"
 
 #include <set>
 

@@ -2,6 +2,7 @@
 
 #include "core/accounting/paise.h"
 #include "core/invoice/numbering.h"
+#include "core/vouchers/voucher_label.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/accounting/ledger_rows.h"
 #include "data/database/store/app_database.h"

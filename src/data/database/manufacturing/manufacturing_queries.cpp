@@ -4,6 +4,7 @@
 
 #include "core/format/money.h"
 #include "data/database/items/item_queries_worker.h"
+#include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/numbering_queries_worker.h"

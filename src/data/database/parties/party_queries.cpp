@@ -8,6 +8,7 @@
 #include "data/database/store/kept/party_contribution_sql.h"
 #include "data/database/store/kept/party_totals.h"
 #include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/sql/column.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

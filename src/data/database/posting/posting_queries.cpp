@@ -3,6 +3,7 @@
 #include "core/gst/gst_return_rules.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/items/unit_queries.h"
+#include "data/database/items/unit_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/kept/day_totals.h"
