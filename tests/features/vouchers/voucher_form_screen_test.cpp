@@ -290,6 +290,7 @@ private slots:
             QTRY_VERIFY(w.find<QLabel>("tipText") && w.find<QLabel>("tipText")->isVisible());
             QCOMPARE(w.find<QLabel>("tipText")->text(), c.tip);
             QCOMPARE(w.find<QLabel>("paidHelp")->text(), c.help);
+            QVERIFY(testsupport::saveScreenshot(&w.window, QStringLiteral("tip_%1.png").arg(c.type)));
             w.navigator->closeAll();
         }
     }
