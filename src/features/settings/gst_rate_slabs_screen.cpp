@@ -26,6 +26,9 @@ struct GstRateSlabsScreen::Parts
     AppDatabase &db;
     Actions actions;
     sql::WatchHandle watch{};
+    // The stored list has been read: until then nothing can be added or removed, since a change is written as
+    // the whole list.
+    bool loaded = false;
     QList<double> rates{};
     CardList cards{}; // the rows, their host and the add button
 };
@@ -52,10 +55,30 @@ GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions,
     m->cards = addCardList(intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
     connect(m->cards.add, &QPushButton::clicked, this, &GstRateSlabsScreen::add);
 
-    showRates(gstRateSlabsFromSettings({}));
-    m->watch = watchSettings(m->db, this,
-                             [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
-    m->cards.add->setFocus();
+    setFocusProxy(m->cards.add);
+    showLoading();
+    setLoader([this] { watchRates(); });
+    watchRates();
+}
+
+void GstRateSlabsScreen::watchRates()
+{
+    m->watch.cancel();
+    m->watch = watchSettings(
+        m->db, this,
+        [this](const SettingsMap &settings) {
+            showRates(gstRateSlabsFromSettings(settings));
+            if (!m->loaded) {
+                m->loaded = true;
+                showContent();
+                m->cards.add->setFocus();
+            }
+        },
+        [this](std::exception_ptr error) {
+            // A list already shown stays; only a first read that failed has nothing to show.
+            if (!m->loaded)
+                loadFailed(error);
+        });
 }
 
 GstRateSlabsScreen::~GstRateSlabsScreen()
@@ -95,6 +118,8 @@ void GstRateSlabsScreen::showRates(const QList<double> &rates)
 
 void GstRateSlabsScreen::add()
 {
+    if (!m->loaded)
+        return;
     const auto text = m->actions.askRate(this);
     if (!text)
         return;
@@ -108,7 +133,7 @@ void GstRateSlabsScreen::add()
 
 void GstRateSlabsScreen::remove(double rate)
 {
-    if (m->rates.size() <= 1)
+    if (!m->loaded || m->rates.size() <= 1)
         return;
     QList<double> next;
     for (double r : m->rates)

@@ -13,7 +13,9 @@
 class CompanyContext;
 
 // "GST Rates": the company's list of GST percentages offered when an item's tax slab is chosen, with a way to
-// add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs".
+// add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs", as the whole
+// list: the page shows its spinner until the stored list is read, so a change never starts from a list that is
+// not the stored one.
 class GstRateSlabsScreen : public ColumnPage
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     const QList<double> &rates() const;
 
 private:
+    void watchRates();
     void showRates(const QList<double> &rates);
     void store(const QList<double> &rates);
 

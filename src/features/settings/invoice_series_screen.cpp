@@ -120,11 +120,12 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions action
     m->cards = addCardList(intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
     connect(m->cards.add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
 
-    showSeries({});
+    // Nothing is said about the list (not even that it is empty) until it is read.
+    showLoading();
     m->watch = watchInvoiceSeries(
         m->db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); },
         [this](std::exception_ptr error) { showFailure(error); });
-    m->cards.add->setFocus();
+    setFocusProxy(m->cards.add);
 }
 
 InvoiceSeriesScreen::~InvoiceSeriesScreen()
@@ -135,6 +136,7 @@ InvoiceSeriesScreen::~InvoiceSeriesScreen()
 
 void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
 {
+    showList();
     clearLayoutItems(m->cards.rows);
     auto *failure =
         wrappedLabel(errorText(FailedAction::load, error), m->cards.host, "error", QStringLiteral("loadError"));
@@ -143,8 +145,17 @@ void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
     m->cards.rows->addWidget(failure);
 }
 
+void InvoiceSeriesScreen::showList()
+{
+    if (state() == State::content)
+        return;
+    showContent();
+    m->cards.add->setFocus();
+}
+
 void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
 {
+    showList();
     clearLayoutItems(m->cards.rows);
     if (list.empty()) {
         auto *empty = new QLabel(QStringLiteral("No series added yet"), m->cards.host);

@@ -66,6 +66,8 @@ public:
     void remove(const InvoiceSeries &series);
 
 private:
+    // The column in place of the spinner, the first time something is known of the list.
+    void showList();
     void showSeries(const std::vector<InvoiceSeries> &list);
     // Says why the series could not be read, in place of the list.
     void showFailure(std::exception_ptr error);

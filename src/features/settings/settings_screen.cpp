@@ -127,10 +127,8 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
         return formValues(form()) << (m->openingDate ? m->openingDate->toString(Qt::ISODate) : QString());
     });
 
-    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
-        if (!m->loaded)
-            load(settings);
-    });
+    setLoader([this] { watchProfile(); });
+    watchProfile();
     m->seriesWatch = watchInvoiceSeries(m->db, this, [this](const std::vector<InvoiceSeries> &series) {
         m->seriesNote->setText(series.empty()
                                    ? QStringLiteral("Sale, Purchase, Sales Return and Purchase Return each bill under "
@@ -138,9 +136,25 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
                                                     "numbering line — retail, wholesale, another branch.")
                                    : QString::number(series.size()) + QStringLiteral(" series configured"));
     });
-    // The column shows at once; the values are marked unchanged when the settings arrive.
-    showContent();
+    // The page shows its spinner until the stored profile is in: a form shown empty before that would save
+    // blanks over every stored value on Enter.
     setFirstField(m->name);
+}
+
+void SettingsScreen::watchProfile()
+{
+    m->settingsWatch.cancel();
+    m->settingsWatch = watchSettings(
+        m->db, this,
+        [this](const SettingsMap &settings) {
+            if (!m->loaded)
+                load(settings);
+        },
+        [this](std::exception_ptr error) {
+            // Once the fields are filled they are the user's: a later failed refresh changes nothing on screen.
+            if (!m->loaded)
+                loadFailed(error);
+        });
 }
 
 void SettingsScreen::buildRegistration()
@@ -622,7 +636,7 @@ void SettingsScreen::refreshPreview()
 
 void SettingsScreen::save()
 {
-    if (isBusy())
+    if (isBusy() || !m->loaded)
         return;
     const ProfileWrites writes = profileWrites(profileOnScreen());
     if (writes.refusal) {

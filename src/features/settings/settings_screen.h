@@ -17,8 +17,9 @@ class QLineEdit;
 // "Business Profile": the business's name, GST registration, GSTIN and state, contact details, logo, sale
 // invoice numbering, invoice design and terms, payment details for messages, report thresholds and the
 // opening-balance date, saved together with "Save Profile"; the logo is stored the moment it is chosen. It is
-// also the way to the GST rates, the numbering series, the ledger rebuild and the year split. Leaving it with
-// unsaved changes asks "Discard changes?" first.
+// also the way to the GST rates, the numbering series, the ledger rebuild and the year split. The form shows, and
+// saves, only once the stored profile is read (a failed read shows "Could not load: …" with Retry). Leaving it
+// with unsaved changes asks "Discard changes?" first.
 class SettingsScreen : public FormPage
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ private:
     void buildInvoiceAndMessages();
     void buildThresholds();
     void buildFooter();
+    void watchProfile();
     void load(const SettingsMap &settings);
     void chooseType(GstRegistrationType type);
     void chooseTemplate(InvoiceTemplate layout);

@@ -92,8 +92,9 @@ void VoucherFormScreen::buildPartyAndDate()
     if (m->form.isSale())
         this->column()->addWidget(new FirstTimeTip(
             db, QStringLiteral("new_sale"),
-            QStringLiteral("Leave the customer blank for a quick cash sale. Enter what they actually paid in "
-                           "\"Received\" — the rest becomes their balance."),
+            QStringLiteral("Leave the customer blank for a quick cash sale, received in full. With a customer, pick "
+                           "Cash or Bank and enter what they actually paid in \"Received now\" — the rest becomes "
+                           "their balance."),
             Glyph::lightbulb, column));
     else if (m->form.isPurchase())
         this->column()->addWidget(new FirstTimeTip(

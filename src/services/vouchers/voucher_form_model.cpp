@@ -7,6 +7,7 @@
 #include "core/format/typed_number.h"
 #include "core/gst/gst_states.h"
 #include "core/settings/settings_readers.h"
+#include "core/vouchers/amount_paid.h"
 #include "services/documents/document_rows.h"
 
 #include <algorithm>
@@ -357,8 +358,11 @@ QString VoucherForm::amountLabel() const
 
 QString VoucherForm::amountHelp() const
 {
+    // A sale without a party is received in full; any other type needs its party before it is saved, and a
+    // blank amount then leaves the whole bill on that party's account.
     if (!party)
-        return QStringLiteral("Received in full \u2014 select a customer to leave a balance");
+        return isSale() ? QStringLiteral("Received in full \u2014 select a customer to leave a balance")
+                        : QStringLiteral("Leave blank for full credit");
     return QStringLiteral("Partial amounts leave the rest on the ") +
            (sellSide() ? QStringLiteral("customer's") : QStringLiteral("supplier's")) + QStringLiteral(" account");
 }
@@ -411,11 +415,13 @@ void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
     sourceLabel = saved.sourceLabel;
     date = v.date;
     docNo = printedDocNo(v.number, VoucherTypeDefaults::prefixFor(v.type), v.docNo);
-    paid = std::fabs(v.amountPaid) < 0.005 ? QString() : twoDecimals(v.amountPaid);
+    // What the books take as paid: a sale without a party stored by an older version with 0 reopens paid in full.
+    const double paidAsRead = amountPaidOf(v);
+    paid = std::fabs(paidAsRead) < 0.005 ? QString() : twoDecimals(paidAsRead);
     notes = v.notes.value_or(QString());
     moneyAccounts = saved.moneyAccounts;
     moneyAccountId = v.paymentAccountId;
-    if (std::fabs(v.amountPaid) < 0.005)
+    if (std::fabs(paidAsRead) < 0.005)
         payMode = QStringLiteral("credit");
     else if (!v.paymentAccountId || v.paymentAccountId == cashAccountId())
         payMode = QStringLiteral("cash");
@@ -526,7 +532,9 @@ nlohmann::ordered_json VoucherForm::editChanges(const GstInvoiceResult &result, 
     add(QStringLiteral("Date"), dmy(v.date), dmy(date));
     add(QStringLiteral("Total"), inr(v.total), inr(result.grandTotal));
     add(QStringLiteral("Discount"), inr(v.discount), inr(result.invoiceDiscount));
-    add(sellSide() ? QStringLiteral("Received") : QStringLiteral("Paid"), inr(v.amountPaid), inr(amountPaid));
+    // Compared with what the books took as paid, not the stored figure: an older walk-in sale stored with 0 was
+    // read as paid in full, so saving it unchanged changes nothing.
+    add(sellSide() ? QStringLiteral("Received") : QStringLiteral("Paid"), inr(amountPaidOf(v)), inr(amountPaid));
     add(QStringLiteral("Notes"), v.notes.value_or(QString()), notes.trimmed());
     if (isPurchase()) {
         add(QStringLiteral("Supplier invoice no."), v.supplierInvoiceNo.value_or(QString()), supplierInvoiceNo.trimmed());

@@ -9,6 +9,7 @@
 #include "features/settings/invoice_series_screen.h"
 #include "features/settings/settings_screen.h"
 #include "support/fake_clock.h"
+#include "support/held_worker.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_app_lifecycle.h"
 #include "support/recording_share_sheet.h"
@@ -130,6 +131,73 @@ private slots:
         QCOMPARE(p.bar->text(), QString("Profile saved"));
     }
 
+    // With the worker busy (a long report read on a large book), the profile and the GST rates wait for what is
+    // stored: neither Enter, the save button nor a change of rates writes anything meanwhile, and the stored
+    // values fill the page once read.
+    void nothingIsSavedBeforeTheStoredValuesAreRead()
+    {
+        const SettingsMap profile{{"business_name", "Acme Traders"},
+                                  {"gst_registration_type", "regular"},
+                                  {"gstin", "27ABCDE1234F1Z0"},
+                                  {"state_code", "27"},
+                                  {"address", "12 MG Road, Pune"},
+                                  {"phone", "98200 00000"},
+                                  {"terms", "Goods once sold are not taken back"},
+                                  {"upi_id", "acme@okbank"},
+                                  {"opening_balance_date", "2025-04-01T00:00:00.000"}};
+        Host<SettingsScreen> p(profile);
+        const SettingsMap stored = p.stored();
+        const auto unchanged = [&p, &stored] {
+            const SettingsMap now = p.stored();
+            for (auto it = stored.begin(); it != stored.end(); ++it)
+                QCOMPARE(now.value(it.key()), it.value());
+        };
+        {
+            testsupport::HeldWorker busy(p.temp.db());
+            SettingsScreen::Actions actions;
+            actions.close = [&p] { ++p.closed; };
+            p.put(new SettingsScreen(p.context, actions));
+            QCOMPARE(p.screen->state(), Page::State::loading);
+            QVERIFY(!p.find("businessNameField")->isVisible());
+            QVERIFY(testsupport::saveScreenshot(&p.window, "profile_before_read.png"));
+            QTest::keyClick(p.screen, Qt::Key_Return);
+            QTest::keyClick(p.find("businessNameField"), Qt::Key_Return);
+            QTest::mouseClick(p.find("saveButton"), Qt::LeftButton);
+            p.screen->save();
+        }
+        QTRY_VERIFY(p.screen->isLoaded());
+        testsupport::settle(p.temp.db());
+        unchanged();
+        QCOMPARE(p.closed, 0);
+        QVERIFY(p.bar->text().isEmpty());
+        QCOMPARE(p.screen->state(), Page::State::content);
+        QVERIFY(p.find("businessNameField")->isVisible());
+        QCOMPARE(p.find<QLineEdit>("businessNameField")->text(), QString("Acme Traders"));
+        QCOMPARE(p.find<QLineEdit>("upiField")->text(), QString("acme@okbank"));
+        QVERIFY(testsupport::saveScreenshot(&p.window, "profile_after_read.png"));
+        // Now the form saves what it shows.
+        QTest::keyClick(p.find("businessNameField"), Qt::Key_Return);
+        QTRY_COMPARE(p.closed, 1);
+        unchanged();
+        QCOMPARE(p.bar->text(), QString("Profile saved"));
+
+        Host<GstRateSlabsScreen> slabs({{"gst_rate_slabs", "[3.0,12.0]"}});
+        GstRateSlabsScreen::Actions actions;
+        actions.askRate = [](QWidget *) { return std::optional<QString>("40"); };
+        {
+            testsupport::HeldWorker busy(slabs.temp.db());
+            slabs.put(new GstRateSlabsScreen(slabs.context, actions));
+            QCOMPARE(slabs.screen->state(), Page::State::loading);
+            slabs.screen->add();
+            slabs.screen->remove(3);
+        }
+        QTRY_COMPARE(slabs.screen->rates(), (QList<double>{3, 12}));
+        testsupport::settle(slabs.temp.db());
+        QCOMPARE(slabs.stored().value("gst_rate_slabs"), QString("[3.0,12.0]"));
+        slabs.screen->add();
+        QTRY_COMPARE(slabs.stored().value("gst_rate_slabs"), QString("[3.0,12.0,40.0]"));
+    }
+
     void gstinDrivesTheStateAndUnregisteredEmptiesIt()
     {
         Profile p;
@@ -233,7 +301,7 @@ private slots:
             return answers.takeFirst();
         };
         h.put(new GstRateSlabsScreen(h.context, actions));
-        QCOMPARE(h.screen->rates(), (QList<double>{0, 5, 12, 18, 28}));
+        QTRY_COMPARE(h.screen->rates(), (QList<double>{0, 5, 12, 18, 28}));
         for (QToolButton *b : h.window.findChildren<QToolButton *>("removeRateButton"))
             QVERIFY(b->isEnabled());
         h.screen->remove(28);
@@ -312,6 +380,7 @@ private slots:
                 save(p.window, "profile", width, 1800);
                 Host<GstRateSlabsScreen> slabs;
                 slabs.put(new GstRateSlabsScreen(slabs.context, {}));
+                testsupport::settle(slabs.temp.db());
                 save(slabs.window, "rate_slabs", width, 600);
                 Host<InvoiceSeriesScreen> series;
                 AppDatabase &db = series.temp.db();

@@ -263,6 +263,38 @@ private slots:
         QCOMPARE(audit[0].changes, QString(R"({"Notes":{"old":"Diwali order","new":"Deliver Monday"}})"));
     }
 
+    // The first-time tip and the amount's help line say what a bill without its party does: a sale without a
+    // customer is received in full; a purchase is saved only once its supplier is chosen.
+    void tipAndHelpSayWhatABillWithoutAPartyDoes()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) {
+            for (const char *key : {"tip_seen_new_sale", "tip_seen_new_purchase"})
+                deleteSetting(ex, w.db(), key);
+        });
+        const struct
+        {
+            const char *type;
+            QString tip;
+            QString help;
+        } cases[] = {
+            {"sale",
+             "Leave the customer blank for a quick cash sale, received in full. With a customer, pick Cash or Bank and "
+             "enter what they actually paid in \"Received now\" — the rest becomes their balance.",
+             "Received in full — select a customer to leave a balance"},
+            {"purchase", "Recording a purchase increases your stock and what you owe the supplier.",
+             "Leave blank for full credit"},
+        };
+        for (const auto &c : cases) {
+            w.navigator->open(route::VoucherForm{.type = c.type});
+            QTRY_VERIFY(w.find<QLabel>("tipText") && w.find<QLabel>("tipText")->isVisible());
+            QCOMPARE(w.find<QLabel>("tipText")->text(), c.tip);
+            QCOMPARE(w.find<QLabel>("paidHelp")->text(), c.help);
+            QVERIFY(testsupport::saveScreenshot(&w.window, QStringLiteral("tip_%1.png").arg(c.type)));
+            w.navigator->closeAll();
+        }
+    }
+
     void pickingALineOpensTheEditorAndFailuresReEnableSave()
     {
         Window w;

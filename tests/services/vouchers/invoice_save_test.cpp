@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace invoice_save_test {
@@ -615,6 +616,41 @@ TEST_F(InvoiceSave, EditsAuditOnlyWhatChanged)
     EXPECT_FALSE(changes.contains("Notes"));
     EXPECT_EQ(storedLines(id).size(), 2u);
     EXPECT_EQ(journalSum(id, "debit"), 2371);
+}
+
+// A walk-in sale stored by an older version with a blank "Received now" (amount paid 0) is read as received in
+// full: it reopens so, and an edit records only what the user changed.
+TEST_F(InvoiceSave, AnOlderWalkInSaleEditedRecordsOnlyWhatTheUserChanged)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(VoucherForm &)> change;
+        std::string audit; // the change list; empty for no audit row
+    } cases[] = {
+        {"nothing changed", [](VoucherForm &) {}, ""},
+        {"a note", [](VoucherForm &f) { f.notes = "call first"; }, R"({"Notes":{"old":"","new":"call first"}})"},
+        {"a customer chosen", [this](VoucherForm &f) { f.party = party(customerId); },
+         R"({"Party":{"old":"Cash","new":"Asha Traders"}})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t id = saved(form("sale"));
+        run([&](sql::Executor &ex) { return ex.execute("UPDATE vouchers SET amount_paid = 0 WHERE id = ?", {id}); });
+        VoucherForm f = reopened(id);
+        EXPECT_EQ(f.paid, "1180.00");
+        EXPECT_EQ(f.payMode, "cash");
+        c.change(f);
+        ASSERT_EQ(edit(f).voucherId, id);
+        const std::vector<AuditLog> rows = audit(id);
+        if (c.audit.empty()) {
+            EXPECT_TRUE(rows.empty());
+        } else {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].changes.toStdString(), c.audit);
+        }
+        EXPECT_EQ(stored(id).amountPaid, 1180);
+    }
 }
 
 TEST_F(InvoiceSave, EditRefusalsAndSplitRemoval)

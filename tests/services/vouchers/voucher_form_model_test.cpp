@@ -259,8 +259,16 @@ TEST(InvoiceFormPayment, ModesFillAndClearTheAmount)
     VoucherForm walkIn("sale");
     walkIn.setMoneyAccounts(purchase.moneyAccounts);
     EXPECT_TRUE(walkIn.showsAmountField());
-    EXPECT_EQ(walkIn.amountHelp(), "Received in full — select a customer to leave a balance");
     EXPECT_EQ(walkIn.amountLabel(), "Received now");
+    // Without a party: a sale is received in full; every other type is saved only once its party is chosen.
+    const std::pair<const char *, const char *> helpWithoutParty[] = {
+        {"sale", "Received in full — select a customer to leave a balance"},
+        {"purchase", "Leave blank for full credit"},
+        {"sales_return", "Leave blank for full credit"},
+        {"purchase_return", "Leave blank for full credit"},
+    };
+    for (const auto &[type, help] : helpWithoutParty)
+        EXPECT_EQ(VoucherForm(type).amountHelp(), QString::fromUtf8(help)) << type;
     EXPECT_EQ(walkIn.visibleMoneyAccounts().size(), 3u);
     EXPECT_EQ(walkIn.partyButtonText(), "Cash Sale (no party)");
     EXPECT_EQ(VoucherForm("sales_return").partyButtonText(), "Select customer");

@@ -96,8 +96,9 @@ QFuture<std::optional<QByteArray>> readLogo(AppDatabase &db)
     return db.run([&db](sql::Executor &ex) { return readLogo(ex, db); });
 }
 
-sql::WatchHandle watchSettings(AppDatabase &db, QObject *context, std::function<void(const SettingsMap &)> onMap)
+sql::WatchHandle watchSettings(AppDatabase &db, QObject *context, std::function<void(const SettingsMap &)> onMap,
+                               std::function<void(std::exception_ptr)> onError)
 {
     return db.watch<SettingsMap>(
-        context, [&db](sql::Executor &ex) { return readSettingsMap(ex, db); }, std::move(onMap));
+        context, [&db](sql::Executor &ex) { return readSettingsMap(ex, db); }, std::move(onMap), std::move(onError));
 }

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -26,5 +27,7 @@ class AppDatabase;
 [[nodiscard]] QFuture<void> saveLogo(AppDatabase &db, const std::optional<QByteArray> &bytes);
 [[nodiscard]] QFuture<std::optional<QByteArray>> readLogo(AppDatabase &db);
 
-// The settings map, delivered to `context` now and after every write through `db` that touches the table.
-sql::WatchHandle watchSettings(AppDatabase &db, QObject *context, std::function<void(const SettingsMap &)> onMap);
+// The settings map, delivered to `context` now and after every write through `db` that touches the table; a failed
+// read goes to `onError` when one is given.
+sql::WatchHandle watchSettings(AppDatabase &db, QObject *context, std::function<void(const SettingsMap &)> onMap,
+                               std::function<void(std::exception_ptr)> onError = {});
