@@ -9,6 +9,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
+#include "features/common/title_bar.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
