@@ -4,6 +4,7 @@
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/theme/status_chip_colors.h"
+#include "features/common/busy_button.h"
 #include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
