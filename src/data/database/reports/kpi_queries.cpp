@@ -129,9 +129,11 @@ struct OpenItem
     bool bill = false;
 };
 
-// Every party's open items, or with `only` those of the parties it lists.
+// Every party's open items, or with `only` those of the parties it lists; `bill` marks those of `markedType` (the
+// schedule's bills unless another type is given).
 std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, const QString &billType,
-                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr)
+                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr,
+                                 const QString *markedType = nullptr)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
     const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
@@ -163,7 +165,8 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
             continue;
         newestFirst.clear();
         std::optional<int64_t> oldestBill;
-        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType, billType},
+        ex.forEachRowWhile(kpisql::kAgeingPartyBills,
+                           {partyId, before, side, returnType, markedType ? *markedType : billType},
                            [&](sql::Statement &st) {
             oldestBill = st.int64(3);
             const int64_t due = st.int64(4) - st.int64(5);
@@ -208,30 +211,34 @@ std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &, const 
 
 namespace {
 
-std::unordered_map<int64_t, OpenBill> _openBills(sql::Executor &ex, const QString &billType, const QDateTime &now,
-                                                 const std::unordered_set<int64_t> *only)
+// A sale or purchase is open in its own schedule (receivables, payables). A return is open in the other one: a
+// sales return not set against what the customer owes leaves the business owing the customer (payables), a
+// purchase return the supplier owing the business (receivables).
+std::unordered_map<int64_t, OpenBill> _openDues(sql::Executor &ex, const QString &type, const QDateTime &now,
+                                                const std::unordered_set<int64_t> *only)
 {
-    const QString returnType =
-        billType == QLatin1String("purchase") ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
-    std::unordered_map<int64_t, OpenBill> bills;
-    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only))
+    const bool payables = type == QLatin1String("purchase") || type == QLatin1String("sales_return");
+    const QString billType = payables ? QStringLiteral("purchase") : QStringLiteral("sale");
+    const QString returnType = payables ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
+    std::unordered_map<int64_t, OpenBill> dues;
+    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only, &type))
         if (item.bill)
-            bills[item.row.voucherId] = {item.duePaise, item.seconds};
-    return bills;
+            dues[item.row.voucherId] = {item.duePaise, item.seconds};
+    return dues;
 }
 
 } // namespace
 
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
-                                                const QDateTime &now)
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+                                               const QDateTime &now)
 {
-    return _openBills(ex, billType, now, nullptr);
+    return _openDues(ex, type, now, nullptr);
 }
 
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
-                                                const QDateTime &now, const std::unordered_set<int64_t> &parties)
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+                                               const QDateTime &now, const std::unordered_set<int64_t> &parties)
 {
-    return _openBills(ex, billType, now, &parties);
+    return _openDues(ex, type, now, &parties);
 }
 
 std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
