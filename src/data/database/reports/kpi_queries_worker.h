@@ -48,7 +48,8 @@ std::optional<double> collectionRate(sql::Executor &ex, const AppDatabase &db, c
 // The debtors balance ÷ the window's average daily sales (days clamped to 1..3650); none without sales.
 std::optional<double> daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                            const QDateTime &to);
-// Items with stock above 0 and no sale dated on or after `since`, by stock value.
+// At most 10 items with stock above 0 and no sale dated on or after `since`, by stock value: the stock the items
+// list shows (stockSummary, by the one movement rule) valued as the closing stock is (itemStockValue).
 std::vector<NamedAmount> deadStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &since);
 std::vector<NamedAmount> topCustomers(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                       const QDateTime &to);
