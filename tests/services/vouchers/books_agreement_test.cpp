@@ -125,6 +125,18 @@ protected:
         row.subtotal = total;
         return run([&](sql::Executor &ex) { return saveMoneyVoucher(ex, db(), row).id; });
     }
+    // A register read two rows a page gives each voucher what the whole register gives.
+    void expectPagesAsWhole(const char *type, const QDateTime &from, const QDateTime &to, const QDateTime &now,
+                            const std::vector<gst_returns::RegisterEntry> &entries)
+    {
+        for (int offset = 0; offset < int(entries.size()); offset += 2) {
+            const auto page = run([&](sql::Executor &ex) {
+                return gst_returns::salesRegister(ex, db(), from, to, type, now, 2, offset);
+            });
+            for (size_t i = 0; i < page.size(); ++i)
+                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
+        }
+    }
     // The journal lines of a voucher's entry: system key (or account id) to debit less credit.
     std::map<QString, double> posted(int64_t voucherId)
     {
@@ -559,13 +571,7 @@ TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
         EXPECT_EQ(registered, c.due);
         EXPECT_EQ(aged, c.due);
         // A page reads the allocation of its own parties only, and gives each bill what the whole register gives.
-        for (int offset = 0; offset < int(entries.size()); offset += 2) {
-            const auto page = run([&](sql::Executor &ex) {
-                return gst_returns::salesRegister(ex, db(), from, to, c.type, now, 2, offset);
-            });
-            for (size_t i = 0; i < page.size(); ++i)
-                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
-        }
+        expectPagesAsWhole(c.type, from, to, now, entries);
         const double unpaid =
             run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, c.type, now); }).unpaid;
         EXPECT_NEAR(unpaid, agedTotal, kPaisa);
@@ -654,13 +660,7 @@ TEST_F(BooksAgreement, ReturnRegistersLeaveWhatTheAgeingLeaves)
         EXPECT_EQ(listed, c.returns);
         EXPECT_EQ(registered, c.due);
         EXPECT_EQ(aged, c.due);
-        for (int offset = 0; offset < int(entries.size()); offset += 2) {
-            const auto page = run([&](sql::Executor &ex) {
-                return gst_returns::salesRegister(ex, db(), from, to, c.type, now, 2, offset);
-            });
-            for (size_t i = 0; i < page.size(); ++i)
-                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
-        }
+        expectPagesAsWhole(c.type, from, to, now, entries);
         double dueTotal = 0;
         for (const auto &[id, due] : c.due)
             dueTotal += due;
