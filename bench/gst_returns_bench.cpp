@@ -2,8 +2,8 @@
 // connection), each beside the fastest plain SQL found for the same rows: GSTR-1 and the input credit register
 // for one month and one financial year, the sales and purchase registers of one year (what the export writes),
 // and the sales and purchase registers' first page with their summaries (what the registers tab waits for). The
-// registers' amounts paid come from the ageing's allocation; the plain SQL reads the stored ones. Wall time: the
-// work runs on the database's worker thread.
+// registers' amounts paid come from the ageing's allocation; the plain SQL reads the stored ones. The same for the
+// sales return and purchase return registers. Wall time: the work runs on the database's worker thread.
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
@@ -100,6 +100,11 @@ constexpr const char *kPlainPurchaseRegister =
     "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
     "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? "
     "AND v.status != 'cancelled' GROUP BY v.date, v.id";
+constexpr const char *kPlainRegisterOfType =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, p.name, p.gstin, SUM(l.taxable_value), "
+    "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
+    "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = ?3 AND v.date >= ?1 AND v.date < ?2 "
+    "AND v.status != 'cancelled' GROUP BY v.date, v.id";
 constexpr const char *kPlainFirstPage =
     "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers WHERE type = ?3 "
     "AND date >= ?1 AND date < ?2 AND status != 'cancelled' ORDER BY date, number LIMIT 200) "
@@ -117,7 +122,10 @@ constexpr const char *kPlainSummaryLines =
 enum class Query { gstr1Month, plainGstr1Month, gstr1Year, plainGstr1Year, creditMonth, plainCreditMonth, creditYear,
                    plainCreditYear, registerYear, plainRegisterYear, purchaseRegisterYear, plainPurchaseRegisterYear,
                    registerFirstPage, plainRegisterFirstPage, purchaseFirstPage, plainPurchaseFirstPage,
-                   registerSummary, plainRegisterSummary, purchaseSummary, plainPurchaseSummary };
+                   registerSummary, plainRegisterSummary, purchaseSummary, plainPurchaseSummary, salesReturnYear,
+                   purchaseReturnYear, plainReturnYear, salesReturnFirstPage, purchaseReturnFirstPage,
+                   plainReturnFirstPage, salesReturnSummary, purchaseReturnSummary, plainReturnSummary,
+                   plainPurchaseReturnYear, plainPurchaseReturnFirstPage, plainPurchaseReturnSummary };
 
 double _run(Books &b, Query q)
 {
@@ -128,6 +136,9 @@ double _run(Books &b, Query q)
         const sql::SqlArgs year{sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)};
         const sql::SqlArgs saleYear{year[0], year[1], QStringLiteral("sale")};
         const sql::SqlArgs purchaseYear{year[0], year[1], QStringLiteral("purchase")};
+        const sql::SqlArgs returnYear{year[0], year[1], QStringLiteral("sales_return")};
+        const sql::SqlArgs purchaseReturnYear{year[0], year[1], QStringLiteral("purchase_return")};
+        const QString salesReturn = QStringLiteral("sales_return"), purchaseReturn = QStringLiteral("purchase_return");
         switch (q) {
         case Query::gstr1Month:
             return gstr1(ex, db, kMonthStart, kMonthEnd).totalTaxable();
@@ -169,6 +180,31 @@ double _run(Books &b, Query q)
             return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("purchase"), kNow).total;
         case Query::plainPurchaseSummary:
             return _plain(ex, kPlainSummaryVouchers, purchaseYear) + _plain(ex, kPlainSummaryLines, purchaseYear);
+        case Query::salesReturnYear:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, salesReturn, kNow).size());
+        case Query::purchaseReturnYear:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, purchaseReturn, kNow).size());
+        case Query::plainReturnYear:
+            return _plain(ex, kPlainRegisterOfType, returnYear);
+        case Query::salesReturnFirstPage:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, salesReturn, kNow, 200, 0).size());
+        case Query::purchaseReturnFirstPage:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, purchaseReturn, kNow, 200, 0).size());
+        case Query::plainReturnFirstPage:
+            return _plain(ex, kPlainFirstPage, returnYear);
+        case Query::salesReturnSummary:
+            return registerSummary(ex, db, kYearStart, kYearEnd, salesReturn, kNow).total;
+        case Query::purchaseReturnSummary:
+            return registerSummary(ex, db, kYearStart, kYearEnd, purchaseReturn, kNow).total;
+        case Query::plainReturnSummary:
+            return _plain(ex, kPlainSummaryVouchers, returnYear) + _plain(ex, kPlainSummaryLines, returnYear);
+        case Query::plainPurchaseReturnYear:
+            return _plain(ex, kPlainRegisterOfType, purchaseReturnYear);
+        case Query::plainPurchaseReturnFirstPage:
+            return _plain(ex, kPlainFirstPage, purchaseReturnYear);
+        case Query::plainPurchaseReturnSummary:
+            return _plain(ex, kPlainSummaryVouchers, purchaseReturnYear) +
+                   _plain(ex, kPlainSummaryLines, purchaseReturnYear);
         }
         return 0;
     });
@@ -214,6 +250,18 @@ const bool kRegistered = [] {
     _register("PlainSalesRegisterSummary", Query::plainRegisterSummary);
     _register("PurchaseRegisterSummary", Query::purchaseSummary);
     _register("PlainPurchaseRegisterSummary", Query::plainPurchaseSummary);
+    _register("SalesReturnRegisterYear", Query::salesReturnYear);
+    _register("PlainSalesReturnRegisterYear", Query::plainReturnYear);
+    _register("PurchaseReturnRegisterYear", Query::purchaseReturnYear);
+    _register("PlainPurchaseReturnRegisterYear", Query::plainPurchaseReturnYear);
+    _register("SalesReturnRegisterFirstPage", Query::salesReturnFirstPage);
+    _register("PlainSalesReturnRegisterFirstPage", Query::plainReturnFirstPage);
+    _register("PurchaseReturnRegisterFirstPage", Query::purchaseReturnFirstPage);
+    _register("PlainPurchaseReturnRegisterFirstPage", Query::plainPurchaseReturnFirstPage);
+    _register("SalesReturnRegisterSummary", Query::salesReturnSummary);
+    _register("PlainSalesReturnRegisterSummary", Query::plainReturnSummary);
+    _register("PurchaseReturnRegisterSummary", Query::purchaseReturnSummary);
+    _register("PlainPurchaseReturnRegisterSummary", Query::plainPurchaseReturnSummary);
     return true;
 }();
 

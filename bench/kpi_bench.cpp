@@ -1,9 +1,9 @@
 // The report figures over 100,000 and 1,000,000 generated vouchers, each beside the fastest plain SQL for the
-// same rows in the same run: the unpaid sales of the ageing, the profit snapshot, the cash position and the daily
-// sales of the books' year, warm (repeated on one connection). Then the Tally export of that year streamed to a
-// file, beside the same statement stepped with nothing built, with the process's peak resident memory; and
-// the stock tab's first page over 50,000 items (offscreen), beside reading the same rows. Wall time: the work
-// runs on the database's worker while the benchmark thread waits.
+// same rows in the same run: the unpaid sales of the ageing, the profit snapshot, the cash position, the daily
+// sales of the books' year and the dead stock at its end, warm (repeated on one connection). Then the Tally
+// export of that year streamed to a file, beside the same statement stepped with nothing built, with the
+// process's peak resident memory; and the stock tab's first page over 50,000 items (offscreen), beside reading
+// the same rows. Wall time: the work runs on the database's worker while the benchmark thread waits.
 #include "bench_app.h"
 #include "synthetic_books.h"
 
@@ -13,6 +13,7 @@
 #include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/reports/tally_export_queries_worker.h"
 #include "data/database/store/app_database.h"
+#include "data/database/store/kept/stock_move_sql.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
@@ -37,6 +38,8 @@ namespace kpi_bench {
 // The generated books hold the financial year from 1 April 2025.
 const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
 const QDateTime kYearEnd(QDate(2026, 4, 1), QTime(0, 0));
+// The business health screen's dead stock at the end of the year: no sale in the default 90 days.
+const QDateTime kDeadSince = kYearEnd.addDays(-90);
 
 struct Books
 {
@@ -115,6 +118,19 @@ constexpr const char *kPlainOpenings = "SELECT id, opening_balance FROM parties"
 constexpr const char *kPlainToday =
     "SELECT SUM(total) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' AND date >= ? AND date < ?";
 constexpr const char *kPlainPartySearch = "SELECT * FROM parties WHERE name LIKE ? ORDER BY name";
+// Dead stock by the plainest reading: every item's stock by the one movement rule over all its lines (openings,
+// its variants' openings, voucher and production lines), less the items sold since the date.
+constexpr const char *kPlainDeadStock =
+    "SELECT i.id, i.name, i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS stock, i.purchase_price "
+    "FROM items i LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo "
+    "ON vo.item_id = i.id LEFT JOIN (SELECT item_id, SUM(q) AS q FROM ("
+    "SELECT l.item_id, " VARNELO_STOCK_LINE_MOVE("v", "l") " AS q FROM voucher_lines l NOT INDEXED "
+    "JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_STOCK_STANDS("v") " "
+    "UNION ALL SELECT p.item_id, " VARNELO_STOCK_RUN_MOVE("p") " FROM production_lines p "
+    "JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_STOCK_STANDS("v") ") GROUP BY item_id) mv "
+    "ON mv.item_id = i.id WHERE i.id NOT IN (SELECT sl.item_id FROM vouchers sv "
+    "JOIN voucher_lines sl ON sl.voucher_id = sv.id WHERE sv.type = 'sale' AND sv.status != 'cancelled' "
+    "AND sv.date >= ? AND sl.item_id IS NOT NULL) AND stock > 0 ORDER BY stock * i.purchase_price DESC LIMIT 10";
 
 enum Query
 {
@@ -130,6 +146,8 @@ enum Query
     plainHome,
     partySearch,
     plainPartySearch,
+    dead,
+    plainDead,
 };
 
 void BM_Kpi(benchmark::State &state)
@@ -174,6 +192,10 @@ void BM_Kpi(benchmark::State &state)
                 return double(searchParties(ex, db, QStringLiteral("ar")).size());
             case plainPartySearch:
                 return _plain(ex, kPlainPartySearch, {QStringLiteral("%ar%")});
+            case dead:
+                return double(deadStock(ex, db, kDeadSince).size());
+            case plainDead:
+                return _plain(ex, kPlainDeadStock, {_at(kDeadSince)});
             }
             return 0;
         });
@@ -185,7 +207,7 @@ void _kpiArgs(benchmark::internal::Benchmark *bench)
 {
     bench->ArgNames({"vouchers", "query"});
     for (int vouchers : {100000, 1000000})
-        for (int q = ageing; q <= plainPartySearch; ++q)
+        for (int q = ageing; q <= plainDead; ++q)
             bench->Args({vouchers, q});
 }
 

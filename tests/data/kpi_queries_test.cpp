@@ -2,12 +2,15 @@
 
 #include "core/accounting/posting.h"
 #include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/tables/accounts_table.h"
+#include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/production_lines_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
@@ -416,6 +419,43 @@ TEST_F(Kpi, DeadStockCandidates)
     ASSERT_EQ(dead.size(), 2u);
     EXPECT_EQ(dead[0], (NamedAmount{"Idle", 230, 23}));
     EXPECT_EQ(dead[1], (NamedAmount{"Sold long ago", 30, 6}));
+}
+
+// Dead stock counts stock as the items list does, by the one movement rule: an item made only by production runs
+// is dead when unsold, an input used by runs holds what the runs left, and a variant's opening stock counts.
+TEST_F(Kpi, DeadStockCountsProductionAndVariantOpenings)
+{
+    const int64_t made = item("Made", 40);
+    const int64_t input = item("Input", 10, 10);
+    const int64_t kurta = item("Kurta", 25);
+    const int64_t sold = item("Sold", 1, 0);
+    run([&](sql::Executor &ex) {
+        for (const double opening : {4.0, 2.0}) {
+            ItemVariantsChanges c;
+            c.openingStock = opening;
+            db().itemVariants().insert(ex, ItemVariantsChanges::insert(kurta, c));
+        }
+    });
+    const auto production = [&](const char *status, std::vector<std::tuple<int64_t, const char *, double>> lines) {
+        const int64_t v = voucher({.type = "production", .total = 0, .date = at(2025, 2, 1), .status = status});
+        run([&](sql::Executor &ex) {
+            for (const auto &[itemId, role, qty] : lines)
+                db().productionLines().insert(ex, ProductionLinesChanges::insert(v, itemId, role, qty));
+        });
+    };
+    production("active", {{made, "output", 5}, {input, "input", 3}, {sold, "output", 9}});
+    production("cancelled", {{made, "output", 100}, {input, "input", 100}});
+    line(voucher({.total = 0, .date = at(2025, 5, 20)}), sold, 1, 10);
+
+    const auto dead = q([](sql::Executor &ex, AppDatabase &d) { return deadStock(ex, d, at(2025, 5, 1)); });
+    EXPECT_EQ(dead, (std::vector<NamedAmount>{{"Made", 200, 5}, {"Kurta", 150, 6}, {"Input", 70, 7}}));
+    // The same stock and value as the items list's.
+    const auto stock = q([](sql::Executor &ex, AppDatabase &d) { return stockSummary(ex, d); });
+    for (const NamedAmount &d : dead) {
+        const auto row = std::find_if(stock.begin(), stock.end(), [&](const auto &r) { return r.name == d.name; });
+        ASSERT_NE(row, stock.end());
+        EXPECT_EQ(d.secondary, row->stock) << d.name.toStdString();
+    }
 }
 
 TEST_F(Kpi, WalkInSalesCountEverywhereButCustomersAndGstin)

@@ -85,7 +85,7 @@ QString cleanName(const QString &typed)
     return out;
 }
 
-QString fileNameStem(const QString &name, int maxChars)
+QString fileNameStem(const QString &name, int maxChars, QChar space)
 {
     QString stem;
     bool pendingSpace = false;
@@ -104,7 +104,7 @@ QString fileNameStem(const QString &name, int maxChars)
         if (stem.size() + added > maxChars)
             break;
         if (pendingSpace)
-            stem += QLatin1Char('_');
+            stem += space;
         pendingSpace = false;
         stem += character;
     }
@@ -113,4 +113,12 @@ QString fileNameStem(const QString &name, int maxChars)
     if (reserved.match(stem).hasMatch())
         stem += QLatin1Char('_');
     return stem;
+}
+
+bool hasLetterOrDigit(const QString &stem)
+{
+    for (const char32_t u : stem.toUcs4())
+        if (QChar::isLetterOrNumber(u))
+            return true;
+    return false;
 }

@@ -27,10 +27,13 @@ QString cleanName(const QString &typed);
 
 // A name as part of a file name any system and archive accepts: the letters, combining marks and digits of
 // every script kept (with the zero-width joiners that shape them), so "शर्मा ट्रेडर्स" stays readable, and "-"
-// and "_"; runs of white space made one "_"; everything else (path separators, dots, symbols, control and
-// format characters) dropped; at most `maxChars` UTF-16 units, never half a character; a name that Windows
-// reserves for a device (CON, NUL, COM1, LPT9 …) followed by "_". Empty when nothing is left.
-QString fileNameStem(const QString &name, int maxChars = 80);
+// and "_"; runs of white space between words made one `space` ("_" in documents' names, "-" in exports');
+// everything else (path separators, dots, symbols, control and format characters) dropped; at most `maxChars`
+// UTF-16 units, never half a character; a name that Windows reserves for a device (CON, NUL, COM1, LPT9 …)
+// followed by "_". Empty when nothing is left. The one rule for every file name made from a stored or typed name.
+QString fileNameStem(const QString &name, int maxChars = 80, QChar space = u'_');
+// Whether a stem keeps anything that tells names apart: a letter or digit of any script (not only "-" and "_").
+bool hasLetterOrDigit(const QString &stem);
 
 // Typed or stored text trimmed, none when nothing is left: how an optional text (a note, a description) is stored.
 std::optional<QString> trimmedOrNone(const QString &text);

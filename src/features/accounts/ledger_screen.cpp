@@ -2,6 +2,17 @@
 
 #include "core/accounting/balance_side.h"
 #include "features/common/company_context.h"
+#include "services/export/export_service.h"
+
+namespace {
+
+// What names an account's ledger file when its name cannot.
+QString _fallbackTitle(int64_t accountId)
+{
+    return QStringLiteral("Account-%1").arg(accountId);
+}
+
+} // namespace
 
 LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions actions, QWidget *parent)
     : LedgerScreenBase(context,
@@ -11,7 +22,8 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
                               .pickYear = actions.pickYear,
                               .pickRange = actions.pickRange,
                               .exports = actions.exports,
-                              .exportTitle = QStringLiteral("Ledger"),
+                              // The account's name once the ledger shows it (below); its number until then.
+                              .exportTitle = ledgerFileTitle(QString(), _fallbackTitle(accountId)),
                               .openVoucher = actions.openVoucher,
                               .whole =
                                   [&db = context.database(), accountId](const DateRange &period) {
@@ -34,6 +46,11 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
     };
     view.showsGroup = true;
     start(std::move(view));
+    connect(this, &LedgerScreenBase::shown, this, [this, accountId] {
+        if (exportButton() && model()->ledger().account)
+            exportButton()->setFileTitle(ledgerFileTitle(model()->ledger().account->name, _fallbackTitle(accountId)),
+                                         std::nullopt);
+    });
 }
 
 void LedgerScreen::openOpening()

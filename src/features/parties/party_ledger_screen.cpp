@@ -3,6 +3,7 @@
 #include "core/accounting/balance_side.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
+#include "services/export/export_service.h"
 
 PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
                                      QWidget *parent)
@@ -15,7 +16,7 @@ PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, Q
                  .pickYear = actions.pickYear,
                  .pickRange = actions.pickRange,
                  .exports = actions.exports,
-                 .exportTitle = partyName + QStringLiteral("-Ledger"),
+                 .exportTitle = ledgerFileTitle(partyName, QStringLiteral("Party-%1").arg(partyId)),
                  .openVoucher = actions.openVoucher,
                  .whole = [&db = context.database(), partyId](
                               const DateRange &period) { return partyLedger(db, partyId, period.from, period.to); },

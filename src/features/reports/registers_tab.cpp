@@ -69,6 +69,17 @@ public:
     }
 };
 
+// What is still due on the register's vouchers, as the type owes it: a customer's bill is collected, a
+// supplier's paid, a sales return refunded to the customer and a purchase return received back from the supplier.
+QString _unpaidLabel(const QString &type)
+{
+    if (type == QLatin1String("sales_return"))
+        return QStringLiteral("Still to refund");
+    if (type == QLatin1String("purchase_return"))
+        return QStringLiteral("Still to receive back");
+    return type == QLatin1String("sale") ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay");
+}
+
 constexpr int kSummaryChannel = 1;
 constexpr int kMoreChannel = 2;
 
@@ -204,13 +215,12 @@ void RegistersTab::showSummary()
         [this](const RegisterSummary &s) {
             if (!m->summary)
                 return;
-            const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
             m->summary->layout()->addWidget(reportparts::padded(reportparts::valueCard(
                 {{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
                  {QStringLiteral("Taxable"), inr(s.taxable), false},
                  {QStringLiteral("Tax"), inr(s.tax), false},
                  {QStringLiteral("Total"), inr(s.total), true},
-                 {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"), inr(s.unpaid), false}})));
+                 {_unpaidLabel(m->type), inr(s.unpaid), false}})));
         },
         kSummaryChannel);
 }

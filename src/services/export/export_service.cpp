@@ -1,6 +1,7 @@
 #include "services/export/export_service.h"
 
 #include "core/export/xlsx_writer.h"
+#include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
 #include "core/settings/settings_readers.h"
@@ -36,6 +37,18 @@ bool _isPlainExtension(const QString &extension)
 QString exportBusinessName(const SettingsMap &settings)
 {
     return sellerName(settings);
+}
+
+QString ledgerFileTitle(const QString &name, const QString &fallback)
+{
+    const QString suffix = QStringLiteral("-Ledger");
+    const int longest = ExportService::kLongestSafeName - int(suffix.size());
+    // A little more than fits tells a name that must be cut from one that fits whole (a space and a character
+    // of two UTF-16 units are three).
+    const QString stem = fileNameStem(name, longest + 3, u' ');
+    if (!hasLetterOrDigit(stem))
+        return fallback + suffix;
+    return (stem.size() > longest ? fileNameStem(name, longest, u' ') : name) + suffix;
 }
 
 ExportService::ExportService(QString documentsFolder, const Clock &clock, ShareSheet &share)
@@ -137,16 +150,7 @@ QFuture<QString> ExportService::saveWorkbookInBackground(std::shared_ptr<Workboo
 
 QString ExportService::_safeName(const QString &baseName)
 {
-    QString kept;
-    kept.reserve(baseName.size());
-    for (const QChar c : baseName) {
-        const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u' ' ||
-            u == u'_' || u == u'-')
-            kept += c;
-    }
-    const QStringList words = kept.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString name = words.join(QLatin1Char('-'));
+    const QString name = fileNameStem(baseName, kLongestSafeName, u'-');
     return name.isEmpty() ? QStringLiteral("export") : name;
 }
 

@@ -22,9 +22,15 @@ inline const QString kWorkbookMimeType = QStringLiteral("application/vnd.openxml
 // blank.
 QString exportBusinessName(const SettingsMap &settings);
 
+// The file title of the ledger of one party or account: its name followed by "-Ledger", so that two ledgers'
+// exports of one minute keep apart. A name of which a file name keeps no letter or digit ("@@@") gives way to
+// `fallback` ("Party-12": the party's or account's number); a name too long for a file name is cut to what the
+// file name keeps, whole characters, so that "-Ledger" stays.
+QString ledgerFileTitle(const QString &name, const QString &fallback);
+
 // Names, writes and hands on every exported file. Files go to the "exports" folder of the Documents folder as
 // <clean name>-<yyyyMMdd-HHmm>.<extension>; a second export of the same name within the same minute replaces
-// the first. A file is written whole or not at all. The service keeps no state: copies are interchangeable,
+// the first (callers give each report, party and account a name of its own). A file is written whole or not at all. The service keeps no state: copies are interchangeable,
 // and the writing operations may run on any thread (the share sheet only on the window's).
 class ExportService
 {
@@ -57,7 +63,12 @@ public:
     [[nodiscard]] QFuture<QString> saveWorkbookInBackground(std::shared_ptr<Workbook> workbook,
                                                             const QString &baseName) const;
 
-    // Only A–Z, a–z, 0–9, space, "_" and "-" kept; trimmed; each run of spaces one "-"; "export" when empty.
+    // The longest clean name, in UTF-16 units: with the stamp and an extension the file's name stays within the
+    // 255 bytes file systems take, also in a script of three UTF-8 bytes a character.
+    static constexpr int kLongestSafeName = 72;
+    // The base name by the one file name rule (fileNameStem, core/format/format.h): the letters and digits of
+    // every script, "-" and "_" kept, everything else dropped, each run of white space one "-", at most
+    // kLongestSafeName; "export" when nothing is left.
     static QString _safeName(const QString &baseName);
     // yyyyMMdd-HHmm.
     static QString _stamp(const QDateTime &time);

@@ -120,7 +120,8 @@ private slots:
         QTRY_VERIFY(screen->isLoaded());
         ExportButton *button = screen->exportButton();
         QVERIFY(button);
-        QCOMPARE(button->fileTitle(), QString("Ledger"));
+        // Named after its account, so two accounts' ledgers of one minute keep apart.
+        QCOMPARE(button->fileTitle(), QString("Till-Ledger"));
         QCOMPARE(button->findChild<QToolButton *>("exportShareButton")->toolTip(), QString("Export to Excel"));
 
         // A line written after the ledger was shown is in the export: the press reads the ledger afresh.
@@ -137,10 +138,10 @@ private slots:
 
         QTest::mouseClick(button->findChild<QToolButton *>("exportShareButton"), Qt::LeftButton);
         QTRY_COMPARE(share.storedFiles.size(), 1);
-        QCOMPARE(share.storedFiles[0].subject, QString("Ledger"));
-        QCOMPARE(share.storedFiles[0].text, QString("Acme Traders — Ledger"));
-        QCOMPARE(share.storedFiles[0].path, root.filePath("exports/Ledger-20250515-0905.xlsx"));
-        QTRY_COMPARE(bar->text(), QString("Saved as Ledger-20250515-0905.xlsx"));
+        QCOMPARE(share.storedFiles[0].subject, QString("Till-Ledger"));
+        QCOMPARE(share.storedFiles[0].text, QString("Acme Traders — Till-Ledger"));
+        QCOMPARE(share.storedFiles[0].path, root.filePath("exports/Till-Ledger-20250515-0905.xlsx"));
+        QTRY_COMPARE(bar->text(), QString("Saved as Till-Ledger-20250515-0905.xlsx"));
     }
 
     void closingSideTexts()

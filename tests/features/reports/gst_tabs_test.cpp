@@ -16,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -66,13 +67,15 @@ struct Books
         double tax;
     };
     int64_t voucher(const char *type, QDateTime date, double total, double paid, std::optional<int64_t> partyId,
-                    std::vector<Line> lines, const char *status = "active")
+                    std::vector<Line> lines, const char *status = "active",
+                    std::optional<int64_t> source = std::nullopt)
     {
         return temp.sync([&](sql::Executor &ex) {
             VouchersChanges c = VouchersChanges::insert(type, ++number, date, total);
             c.partyId = partyId;
             c.amountPaid = paid;
             c.status = QString(status);
+            c.sourceVoucherId = source;
             const int64_t v = db().vouchers().insert(ex, c);
             for (const Line &l : lines) {
                 VoucherLinesChanges lc = VoucherLinesChanges::insert(v, l.item, 1, l.taxable, l.taxable, l.taxable + l.tax);
@@ -280,8 +283,66 @@ private slots:
         QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to pay | ₹0.00"));
         QTest::mouseClick(child<QPushButton>(&tab, "registerType_sales_return"), Qt::LeftButton);
         QTRY_VERIFY(tab.isLoaded());
-        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to collect | ₹50.00"));
+        // A return without a party is refunded from the money account in full.
+        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to refund | ₹0.00"));
         QCOMPARE(tab.exportButton()->fileTitle(), QString("Sales-Return-Register"));
+    }
+
+    // A return's due is what the ageing leaves of it: nothing of one set against a bill that was still owed (the
+    // bill took it), the whole credit of one on a bill paid in full, until it is refunded or set off.
+    void returnRegistersLeaveWhatTheAgeingLeaves()
+    {
+        Books books;
+        testsupport::TestCompanyContext context(books.db(), at(2025, 6, 20));
+        testsupport::FakeClock &clock = context.fakeClock;
+        testsupport::RecordingShareSheet share;
+        const int64_t mehta = books.party("Mehta & Sons", std::nullopt);
+        const int64_t kumar = books.party("Kumar Stores", std::nullopt);
+        const int64_t mills = books.party("Shree Mills", std::nullopt);
+        const int64_t ravi = books.party("Ravi Traders", std::nullopt);
+        const int64_t inv1 = books.voucher("sale", at(2025, 5, 1), 2976, 0, mehta, {});
+        books.voucher("sales_return", at(2025, 5, 2), 378, 0, mehta, {}, "active", inv1);
+        const int64_t inv3 = books.voucher("sale", at(2025, 5, 3), 500, 500, kumar, {});
+        books.voucher("sales_return", at(2025, 5, 4), 100, 0, kumar, {}, "active", inv3);
+        const int64_t pur5 = books.voucher("purchase", at(2025, 5, 5), 1000, 0, mills, {});
+        books.voucher("purchase_return", at(2025, 5, 6), 200, 0, mills, {}, "active", pur5);
+        const int64_t pur7 = books.voucher("purchase", at(2025, 5, 7), 1250, 1250, ravi, {});
+        books.voucher("purchase_return", at(2025, 5, 8), 250, 0, ravi, {}, "active", pur7);
+        RegistersTab tab(context, PeriodDialogs::standard(), exportsTo(clock, share), {});
+        tab.resize(900, 700);
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to collect | ₹2,598.00"));
+
+        const struct
+        {
+            const char *type;
+            QStringList entries;
+            QString unpaid;
+            std::vector<double> balances; // the workbook's last column, the total row's last
+        } cases[] = {
+            {"sales_return",
+             {"Mehta & Sons | SR-2 · 02 May 2025 | ₹378.00 | ", "Kumar Stores | SR-4 · 04 May 2025 | ₹100.00 | ₹100.00 due"},
+             "Still to refund | ₹100.00",
+             {0, 100, 100}},
+            {"purchase_return",
+             {"Shree Mills | PR-6 · 06 May 2025 | ₹200.00 | ", "Ravi Traders | PR-8 · 08 May 2025 | ₹250.00 | ₹250.00 due"},
+             "Still to receive back | ₹250.00",
+             {0, 250, 250}},
+        };
+        for (const auto &c : cases) {
+            QTest::mouseClick(child<QPushButton>(&tab, QStringLiteral("registerType_") + c.type), Qt::LeftButton);
+            QTRY_VERIFY(tab.isLoaded());
+            QCOMPARE(tab.entryLines(), c.entries);
+            QTRY_COMPARE(tab.summaryLines().value(4), c.unpaid);
+            testsupport::saveScreenshots(&tab, QStringLiteral("register_") + c.type);
+            const auto workbook = testsupport::awaitFuture(tab.buildWorkbook());
+            std::vector<double> balances;
+            for (const auto &row : workbook->sheet(0).rows())
+                if (row.size() > 10 && row[10].hasNumber())
+                    balances.push_back(row[10].number());
+            QCOMPARE(balances, c.balances);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,14 +59,58 @@ TEST(ExportNames, SafeNameAndStamp)
         {"", "export"},
         {"../../etc/passwd", "etcpasswd"},
         {"C:\\Windows\\x", "CWindowsx"},
-        {"Ra\u0301m Sto\u0308re_1", "Ram-Store_1"},
-        {"tab\there", "tabhere"},
+        {"Ra\u0301m Sto\u0308re_1", "R\u00e1m-St\u00f6re_1"}, // composed, as the names of documents are
+        {"tab\there", "tab-here"},
+        // Letters of every script stay, as in the names of the ledger PDFs; what a file system refuses goes.
+        {"शर्मा ट्रेडर्स-Ledger", "शर्मा-ट्रेडर्स-Ledger"},
+        {"வேலன் ஸ்டோர்ஸ்-Ledger", "வேலன்-ஸ்டோர்ஸ்-Ledger"},
+        {"ਗੁਰੂ ਨਾਨਕ/Traders:Ledger", "ਗੁਰੂ-ਨਾਨਕTradersLedger"},
+        {"দাস & দাস?*<>|\"", "দাস-দাস"},
+        {"CON", "CON_"},
+        {"॥ ॥", "export"},
     };
     for (const auto &[base, safe] : names)
         EXPECT_EQ(ExportService::_safeName(QString::fromUtf8(base)), QString::fromUtf8(safe)) << base;
     EXPECT_EQ(ExportService::_stamp(at(2024, 4, 5, 16, 45)), QStringLiteral("20240405-1645"));
     EXPECT_EQ(ExportService::_stamp(at(2025, 1, 9, 9, 5)), QStringLiteral("20250109-0905"));
     EXPECT_EQ(ExportService::_stamp(at(2025, 12, 31, 0, 0)), QStringLiteral("20251231-0000"));
+}
+
+// Two parties' or accounts' ledgers exported in one minute never share a file: each is named after its own name
+// in any script, after its number when the name keeps no letter or digit, and a long name is cut so that
+// "-Ledger" stays within the longest clean name.
+TEST(ExportNames, LedgerTitlesKeepPartiesApart)
+{
+    const QString longHindi = QString(70, QChar(0x0915)); // क × 70
+    const struct
+    {
+        const char *name;
+        QString name16;
+        const char *fallback;
+        QString title;
+    } cases[] = {
+        {"शर्मा ट्रेडर्स", {}, "Party-1", "शर्मा ट्रेडर्स-Ledger"},
+        {"वर्मा ट्रेडर्स", {}, "Party-2", "वर्मा ट्रेडर्स-Ledger"},
+        {"A/B Traders", {}, "Party-3", "A/B Traders-Ledger"},
+        {"@@@", {}, "Party-4", "Party-4-Ledger"},
+        {"&&&", {}, "Party-5", "Party-5-Ledger"},
+        {"-- __", {}, "Party-6", "Party-6-Ledger"},
+        {"", {}, "Account-7", "Account-7-Ledger"},
+        {nullptr, longHindi, "Party-8", QString(65, QChar(0x0915)) + "-Ledger"},
+    };
+    QSet<QString> files;
+    for (const auto &c : cases) {
+        const QString name = c.name ? QString::fromUtf8(c.name) : c.name16;
+        const QString title = ledgerFileTitle(name, QString::fromLatin1(c.fallback));
+        EXPECT_EQ(title, c.title) << c.fallback;
+        const QString safe = ExportService::_safeName(title);
+        EXPECT_TRUE(safe.endsWith("-Ledger")) << c.fallback;
+        EXPECT_LE(safe.size(), ExportService::kLongestSafeName);
+        // Within the 255 bytes a file system takes, with the stamp and the longest extension.
+        EXPECT_LE((safe + "-20261216-2320.xlsxxxxxxx").toUtf8().size(), 255);
+        files.insert(safe);
+    }
+    EXPECT_EQ(size_t(files.size()), std::size(cases));
 }
 
 TEST(ExportNames, BusinessName)
@@ -112,6 +157,18 @@ TEST_F(ExportServiceTest, SameNameInTheSameMinuteReplacesTheFileAndTheNextMinute
     EXPECT_NE(third, second);
     EXPECT_EQ(QDir(exports()).entryList(QDir::Files),
               QStringList({"Ledger-20240405-1645.xlsx", "Ledger-20240405-1646.xlsx"}));
+}
+
+TEST_F(ExportServiceTest, TwoPartiesLedgersInOneMinuteKeepTheirOwnFiles)
+{
+    const QString sharma = service().saveBytes("sharma", ledgerFileTitle("शर्मा ट्रेडर्स", "Party-1"), "xlsx");
+    const QString verma = service().saveBytes("verma", ledgerFileTitle("वर्मा ट्रेडर्स", "Party-2"), "xlsx");
+    const QString first = service().saveBytes("@", ledgerFileTitle("@@@", "Party-3"), "xlsx");
+    const QString second = service().saveBytes("#", ledgerFileTitle("###", "Party-4"), "xlsx");
+    EXPECT_EQ(QFileInfo(sharma).fileName(), QString("शर्मा-ट्रेडर्स-Ledger-20240405-1645.xlsx"));
+    EXPECT_EQ(QFileInfo(first).fileName(), QString("Party-3-Ledger-20240405-1645.xlsx"));
+    EXPECT_EQ(QDir(exports()).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(read(sharma) + read(verma) + read(first) + read(second), QByteArray("sharmaverma@#"));
 }
 
 TEST_F(ExportServiceTest, ShareBytesUsesTheGivenTypeAndAFailedShareKeepsTheFile)

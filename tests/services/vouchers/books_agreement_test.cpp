@@ -125,6 +125,18 @@ protected:
         row.subtotal = total;
         return run([&](sql::Executor &ex) { return saveMoneyVoucher(ex, db(), row).id; });
     }
+    // A register read two rows a page gives each voucher what the whole register gives.
+    void expectPagesAsWhole(const char *type, const QDateTime &from, const QDateTime &to, const QDateTime &now,
+                            const std::vector<gst_returns::RegisterEntry> &entries)
+    {
+        for (int offset = 0; offset < int(entries.size()); offset += 2) {
+            const auto page = run([&](sql::Executor &ex) {
+                return gst_returns::salesRegister(ex, db(), from, to, type, now, 2, offset);
+            });
+            for (size_t i = 0; i < page.size(); ++i)
+                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
+        }
+    }
     // The journal lines of a voucher's entry: system key (or account id) to debit less credit.
     std::map<QString, double> posted(int64_t voucherId)
     {
@@ -559,13 +571,7 @@ TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
         EXPECT_EQ(registered, c.due);
         EXPECT_EQ(aged, c.due);
         // A page reads the allocation of its own parties only, and gives each bill what the whole register gives.
-        for (int offset = 0; offset < int(entries.size()); offset += 2) {
-            const auto page = run([&](sql::Executor &ex) {
-                return gst_returns::salesRegister(ex, db(), from, to, c.type, now, 2, offset);
-            });
-            for (size_t i = 0; i < page.size(); ++i)
-                EXPECT_EQ(page[i], entries[size_t(offset) + i]) << offset + int(i);
-        }
+        expectPagesAsWhole(c.type, from, to, now, entries);
         const double unpaid =
             run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, c.type, now); }).unpaid;
         EXPECT_NEAR(unpaid, agedTotal, kPaisa);
@@ -584,6 +590,92 @@ TEST_F(BooksAgreement, RegistersLeaveWhatTheAgeingLeaves)
         EXPECT_FALSE(text.contains("Balance due")) << text.toStdString();
         EXPECT_TRUE(text.contains("Paid in full")) << text.toStdString();
     }
+}
+
+// The return registers leave what the ageing leaves of each return: nothing of a return set against a bill that
+// was still owed (the bill took it, as the receivables or payables show), and the credit of a return that nothing
+// owed took, in the other schedule: a sales return the business still owes the customer back (payables), a
+// purchase return the supplier still owes the business back (receivables).
+TEST_F(BooksAgreement, ReturnRegistersLeaveWhatTheAgeingLeaves)
+{
+    const int64_t bag = item("Bag", 500, 1000, 18, 100);
+    const int64_t asha = party("Asha Stores", "customer", 0);
+    const int64_t ravi = party("Ravi Traders", "customer", 0);
+    const int64_t mehta = party("Mehta Mills", "supplier", 0);
+    const int64_t shree = party("Shree Mills", "supplier", 0);
+    // `qty` bags at `rate` (18 % GST), against `source` when given, with `paid` typed under "Received now" or
+    // "Paid now".
+    const auto voucher = [&](const char *type, std::optional<int64_t> partyId, const QDateTime &date, double qty,
+                             double rate, const char *paid, std::optional<int64_t> source = std::nullopt) {
+        VoucherForm f = form(type, date, partyId);
+        f.lines.push_back(line(bag, qty, rate));
+        f.sourceVoucherId = source;
+        if (QString::fromLatin1(type).startsWith("purchase"))
+            f.supplierInvoiceNo = "MM/" + QString::number(date.date().day());
+        if (partyId && *paid)
+            f.choosePayMode("cash", f.compute(settings).grandTotal);
+        f.paid = QString::fromLatin1(paid);
+        return save(f);
+    };
+    const int64_t a1 = voucher("sale", asha, on(2026, 4, 5), 2, 1000, "");                        // 2,360 owed
+    const int64_t sr1 = voucher("sales_return", asha, on(2026, 4, 6), 1, 1000, "", a1);           // 1,180 off a1
+    const int64_t r1 = voucher("sale", ravi, on(2026, 4, 7), 1, 1000, "1180");                    // paid in full
+    const int64_t sr2 = voucher("sales_return", ravi, on(2026, 4, 8), 1, 500, "", r1);            // 590 owed back
+    const int64_t sr3 = voucher("sales_return", ravi, on(2026, 4, 9), 1, 200, "100");             // 236, 100 refunded
+    const int64_t p1 = voucher("purchase", mehta, on(2026, 4, 5), 10, 500, "");                   // 5,900 owed
+    const int64_t pr1 = voucher("purchase_return", mehta, on(2026, 4, 6), 2, 500, "", p1);        // 1,180 off p1
+    const int64_t p2 = voucher("purchase", shree, on(2026, 4, 7), 1, 500, "590");                 // paid in full
+    const int64_t pr2 = voucher("purchase_return", shree, on(2026, 4, 8), 1, 400, "", p2);        // 472 owed back
+
+    const QDateTime now = on(2026, 6, 1), from = on(2026, 4, 1, 0), to = on(2027, 4, 1, 0);
+    const std::vector<AgeingRow> receivable =
+        run([&](sql::Executor &ex) { return receivableAgeingRows(ex, db(), now); });
+    const std::vector<AgeingRow> payable = run([&](sql::Executor &ex) { return payableAgeingRows(ex, db(), now); });
+    const struct
+    {
+        const char *type;
+        const std::vector<AgeingRow> &ageing; // the schedule the return's credit stands in
+        std::vector<int64_t> returns;
+        std::map<int64_t, double> due; // by hand
+    } cases[] = {
+        {"sales_return", payable, {sr1, sr2, sr3}, {{sr2, 590}, {sr3, 136}}},
+        {"purchase_return", receivable, {pr1, pr2}, {{pr2, 472}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto entries =
+            run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), from, to, c.type, now); });
+        std::vector<int64_t> listed;
+        std::map<int64_t, double> registered, aged;
+        double total = 0;
+        for (const gst_returns::RegisterEntry &e : entries) {
+            listed.push_back(e.id);
+            total += e.total;
+            if (e.total - e.paid > kPaisa)
+                registered[e.id] = r2(e.total - e.paid);
+        }
+        for (const AgeingRow &r : c.ageing)
+            if (std::count(c.returns.begin(), c.returns.end(), r.voucherId))
+                aged[r.voucherId] = r2(r.due);
+        EXPECT_EQ(listed, c.returns);
+        EXPECT_EQ(registered, c.due);
+        EXPECT_EQ(aged, c.due);
+        expectPagesAsWhole(c.type, from, to, now, entries);
+        double dueTotal = 0;
+        for (const auto &[id, due] : c.due)
+            dueTotal += due;
+        const gst_returns::RegisterSummary summary =
+            run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, c.type, now); });
+        EXPECT_NEAR(summary.unpaid, dueTotal, kPaisa);
+        EXPECT_NEAR(summary.total, total, kPaisa);
+    }
+    // The bills that took a return show what is left of them.
+    const auto dueOf = [](const std::vector<AgeingRow> &rows, int64_t id) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const AgeingRow &r) { return r.voucherId == id; });
+        return row == rows.end() ? 0.0 : r2(row->due);
+    };
+    EXPECT_EQ(dueOf(receivable, a1), 1180);
+    EXPECT_EQ(dueOf(payable, p1), 4720);
 }
 
 } // namespace

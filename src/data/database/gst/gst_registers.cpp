@@ -81,34 +81,37 @@ constexpr const char *kLaterBillsUnpaidSql =
     "SELECT TOTAL(total - amount_paid) FROM vouchers WHERE type = ?1 AND date >= ?2 AND date < ?3 "
     "AND status != 'cancelled' AND party_id IS NOT NULL";
 
-// The amounts paid of a register's vouchers. Sales and purchases count what the receivables or payables ageing at
-// `now` allocates to them, so that what the register leaves to collect or to pay is the ageing's, bill by bill: a
-// bill the ageing leaves open is paid all but its due there, a bill of a party the ageing does not list is settled
-// in full, and a bill without a party is paid in full (no one owes it). A bill dated at or after `now`, which the
-// ageing does not read yet, counts what was paid on it. Every other type counts the amount paid on the voucher.
+// The amounts paid of a register's vouchers: what the ageing at `now` leaves open on each (openDues) is what the
+// register leaves to collect, to pay, to refund or to receive back, voucher by voucher: a sale or purchase the
+// ageing leaves open is paid all but its due there, a return it leaves open (a credit not yet set off or refunded)
+// likewise, and one of a party the ageing does not list is settled in full (a return set against a bill is, the
+// bill having taken it). A voucher without a party is paid in full (no one owes it: its posting settles the whole
+// total through the money account). A voucher dated at or after `now`, which the ageing does not read yet, counts
+// what was paid on it. Any other type counts the amount paid on the voucher.
 // The allocation is read by allocate(), which a long read runs on the company's connection beside its date ranges.
 class RegisterPaid
 {
 public:
     RegisterPaid(const AppDatabase &db, const QString &type, const QDateTime &now)
         : m_db(db), m_type(type), m_nowTime(now), m_now(sql::toEpochSeconds(now)),
-          m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase"))
+          m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase") ||
+                      type == QLatin1String("sales_return") || type == QLatin1String("purchase_return"))
     {
     }
 
     bool allocated() const { return m_allocated; }
 
-    // Reads the ageing's allocation (sales and purchases only); on any connection to the same books.
+    // Reads the ageing's allocation (sales, purchases and their returns only); on any connection to the same books.
     void allocate(sql::Executor &ex)
     {
         if (m_allocated)
-            m_open = openBills(ex, m_db, m_type, m_nowTime);
+            m_open = openDues(ex, m_db, m_type, m_nowTime);
     }
-    // The same for the bills of these parties only (a page's: each party's allocation is its own).
+    // The same for the vouchers of these parties only (a page's: each party's allocation is its own).
     void allocate(sql::Executor &ex, const std::unordered_set<int64_t> &parties)
     {
         if (m_allocated && !parties.empty())
-            m_open = openBills(ex, m_db, m_type, m_nowTime, parties);
+            m_open = openDues(ex, m_db, m_type, m_nowTime, parties);
     }
 
     // Whether a voucher's amount paid is the allocation's (allocatedPaise), not its own (ownPaise).
@@ -128,7 +131,7 @@ public:
         return toPaise(total) - (open == m_open.end() ? 0 : open->second.duePaise);
     }
 
-    // What the bills dated in [first, end) leave unpaid, in paise: the ageing's dues of those before `now`, and
+    // What the vouchers dated in [first, end) leave unpaid, in paise: the ageing's dues of those before `now`, and
     // what those from `now` on carry of their own. Once allocate() has run.
     int64_t unpaidPaise(sql::Executor &ex, int64_t first, int64_t end) const
     {

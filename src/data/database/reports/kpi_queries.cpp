@@ -1,5 +1,6 @@
 #include "data/database/reports/kpi_queries_worker.h"
 
+#include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
 #include "data/database/store/kept/day_sql.h"
@@ -57,6 +58,8 @@ const char *const kProfitSnapshot =
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2";
 
 const char *const kItemPrices = "SELECT id, purchase_price FROM items";
+// The end of every window that has none: the first moment of the year 10000.
+const int64_t kNoLaterThan = 253402300800;
 
 // The running expenses of a window and the cash position come from the day totals (day_totals.h): the
 // accounts are read here, their sums there.
@@ -129,9 +132,11 @@ struct OpenItem
     bool bill = false;
 };
 
-// Every party's open items, or with `only` those of the parties it lists.
+// Every party's open items, or with `only` those of the parties it lists; `bill` marks those of `markedType` (the
+// schedule's bills unless another type is given).
 std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, const QString &billType,
-                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr)
+                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr,
+                                 const QString *markedType = nullptr)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
     const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
@@ -163,7 +168,8 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
             continue;
         newestFirst.clear();
         std::optional<int64_t> oldestBill;
-        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType, billType},
+        ex.forEachRowWhile(kpisql::kAgeingPartyBills,
+                           {partyId, before, side, returnType, markedType ? *markedType : billType},
                            [&](sql::Statement &st) {
             oldestBill = st.int64(3);
             const int64_t due = st.int64(4) - st.int64(5);
@@ -208,30 +214,34 @@ std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &, const 
 
 namespace {
 
-std::unordered_map<int64_t, OpenBill> _openBills(sql::Executor &ex, const QString &billType, const QDateTime &now,
-                                                 const std::unordered_set<int64_t> *only)
+// A sale or purchase is open in its own schedule (receivables, payables). A return is open in the other one: a
+// sales return not set against what the customer owes leaves the business owing the customer (payables), a
+// purchase return the supplier owing the business (receivables).
+std::unordered_map<int64_t, OpenBill> _openDues(sql::Executor &ex, const QString &type, const QDateTime &now,
+                                                const std::unordered_set<int64_t> *only)
 {
-    const QString returnType =
-        billType == QLatin1String("purchase") ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
-    std::unordered_map<int64_t, OpenBill> bills;
-    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only))
+    const bool payables = type == QLatin1String("purchase") || type == QLatin1String("sales_return");
+    const QString billType = payables ? QStringLiteral("purchase") : QStringLiteral("sale");
+    const QString returnType = payables ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
+    std::unordered_map<int64_t, OpenBill> dues;
+    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only, &type))
         if (item.bill)
-            bills[item.row.voucherId] = {item.duePaise, item.seconds};
-    return bills;
+            dues[item.row.voucherId] = {item.duePaise, item.seconds};
+    return dues;
 }
 
 } // namespace
 
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
-                                                const QDateTime &now)
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+                                               const QDateTime &now)
 {
-    return _openBills(ex, billType, now, nullptr);
+    return _openDues(ex, type, now, nullptr);
 }
 
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &, const QString &billType,
-                                                const QDateTime &now, const std::unordered_set<int64_t> &parties)
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+                                               const QDateTime &now, const std::unordered_set<int64_t> &parties)
 {
-    return _openBills(ex, billType, now, &parties);
+    return _openDues(ex, type, now, &parties);
 }
 
 std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
@@ -318,23 +328,30 @@ std::optional<double> daysSalesOutstanding(sql::Executor &ex, const AppDatabase 
     return cashPosition(ex, db).debtors / (sales / double(days));
 }
 
-std::vector<NamedAmount> deadStock(sql::Executor &ex, const AppDatabase &, const QDateTime &since)
+std::vector<NamedAmount> deadStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &since)
 {
-    static constexpr const char *kSql =
-        "SELECT i.id, i.name, i.opening_stock + COALESCE(SUM(CASE v.type "
-        "WHEN 'purchase' THEN COALESCE(l.base_qty, l.qty) WHEN 'sale' THEN -COALESCE(l.base_qty, l.qty) "
-        "WHEN 'sales_return' THEN COALESCE(l.base_qty, l.qty) WHEN 'purchase_return' THEN -COALESCE(l.base_qty, l.qty) "
-        "ELSE 0 END), 0) AS stock, i.purchase_price "
-        "FROM items i LEFT JOIN voucher_lines l ON l.item_id = i.id "
-        "LEFT JOIN vouchers v ON v.id = l.voucher_id AND v.status != 'cancelled' "
-        "WHERE i.id NOT IN (SELECT sl.item_id FROM vouchers sv JOIN voucher_lines sl ON sl.voucher_id = sv.id "
-        "WHERE sv.type = 'sale' AND sv.status != 'cancelled' AND sv.date >= ?) "
-        "GROUP BY i.id HAVING stock > 0 ORDER BY stock * i.purchase_price DESC LIMIT ?";
+    // Stock is the items list's own (stockSummary: openings, the variants' openings and every voucher and
+    // production line by the one movement rule, from the kept stock by month); the items sold since the date come
+    // from the kept sales by day. There is no upper date bound: a sale dated later than today moves its item too.
+    requireItemDaySales(ex);
+    const ItemSalesMap sold = itemSalesBetween(ex, sql::toEpochSeconds(since), kpisql::kNoLaterThan);
+    std::unordered_map<int64_t, double> prices;
+    ex.forEachRow(kpisql::kItemPrices, {}, [&](sql::Statement &st) { prices.emplace(st.int64(0), st.real(1)); });
+    struct Candidate
+    {
+        const StockSummaryRow *item;
+        double value;
+    };
+    const std::vector<StockSummaryRow> stock = stockSummary(ex, db);
+    std::vector<Candidate> dead;
+    for (const StockSummaryRow &row : stock)
+        if (row.stock > 0 && !sold.contains(row.id))
+            dead.push_back({&row, itemStockValue(row.stock, prices[row.id])});
+    // By value, items of one value in the list's (name) order.
+    std::stable_sort(dead.begin(), dead.end(), [](const Candidate &a, const Candidate &b) { return a.value > b.value; });
     std::vector<NamedAmount> out;
-    ex.forEachRow(kSql, {_at(since), int64_t(kDeadStockLimit)}, [&](sql::Statement &st) {
-        const double stock = st.real(2);
-        out.push_back({st.text(1), stock * st.real(3), stock});
-    });
+    for (size_t i = 0; i < dead.size() && i < size_t(kDeadStockLimit); ++i)
+        out.push_back({dead[i].item->name, dead[i].value, dead[i].item->stock});
     return out;
 }
 

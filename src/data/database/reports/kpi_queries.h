@@ -24,7 +24,7 @@ class QObject;
 // balance against its bills (oldest first); the other figures never do. The ageing's rows and buckets are
 // core/reports/ageing.h's.
 
-// What the ageing leaves open on one bill: in whole paise, and the bill's date as stored (seconds).
+// What the ageing leaves open on one bill or return: in whole paise, and its date as stored (seconds).
 struct OpenBill
 {
     int64_t duePaise = 0;

@@ -23,15 +23,17 @@ std::vector<AgeingRow> payableAgeingRows(sql::Executor &ex, const AppDatabase &d
 // The same for the returns of `returnType` set against the bills of `billType`.
 std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &db, const QString &returnType,
                                   const QString &billType, const QDateTime &now);
-// The bills of `billType` ("sale" or "purchase") that the ageing at `now` leaves open, by voucher id, each
-// with what is still open on it as the ageing allocates the party's credits (its rows' dues, in paise). A
-// bill of a party that is not listed is settled in full; the registers' amounts paid read this.
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &db, const QString &billType,
-                                                const QDateTime &now);
-// The same, for the bills of the listed parties only (each party's allocation is its own): what one page of a
+// The vouchers of `type` that the ageing at `now` leaves open, by voucher id, each with what is still open on it as
+// the ageing allocates the party's credits (its rows' dues, in paise): sales in the receivables, purchases in the
+// payables; a sales return in the payables (what the business still owes the customer back), a purchase return
+// in the receivables. A voucher of a party that is not listed is settled in full (a return set against a bill
+// is); the registers' amounts paid read this.
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &db, const QString &type,
+                                               const QDateTime &now);
+// The same, for the vouchers of the listed parties only (each party's allocation is its own): what one page of a
 // register needs.
-std::unordered_map<int64_t, OpenBill> openBills(sql::Executor &ex, const AppDatabase &db, const QString &billType,
-                                                const QDateTime &now, const std::unordered_set<int64_t> &parties);
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &db, const QString &type,
+                                               const QDateTime &now, const std::unordered_set<int64_t> &parties);
 
 ProfitSnapshot profitSnapshot(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<NamedAmount> topItemsByProfit(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
@@ -46,7 +48,8 @@ std::optional<double> collectionRate(sql::Executor &ex, const AppDatabase &db, c
 // The debtors balance ÷ the window's average daily sales (days clamped to 1..3650); none without sales.
 std::optional<double> daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                            const QDateTime &to);
-// Items with stock above 0 and no sale dated on or after `since`, by stock value.
+// At most 10 items with stock above 0 and no sale dated on or after `since`, by stock value: the stock the items
+// list shows (stockSummary, by the one movement rule) valued as the closing stock is (itemStockValue).
 std::vector<NamedAmount> deadStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &since);
 std::vector<NamedAmount> topCustomers(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                       const QDateTime &to);
