@@ -27,21 +27,22 @@ void Canvas::drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, cons
     m_writer.drawGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size(), color);
 }
 
-// Each line's part of each format range as glyph runs: drawn as they are when they read back as its characters,
-// else cluster by cluster.
+// Each line's part of each format range as glyph runs, line by line and in reading order: drawn as they are when
+// they read back as its characters, else cluster by cluster. A line's runs come from the line itself, in the order
+// they stand in it (the layout's own list gathers each font's glyphs of every line into one run).
 void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
 {
     const QString text = layout.text();
-    for (const QTextLayout::FormatRange &range : layout.formats()) {
-        const QBrush brush = range.format.foreground();
-        const QColor color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        for (const QTextLayout::FormatRange &range : layout.formats()) {
             const int from = std::max(range.start, line.textStart());
             const int to = std::min(range.start + range.length, line.textStart() + line.textLength());
             if (from >= to)
                 continue;
-            const QList<QGlyphRun> runs = layout.glyphRuns(from, to - from);
+            const QBrush brush = range.format.foreground();
+            const QColor color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
+            const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
             if (_readsAs(runs, QStringView(text).mid(from, to - from)))
                 _showRuns(runs, topLeft, color);
             else
@@ -50,11 +51,16 @@ void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
     }
 }
 
-// Whether the runs' glyphs, in order, are the characters one for one (a line separator has none).
+// Whether the runs' glyphs, in order, are the characters one for one (a line separator has none), all on the
+// line's baseline.
 bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
 {
     qsizetype at = 0;
     for (const QGlyphRun &run : runs) {
+        const QList<QPointF> positions = run.positions();
+        if (std::any_of(positions.begin(), positions.end(),
+                        [&](const QPointF &p) { return p.y() != runs.front().positions().front().y(); }))
+            return false;
         for (const quint32 glyph : run.glyphIndexes()) {
             while (at < chars.size() && chars[at] == QChar::LineSeparator)
                 ++at;
@@ -94,6 +100,12 @@ void Canvas::drawShaped(const ShapedLine &line, QPointF origin, const QColor &co
     m_writer.endText();
 }
 
+void Canvas::showShaped(const ShapedLine &line, QPointF origin)
+{
+    if (!line.glyphs.empty())
+        _showClusters(line, origin);
+}
+
 // Glyphs that read back go to the writer a font's run at a time. A word (clusters between blanks) with a cluster
 // that does not read back (a conjunct, a reordered vowel sign, a box) is an ActualText span of its text, for the
 // readers that honour it; inside it each such cluster's codes read back as its text for the readers that do not.
@@ -116,6 +128,9 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         positions.append(g.at + origin);
     };
     const auto rawOf = [&](const ShapedLine::Glyph &g) -> const QRawFont & { return line.fonts[size_t(g.font)]; };
+    // The line's baseline is its first glyph's: a glyph shaping placed above or below it is shown by a code of its
+    // own on the baseline (PdfWriter::showCluster()).
+    const double baseline = line.glyphs.front().at.y();
     const auto boxed = [&](const ShapedLine::Cluster &c) {
         for (int g = c.first; g < c.last; ++g) {
             if (m_writer.isBox(rawOf(line.glyphs[size_t(g)]), line.glyphs[size_t(g)].index))
@@ -124,6 +139,10 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         return false;
     };
     const auto readsBack = [&](const ShapedLine::Cluster &c) {
+        for (int g = c.first; g < c.last; ++g) {
+            if (line.glyphs[size_t(g)].at.y() != baseline)
+                return false;
+        }
         int g = c.first;
         for (qsizetype i = 0; i < c.text.size(); ++i, ++g) {
             char32_t ch = c.text[i].unicode();
@@ -189,7 +208,7 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
                 positions.append(line.glyphs[size_t(*g)].at + origin);
             }
             m_writer.showCluster(line.fonts[size_t(clusterFont)], indexes.constData(), positions.constData(),
-                                 indexes.size(), cluster.text);
+                                 indexes.size(), cluster.text, baseline + origin.y());
             indexes.clear();
             positions.clear();
             for (; g != to; ++g)

@@ -142,19 +142,19 @@ public:
             }
         }
 
-        GlyphBatch header;
+        GlyphBatch header{canvas, m.headerShaper->rawFont(), s.header.color};
         for (size_t c = 0; c < n; ++c)
             _placeCell(canvas, device, m, c, m_table.columns[c].header, true, QPointF(at.x(), tops[0]), m.headerHeight,
                        header);
-        canvas.drawGlyphs(m.headerShaper->rawFont(), header.glyphs, header.positions, s.header.color);
-        GlyphBatch cells;
+        header.end();
+        GlyphBatch cells{canvas, m.cellShaper->rawFont(), s.cell.color};
         for (size_t r = first; r < last; ++r) {
             const std::vector<TableCell> &row = m_table.rows[r];
             for (size_t c = 0; c < n; ++c)
                 _placeCell(canvas, device, m, (r + 1) * n + c, c < row.size() ? row[c] : TableCell{}, false,
                            QPointF(at.x(), tops[r - first + 1]), m.rowHeights[r], cells);
         }
-        canvas.drawGlyphs(m.cellShaper->rawFont(), cells.glyphs, cells.positions, s.cell.color);
+        cells.end();
 
         // The lines around every cell, as one path: each column's edges down the run, each row's edges across.
         if (s.borderWidth > 0) {
@@ -175,11 +175,40 @@ public:
     }
 
 private:
-    // The glyphs of a run's plain cells in one font, drawn together.
+    // The text of a run's cells in one text object, row by row and each row's cells in column order, so that a
+    // reader taking text in the order it is written reads each row whole: the glyphs of consecutive plain cells are
+    // shown together, a shaped cell's clusters between them; a cell laid out by QTextLayout ends the text object.
     struct GlyphBatch
     {
+        GlyphBatch(Canvas &c, const QRawFont &f, const QColor &textColor) : canvas(c), font(f), color(textColor) {}
+
+        Canvas &canvas;
+        QRawFont font;
+        QColor color;
         QList<quint32> glyphs;
         QList<QPointF> positions;
+        bool open = false;
+
+        void begin()
+        {
+            if (!open && color.alpha() > 0)
+                canvas.beginText(color);
+            open = color.alpha() > 0;
+        }
+        void flush()
+        {
+            if (open && !glyphs.isEmpty())
+                canvas.showGlyphs(font, glyphs, positions);
+            glyphs.clear();
+            positions.clear();
+        }
+        void end()
+        {
+            flush();
+            if (open)
+                canvas.endText();
+            open = false;
+        }
     };
 
     Measured _measureLines(const QPaintDevice *device) const
@@ -349,12 +378,17 @@ private:
                                   : align == Align::center ? (inner - textWidth) / 2.0
                                                            : 0.0;
             const QPointF top(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0));
-            if (shaped)
-                canvas.drawShaped(*shaped, top, header ? s.header.color : s.cell.color);
-            else
+            batch.begin();
+            if (shaped) {
+                batch.flush();
+                if (batch.open)
+                    canvas.showShaped(*shaped, top);
+            } else {
                 shaper.appendGlyphs(content, top + QPointF(0, shaper.ascent()), batch.glyphs, batch.positions);
+            }
             return;
         }
+        batch.end();
         const BlockPtr block = _textBlock(index, content);
         const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
         block->paint(canvas, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);

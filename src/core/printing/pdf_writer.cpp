@@ -94,12 +94,13 @@ struct PdfWriter::Impl
         bool unicodeRead = false;
         int32_t characterOf(quint32 glyph) const { return unicode && glyph < unicode->size() ? (*unicode)[glyph] : -1; }
         // Codes from variantBase on stand for a glyph read as another character than its own, or with another
-        // width (in 1/1000 em), as text extraction needs them.
+        // width, or raised off the baseline its code is shown on (both in 1/1000 em), as text extraction needs them.
         int variantBase = 0;
-        std::map<std::tuple<quint32, QString, long long>, quint32> variantCodes;
+        std::map<std::tuple<quint32, QString, long long, long long>, quint32> variantCodes;
         std::vector<quint32> variantGlyphs; // by code - variantBase
         std::vector<QString> variantTexts;
         std::vector<double> variantWidths;
+        std::vector<double> variantRises;
         std::vector<uint8_t> variantUsed;
         int blank = -2; // a glyph that draws nothing (the space's), -1 none; -2 until asked
     };
@@ -338,20 +339,22 @@ struct PdfWriter::Impl
 
     int embeddedFace(const QRawFont &font) { return knownOf(font).face; }
 
-    // The code of the glyph that reads back as `text` and advances `width` points: the glyph itself when its
-    // character is the text and its advance the width, else a code of its own (the glyph's own when the codes
-    // have run out).
-    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width)
+    // The code of the glyph that reads back as `text`, advances `width` points and is drawn `rise` points above
+    // where the code is shown: the glyph itself when its character is the text, its advance the width and it is
+    // not raised, else a code of its own (the glyph's own when the codes have run out).
+    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width, double rise = 0)
     {
         Face &f = faces[size_t(s.face)];
         readUnicode(f);
         const int32_t own = f.characterOf(glyph);
         const double em = width * 1000.0 / s.size;
         const long long widthKey = std::llround(em * 1000.0);
-        if (own >= 0 && text.size() == 1 && text.front().unicode() == own &&
+        const double riseEm = rise * 1000.0 / s.size;
+        const long long riseKey = std::llround(riseEm * 1000.0);
+        if (own >= 0 && text.size() == 1 && text.front().unicode() == own && riseKey == 0 &&
             widthKey == std::llround(advance(s, glyph) * 1000.0 / s.size * 1000.0))
             return glyph;
-        const auto key = std::make_tuple(glyph, text.toString(), widthKey);
+        const auto key = std::make_tuple(glyph, text.toString(), widthKey, riseKey);
         if (const auto found = f.variantCodes.find(key); found != f.variantCodes.end())
             return found->second;
         const size_t code = size_t(f.variantBase) + f.variantGlyphs.size();
@@ -360,6 +363,7 @@ struct PdfWriter::Impl
         f.variantGlyphs.push_back(glyph);
         f.variantTexts.push_back(std::get<1>(key));
         f.variantWidths.push_back(em);
+        f.variantRises.push_back(riseEm);
         f.variantUsed.push_back(0);
         f.variantCodes.emplace(key, quint32(code));
         return quint32(code);
@@ -501,7 +505,7 @@ struct PdfWriter::Impl
     {
         std::vector<fontprogram::GlyphCopy> copies;
         for (size_t v = 0; v < f.variantGlyphs.size(); ++v)
-            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0});
+            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0, f.variantRises[v]});
         return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used, copies)
                           : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
     }
@@ -529,6 +533,7 @@ struct PdfWriter::Impl
         for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
             add(f.variantUsed[v] ? f.variantGlyphs[v] : 0xFFFFFFFFu);
             add(quint32(std::llround(f.variantWidths[v] * 1000.0)));
+            add(quint32(std::llround(f.variantRises[v] * 1000.0)));
         }
         static QMutex mutex;
         static std::deque<std::pair<QByteArray, EmbeddedProgram>> kept; // the last used first
@@ -684,7 +689,7 @@ void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 // extra characters are codes of a blank glyph without advance placed where it ends. Every code keeps its glyph's
 // advance (readers take it by the glyph), but the last, which reaches the cluster's end.
 void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
-                            QStringView text)
+                            QStringView text, double baseline)
 {
     Impl::Sized *sized = d->embeddedSize(font, glyphs, positions, count);
     if (!sized)
@@ -736,6 +741,9 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     double end = 0;
     for (qsizetype i = 0; i < count; ++i)
         end = std::max(end, positions[i].x() + d->advance(s, glyphs[i]));
+    // Every code that reads as a character is shown on the baseline, and a glyph that shaping placed above or below
+    // it (a vowel sign under its letter) is a code of its own drawn that far off it: Ghostscript starts a new line of
+    // text at a code off the baseline, and would read "કૃષ્ણ" as "કષ્ણ" and a "ૃ" under it.
     std::vector<quint32> codes, shown;
     std::vector<QPointF> places;
     for (size_t c = 0; c < carriers.size(); ++c) {
@@ -743,17 +751,18 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         double width = d->advance(s, r.glyph);
         if (c + 1 == carriers.size())
             width = std::max(width, end - r.at.x());
+        const double rise = baseline - r.at.y();
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
             const int32_t own = f.characterOf(r.glyph);
-            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width));
+            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width, rise));
         } else {
             const qsizetype from = starts[size_t(r.from)], to = starts[size_t(r.to)];
-            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width));
+            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise));
         }
         shown.push_back(r.glyph);
-        places.push_back(r.at);
+        places.push_back(codes.back() != r.glyph ? QPointF(r.at.x(), baseline) : r.at);
     }
     d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
 }
