@@ -1,6 +1,7 @@
 #include "core/printing/flow_canvas.h"
 
 #include <QGlyphRun>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <numeric>
@@ -111,8 +112,8 @@ void Canvas::showShaped(const ShapedLine &line, QPointF origin)
 // readers that honour it; inside it each such cluster's codes read back as its text for the readers that do not.
 void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
 {
-    QList<quint32> indexes;
-    QList<QPointF> positions;
+    QVarLengthArray<quint32, 64> indexes;
+    QVarLengthArray<QPointF, 64> positions;
     int font = -1;
     const auto flush = [&] {
         if (!indexes.isEmpty())
@@ -171,7 +172,7 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         size_t end = k + 1;
         while (end < line.clusters.size() && !blank(line.clusters[end]))
             ++end;
-        std::vector<uint8_t> plain;
+        QVarLengthArray<uint8_t, 32> plain;
         bool allPlain = true;
         for (size_t c = k; c < end; ++c) {
             plain.push_back(!boxed(line.clusters[c]) && readsBack(line.clusters[c]));
@@ -183,9 +184,6 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
             k = end;
             continue;
         }
-        const int first = line.clusters[k].first;
-        std::vector<int> order(size_t(line.clusters[end - 1].last - first));
-        std::iota(order.begin(), order.end(), first);
         QString actual;
         for (size_t c = k; c < end; ++c)
             actual += line.clusters[c].text;
@@ -193,26 +191,26 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         m_writer.beginActualText(actual);
         for (size_t c = k; c < end; ++c) {
             const ShapedLine::Cluster &cluster = line.clusters[c];
-            const auto from = order.begin() + (cluster.first - first), to = order.begin() + (cluster.last - first);
-            if (plain[c - k] || boxed(cluster)) {
-                for (auto g = from; g != to; ++g)
-                    add(line.glyphs[size_t(*g)]);
+            const int from = cluster.first, to = cluster.last;
+            if (plain[qsizetype(c - k)] || boxed(cluster)) {
+                for (int g = from; g != to; ++g)
+                    add(line.glyphs[size_t(g)]);
                 continue;
             }
             // The cluster's text goes with its first font's glyphs; glyphs of another font after them read as theirs.
             flush();
-            const int clusterFont = line.glyphs[size_t(*from)].font;
-            auto g = from;
-            for (; g != to && line.glyphs[size_t(*g)].font == clusterFont; ++g) {
-                indexes.append(line.glyphs[size_t(*g)].index);
-                positions.append(line.glyphs[size_t(*g)].at + origin);
+            const int clusterFont = line.glyphs[size_t(from)].font;
+            int g = from;
+            for (; g != to && line.glyphs[size_t(g)].font == clusterFont; ++g) {
+                indexes.append(line.glyphs[size_t(g)].index);
+                positions.append(line.glyphs[size_t(g)].at + origin);
             }
             m_writer.showCluster(line.fonts[size_t(clusterFont)], indexes.constData(), positions.constData(),
                                  indexes.size(), cluster.text, baseline + origin.y());
             indexes.clear();
             positions.clear();
             for (; g != to; ++g)
-                add(line.glyphs[size_t(*g)]);
+                add(line.glyphs[size_t(g)]);
         }
         flush();
         m_writer.endActualText();

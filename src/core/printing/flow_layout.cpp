@@ -83,9 +83,10 @@ public:
         double headerHeight = 0;
         std::vector<double> rowHeights;
         // Per cell, the header's first and then the rows' row by row: the width of its line in 1/64 point when
-        // it is drawn from glyphs, else LineShaper::notPlain; and the shaped line of one that is not plain.
+        // it is drawn from glyphs, else LineShaper::notPlain; whether it is a shaped line (not plain), and its height.
         std::vector<int64_t> lines;
-        std::vector<const ShapedLine *> shaped;
+        std::vector<uint8_t> shaped;
+        std::vector<double> shapedHeights;
         std::shared_ptr<LineShaper> headerShaper;
         std::shared_ptr<LineShaper> cellShaper;
     };
@@ -218,14 +219,16 @@ private:
         m.cellShaper = _shaperFor(m_table.style.cell, device);
         const size_t n = m_table.columns.size();
         m.lines.assign((m_table.rows.size() + 1) * n, LineShaper::notPlain);
-        m.shaped.assign(m.lines.size(), nullptr);
+        m.shaped.assign(m.lines.size(), 0);
+        m.shapedHeights.assign(m.lines.size(), 0.0);
         const auto measureLine = [&](LineShaper &shaper, size_t index, const QString &content) {
             m.lines[index] = shaper.width64(content);
             if (m.lines[index] != LineShaper::notPlain || content.isEmpty())
                 return;
-            m.shaped[index] = shaper.shaped(content);
-            if (m.shaped[index])
-                m.lines[index] = m.shaped[index]->width64;
+            const LineShaper::Measure measure = shaper.measured(content);
+            m.lines[index] = measure.width64;
+            m.shaped[index] = measure.width64 != LineShaper::notPlain;
+            m.shapedHeights[index] = measure.height;
         };
         for (size_t c = 0; c < n; ++c)
             measureLine(*m.headerShaper, c, m_table.columns[c].header);
@@ -331,9 +334,9 @@ private:
             // line that only just fits is left to QTextLayout to decide.
             if (m.shaped[index] ? m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0))
                                 : shaper.fitsIn(content, m.lines[index], inner))
-                return m.shaped[index] ? m.shaped[index]->height : shaper.lineHeight();
+                return m.shaped[index] ? m.shapedHeights[index] : shaper.lineHeight();
             m.lines[index] = LineShaper::notPlain;
-            m.shaped[index] = nullptr;
+            m.shaped[index] = 0;
         }
         if (content.isEmpty())
             return QFontMetricsF(fontFor(header ? m_table.style.header : m_table.style.cell, device)).height();
@@ -367,10 +370,10 @@ private:
         const int64_t line = m.lines[index];
         // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
         if (line != LineShaper::notPlain) {
-            const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
-            const ShapedLine *shaped = m.shaped[index];
+            LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+            const bool shaped = m.shaped[index];
             const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() -
-                                (shaped ? shaped->height : shaper.lineHeight());
+                                (shaped ? m.shapedHeights[index] : shaper.lineHeight());
             const TableColumn &column = m_table.columns[c];
             const Align align = header ? column.headerAlign.value_or(column.align) : column.align;
             const double textWidth = double(line) / 64.0;
@@ -381,8 +384,8 @@ private:
             batch.begin();
             if (shaped) {
                 batch.flush();
-                if (batch.open)
-                    canvas.showShaped(*shaped, top);
+                if (const ShapedLine *shapedLine = batch.open ? shaper.shaped(content) : nullptr)
+                    canvas.showShaped(*shapedLine, top);
             } else {
                 shaper.appendGlyphs(content, top + QPointF(0, shaper.ascent()), batch.glyphs, batch.positions);
             }

@@ -4,12 +4,14 @@
 #include <QGlyphRun>
 #include <QMutex>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <numeric>
+#include <utility>
 
 namespace printing {
 
@@ -430,17 +432,39 @@ std::unique_ptr<ShapedLine> LineShaper::lineShaped(const QString &text) const
     return line;
 }
 
-const ShapedLine *LineShaper::shaped(const QString &text)
+LineShaper::Known &LineShaper::_known(const QString &text)
 {
     if (const auto found = m_shaped.find(text); found != m_shaped.end())
-        return found->second.get();
-    std::unique_ptr<ShapedLine> line;
+        return found->second;
+    Known known;
     if (!text.isEmpty() && text.back() != u' ') {
-        line = wordShaped(text);
-        if (!line)
-            line = lineShaped(text);
+        if (_assemble(text, m_assembled)) {
+            known.measure = {m_assembled.width64, m_assembled.height};
+        } else if ((known.whole = lineShaped(text))) {
+            known.measure = {known.whole->width64, known.whole->height};
+        }
     }
-    return m_shaped.emplace(text, std::move(line)).first->second.get();
+    return m_shaped.emplace(text, std::move(known)).first->second;
+}
+
+LineShaper::Measure LineShaper::measured(const QString &text)
+{
+    return _known(text).measure;
+}
+
+const ShapedLine *LineShaper::shaped(const QString &text)
+{
+    Known &known = _known(text);
+    if (known.whole || known.measure.width64 == notPlain)
+        return known.whole.get();
+    if (!_assemble(text, m_assembled))
+        return nullptr;
+    // A text asked for again (a name that repeats down a ledger) keeps its glyphs.
+    if (std::exchange(known.asked, true)) {
+        known.whole = std::make_unique<ShapedLine>(m_assembled);
+        return known.whole.get();
+    }
+    return &m_assembled;
 }
 
 namespace {
@@ -475,10 +499,18 @@ bool _drawn(const QRawFont &font, quint32 glyph)
 // words of an Indian script the fonts hold no kerning or ligature).
 std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
 {
-    if (!m_usable || text.isEmpty() || text.back() == u' ')
+    auto line = std::make_unique<ShapedLine>();
+    if (!_assemble(text, *line))
         return nullptr;
+    return line;
+}
+
+bool LineShaper::_assemble(QStringView text, ShapedLine &out)
+{
+    if (!m_usable || text.isEmpty() || text.back() == u' ')
+        return false;
     // Each character's item script, as Qt's itemization gives it.
-    std::vector<int> scripts(size_t(text.size()), QChar::Script_Common);
+    QVarLengthArray<int, 64> scripts(text.size());
     int current = QChar::Script_Common;
     qsizetype itemStart = 0;
     bool spaced = false;
@@ -486,7 +518,7 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
         const QChar c = text[i];
         if (c.isSurrogate() || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) ||
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t')
-            return nullptr;
+            return false;
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
@@ -500,14 +532,14 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
         case QChar::DirLRI:
         case QChar::DirFSI:
         case QChar::DirPDI:
-            return nullptr;
+            return false;
         default:
             break;
         }
         const int script = c.script();
         if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Latin &&
             !_indic(script))
-            return nullptr;
+            return false;
         spaced = spaced || (c == u' ' && i > 0);
         if (script == current || script <= QChar::Script_Common)
             continue;
@@ -523,30 +555,29 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
     }
     std::fill(scripts.begin() + itemStart, scripts.end(), current);
     if (!spaced)
-        return nullptr;
+        return false;
 
     // The words, each with the spaces after it.
-    std::vector<qsizetype> starts{0};
+    QVarLengthArray<qsizetype, 16> starts{0};
     for (qsizetype i = 1; i < text.size(); ++i) {
         if (text[i - 1] == u' ' && text[i] != u' ')
             starts.push_back(i);
     }
     if (starts.size() < 2)
-        return nullptr;
+        return false;
     starts.push_back(text.size());
 
-    auto line = std::make_unique<ShapedLine>();
-    std::vector<Word> words(starts.size() - 1);
-    for (size_t w = 0; w + 1 < starts.size(); ++w) {
+    QVarLengthArray<Word, 8> words(starts.size() - 1);
+    for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
         const qsizetype from = starts[w];
         const QStringView word = text.mid(from, starts[w + 1] - from);
         const QChar first = text[from];
-        const int script = scripts[size_t(from)];
+        const int script = scripts[from];
         const bool ownScript = first.script() > QChar::Script_Common && !_mark(first);
         bool latin = true;  // every character in a Latin (or no script's) item
         bool signs = true;  // every character of no script of its own
         for (qsizetype i = from; i < starts[w + 1]; ++i) {
-            latin = latin && scripts[size_t(i)] <= QChar::Script_Latin;
+            latin = latin && scripts[i] <= QChar::Script_Latin;
             signs = signs && text[i].script() <= QChar::Script_Common && !_mark(text[i]);
         }
         Word &piece = words[w];
@@ -554,27 +585,37 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
             // A word of the line's only item of no script shapes alone as it does in the line.
             piece.shaped = _wordShaped(ownScript || script == QChar::Script_Common ? 0 : script, word);
             if (!piece.shaped)
-                return nullptr;
+                return false;
             piece.width64 = piece.shaped->width64;
             piece.ascent = piece.shaped->ascent;
             piece.descent = piece.shaped->descent;
         }
         // The space before the word and its first character, in one item: their glyphs are the same together.
-        if (w > 0 && scripts[size_t(from) - 1] == script) {
+        if (w > 0 && scripts[from - 1] == script) {
             // (A character the first face lacks is drawn in another font than the space, shaped apart from it.)
             if (script <= QChar::Script_Latin && m_raw.supportsCharacter(first) && !_plainPair(u' ', first.unicode()))
-                return nullptr;
+                return false;
             if (_indic(script) && first.script() <= QChar::Script_Common &&
                 !_contextPair(_context(script), u' ', first.unicode()))
-                return nullptr;
+                return false;
         }
     }
 
     // The line: each word's glyphs and clusters at its place, on the line's baseline.
+    ShapedLine *line = &out;
+    line->fonts.clear();
+    line->glyphs.clear();
+    line->clusters.clear();
+    line->ascent = line->descent = 0;
+    size_t glyphs = 0, clusters = 0;
     for (const Word &piece : words) {
         line->ascent = std::max(line->ascent, piece.ascent);
         line->descent = std::max(line->descent, piece.descent);
+        glyphs += piece.shaped ? piece.shaped->glyphs.size() : size_t(piece.glyphs.size());
+        clusters += piece.shaped ? piece.shaped->clusters.size() : size_t(piece.glyphs.size());
     }
+    line->glyphs.reserve(glyphs);
+    line->clusters.reserve(clusters);
     const auto fontOf = [&](const QRawFont &font) {
         for (size_t i = 0; i < line->fonts.size(); ++i) {
             if (line->fonts[i] == font)
@@ -584,11 +625,11 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
         return int(line->fonts.size()) - 1;
     };
     int64_t x64 = 0;
-    for (size_t w = 0; w < words.size(); ++w) {
+    for (qsizetype w = 0; w < words.size(); ++w) {
         const Word &piece = words[w];
         const QPointF shift(double(x64) / 64.0, line->ascent - piece.ascent);
         if (piece.shaped) {
-            std::vector<int> fonts;
+            QVarLengthArray<int, 4> fonts;
             for (const QRawFont &font : piece.shaped->fonts)
                 fonts.push_back(fontOf(font));
             const int base = int(line->glyphs.size());
@@ -597,11 +638,11 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
             for (const ShapedLine::Cluster &c : piece.shaped->clusters)
                 line->clusters.push_back({c.text, c.first + base, c.last + base});
         } else {
-            for (size_t i = 0; i < piece.glyphs.size(); ++i) {
+            for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
                 const ShapedLine::Glyph &g = piece.glyphs[i];
                 const int at = int(line->glyphs.size());
                 line->glyphs.push_back({fontOf(m_fonts[size_t(g.font)]), g.index, g.at + shift});
-                line->clusters.push_back({QString(text[starts[w] + qsizetype(i)]), at, at + 1});
+                line->clusters.push_back({_charText(text[starts[w] + i].unicode()), at, at + 1});
             }
         }
         x64 += piece.width64;
@@ -609,7 +650,15 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
     line->width64 = x64;
     // QTextLine's height: its ascent and descent together, rounded up to a whole point.
     line->height = std::ceil(line->ascent + line->descent);
-    return line;
+    return true;
+}
+
+const QString &LineShaper::_charText(char16_t c)
+{
+    QString &known = m_charTexts[c];
+    if (known.isEmpty())
+        known = QString(QChar(c));
+    return known;
 }
 
 int LineShaper::_fontIndex(const QRawFont &font)

@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <array>
@@ -84,10 +85,19 @@ public:
     void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
 
     // Any other text of one line (not empty, no line break, not ending in a space) as QTextLayout lays it out in
-    // the font, shaped once and kept for the shaper's life; null for one that is not one line. A line of words in
-    // Latin letters and the Indian scripts is put together from its words (wordShaped()), each shaped once: the
-    // same glyphs at the same places as the whole line's shaping gives.
+    // the font; null for one that is not one line. A line of words in Latin letters and the Indian scripts is put
+    // together from its words (wordShaped()), each shaped once, the same glyphs as the whole line's shaping gives,
+    // anew into a line the shaper keeps until its next call, and kept from its second call on: a long table of
+    // distinct texts keeps no glyphs per row. Any other line is shaped once and kept for the shaper's life.
     const ShapedLine *shaped(const QString &text);
+    // The width (1/64 point) and height of shaped(text) without its glyphs, found once per text; notPlain for a text
+    // that is not one line.
+    struct Measure
+    {
+        int64_t width64 = notPlain;
+        double height = 0;
+    };
+    Measure measured(const QString &text);
     // The text put together from its words as shaped() would, or null where it does not split (a text of one word,
     // of another script, right to left, or whose words' shaping does not add up to the line's); the whole line's
     // shaping gives the same glyphs, positions, clusters and metrics.
@@ -145,8 +155,8 @@ private:
     // A word of a line: its glyphs as the line draws them from its start, and its width with its trailing spaces.
     struct Word
     {
-        const ShapedLine *shaped = nullptr; // a word shaped by QTextLayout, kept in m_words
-        std::vector<ShapedLine::Glyph> glyphs; // else glyphs of m_fonts, one a character
+        const ShapedLine *shaped = nullptr;        // a word shaped by QTextLayout, kept in its context
+        QVarLengthArray<ShapedLine::Glyph, 16> glyphs; // else glyphs of m_fonts, one a character
         int64_t width64 = 0;
         double ascent = 0, descent = 0;
     };
@@ -158,6 +168,8 @@ private:
     // The word shaped by QTextLayout after the context's prefix (script 0: alone), its glyphs from the word's start.
     const ShapedLine *_wordShaped(int script, QStringView text);
     int _fontIndex(const QRawFont &font);
+    // The character as a string of its own, made once.
+    const QString &_charText(char16_t c);
     int64_t _plainWidth(QStringView text);
 
     static void _copy(const Learnt &from, Learnt &to);
@@ -178,9 +190,21 @@ private:
     QString m_key; // of the font in the program's learnt tables
     Learnt m_learnt;
     bool m_learning = false; // something was found out since the shaper was made
-    std::unordered_map<QString, std::unique_ptr<ShapedLine>> m_shaped; // null: not one line
+    // What is known of each text shaped(): a whole line's glyphs (null for a line put together from its words until
+    // it is asked for again) and the line's measure.
+    struct Known
+    {
+        std::unique_ptr<ShapedLine> whole;
+        Measure measure;
+        bool asked = false;
+    };
+    Known &_known(const QString &text);
+    bool _assemble(QStringView text, ShapedLine &line);
+    std::unordered_map<QString, Known> m_shaped;
+    ShapedLine m_assembled; // the last line put together from its words
     std::map<int, Context> m_contexts; // by script, 0 for words shaped alone
     std::vector<QRawFont> m_fonts;     // of the context glyphs and plain words
+    std::unordered_map<char16_t, QString> m_charTexts;
 };
 
 } // namespace printing
