@@ -80,6 +80,28 @@ Shaped _shape(const QString &text, const QFont &font)
     return s;
 }
 
+// A character written right to left, or one that embeds, overrides or isolates a direction.
+bool _rightToLeftOrControl(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Characters that shaping can move, join, reorder or break on are never plain.
 bool _mayBePlain(char16_t c)
 {
@@ -100,25 +122,7 @@ bool _mayBePlain(char16_t c)
     default:
         break;
     }
-    switch (q.direction()) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirPDF:
-    case QChar::DirRLI:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-    case QChar::DirNSM:
-    case QChar::DirBN:
-        return false;
-    default:
-        return true;
-    }
+    return !_rightToLeftOrControl(q) && q.direction() != QChar::DirNSM && q.direction() != QChar::DirBN;
 }
 
 } // namespace
@@ -517,25 +521,8 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isSurrogate() || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) ||
-            c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t')
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t' || _rightToLeftOrControl(c))
             return false;
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirPDF:
-        case QChar::DirRLI:
-        case QChar::DirLRI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
-            return false;
-        default:
-            break;
-        }
         const int script = c.script();
         if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Latin &&
             !_indic(script))

@@ -37,20 +37,28 @@ const Script kScripts[] = {
     {"Malayalam", "മലയാളം സ്റ്റോഴ്സ്", "NotoSansMalayalamUI"},
 };
 
+// A ledger's table: date, particulars and an amount, a row for each of the texts.
+Table _table(const std::vector<QString> &particulars)
+{
+    Table t;
+    t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
+                 {QStringLiteral("Particulars"), Align::left, {}, 0, true},
+                 {QStringLiteral("Debit"), Align::right, {}, 0}};
+    t.style.header = TextStyle{.size = 9, .bold = true};
+    t.style.cell = TextStyle{.size = 9};
+    t.style.borderWidth = 0.5;
+    t.style.cellPadding = QMarginsF(5, 5, 5, 5);
+    for (const QString &text : particulars)
+        t.rows.push_back({QStringLiteral("05 May 2024"), text, QStringLiteral("1,200.00")});
+    return t;
+}
+
 // One page per name: the name as a bold heading and in a table cell beside plain Latin cells.
 FlowDocument _document(const std::vector<QString> &names)
 {
     FlowDocument doc;
     for (const QString &sample : names) {
-        Table t;
-        t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
-                     {QStringLiteral("Particulars"), Align::left, {}, 0, true},
-                     {QStringLiteral("Debit"), Align::right, {}, 0}};
-        t.style.header = TextStyle{.size = 9, .bold = true};
-        t.style.cell = TextStyle{.size = 9};
-        t.style.borderWidth = 0.5;
-        t.style.cellPadding = QMarginsF(5, 5, 5, 5);
-        t.rows = {{QStringLiteral("05 May 2024"), sample, QStringLiteral("1,200.00")}};
+        Table t = _table({sample});
         doc.blocks.push_back(pageBreak());
         doc.blocks.push_back(text(sample, TextStyle{.size = 16, .bold = true}));
         doc.blocks.push_back(gap(12));
@@ -262,18 +270,9 @@ TEST(PdfScripts, LinesOfSeveralFontsReadWholeAndInOrder)
                                      QStringLiteral("Shop 7, Laxmi Road, पुणे 411030 — Café ₹"),
                                      QStringLiteral("કૃષ્ણ ಕೃಷ್ಣ ट्रेडर्स 12")};
     FlowDocument doc;
-    Table t;
-    t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
-                 {QStringLiteral("Particulars"), Align::left, {}, 0, true},
-                 {QStringLiteral("Debit"), Align::right, {}, 0}};
-    t.style.header = TextStyle{.size = 9, .bold = true};
-    t.style.cell = TextStyle{.size = 9};
-    t.style.cellPadding = QMarginsF(5, 5, 5, 5);
-    for (const QString &line : lines) {
+    for (const QString &line : lines)
         doc.blocks.push_back(text(line, TextStyle{.size = 12}));
-        t.rows.push_back({QStringLiteral("05 May 2024"), line, QStringLiteral("1,200.00")});
-    }
-    doc.blocks.push_back(table(std::move(t)));
+    doc.blocks.push_back(table(_table(lines)));
     const testsupport::PdfProbe probe(renderPdf(doc));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     const auto flat = [](QString text) {
