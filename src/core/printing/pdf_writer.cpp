@@ -512,11 +512,12 @@ struct PdfWriter::Impl
                 if (open)
                     o += ") Tj\n";
                 selectFont(s.resource, s.size);
-                if (!atPen) {
+                if (atPen) {
+                    o += '(';
+                } else {
                     pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
-                    o += "Tm ";
+                    o += "Tm (";
                 }
-                o += '(';
                 open = true;
             }
             const quint32 code = codes[i];
