@@ -478,11 +478,6 @@ bool _indic(int script)
     return script >= QChar::Script_Devanagari && script <= QChar::Script_Malayalam;
 }
 
-bool _mark(QChar c)
-{
-    return c.isMark();
-}
-
 // Whether a font drew a glyph that PdfWriter embeds: not Qt's stand-in box font, not a face's missing glyph.
 bool _drawn(const QRawFont &font, quint32 glyph)
 {
@@ -534,7 +529,7 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
             current = script;
             continue;
         }
-        if (_mark(c))
+        if (c.isMark())
             continue;
         std::fill(scripts.begin() + itemStart, scripts.begin() + i, current);
         itemStart = i;
@@ -560,12 +555,12 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
         const QStringView word = text.mid(from, starts[w + 1] - from);
         const QChar first = text[from];
         const int script = scripts[from];
-        const bool ownScript = first.script() > QChar::Script_Common && !_mark(first);
+        const bool ownScript = first.script() > QChar::Script_Common && !first.isMark();
         bool latin = true;  // every character in a Latin (or no script's) item
         bool signs = true;  // every character of no script of its own
         for (qsizetype i = from; i < starts[w + 1]; ++i) {
             latin = latin && scripts[i] <= QChar::Script_Latin;
-            signs = signs && text[i].script() <= QChar::Script_Common && !_mark(text[i]);
+            signs = signs && text[i].script() <= QChar::Script_Common && !text[i].isMark();
         }
         Word &piece = words[w];
         if (!(latin && _plainWord(word, piece)) && !(signs && _indic(script) && _contextWord(script, word, piece))) {
