@@ -181,20 +181,24 @@ private:
     // shown together, a shaped cell's clusters between them; a cell laid out by QTextLayout ends the text object.
     struct GlyphBatch
     {
-        GlyphBatch(Canvas &c, const QRawFont &f, const QColor &textColor) : canvas(c), font(f), color(textColor) {}
+        GlyphBatch(Canvas &c, const QRawFont &f, const QColor &textColor)
+            : canvas(c), font(f), color(textColor), visible(textColor.alpha() > 0)
+        {
+        }
 
         Canvas &canvas;
         QRawFont font;
         QColor color;
+        bool visible;
         QList<quint32> glyphs;
         QList<QPointF> positions;
         bool open = false;
 
         void begin()
         {
-            if (!open && color.alpha() > 0)
+            if (!open && visible)
                 canvas.beginText(color);
-            open = color.alpha() > 0;
+            open = visible;
         }
         void flush()
         {
