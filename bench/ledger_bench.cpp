@@ -2,8 +2,8 @@
 // (one SUM for the opening, one SELECT of the period's lines with their entry, voucher and party): the whole
 // period at once, the screen's first page, every page of the period streamed as the screen reads it (with the
 // slowest page), the closing balance alone, and the year drawn as a PDF (beside about 1,000 pages of ledger made in
-// memory, in three scripts). The account
-// is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
+// memory, with names that repeat and with text that differs in every row, in Latin letters and Indian scripts). The
+// account is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
 // books' first year (nothing before it), and FY 2026-27, whose opening sums every line of the year before.
 // Cold runs reopen the connection first (SQLite's page cache empty); warm runs follow the same query.
 #include "bench_app.h"
@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ledger_bench {
 
@@ -246,37 +247,112 @@ void BM_LedgerPdfYear(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
-// About 1,000 pages of ledger (37,000 rows) made in memory, its particulars 200 party names cycling: plain ASCII,
-// Devanagari with conjuncts and reordered vowel signs, or Latin with accented letters and the rupee sign. The
-// three side by side show what a script costs over the plain letters the table draws from its glyph cache.
-void BM_LedgerPdf1000Pages(benchmark::State &state, int script)
+// The particulars of about 1,000 pages of ledger. The repeated cases cycle 200 party names: plain ASCII, the same
+// names in Devanagari with conjuncts and reordered vowel signs, or Latin with accented letters and the rupee sign.
+// The distinct cases give every row text of its own, as narrations with bill numbers do: Devanagari, its twin in
+// Latin letters of like length, and nine Indian scripts in turn.
+enum class Particulars { ascii, devanagari, accented, distinctLatin, distinctDevanagari, distinctNineScripts };
+
+struct ScriptWords
+{
+    std::vector<const char *> first, second, third;
+    const char *bill;
+};
+
+const ScriptWords &_words(Particulars kind)
+{
+    static const ScriptWords ascii{{"Sharma", "Kshetrapal", "Shrivastava", "Tripathi", "Dwivedi", "Prajapati", "Mehta",
+                                    "Iyer", "Banerjee", "Reddy"},
+                                   {"Traders", "Stores", "Enterprises", "Agencies", "and Sons"},
+                                   {"", " Pune", " Nagpur", " Kolkata"},
+                                   "Bill"};
+    static const ScriptWords devanagari{
+        {"शर्मा", "क्षेत्रपाल", "श्रीवास्तव", "त्रिपाठी", "द्विवेदी", "प्रजापति", "मेहता", "अय्यर", "बनर्जी", "रेड्डी"},
+        {"ट्रेडर्स", "स्टोर्स", "एंटरप्राइज़ेज़", "एजेंसीज़", "एंड संस"},
+        {"", " पुणे", " नागपुर", " कोलकाता"},
+        "बिल"};
+    static const ScriptWords accented{
+        {"Café Sharma", "Müller", "Señor Peña", "Zoë Iyer", "Crème Mehta", "Jürgen", "Ångström", "François", "Björk",
+         "Renée"},
+        {"₹ Traders", "Stores ₹", "Entreprises", "Agències", "& Söhne"},
+        {"", " Pune", " Nagpür", " Kolkatá"},
+        "Bill"};
+    return kind == Particulars::accented ? accented
+           : kind == Particulars::devanagari || kind == Particulars::distinctDevanagari ? devanagari
+                                                                                        : ascii;
+}
+
+// Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu, Kannada and Malayalam: names, trades, places and
+// the word for a bill.
+const std::vector<ScriptWords> &_nineScripts()
+{
+    static const std::vector<ScriptWords> scripts{
+        {{"शर्मा", "क्षेत्रपाल", "त्रिपाठी", "कृष्ण"}, {"ट्रेडर्स", "स्टोर्स", "एजेंसीज़"}, {"", " पुणे"}, "बिल"},
+        {{"শর্মা", "ক্ষেত্রপাল", "ত্রিপাঠী", "কৃষ্ণ"}, {"ট্রেডার্স", "স্টোর্স", "এজেন্সি"}, {"", " কলকাতা"}, "বিল"},
+        {{"ਸ਼ਰਮਾ", "ਕਸ਼ੱਤਰੀ", "ਤ੍ਰਿਪਾਠੀ", "ਕ੍ਰਿਸ਼ਨ"}, {"ਟ੍ਰੇਡਰਜ਼", "ਸਟੋਰਜ਼", "ਏਜੰਸੀ"}, {"", " ਅੰਮ੍ਰਿਤਸਰ"}, "ਬਿੱਲ"},
+        {{"શર્મા", "ક્ષેત્રપાલ", "ત્રિપાઠી", "કૃષ્ણ"}, {"ટ્રેડર્સ", "સ્ટોર્સ", "એજન્સી"}, {"", " સુરત"}, "બિલ"},
+        {{"ଶର୍ମା", "କ୍ଷେତ୍ରପାଳ", "ତ୍ରିପାଠୀ", "କୃଷ୍ଣ"}, {"ଟ୍ରେଡର୍ସ", "ଷ୍ଟୋର୍ସ", "ଏଜେନ୍ସି"}, {"", " କଟକ"}, "ବିଲ"},
+        {{"சர்மா", "க்ஷேத்ரபால்", "திரிபாதி", "கிருஷ்ணா"}, {"டிரேடர்ஸ்", "ஸ்டோர்ஸ்", "ஏஜென்சி"}, {"", " சென்னை"}, "பில்"},
+        {{"శర్మ", "క్షేత్రపాల్", "త్రిపాఠి", "కృష్ణ"}, {"ట్రేడర్స్", "స్టోర్స్", "ఏజెన్సీ"}, {"", " విజయవాడ"}, "బిల్లు"},
+        {{"ಶರ್ಮಾ", "ಕ್ಷೇತ್ರಪಾಲ್", "ತ್ರಿಪಾಠಿ", "ಕೃಷ್ಣ"}, {"ಟ್ರೇಡರ್ಸ್", "ಸ್ಟೋರ್ಸ್", "ಏಜೆನ್ಸಿ"}, {"", " ಮೈಸೂರು"}, "ಬಿಲ್"},
+        {{"ശർമ്മ", "ക്ഷേത്രപാൽ", "ത്രിപാഠി", "കൃഷ്ണ"}, {"ട്രേഡേഴ്സ്", "സ്റ്റോഴ്സ്", "ഏജൻസി"}, {"", " കൊച്ചി"}, "ബിൽ"}};
+    return scripts;
+}
+
+std::vector<QString> _names(const ScriptWords &w)
+{
+    std::vector<QString> names;
+    for (const char *a : w.first)
+        for (const char *b : w.second)
+            for (const char *c : w.third)
+                names.push_back(QString::fromUtf8(a) + QLatin1Char(' ') + QString::fromUtf8(b) + QString::fromUtf8(c));
+    return names;
+}
+
+// Row i's particulars: a repeated name, or a name with a bill number (distinct in every row).
+std::vector<QString> _particulars(Particulars kind, int rows)
+{
+    std::vector<QString> out;
+    out.reserve(size_t(rows));
+    const bool distinct = kind == Particulars::distinctLatin || kind == Particulars::distinctDevanagari ||
+                          kind == Particulars::distinctNineScripts;
+    std::vector<std::vector<QString>> names;
+    std::vector<QString> bills;
+    if (kind == Particulars::distinctNineScripts) {
+        for (const ScriptWords &w : _nineScripts()) {
+            names.push_back(_names(w));
+            bills.push_back(QString::fromUtf8(w.bill));
+        }
+    } else {
+        names.push_back(_names(_words(kind)));
+        bills.push_back(QString::fromUtf8(_words(kind).bill));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const size_t script = size_t(i) % names.size();
+        const std::vector<QString> &pool = names[script];
+        const QString &name = pool[size_t(i / int(names.size()) * 7) % pool.size()];
+        out.push_back(distinct ? name + QLatin1Char(' ') + bills[script] + QLatin1Char(' ') + QString::number(10000 + i)
+                               : name);
+    }
+    return out;
+}
+
+// About 1,000 pages of ledger (37,000 rows) made in memory, its particulars one of the cases above. Side by side
+// they show what a script costs over the plain letters the table draws from its glyph cache, with names that repeat
+// (shaped once each) and with text that differs from row to row.
+void BM_LedgerPdf1000Pages(benchmark::State &state, Particulars kind)
 {
     _app();
-    static const char *const first[3][10] = {
-        {"Sharma", "Kshetrapal", "Shrivastava", "Tripathi", "Dwivedi", "Prajapati", "Mehta", "Iyer", "Banerjee",
-         "Reddy"},
-        {"शर्मा", "क्षेत्रपाल", "श्रीवास्तव", "त्रिपाठी", "द्विवेदी", "प्रजापति", "मेहता", "अय्यर", "बनर्जी", "रेड्डी"},
-        {"Café Sharma", "Müller", "Señor Peña", "Zoë Iyer", "Crème Mehta", "Jürgen", "Ångström", "François",
-         "Björk", "Renée"}};
-    static const char *const second[3][5] = {{"Traders", "Stores", "Enterprises", "Agencies", "and Sons"},
-                                             {"ट्रेडर्स", "स्टोर्स", "एंटरप्राइज़ेज़", "एजेंसीज़", "एंड संस"},
-                                             {"₹ Traders", "Stores ₹", "Entreprises", "Agències", "& Söhne"}};
-    static const char *const third[3][4] = {
-        {"", " Pune", " Nagpur", " Kolkata"}, {"", " पुणे", " नागपुर", " कोलकाता"}, {"", " Pune", " Nagpür", " Kolkatá"}};
-    std::vector<QString> names;
-    for (const char *a : first[script])
-        for (const char *b : second[script])
-            for (const char *c : third[script])
-                names.push_back(QString::fromUtf8(a) + QLatin1Char(' ') + QString::fromUtf8(b) + QString::fromUtf8(c));
     AccountLedger ledger;
     ledger.type = AccountType::asset;
     ledger.openingBalance = 125000;
     double balance = ledger.openingBalance;
     const int rows = 37000;
+    const std::vector<QString> particulars = _particulars(kind, rows);
     for (int i = 0; i < rows; ++i) {
         LedgerRow r;
         r.date = kFirstYear.from.addSecs(int64_t(i) * 850);
-        r.particulars = names[size_t(i * 7) % names.size()];
+        r.particulars = particulars[size_t(i)];
         r.reference = QStringLiteral("Sale #%1").arg(1000 + i);
         (i % 3 ? r.debit : r.credit) = 100.0 + (i * 37 % 100000) / 4.0;
         balance += r.debit - r.credit;
@@ -293,7 +369,7 @@ void BM_LedgerPdf1000Pages(benchmark::State &state, int script)
         benchmark::DoNotOptimize(last.data());
     }
     if (const QString dir = qEnvironmentVariable("VARNELO_BENCH_PDF_DIR"); !dir.isEmpty()) {
-        QFile file(dir + QStringLiteral("/ledger_1000_pages_%1.pdf").arg(script));
+        QFile file(dir + QStringLiteral("/ledger_1000_pages_%1.pdf").arg(int(kind)));
         if (file.open(QIODevice::WriteOnly))
             file.write(last);
     }
@@ -330,8 +406,12 @@ const bool kRegistered = [] {
         _sizes(benchmark::RegisterBenchmark((std::string("Warm/Pages") + period).c_str(), BM_Pages, p), 1);
     }
     _sizes(benchmark::RegisterBenchmark("LedgerPdfYear", BM_LedgerPdfYear), 1);
-    for (const auto &[name, script] : {std::pair{"ascii", 0}, std::pair{"devanagari", 1}, std::pair{"accented", 2}})
-        benchmark::RegisterBenchmark((std::string("LedgerPdf1000Pages/") + name).c_str(), BM_LedgerPdf1000Pages, script)
+    for (const auto &[name, kind] :
+         {std::pair{"ascii", Particulars::ascii}, std::pair{"devanagari", Particulars::devanagari},
+          std::pair{"accented", Particulars::accented}, std::pair{"distinct_latin", Particulars::distinctLatin},
+          std::pair{"distinct_devanagari", Particulars::distinctDevanagari},
+          std::pair{"distinct_nine_scripts", Particulars::distinctNineScripts}})
+        benchmark::RegisterBenchmark((std::string("LedgerPdf1000Pages/") + name).c_str(), BM_LedgerPdf1000Pages, kind)
             ->Iterations(3)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

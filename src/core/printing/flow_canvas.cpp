@@ -1,6 +1,7 @@
 #include "core/printing/flow_canvas.h"
 
 #include <QGlyphRun>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <numeric>
@@ -27,21 +28,22 @@ void Canvas::drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, cons
     m_writer.drawGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size(), color);
 }
 
-// Each line's part of each format range as glyph runs: drawn as they are when they read back as its characters,
-// else cluster by cluster.
+// Each line's part of each format range as glyph runs, line by line and in reading order: drawn as they are when
+// they read back as its characters, else cluster by cluster. A line's runs come from the line itself, in the order
+// they stand in it (the layout's own list gathers each font's glyphs of every line into one run).
 void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
 {
     const QString text = layout.text();
-    for (const QTextLayout::FormatRange &range : layout.formats()) {
-        const QBrush brush = range.format.foreground();
-        const QColor color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        for (const QTextLayout::FormatRange &range : layout.formats()) {
             const int from = std::max(range.start, line.textStart());
             const int to = std::min(range.start + range.length, line.textStart() + line.textLength());
             if (from >= to)
                 continue;
-            const QList<QGlyphRun> runs = layout.glyphRuns(from, to - from);
+            const QBrush brush = range.format.foreground();
+            const QColor color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
+            const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
             if (_readsAs(runs, QStringView(text).mid(from, to - from)))
                 _showRuns(runs, topLeft, color);
             else
@@ -50,11 +52,16 @@ void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
     }
 }
 
-// Whether the runs' glyphs, in order, are the characters one for one (a line separator has none).
+// Whether the runs' glyphs, in order, are the characters one for one (a line separator has none), all on the
+// line's baseline.
 bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
 {
     qsizetype at = 0;
     for (const QGlyphRun &run : runs) {
+        const QList<QPointF> positions = run.positions();
+        if (std::any_of(positions.begin(), positions.end(),
+                        [&](const QPointF &p) { return p.y() != runs.front().positions().front().y(); }))
+            return false;
         for (const quint32 glyph : run.glyphIndexes()) {
             while (at < chars.size() && chars[at] == QChar::LineSeparator)
                 ++at;
@@ -94,13 +101,19 @@ void Canvas::drawShaped(const ShapedLine &line, QPointF origin, const QColor &co
     m_writer.endText();
 }
 
+void Canvas::showShaped(const ShapedLine &line, QPointF origin)
+{
+    if (!line.glyphs.empty())
+        _showClusters(line, origin);
+}
+
 // Glyphs that read back go to the writer a font's run at a time. A word (clusters between blanks) with a cluster
 // that does not read back (a conjunct, a reordered vowel sign, a box) is an ActualText span of its text, for the
 // readers that honour it; inside it each such cluster's codes read back as its text for the readers that do not.
 void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
 {
-    QList<quint32> indexes;
-    QList<QPointF> positions;
+    QVarLengthArray<quint32, 64> indexes;
+    QVarLengthArray<QPointF, 64> positions;
     int font = -1;
     const auto flush = [&] {
         if (!indexes.isEmpty())
@@ -116,6 +129,9 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         positions.append(g.at + origin);
     };
     const auto rawOf = [&](const ShapedLine::Glyph &g) -> const QRawFont & { return line.fonts[size_t(g.font)]; };
+    // The line's baseline is its first glyph's: a glyph shaping placed above or below it is shown by a code of its
+    // own on the baseline (PdfWriter::showCluster()).
+    const double baseline = line.glyphs.front().at.y();
     const auto boxed = [&](const ShapedLine::Cluster &c) {
         for (int g = c.first; g < c.last; ++g) {
             if (m_writer.isBox(rawOf(line.glyphs[size_t(g)]), line.glyphs[size_t(g)].index))
@@ -124,6 +140,10 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         return false;
     };
     const auto readsBack = [&](const ShapedLine::Cluster &c) {
+        for (int g = c.first; g < c.last; ++g) {
+            if (line.glyphs[size_t(g)].at.y() != baseline)
+                return false;
+        }
         int g = c.first;
         for (qsizetype i = 0; i < c.text.size(); ++i, ++g) {
             char32_t ch = c.text[i].unicode();
@@ -152,7 +172,7 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         size_t end = k + 1;
         while (end < line.clusters.size() && !blank(line.clusters[end]))
             ++end;
-        std::vector<uint8_t> plain;
+        QVarLengthArray<uint8_t, 32> plain;
         bool allPlain = true;
         for (size_t c = k; c < end; ++c) {
             plain.push_back(!boxed(line.clusters[c]) && readsBack(line.clusters[c]));
@@ -164,9 +184,6 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
             k = end;
             continue;
         }
-        const int first = line.clusters[k].first;
-        std::vector<int> order(size_t(line.clusters[end - 1].last - first));
-        std::iota(order.begin(), order.end(), first);
         QString actual;
         for (size_t c = k; c < end; ++c)
             actual += line.clusters[c].text;
@@ -174,26 +191,26 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         m_writer.beginActualText(actual);
         for (size_t c = k; c < end; ++c) {
             const ShapedLine::Cluster &cluster = line.clusters[c];
-            const auto from = order.begin() + (cluster.first - first), to = order.begin() + (cluster.last - first);
-            if (plain[c - k] || boxed(cluster)) {
-                for (auto g = from; g != to; ++g)
-                    add(line.glyphs[size_t(*g)]);
+            const int from = cluster.first, to = cluster.last;
+            if (plain[qsizetype(c - k)] || boxed(cluster)) {
+                for (int g = from; g != to; ++g)
+                    add(line.glyphs[size_t(g)]);
                 continue;
             }
             // The cluster's text goes with its first font's glyphs; glyphs of another font after them read as theirs.
             flush();
-            const int clusterFont = line.glyphs[size_t(*from)].font;
-            auto g = from;
-            for (; g != to && line.glyphs[size_t(*g)].font == clusterFont; ++g) {
-                indexes.append(line.glyphs[size_t(*g)].index);
-                positions.append(line.glyphs[size_t(*g)].at + origin);
+            const int clusterFont = line.glyphs[size_t(from)].font;
+            int g = from;
+            for (; g != to && line.glyphs[size_t(g)].font == clusterFont; ++g) {
+                indexes.append(line.glyphs[size_t(g)].index);
+                positions.append(line.glyphs[size_t(g)].at + origin);
             }
             m_writer.showCluster(line.fonts[size_t(clusterFont)], indexes.constData(), positions.constData(),
-                                 indexes.size(), cluster.text);
+                                 indexes.size(), cluster.text, baseline + origin.y());
             indexes.clear();
             positions.clear();
             for (; g != to; ++g)
-                add(line.glyphs[size_t(*g)]);
+                add(line.glyphs[size_t(g)]);
         }
         flush();
         m_writer.endActualText();

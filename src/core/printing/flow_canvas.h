@@ -44,6 +44,15 @@ public:
     // it is, any other (a conjunct, a ligature, a reordered vowel sign) with codes that read back as its text,
     // and characters no font has as missing-glyph boxes inside an ActualText span of their characters.
     void drawShaped(const ShapedLine &line, QPointF origin, const QColor &color);
+    // Glyphs and shaped lines of one colour in one text object, in the order they are read: beginText(), any number
+    // of showGlyphs() and showShaped(), then endText().
+    void beginText(const QColor &color) { m_writer.beginText(color); }
+    void showGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions)
+    {
+        m_writer.showGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size());
+    }
+    void showShaped(const ShapedLine &line, QPointF origin);
+    void endText() { m_writer.endText(); }
     // Scaled into the rectangle.
     void drawImage(const QRectF &rect, const QImage &image) { m_writer.drawImage(rect, image); }
     // No fill when the colour is transparent, no outline when the pen is Qt::NoPen.

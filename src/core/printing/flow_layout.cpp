@@ -83,9 +83,10 @@ public:
         double headerHeight = 0;
         std::vector<double> rowHeights;
         // Per cell, the header's first and then the rows' row by row: the width of its line in 1/64 point when
-        // it is drawn from glyphs, else LineShaper::notPlain; and the shaped line of one that is not plain.
+        // it is drawn from glyphs, else LineShaper::notPlain; whether it is a shaped line (not plain), and its height.
         std::vector<int64_t> lines;
-        std::vector<const ShapedLine *> shaped;
+        std::vector<uint8_t> shaped;
+        std::vector<double> shapedHeights;
         std::shared_ptr<LineShaper> headerShaper;
         std::shared_ptr<LineShaper> cellShaper;
     };
@@ -142,19 +143,19 @@ public:
             }
         }
 
-        GlyphBatch header;
+        GlyphBatch header{canvas, m.headerShaper->rawFont(), s.header.color};
         for (size_t c = 0; c < n; ++c)
             _placeCell(canvas, device, m, c, m_table.columns[c].header, true, QPointF(at.x(), tops[0]), m.headerHeight,
                        header);
-        canvas.drawGlyphs(m.headerShaper->rawFont(), header.glyphs, header.positions, s.header.color);
-        GlyphBatch cells;
+        header.end();
+        GlyphBatch cells{canvas, m.cellShaper->rawFont(), s.cell.color};
         for (size_t r = first; r < last; ++r) {
             const std::vector<TableCell> &row = m_table.rows[r];
             for (size_t c = 0; c < n; ++c)
                 _placeCell(canvas, device, m, (r + 1) * n + c, c < row.size() ? row[c] : TableCell{}, false,
                            QPointF(at.x(), tops[r - first + 1]), m.rowHeights[r], cells);
         }
-        canvas.drawGlyphs(m.cellShaper->rawFont(), cells.glyphs, cells.positions, s.cell.color);
+        cells.end();
 
         // The lines around every cell, as one path: each column's edges down the run, each row's edges across.
         if (s.borderWidth > 0) {
@@ -175,11 +176,44 @@ public:
     }
 
 private:
-    // The glyphs of a run's plain cells in one font, drawn together.
+    // The text of a run's cells in one text object, row by row and each row's cells in column order, so that a
+    // reader taking text in the order it is written reads each row whole: the glyphs of consecutive plain cells are
+    // shown together, a shaped cell's clusters between them; a cell laid out by QTextLayout ends the text object.
     struct GlyphBatch
     {
+        GlyphBatch(Canvas &c, const QRawFont &f, const QColor &textColor)
+            : canvas(c), font(f), color(textColor), visible(textColor.alpha() > 0)
+        {
+        }
+
+        Canvas &canvas;
+        QRawFont font;
+        QColor color;
+        bool visible;
         QList<quint32> glyphs;
         QList<QPointF> positions;
+        bool open = false;
+
+        void begin()
+        {
+            if (!open && visible)
+                canvas.beginText(color);
+            open = visible;
+        }
+        void flush()
+        {
+            if (open && !glyphs.isEmpty())
+                canvas.showGlyphs(font, glyphs, positions);
+            glyphs.clear();
+            positions.clear();
+        }
+        void end()
+        {
+            flush();
+            if (open)
+                canvas.endText();
+            open = false;
+        }
     };
 
     Measured _measureLines(const QPaintDevice *device) const
@@ -189,14 +223,16 @@ private:
         m.cellShaper = _shaperFor(m_table.style.cell, device);
         const size_t n = m_table.columns.size();
         m.lines.assign((m_table.rows.size() + 1) * n, LineShaper::notPlain);
-        m.shaped.assign(m.lines.size(), nullptr);
+        m.shaped.assign(m.lines.size(), 0);
+        m.shapedHeights.assign(m.lines.size(), 0.0);
         const auto measureLine = [&](LineShaper &shaper, size_t index, const QString &content) {
             m.lines[index] = shaper.width64(content);
             if (m.lines[index] != LineShaper::notPlain || content.isEmpty())
                 return;
-            m.shaped[index] = shaper.shaped(content);
-            if (m.shaped[index])
-                m.lines[index] = m.shaped[index]->width64;
+            const LineShaper::Measure measure = shaper.measured(content);
+            m.lines[index] = measure.width64;
+            m.shaped[index] = measure.width64 != LineShaper::notPlain;
+            m.shapedHeights[index] = measure.height;
         };
         for (size_t c = 0; c < n; ++c)
             measureLine(*m.headerShaper, c, m_table.columns[c].header);
@@ -302,9 +338,9 @@ private:
             // line that only just fits is left to QTextLayout to decide.
             if (m.shaped[index] ? m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0))
                                 : shaper.fitsIn(content, m.lines[index], inner))
-                return m.shaped[index] ? m.shaped[index]->height : shaper.lineHeight();
+                return m.shaped[index] ? m.shapedHeights[index] : shaper.lineHeight();
             m.lines[index] = LineShaper::notPlain;
-            m.shaped[index] = nullptr;
+            m.shaped[index] = 0;
         }
         if (content.isEmpty())
             return QFontMetricsF(fontFor(header ? m_table.style.header : m_table.style.cell, device)).height();
@@ -338,10 +374,10 @@ private:
         const int64_t line = m.lines[index];
         // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
         if (line != LineShaper::notPlain) {
-            const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
-            const ShapedLine *shaped = m.shaped[index];
+            LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+            const bool shaped = m.shaped[index];
             const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() -
-                                (shaped ? shaped->height : shaper.lineHeight());
+                                (shaped ? m.shapedHeights[index] : shaper.lineHeight());
             const TableColumn &column = m_table.columns[c];
             const Align align = header ? column.headerAlign.value_or(column.align) : column.align;
             const double textWidth = double(line) / 64.0;
@@ -349,12 +385,17 @@ private:
                                   : align == Align::center ? (inner - textWidth) / 2.0
                                                            : 0.0;
             const QPointF top(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0));
-            if (shaped)
-                canvas.drawShaped(*shaped, top, header ? s.header.color : s.cell.color);
-            else
+            batch.begin();
+            if (shaped) {
+                batch.flush();
+                if (const ShapedLine *shapedLine = batch.open ? shaper.shaped(content) : nullptr)
+                    canvas.showShaped(*shapedLine, top);
+            } else {
                 shaper.appendGlyphs(content, top + QPointF(0, shaper.ascent()), batch.glyphs, batch.positions);
+            }
             return;
         }
+        batch.end();
         const BlockPtr block = _textBlock(index, content);
         const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
         block->paint(canvas, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);

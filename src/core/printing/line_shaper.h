@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <array>
@@ -42,6 +43,7 @@ struct ShapedLine
     int64_t width64 = 0;
     double height = 0;
     double ascent = 0;
+    double descent = 0;
 };
 
 // The characters [from, from + length) of a laid-out text as glyphs and clusters.
@@ -83,8 +85,25 @@ public:
     void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
 
     // Any other text of one line (not empty, no line break, not ending in a space) as QTextLayout lays it out in
-    // the font, shaped once and kept for the shaper's life; null for one that is not one line.
+    // the font; null for one that is not one line. A line of words in Latin letters and the Indian scripts is put
+    // together from its words (wordShaped()), each shaped once, the same glyphs as the whole line's shaping gives,
+    // anew into a line the shaper keeps until its next call, and kept from its second call on: a long table of
+    // distinct texts keeps no glyphs per row. Any other line is shaped once and kept for the shaper's life.
     const ShapedLine *shaped(const QString &text);
+    // The width (1/64 point) and height of shaped(text) without its glyphs, found once per text; notPlain for a text
+    // that is not one line.
+    struct Measure
+    {
+        int64_t width64 = notPlain;
+        double height = 0;
+    };
+    Measure measured(const QString &text);
+    // The text put together from its words as shaped() would, or null where it does not split (a text of one word,
+    // of another script, right to left, or whose words' shaping does not add up to the line's); the whole line's
+    // shaping gives the same glyphs, positions, clusters and metrics.
+    std::unique_ptr<ShapedLine> wordShaped(QStringView text);
+    // The text shaped whole by QTextLayout, or null when it is not one line.
+    std::unique_ptr<ShapedLine> lineShaped(const QString &text) const;
 
 private:
     struct Glyph
@@ -104,6 +123,55 @@ private:
         std::unordered_map<uint32_t, bool> otherPairs;
         int32_t widestOverhang64 = 0; // of the plain glyphs known
     };
+    // What a word in an Indian script's item draws a character alone or two characters together with (digits,
+    // spaces and signs after a word of that script are drawn in its font), as for plain characters above.
+    struct ContextGlyph
+    {
+        int font = -1; // in m_fonts
+        quint32 index = 0;
+        int32_t advance64 = 0;
+        int8_t state = 0; // 0 unknown, 1 plain, -1 not plain
+    };
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    struct TextEqual
+    {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    struct Context
+    {
+        QString prefix; // a letter of the script and a space, what its words are shaped after; none for script 0
+        int64_t prefixWidth64 = 0; // notPlain when the prefix does not shape as a letter and a space
+        double ascent = 0, descent = 0; // of the prefix
+        std::unordered_map<char16_t, ContextGlyph> glyphs;
+        std::unordered_map<uint32_t, bool> pairs;
+        // The words shaped after the prefix, their glyphs from the word's start; null: not usable.
+        std::unordered_map<QString, std::unique_ptr<ShapedLine>, TextHash, TextEqual> words;
+    };
+    // A word of a line: its glyphs as the line draws them from its start, and its width with its trailing spaces.
+    struct Word
+    {
+        const ShapedLine *shaped = nullptr;        // a word shaped by QTextLayout, kept in its context
+        QVarLengthArray<ShapedLine::Glyph, 16> glyphs; // else glyphs of m_fonts, one a character
+        int64_t width64 = 0;
+        double ascent = 0, descent = 0;
+    };
+    bool _plainWord(QStringView text, Word &word);
+    bool _contextWord(int script, QStringView text, Word &word);
+    Context &_context(int script);
+    const ContextGlyph &_contextGlyph(Context &context, char16_t c);
+    bool _contextPair(Context &context, char16_t a, char16_t b);
+    // The word shaped by QTextLayout after the context's prefix (script 0: alone), its glyphs from the word's start.
+    const ShapedLine *_wordShaped(int script, QStringView text);
+    int _fontIndex(const QRawFont &font);
+    // The character as a string of its own, made once.
+    const QString &_charText(char16_t c);
+    int64_t _plainWidth(QStringView text);
+
     static void _copy(const Learnt &from, Learnt &to);
     static std::map<QString, Learnt> &_learntFonts();
     const Glyph &_glyph(char16_t c);
@@ -122,7 +190,21 @@ private:
     QString m_key; // of the font in the program's learnt tables
     Learnt m_learnt;
     bool m_learning = false; // something was found out since the shaper was made
-    std::unordered_map<QString, std::unique_ptr<ShapedLine>> m_shaped; // null: not one line
+    // What is known of each text shaped(): a whole line's glyphs (null for a line put together from its words until
+    // it is asked for again) and the line's measure.
+    struct Known
+    {
+        std::unique_ptr<ShapedLine> whole;
+        Measure measure;
+        bool asked = false;
+    };
+    Known &_known(const QString &text);
+    bool _assemble(QStringView text, ShapedLine &line);
+    std::unordered_map<QString, Known> m_shaped;
+    ShapedLine m_assembled; // the last line put together from its words
+    std::map<int, Context> m_contexts; // by script, 0 for words shaped alone
+    std::vector<QRawFont> m_fonts;     // of the context glyphs and plain words
+    std::unordered_map<char16_t, QString> m_charTexts;
 };
 
 } // namespace printing

@@ -265,11 +265,28 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
         };
         for (int g = 0; g < numGlyphs; ++g)
             metric(advanceOf(g), bearingOf(g));
+        bool risen = false;
         for (const GlyphCopy &copy : copies) {
             append32(newLoca, uint32_t(newGlyf.size()));
             const int g = int(copy.glyph);
-            if (copy.used && g < numGlyphs && offset(g + 1) > offset(g) && offset(g + 1) <= uint32_t(glyf.size())) {
-                newGlyf.append(glyf.constData() + offset(g), qsizetype(offset(g + 1) - offset(g)));
+            if (copy.used && g < numGlyphs && offset(g + 1) > offset(g) + 10 && offset(g + 1) <= uint32_t(glyf.size())) {
+                const int rise = int(std::lround(copy.rise * upem / 1000.0));
+                if (rise == 0) {
+                    newGlyf.append(glyf.constData() + offset(g), qsizetype(offset(g + 1) - offset(g)));
+                } else {
+                    // A risen copy is a composite of the glyph alone, moved up by the rise.
+                    QByteArray composite(20, '\0');
+                    put16(composite, 0, 0xFFFF);
+                    put16(composite, 2, uint16_t(bes16(glyf, offset(g) + 2)));
+                    put16(composite, 4, uint16_t(bes16(glyf, offset(g) + 4) + rise));
+                    put16(composite, 6, uint16_t(bes16(glyf, offset(g) + 6)));
+                    put16(composite, 8, uint16_t(bes16(glyf, offset(g) + 8) + rise));
+                    put16(composite, 10, 0x0003); // two words of offsets, as x and y
+                    put16(composite, 12, uint16_t(g));
+                    put16(composite, 16, uint16_t(rise));
+                    newGlyf.append(composite);
+                    risen = true;
+                }
                 newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
             }
             metric(uint16_t(std::max(0L, std::lround(copy.advance * upem / 1000.0))),
@@ -280,6 +297,10 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
         put16(tables["hhea"], 34, uint16_t(total));
         put16(tables["hhea"], 10, widest);
         put16(tables["maxp"], 4, uint16_t(total));
+        if (QByteArray &maxp = tables["maxp"]; risen && maxp.size() >= 32) {
+            put16(maxp, 28, std::max<uint16_t>(be16(maxp, 28), 1));
+            put16(maxp, 30, uint16_t(be16(maxp, 30) + 1));
+        }
     }
     append32(newLoca, uint32_t(newGlyf.size()));
     put16(tables["head"], 50, 1);
@@ -314,7 +335,10 @@ QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used, i
         const bool drawn = copy ? copy->used : g < numGlyphs && used[size_t(g)];
         quint32 index = copy ? copy->glyph : quint32(g);
         if (drawn)
-            glyf += trueTypeGlyph(units.pathForGlyph(index), box);
+            glyf += trueTypeGlyph(copy && copy->rise != 0
+                                      ? units.pathForGlyph(index).translated(0, -copy->rise * upem / 1000.0)
+                                      : units.pathForGlyph(index),
+                                  box);
         QPointF advance;
         if (drawn && !copy)
             units.advancesForGlyphIndexes(&index, &advance, 1);

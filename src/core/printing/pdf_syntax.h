@@ -58,6 +58,11 @@ inline void pdfInt(std::string &out, long long v)
 // carriage return (which a reader would take for an end of line).
 inline void pdfCode(std::string &out, unsigned v)
 {
+    const auto plain = [](char c) { return c != '(' && c != ')' && c != '\\' && c != '\r'; };
+    if (const char code[2] = {char(v >> 8), char(v)}; plain(code[0]) && plain(code[1])) {
+        out.append(code, 2);
+        return;
+    }
     for (const char c : {char(v >> 8), char(v)}) {
         if (c == '(' || c == ')' || c == '\\')
             out += '\\';

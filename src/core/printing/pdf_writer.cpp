@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QPainterPath>
 #include <QPen>
+#include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <map>
 #include <tuple>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace printing {
@@ -94,12 +97,29 @@ struct PdfWriter::Impl
         bool unicodeRead = false;
         int32_t characterOf(quint32 glyph) const { return unicode && glyph < unicode->size() ? (*unicode)[glyph] : -1; }
         // Codes from variantBase on stand for a glyph read as another character than its own, or with another
-        // width (in 1/1000 em), as text extraction needs them.
+        // width, or raised off the baseline its code is shown on (both in 1/1000 em), as text extraction needs them.
         int variantBase = 0;
-        std::map<std::tuple<quint32, QString, long long>, quint32> variantCodes;
+        std::map<std::tuple<quint32, QString, long long, long long>, quint32> variantCodes;
+        // The same for a text of at most four UTF-16 units (most clusters), looked up without making a string.
+        struct ShortKey
+        {
+            quint32 glyph;
+            uint64_t text; // the units, 16 bits each, and their count above them
+            long long width, rise;
+            bool operator==(const ShortKey &) const = default;
+        };
+        struct ShortKeyHash
+        {
+            size_t operator()(const ShortKey &k) const noexcept
+            {
+                return qHashMulti(0, k.glyph, k.text, k.width, k.rise);
+            }
+        };
+        std::unordered_map<ShortKey, quint32, ShortKeyHash> shortCodes;
         std::vector<quint32> variantGlyphs; // by code - variantBase
         std::vector<QString> variantTexts;
         std::vector<double> variantWidths;
+        std::vector<double> variantRises;
         std::vector<uint8_t> variantUsed;
         int blank = -2; // a glyph that draws nothing (the space's), -1 none; -2 until asked
     };
@@ -157,9 +177,11 @@ struct PdfWriter::Impl
     // The fonts asked about, the last one first to look at, as text asks glyph by glyph.
     std::deque<Known> known;
     size_t lastKnown = 0;
-    // The font and size the open text object shows glyphs in.
+    // The font and size the open text object shows glyphs in, and where its last string ended (false: unknown).
     QByteArray textFont;
     double textSize = 0;
+    bool penKnown = false;
+    double penX = 0, penY = 0;
 
     std::string &page() { return pages.back().content; }
 
@@ -338,30 +360,47 @@ struct PdfWriter::Impl
 
     int embeddedFace(const QRawFont &font) { return knownOf(font).face; }
 
-    // The code of the glyph that reads back as `text` and advances `width` points: the glyph itself when its
-    // character is the text and its advance the width, else a code of its own (the glyph's own when the codes
-    // have run out).
-    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width)
+    // The code of the glyph that reads back as `text`, advances `width` points and is drawn `rise` points above
+    // where the code is shown: the glyph itself when its character is the text, its advance the width and it is
+    // not raised, else a code of its own (the glyph's own when the codes have run out).
+    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width, double rise = 0)
     {
         Face &f = faces[size_t(s.face)];
         readUnicode(f);
         const int32_t own = f.characterOf(glyph);
         const double em = width * 1000.0 / s.size;
         const long long widthKey = std::llround(em * 1000.0);
-        if (own >= 0 && text.size() == 1 && text.front().unicode() == own &&
+        const double riseEm = rise * 1000.0 / s.size;
+        const long long riseKey = std::llround(riseEm * 1000.0);
+        if (own >= 0 && text.size() == 1 && text.front().unicode() == own && riseKey == 0 &&
             widthKey == std::llround(advance(s, glyph) * 1000.0 / s.size * 1000.0))
             return glyph;
-        const auto key = std::make_tuple(glyph, text.toString(), widthKey);
-        if (const auto found = f.variantCodes.find(key); found != f.variantCodes.end())
+        std::optional<Face::ShortKey> shortKey;
+        if (text.size() <= 3) {
+            uint64_t packed = uint64_t(text.size()) << 48;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                packed |= uint64_t(text[i].unicode()) << (16 * i);
+            shortKey = Face::ShortKey{glyph, packed, widthKey, riseKey};
+            if (const auto found = f.shortCodes.find(*shortKey); found != f.shortCodes.end())
+                return found->second;
+        }
+        const auto key = std::make_tuple(glyph, text.toString(), widthKey, riseKey);
+        if (const auto found = f.variantCodes.find(key); found != f.variantCodes.end()) {
+            if (shortKey)
+                f.shortCodes.emplace(*shortKey, found->second);
             return found->second;
+        }
         const size_t code = size_t(f.variantBase) + f.variantGlyphs.size();
         if (code > 0xFFFF)
             return glyph;
         f.variantGlyphs.push_back(glyph);
         f.variantTexts.push_back(std::get<1>(key));
         f.variantWidths.push_back(em);
+        f.variantRises.push_back(riseEm);
         f.variantUsed.push_back(0);
         f.variantCodes.emplace(key, quint32(code));
+        if (shortKey)
+            f.shortCodes.emplace(*shortKey, quint32(code));
         return quint32(code);
     }
 
@@ -415,6 +454,7 @@ struct PdfWriter::Impl
         if (!(box.em > 0))
             return;
         const int code = boxCode(box);
+        penKnown = false;
         selectFont("FB", box.em);
         std::string &o = page();
         pdfOperands(o, {1, 0, 0, 1, at.x(), flip(at.y())});
@@ -448,13 +488,13 @@ struct PdfWriter::Impl
     }
 
     // Codes of a face's size at their glyphs' positions: a glyph where the previous one's advance ends continues
-    // the string, any other starts a new one; glyph 0 is a box filling its advance.
+    // the string (or, as the first, the text object's last string), any other starts a new one; glyph 0 is a box
+    // filling its advance.
     void showCodes(Sized &s, const quint32 *codes, const quint32 *glyphs, const QPointF *positions, qsizetype count)
     {
         Face &f = faces[size_t(s.face)];
         std::string &o = page();
         bool open = false;
-        double penX = 0, penY = 0;
         for (qsizetype i = 0; i < count; ++i) {
             const quint32 g = glyphs[i];
             if (g >= s.used.size())
@@ -467,12 +507,17 @@ struct PdfWriter::Impl
                 showBox({s.size, advance(s, 0)}, p);
                 continue;
             }
-            if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
+            const bool atPen = penKnown && p.y() == penY && std::fabs(p.x() - penX) <= 0.0005;
+            if (!open || !atPen) {
                 if (open)
                     o += ") Tj\n";
                 selectFont(s.resource, s.size);
-                pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
-                o += "Tm (";
+                if (atPen) {
+                    o += '(';
+                } else {
+                    pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
+                    o += "Tm (";
+                }
                 open = true;
             }
             const quint32 code = codes[i];
@@ -491,6 +536,7 @@ struct PdfWriter::Impl
             f.used[g] = 1;
             penX = p.x() + (code != g ? f.variantWidths[code - quint32(f.variantBase)] * s.size / 1000.0 : advance(s, g));
             penY = p.y();
+            penKnown = true;
         }
         if (open)
             o += ") Tj\n";
@@ -501,7 +547,7 @@ struct PdfWriter::Impl
     {
         std::vector<fontprogram::GlyphCopy> copies;
         for (size_t v = 0; v < f.variantGlyphs.size(); ++v)
-            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0});
+            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0, f.variantRises[v]});
         return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used, copies)
                           : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
     }
@@ -529,6 +575,7 @@ struct PdfWriter::Impl
         for (size_t v = 0; v < f.variantGlyphs.size(); ++v) {
             add(f.variantUsed[v] ? f.variantGlyphs[v] : 0xFFFFFFFFu);
             add(quint32(std::llround(f.variantWidths[v] * 1000.0)));
+            add(quint32(std::llround(f.variantRises[v] * 1000.0)));
         }
         static QMutex mutex;
         static std::deque<std::pair<QByteArray, EmbeddedProgram>> kept; // the last used first
@@ -666,6 +713,7 @@ void PdfWriter::beginText(const QColor &color)
 {
     d->paint(color, "rg") += "BT\n";
     d->textFont.clear();
+    d->penKnown = false;
 }
 
 bool PdfWriter::isBox(const QRawFont &font, quint32 glyph)
@@ -684,7 +732,7 @@ void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 // extra characters are codes of a blank glyph without advance placed where it ends. Every code keeps its glyph's
 // advance (readers take it by the glyph), but the last, which reaches the cluster's end.
 void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
-                            QStringView text)
+                            QStringView text, double baseline)
 {
     Impl::Sized *sized = d->embeddedSize(font, glyphs, positions, count);
     if (!sized)
@@ -696,7 +744,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     const QString decomposed = text.size() < count ? text.toString().normalized(QString::NormalizationForm_D) : QString();
     if (decomposed.size() > text.size())
         text = decomposed;
-    std::vector<qsizetype> starts; // of the characters (a pair of surrogates is one)
+    QVarLengthArray<qsizetype, 16> starts; // of the characters (a pair of surrogates is one)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!(i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()))
             starts.push_back(i);
@@ -709,7 +757,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         QPointF at;
         qsizetype from, to; // characters
     };
-    std::vector<Carrier> carriers;
+    QVarLengthArray<Carrier, 16> carriers;
     const int blank = d->blankOf(f);
     const qsizetype extra = std::max<qsizetype>(0, chars - count); // characters beyond one a glyph
     for (qsizetype i = 0, at = 0; i < count; ++i) {
@@ -736,24 +784,28 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     double end = 0;
     for (qsizetype i = 0; i < count; ++i)
         end = std::max(end, positions[i].x() + d->advance(s, glyphs[i]));
-    std::vector<quint32> codes, shown;
-    std::vector<QPointF> places;
-    for (size_t c = 0; c < carriers.size(); ++c) {
+    // Every code that reads as a character is shown on the baseline, and a glyph that shaping placed above or below
+    // it (a vowel sign under its letter) is a code of its own drawn that far off it: Ghostscript starts a new line of
+    // text at a code off the baseline, and would read "કૃષ્ણ" as "કષ્ણ" and a "ૃ" under it.
+    QVarLengthArray<quint32, 16> codes, shown;
+    QVarLengthArray<QPointF, 16> places;
+    for (qsizetype c = 0; c < carriers.size(); ++c) {
         const Carrier &r = carriers[c];
         double width = d->advance(s, r.glyph);
         if (c + 1 == carriers.size())
             width = std::max(width, end - r.at.x());
+        const double rise = baseline - r.at.y();
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
             const int32_t own = f.characterOf(r.glyph);
-            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width));
+            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width, rise));
         } else {
-            const qsizetype from = starts[size_t(r.from)], to = starts[size_t(r.to)];
-            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width));
+            const qsizetype from = starts[r.from], to = starts[r.to];
+            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise));
         }
         shown.push_back(r.glyph);
-        places.push_back(r.at);
+        places.push_back(codes.back() != r.glyph ? QPointF(r.at.x(), baseline) : r.at);
     }
     d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
 }

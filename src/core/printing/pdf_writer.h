@@ -70,10 +70,11 @@ public:
     // then any number of showGlyphs() and spans, then endText().
     void beginText(const QColor &color);
     void showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count);
-    // Glyphs of one font that together stand for `text` (a cluster of shaping), in their order in the line. They
-    // read back as the text in that order, one character a code, as one word (see the definition for how).
+    // Glyphs of one font that together stand for `text` (a cluster of shaping), in their order in the line, on a
+    // line whose baseline is at `baseline`. They read back as the text in that order, one character a code, as one
+    // word, each code on the baseline (see the definition for how).
     void showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
-                     QStringView text);
+                     QStringView text, double baseline);
     // Whether the glyph is drawn as a missing-glyph box (which extracts only from an ActualText span).
     bool isBox(const QRawFont &font, quint32 glyph);
     // What the glyphs shown until endActualText() stand for, for text extraction; inside a text object, so

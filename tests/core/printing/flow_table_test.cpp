@@ -124,6 +124,72 @@ int _lineCount(const QString &content, const QFont &font, double width)
     return lines;
 }
 
+// A line of words put together from each word's shaping is the line QTextLayout shapes whole: the same glyphs of
+// the same fonts at the same places to the 1/64 point, the same clusters, width and metrics, in each Indian script,
+// beside Latin words, digits and signs, at two sizes. A line that could shape otherwise is shaped whole.
+TEST(LineShaper, WordsShapedApartAreTheWholeLine)
+{
+    const std::vector<std::pair<const char *, std::vector<const char *>>> scripts = {
+        {"बिल", {"शर्मा", "क्षेत्रपाल", "श्रीवास्तव", "त्रिपाठी", "द्विवेदी", "ट्रेडर्स", "एंटरप्राइज़ेज़", "कृष्ण", "संघ"}},
+        {"বিল", {"শর্মা", "ক্ষেত্রপাল", "ত্রিপাঠী", "লক্ষ্মী", "গ্রামীণ", "ট্রেডার্স"}},
+        {"ਬਿੱਲ", {"ਸ਼ਰਮਾ", "ਕਸ਼ੱਤਰੀ", "ਤ੍ਰਿਪਾਠੀ", "ਪੰਜਾਬ", "ਟ੍ਰੇਡਰਜ਼"}},
+        {"બિલ", {"શર્મા", "ક્ષેત્રપાલ", "કૃષ્ણ", "ગુજરાત", "ટ્રેડર્સ"}},
+        {"ବିଲ", {"ଶର୍ମା", "କ୍ଷେତ୍ରପାଳ", "କୃଷ୍ଣ", "ଓଡ଼ିଶା", "ଟ୍ରେଡର୍ସ"}},
+        {"பில்", {"சர்மா", "க்ஷேத்ரபால்", "கிருஷ்ணா", "லக்ஷ்மி", "டிரேடர்ஸ்"}},
+        {"బిల్లు", {"శర్మ", "క్షేత్రపాల్", "కృష్ణ", "తెలుగు", "స్టోర్స్"}},
+        {"ಬಿಲ್", {"ಶರ್ಮಾ", "ಕ್ಷೇತ್ರಪಾಲ್", "ಕೃಷ್ಣ", "ಕನ್ನಡ", "ಟ್ರೇಡರ್ಸ್"}},
+        {"ബിൽ", {"ശർമ്മ", "ക്ഷേത്രപാൽ", "കൃഷ്ണ", "മലയാളം", "ട്രേഡേഴ്സ്"}},
+    };
+    const std::vector<QString> figures{QStringLiteral("12345"), QStringLiteral("411030"), QStringLiteral("1,200.00"),
+                                       QStringLiteral("₹500"), QStringLiteral("(INV-12)"), QStringLiteral("—")};
+    std::vector<QString> lines{QStringLiteral("शर्मा & Sons — Café ₹ ক্ষ க்ஷ"),
+                               QStringLiteral("Shop 7, Laxmi Road, पुणे 411030 — Café ₹"),
+                               QStringLiteral("કૃષ્ણ ಕೃಷ್ಣ"), QStringLiteral("Tea Towels AV Yard 7")};
+    for (const auto &[bill, names] : scripts) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const QString a = QString::fromUtf8(names[i]), b = QString::fromUtf8(names[(i + 1) % names.size()]);
+            const QString &n = figures[i % figures.size()];
+            for (const QString &line :
+                 {a + u' ' + b + u' ' + QString::fromUtf8(bill) + u' ' + n, n + u' ' + a + QStringLiteral(", ") + b,
+                  a + QStringLiteral("  ") + b + QStringLiteral(" Traders ") + n, QStringLiteral("Sharma ") + a + u' ' + n,
+                  u'(' + a + QStringLiteral(") ") + b + QStringLiteral(" — Café ₹")})
+                lines.push_back(line);
+        }
+    }
+    const auto same = [](const ShapedLine &split, const ShapedLine &whole) {
+        if (split.width64 != whole.width64 || split.height != whole.height || split.ascent != whole.ascent ||
+            split.descent != whole.descent || split.glyphs.size() != whole.glyphs.size() ||
+            split.clusters.size() != whole.clusters.size())
+            return false;
+        for (size_t g = 0; g < split.glyphs.size(); ++g) {
+            const ShapedLine::Glyph &a = split.glyphs[g], &b = whole.glyphs[g];
+            if (a.index != b.index || a.at != b.at || !(split.fonts[size_t(a.font)] == whole.fonts[size_t(b.font)]))
+                return false;
+        }
+        for (size_t c = 0; c < split.clusters.size(); ++c) {
+            const ShapedLine::Cluster &a = split.clusters[c], &b = whole.clusters[c];
+            if (a.text != b.text || a.first != b.first || a.last != b.last)
+                return false;
+        }
+        return true;
+    };
+    for (const double size : {9.0, 16.0}) {
+        LineShaper shaper(_font(TextStyle{.size = size}));
+        for (const QString &line : lines) {
+            SCOPED_TRACE(line.toStdString() + " at " + std::to_string(size));
+            const std::unique_ptr<ShapedLine> split = shaper.wordShaped(line);
+            const std::unique_ptr<ShapedLine> whole = shaper.lineShaped(line);
+            ASSERT_TRUE(split);
+            ASSERT_TRUE(whole);
+            EXPECT_TRUE(same(*split, *whole));
+            EXPECT_EQ(shaper.shaped(line)->glyphs.size(), whole->glyphs.size());
+        }
+        // One word, a mark after a space, right to left, another script: shaped whole.
+        for (const char *line : {"शर्मा", "शर्मा ं ट", "क ि", "शर्मा שלום", "Ελλάδα शर्मा"})
+            EXPECT_FALSE(shaper.wordShaped(QString::fromUtf8(line))) << line;
+    }
+}
+
 // A plain line is said to fit only in widths where QTextLayout keeps it one line, down to the 1/64 point, in upright
 // and italic styles; at its natural width (as a row gives a natural item) a line of figures fits.
 TEST(LineShaper, APlainLineFitsOnlyWhereQTextLayoutKeepsItOneLine)

@@ -37,20 +37,28 @@ const Script kScripts[] = {
     {"Malayalam", "മലയാളം സ്റ്റോഴ്സ്", "NotoSansMalayalamUI"},
 };
 
+// A ledger's table: date, particulars and an amount, a row for each of the texts.
+Table _table(const std::vector<QString> &particulars)
+{
+    Table t;
+    t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
+                 {QStringLiteral("Particulars"), Align::left, {}, 0, true},
+                 {QStringLiteral("Debit"), Align::right, {}, 0}};
+    t.style.header = TextStyle{.size = 9, .bold = true};
+    t.style.cell = TextStyle{.size = 9};
+    t.style.borderWidth = 0.5;
+    t.style.cellPadding = QMarginsF(5, 5, 5, 5);
+    for (const QString &text : particulars)
+        t.rows.push_back({QStringLiteral("05 May 2024"), text, QStringLiteral("1,200.00")});
+    return t;
+}
+
 // One page per name: the name as a bold heading and in a table cell beside plain Latin cells.
 FlowDocument _document(const std::vector<QString> &names)
 {
     FlowDocument doc;
     for (const QString &sample : names) {
-        Table t;
-        t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
-                     {QStringLiteral("Particulars"), Align::left, {}, 0, true},
-                     {QStringLiteral("Debit"), Align::right, {}, 0}};
-        t.style.header = TextStyle{.size = 9, .bold = true};
-        t.style.cell = TextStyle{.size = 9};
-        t.style.borderWidth = 0.5;
-        t.style.cellPadding = QMarginsF(5, 5, 5, 5);
-        t.rows = {{QStringLiteral("05 May 2024"), sample, QStringLiteral("1,200.00")}};
+        Table t = _table({sample});
         doc.blocks.push_back(pageBreak());
         doc.blocks.push_back(text(sample, TextStyle{.size = 16, .bold = true}));
         doc.blocks.push_back(gap(12));
@@ -250,6 +258,44 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
             EXPECT_GT(cell.yMin, words.front().yMax);
         }
     }
+}
+
+// Lines that mix fonts (Latin, the rupee sign's font and Indian scripts), as headings and in table rows, read back
+// whole and in reading order in every reader: poppler with and without -raw and -layout (-raw takes the text in
+// the order it is written), MuPDF and Ghostscript. Ghostscript also reads the Gujarati vowel sign placed under its
+// letter, which starts no line of its own.
+TEST(PdfScripts, LinesOfSeveralFontsReadWholeAndInOrder)
+{
+    const std::vector<QString> lines{QStringLiteral("शर्मा & Sons — Café ₹ ক্ষ க்ஷ"),
+                                     QStringLiteral("Shop 7, Laxmi Road, पुणे 411030 — Café ₹"),
+                                     QStringLiteral("કૃષ્ણ ಕೃಷ್ಣ ट्रेडर्स 12")};
+    FlowDocument doc;
+    for (const QString &line : lines)
+        doc.blocks.push_back(text(line, TextStyle{.size = 12}));
+    doc.blocks.push_back(table(_table(lines)));
+    const testsupport::PdfProbe probe(renderPdf(doc));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const auto flat = [](QString text) {
+        return text.normalized(QString::NormalizationForm_C).replace(spaces, QStringLiteral(" "));
+    };
+    const auto poppler = [&](const QStringList &options) {
+        return _run(QStringLiteral("pdftotext"), options + QStringList{probe.path(), QStringLiteral("-")}).second;
+    };
+    const std::vector<std::pair<const char *, QString>> readers{
+        {"pdftotext -raw", poppler({QStringLiteral("-raw")})},
+        {"pdftotext", poppler({})},
+        {"pdftotext -layout", poppler({QStringLiteral("-layout")})},
+        {"mutool", probe.mutoolText()},
+        {"gs", probe.ghostscriptText()}};
+    for (const auto &[reader, said] : readers) {
+        const QString read = flat(said);
+        for (const QString &line : lines)
+            EXPECT_EQ(read.count(line), 2) << reader << ": " << line.toStdString() << "\n" << said.toStdString();
+    }
+    // Content order: each table row reads date, particulars, amount.
+    const QString raw = flat(poppler({QStringLiteral("-raw")}));
+    for (const QString &line : lines)
+        EXPECT_TRUE(raw.contains(QStringLiteral("05 May 2024 ") + line + QStringLiteral(" 1,200.00"))) << raw.toStdString();
 }
 
 // Names in scripts that no installed font covers draw a filled box for each character (none vanishes from the
