@@ -241,6 +241,41 @@ private slots:
         QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
     }
 
+    // An amount the books' totals cannot hold is refused whole, in words that say it is too large: typed in a new
+    // entry, and kept in an entry another program wrote when it is saved again.
+    void anAmountTooLargeForTheTotalsIsSaidSo()
+    {
+        const QString tooLarge("Could not save: The amounts are too large for the books' totals.");
+        {
+            Books b;
+            auto *form = b.form();
+            _line(form, 0).choose("Rent");
+            _line(form, 1).choose("Cash in Hand");
+            QTest::keyClicks(_line(form, 0).debit(), "92233720368547758.07");
+            QTest::keyClicks(_line(form, 1).credit(), "92233720368547758.07");
+            QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
+            QTRY_COMPARE(b.bar->text(), tooLarge);
+            QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
+        }
+        int64_t leftOut = 0;
+        Books b([&](sql::Executor &ex) {
+            ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, 'Loan')", {kNow.toSecsSinceEpoch()});
+            leftOut = ex.lastInsertRowId();
+            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                       "(?1, (SELECT id FROM accounts WHERE code = '5100'), 1e20, 0), "
+                       "(?1, (SELECT id FROM accounts WHERE code = '1000'), 0, 1e20)",
+                       {leftOut});
+        });
+        auto *form = b.form(leftOut);
+        QCOMPARE(_line(form, 0).debit()->text(), QString("10,00,00,00,00,00,00,00,00,000.00"));
+        QTest::keyClicks(child<QLineEdit>(form, "narrationField"), " from the bank");
+        QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(b.bar->text(), tooLarge);
+        // Nothing was lost: the entry is as it was.
+        QCOMPARE(b.entries().size(), size_t(1));
+        QCOMPARE(b.entries().front().narration, std::optional<QString>("Loan"));
+    }
+
     void linesAreAddedAndRemoved()
     {
         Books b;
