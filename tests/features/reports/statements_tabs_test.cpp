@@ -456,7 +456,7 @@ private slots:
                          "it."));
         QCOMPARE(tab->leftOutNotice()->textFormat(), Qt::PlainText);
         if (!testsupport::screenshotDir().isEmpty())
-            testsupport::saveScreenshot(host.window.get(), "trial_balance_left_out.png");
+            testsupport::saveScreenshots(host.window.get(), "trial_balance_left_out");
 
         // The year before the entry: nothing of it is in these figures to begin with.
         host.dialogs.year = 2024;
