@@ -102,6 +102,21 @@ struct Books
     }
 };
 
+// A manual entry another program writes (rent against cash) with amounts the books' totals cannot hold; `id`
+// receives its id.
+std::function<void(sql::Executor &)> _writtenElsewhere(const char *narration, const QDateTime &date, int64_t &id)
+{
+    return [narration, date, &id](sql::Executor &ex) {
+        ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, ?)",
+                   {date.toSecsSinceEpoch(), QString::fromUtf8(narration)});
+        id = ex.lastInsertRowId();
+        ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                   "(?1, (SELECT id FROM accounts WHERE code = '5100'), 1e20, 0), "
+                   "(?1, (SELECT id FROM accounts WHERE code = '1000'), 0, 1e20)",
+                   {id});
+    };
+}
+
 // The widgets of one line card.
 struct Line
 {
@@ -258,14 +273,7 @@ private slots:
             QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
         }
         int64_t leftOut = 0;
-        Books b([&](sql::Executor &ex) {
-            ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, 'Loan')", {kNow.toSecsSinceEpoch()});
-            leftOut = ex.lastInsertRowId();
-            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
-                       "(?1, (SELECT id FROM accounts WHERE code = '5100'), 1e20, 0), "
-                       "(?1, (SELECT id FROM accounts WHERE code = '1000'), 0, 1e20)",
-                       {leftOut});
-        });
+        Books b(_writtenElsewhere("Loan", kNow, leftOut));
         auto *form = b.form(leftOut);
         QCOMPARE(_line(form, 0).debit()->text(), QString("10,00,00,00,00,00,00,00,00,000.00"));
         QTest::keyClicks(child<QLineEdit>(form, "narrationField"), " from the bank");
@@ -407,15 +415,7 @@ private slots:
     void anEntryLeftOutOfTheTotalsIsListedAndSaysSo()
     {
         int64_t leftOut = 0;
-        Books b([&](sql::Executor &ex) {
-            ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, 'Loan from elsewhere')",
-                       {kNow.addDays(-2).toSecsSinceEpoch()});
-            leftOut = ex.lastInsertRowId();
-            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
-                       "(?1, (SELECT id FROM accounts WHERE code = '5100'), 1e20, 0), "
-                       "(?1, (SELECT id FROM accounts WHERE code = '1000'), 0, 1e20)",
-                       {leftOut});
-        });
+        Books b(_writtenElsewhere("Loan from elsewhere", kNow.addDays(-2), leftOut));
         const int64_t cash = b.account("1000"), rent = b.account("5100");
         b.post(QString("Rent"), {_p(rent, 10, 0), _p(cash, 0, 10)});
         b.context.signIn("owner");
