@@ -83,10 +83,10 @@ const Patterns &_p()
 }
 
 using Rows = QList<QStringList>;
+using Columns = std::map<QString, qsizetype>;
 
 // What begins the problem of a figure or an item row refused as too large.
 const QString _leftOut = QStringLiteral("Left out — ");
-using Columns = std::map<QString, qsizetype>;
 
 QString _trim(const QString &text) { return trimImportText(text); }
 

@@ -50,11 +50,11 @@ struct CapturedBill
     std::vector<CapturedLine> lines{};
     // The text the fields were read from: a PDF's text, or each row's cells joined by " | ", rows by "\n".
     QString rawText{};
-    // What the review should point out, one sentence each, in the order met: a labelled figure or an item row
-    // whose amount is past kMaxAmount, which is not found or not among the lines ("Left out — Total: Amount too
-    // large: …", "Left out — Item row "Steel bolt": Amount too large: …"); and, last, a total that is not the
-    // taxable value and tax added up, kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added
-    // up (₹1,180.00)").
+    // What the review should point out, one sentence each: a labelled figure or an item row whose amount is past
+    // kMaxAmount, which is not found or not among the lines ("Left out — Total: Amount too large: …", "Left out —
+    // Item row "Steel bolt": Amount too large: …"), and a total that is not the taxable value and tax added up,
+    // kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added up (₹1,180.00)"); the figures'
+    // first, then the item rows', each in the order met.
     QStringList problems{};
 
     // How many of the seven fields have a value, whatever their confidence.
