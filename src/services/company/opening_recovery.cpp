@@ -91,7 +91,7 @@ QString _leftOutText(const std::vector<LeftOutOfTotals> &entries)
 {
     using ListedIn = LeftOutOfTotals::ListedIn;
     constexpr qsizetype named = 5;
-    QStringList names, screens;
+    QStringList screens;
     bool vouchers = false, journals = false;
     for (const ListedIn where : {ListedIn::dayBook, ListedIn::journalEntries, ListedIn::parties,
                                  ListedIn::chartOfAccounts}) {
