@@ -7,6 +7,7 @@
 #include "synthetic_books.h"
 
 #include "data/database/store/app_database.h"
+#include "data/database/reports/statement_jobs_worker.h"
 #include "data/database/reports/statement_queries_worker.h"
 #include "data/sql/column.h"
 
@@ -104,7 +105,7 @@ constexpr const char *kPlainStockBefore =
     "WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
     "JOIN vouchers v ON v.id = l.voucher_id WHERE v.status IS NOT 'cancelled' AND v.date < ? GROUP BY l.item_id";
 
-enum class Query { trialBalance, plainTrialBalance, profitAndLoss, plainProfitAndLoss, balanceSheet,
+enum class Query { trialBalance, trialBalanceTab, plainTrialBalance, profitAndLoss, plainProfitAndLoss, balanceSheet,
                    plainBalanceSheet, gstMonth, plainGstMonth, gstYear, plainGstYear, profitAndLossWithStock,
                    plainProfitAndLossWithStock, plainBalanceSheetWithStock };
 
@@ -121,6 +122,11 @@ double _run(Books &b, Query q)
         switch (q) {
         case Query::trialBalance:
             return double(trialBalance(ex, db, b.endOfBooks).size());
+        case Query::trialBalanceTab: {
+            // What the tab reads: the trial balance and the entries the totals leave out of it.
+            const TrialBalancePair pair = trialBalancePair(ex, db, std::nullopt, b.endOfBooks);
+            return double(pair.closing.size() + pair.leftOut.size());
+        }
         case Query::plainTrialBalance:
         case Query::plainBalanceSheet:
             return _plain(ex, kPlainBefore, {sql::toEpochSeconds(b.endOfBooks)});
@@ -190,6 +196,7 @@ void _register(const char *name, Query q)
 
 const bool kRegistered = [] {
     _register("TrialBalance", Query::trialBalance);
+    _register("TrialBalanceTab", Query::trialBalanceTab);
     _register("PlainTrialBalance", Query::plainTrialBalance);
     _register("ProfitAndLossYear", Query::profitAndLoss);
     _register("PlainProfitAndLossYear", Query::plainProfitAndLoss);

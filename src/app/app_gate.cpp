@@ -13,6 +13,7 @@
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/common/error_text.h"
+#include "features/common/message_bar.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
@@ -29,6 +30,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Long enough to read a sentence that names a file.
+constexpr int kNotKeptNoticeMs = 12000;
 
 std::optional<QString> _businessName(const SettingsMap &settings)
 {
@@ -70,6 +74,9 @@ AppGate::AppGate(CompanyScope &scope, QWidget *parent)
     connect(&rebuild, &RebuildProgress::changed, this, &AppGate::showRebuildProgress);
     showRebuildProgress(rebuild.percent());
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &AppGate::reroute);
+    // Said once the window has moved on to the home screen, which the sign-in has just opened.
+    connect(&m_scope.auth(), &auth::AuthService::signInNotKept, this,
+            [this](const QString &sentence) { showMessage(this, sentence, kNotKeptNoticeMs); });
     connect(&m_scope, &CompanyScope::settingsChanged, this, [this] {
         if (auto *login = dynamic_cast<LoginScreen *>(m_base.data()))
             login->setBusinessName(_businessName(m_scope.settings()));

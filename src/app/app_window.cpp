@@ -190,12 +190,12 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
     applyCompanyTheme(false);
     showHome();
     // Read after the opening, which makes the totals: amounts another program wrote past what they hold are left
-    // out of them, and their vouchers are named so that they can be corrected or deleted.
+    // out of them, and their entries are named with the screens that list them, to be corrected or deleted there.
     onResult(
-        vouchersLeftOutOfTotals(m_scope->database()), m_scope.get(),
-        [this](const QStringList &names) {
-            if (!names.isEmpty())
-                showMessage(this, amountsLeftOutNotice(names), kLeftOutNoticeMs);
+        entriesLeftOutOfTotals(m_scope->database()), m_scope.get(),
+        [this](const std::vector<LeftOutOfTotals> &entries) {
+            if (!entries.empty())
+                showMessage(this, amountsLeftOutNotice(entries), kLeftOutNoticeMs);
         },
         [](std::exception_ptr) {
             // A failed opening shows its own page; this notice has nothing to add to it.

@@ -238,7 +238,7 @@ TEST_F(ManualJournals, WatchFollowsWrites)
 {
     std::vector<std::vector<JournalEntry>> seen;
     QObject context;
-    auto handle = watchManualJournals(db(), &context, [&](const std::vector<JournalEntry> &e) { seen.push_back(e); });
+    auto handle = watchManualJournals(db(), &context, [&](const ManualJournalList &l) { seen.push_back(l.entries); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen.back().empty());
     const int64_t id = rentPaid();

@@ -3,6 +3,7 @@
 // two windows and another program on one file.
 #include "data/database/store/kept/kept_tables.h"
 
+#include "data/database/accounting/journal_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/settings_queries_worker.h"
 #include "data/database/store/kept/day_totals.h"
@@ -124,15 +125,7 @@ protected:
         });
     }
     // Runs `write` on a plain connection: another program that keeps nothing.
-    void writeElsewhere(const std::function<void(sql::Executor &)> &write)
-    {
-        t.db().close();
-        sql::Connection raw(t.path());
-        raw.runSync([&](sql::Executor &ex) {
-            ex.execute("PRAGMA foreign_keys = ON");
-            write(ex);
-        });
-    }
+    void writeElsewhere(const std::function<void(sql::Executor &)> &write) { t.writeElsewhere(write); }
 
     TempDatabase t;
     SyntheticBooks books;
@@ -344,6 +337,43 @@ TEST_F(KeptTables, AnAmountPastTheTotalsWrittenElsewhereIsLeftOutAndNamed)
         ex.execute("DELETE FROM journal_entries WHERE id = ?", {entry});
         expectKeptEqualBooks(ex, "deleting the entry");
         EXPECT_TRUE(amountsLeftOutOfTotals(ex).empty());
+    });
+}
+
+// Each entry left out is named where it can be reached: a manual entry as the journal list shows it (and marked
+// there), an opening balance by its party or account; a statement drawn up to a moment before an entry does not
+// name it.
+TEST_F(KeptTables, EntriesLeftOutAreNamedWhereTheyAreListed)
+{
+    std::vector<int64_t> entries;
+    QString party, account;
+    writeElsewhere([&](sql::Executor &ex) {
+        const int64_t cash = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
+        party = std::get<QString>(ex.scalar("SELECT name FROM parties WHERE id = ?", {books.partyIds.front()}));
+        account = std::get<QString>(ex.scalar("SELECT name FROM accounts WHERE id = ?", {cash}));
+        for (const auto &[date, link] : std::vector<std::pair<int64_t, std::string>>{
+                 {1750000000, "narration) VALUES (?, '  ')"},
+                 {1750000100, "narration) VALUES (?, 'Loan from bank')"},
+                 {1750000200, "party_opening_for) VALUES (?, " + std::to_string(books.partyIds.front()) + ")"},
+                 {1750000300, "account_opening_for) VALUES (?, " + std::to_string(cash) + ")"}}) {
+            ex.execute("INSERT INTO journal_entries (date, " + link, {date});
+            entries.push_back(ex.lastInsertRowId());
+            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?1, ?2, 1e20, 1e20)",
+                       {entries.back(), cash});
+        }
+    });
+    t.reopen();
+    t.sync([&](sql::Executor &ex) {
+        using ListedIn = LeftOutOfTotals::ListedIn;
+        EXPECT_EQ(entriesLeftOutOfTotals(ex),
+                  (std::vector<LeftOutOfTotals>{
+                      {entries[0], "Journal entry of 15 Jun 2025", ListedIn::journalEntries},
+                      {entries[1], "Journal entry \"Loan from bank\" of 15 Jun 2025", ListedIn::journalEntries},
+                      {entries[2], "Opening balance of " + party, ListedIn::parties},
+                      {entries[3], "Opening balance of " + account, ListedIn::chartOfAccounts}}));
+        EXPECT_EQ(manualJournalList(ex, t.db()).leftOutOfTotals, (std::vector<int64_t>{entries[0], entries[1]}));
+        EXPECT_TRUE(entriesLeftOutOfTotals(ex, sql::fromEpochSeconds(1750000000)).empty());
+        EXPECT_EQ(entriesLeftOutOfTotals(ex, sql::fromEpochSeconds(1750000101)).size(), 2u);
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/database/store/app_database.h"
+#include "data/sql/connection.h"
+#include "data/sql/executor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +38,19 @@ public:
         if (m_db)
             m_db->close();
         m_db = AppDatabase::open(m_path);
+    }
+    // Writes as another program would: with the company closed, through a connection of its own that has none of
+    // this program's triggers (foreign keys on). The next db() opens the file again, as a window does.
+    void writeElsewhere(const std::function<void(sql::Executor &)> &write)
+    {
+        if (m_db)
+            m_db->close();
+        m_db.reset();
+        sql::Connection raw(m_path);
+        raw.runSync([&](sql::Executor &ex) {
+            ex.execute("PRAGMA foreign_keys = ON");
+            write(ex);
+        });
     }
 
 private:

@@ -11,6 +11,13 @@
 
 #include <cctype>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace auth {
 
 namespace {
@@ -44,7 +51,7 @@ QString _keyPath(const QString &configDir) { return QDir(configDir).filePath(Dev
 std::optional<QByteArray> _readKey(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > _maxKeyFileBytes)
+    if (info.isSymLink() || !info.isFile() || info.size() > _maxKeyFileBytes)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
@@ -58,6 +65,47 @@ std::optional<QByteArray> _readKey(const QString &path)
     return key;
 }
 
+// Gives `from` the name `to` only when nothing holds that name, a link to nowhere included, and never writes
+// through a link there. (QFile::rename would copy the file's bytes to where such a link points when the rename
+// itself is refused.)
+bool _renameWithoutReplacing(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without that kind of rename: a second name for the file, which is refused when the name is
+    // taken, then the first name goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+#else
+    return QFile::rename(from, to);
+#endif
+}
+
+// Clears the key's name of what holds it and is no key. A folder is renamed aside under a free name, never
+// deleted: it may hold the user's own files. Anything else (a damaged file, a link, a device node) is removed as
+// a name only: a link goes without what it points at, a device node without its device. True when the name is
+// free.
+bool _setAside(const QString &path)
+{
+    const QFileInfo found(path);
+    if (!found.isSymLink() && found.isDir()) {
+        const QString aside = path + QStringLiteral(".set-aside");
+        QString free = aside;
+        for (int n = 2; QFileInfo(free).exists() || QFileInfo(free).isSymLink(); ++n)
+            free = aside + QLatin1Char('-') + QString::number(n);
+        return QDir().rename(path, free);
+    }
+    return QFile::remove(path) || !(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+}
+
 } // namespace
 
 std::optional<DeviceKey> DeviceKey::load(const QString &configDir)
@@ -67,12 +115,17 @@ std::optional<DeviceKey> DeviceKey::load(const QString &configDir)
     return std::nullopt;
 }
 
-std::optional<DeviceKey> DeviceKey::loadOrCreate(const QString &configDir)
+std::optional<DeviceKey> DeviceKey::loadOrCreate(const QString &configDir, QString *whyNot)
 {
     if (std::optional<DeviceKey> kept = load(configDir))
         return kept;
-    if (!QDir().mkpath(configDir))
+    const auto notKept = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
         return std::nullopt;
+    };
+    if (!QDir().mkpath(configDir) || !QFileInfo(configDir).isDir())
+        return notKept(QStringLiteral("the folder %1 could not be made").arg(QDir::toNativeSeparators(configDir)));
     const QString path = _keyPath(configDir);
     QByteArray key(kKeyBytes, '\0');
     QRandomGenerator::system()->generate(key.begin(), key.end());
@@ -80,25 +133,30 @@ std::optional<DeviceKey> DeviceKey::loadOrCreate(const QString &configDir)
     // only if no other window has done so meanwhile: a rename that does not replace, so both windows end up with
     // the same key.
     QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-    if (!written.open())
-        return std::nullopt;
-    if (!written.setPermissions(_ownerOnly) || written.write(key.toHex()) != kKeyBytes * 2 || !written.flush())
-        return std::nullopt;
+    if (!written.open() || !written.setPermissions(_ownerOnly) || written.write(key.toHex()) != kKeyBytes * 2 ||
+        !written.flush())
+        return notKept(QStringLiteral("the key could not be written in %1").arg(QDir::toNativeSeparators(configDir)));
     const QString staged = written.fileName();
     written.setAutoRemove(false);
     written.close();
-    if (QFile::rename(staged, path))
+    if (_renameWithoutReplacing(staged, path))
         return DeviceKey(key);
     std::optional<DeviceKey> theirs = load(configDir);
     if (!theirs) {
-        // What holds the key's name is no key: damaged, cut short, empty, or not a file. It is replaced; only a
-        // sign-in remembered with it is lost, and that could not be restored without it anyway.
-        QFile::remove(path);
-        if (QFile::rename(staged, path))
+        // What holds the key's name is no key: damaged, cut short, empty, a link, a device or a folder. It is
+        // replaced; only a sign-in remembered with it is lost, and that could not be restored without it anyway.
+        if (!_setAside(path)) {
+            QFile::remove(staged);
+            return notKept(QStringLiteral("%1 is not a key file and could not be moved aside")
+                               .arg(QDir::toNativeSeparators(path)));
+        }
+        if (_renameWithoutReplacing(staged, path))
             return DeviceKey(key);
         theirs = load(configDir);
     }
     QFile::remove(staged);
+    if (!theirs)
+        return notKept(QStringLiteral("the key could not be given its name in %1").arg(QDir::toNativeSeparators(configDir)));
     return theirs;
 }
 

@@ -1,5 +1,6 @@
 #include "core/import/supplier_bill_parser.h"
 
+#include "core/format/format.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
@@ -38,6 +39,10 @@ struct Patterns
     QRegularExpression taxableLabels =
         _pattern("taxable" BILL_WS "*(value|amount)?|sub" BILL_WS "*total|basic" BILL_WS "*(value|amount)", true);
     QRegularExpression taxLabels = _pattern("total" BILL_WS "*(gst|tax)|gst" BILL_WS "*amount|tax" BILL_WS "*amount", true);
+    // A total or a tax named by the bare word at the start of its line or cell ("Total: 1,180.00", "Tax | 180"):
+    // taken only when nothing else but its figure stands there, as "Total" also begins "Total Tax" and "Total Qty".
+    QRegularExpression bareTotal = _pattern("^" BILL_WS "*total(?:" BILL_WS "*(?:amount|value|payable|due))?\\b", true);
+    QRegularExpression bareTax = _pattern("^" BILL_WS "*tax\\b", true);
     QRegularExpression totalLabels =
         _pattern("grand" BILL_WS "*total|invoice" BILL_WS "*(value|total|amount)|net" BILL_WS "*(payable|amount)|amount" BILL_WS
                  "*payable|bill" BILL_WS "*(value|amount)|total" BILL_WS "*(amount|value)$",
@@ -79,6 +84,9 @@ const Patterns &_p()
 
 using Rows = QList<QStringList>;
 using Columns = std::map<QString, qsizetype>;
+
+// What begins the problem of a figure or an item row refused as too large.
+const QString _leftOut = QStringLiteral("Left out — ");
 
 QString _trim(const QString &text) { return trimImportText(text); }
 
@@ -281,12 +289,88 @@ std::vector<_Token> _numberTokens(const QString &text)
     return tokens;
 }
 
+// The stretches of a text that hold no figure of the bill: the dates it writes (those that read as dates), the
+// phone numbers after a phone label or a "+", and the account numbers after their label; in the text's order, none
+// overlapping another.
+std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
+{
+    static const QRegularExpression labelled(
+        QStringLiteral("\\b(?:(?:ph(?:one)?|mob(?:ile)?|tel(?:ephone)?|fax|cell|contact|whats\\s*app)\\b|"
+                       "(?:a/c|acct?|account)\\.?\\s*(?:(?:no|number)\\b|#))[^\\n\\d]{0,12}[\\d +\\-()/,]*|"
+                       "\\+\\d[\\d \\-()]{6,}"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (auto it = _p().date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (parseDateFlexible(m.captured(0)))
+            spans.emplace_back(m.capturedStart(), m.capturedEnd());
+    }
+    for (auto it = labelled.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.emplace_back(m.capturedStart(), m.capturedEnd());
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto &span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+bool _inside(const std::vector<std::pair<qsizetype, qsizetype>> &spans, const _Token &token)
+{
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const auto &span) { return span.first < token.end && token.start < span.second; });
+}
+
+// A number that names something rather than counting rupees: a phone number (after a "+"), or ten digits or more
+// with no grouping and no decimals (a phone, an account or a card number). Never an amount.
+bool _isIdentifier(const _Token &token)
+{
+    static const QRegularExpression longPlainDigits(QStringLiteral("^\\d{10,}$"));
+    return token.plusSigned || longPlainDigits.match(token.text).hasMatch();
+}
+
+// The one number of a text that holds nothing else but currency marks and separators ("Total: Rs. 1,180.00/-"):
+// a figure on its own beside its label.
+std::optional<_Token> _soleFigure(const QString &text)
+{
+    const std::vector<_Token> tokens = _numberTokens(text);
+    if (tokens.size() != 1)
+        return std::nullopt;
+    static const QRegularExpression rest(QStringLiteral("^(?:[\\s:=()./,\\-\\x{2013}\\x{2014}\\x{20B9}]|rs|inr)*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const _Token &only = tokens.front();
+    if (!rest.match(text.left(only.start) + QLatin1Char(' ') + text.mid(only.end)).hasMatch())
+        return std::nullopt;
+    return only;
+}
+
+// The last figure of a text that reads as an amount, passing over dates, phone and account numbers. A long run
+// of digits that stands alone there, past the largest amount, is read all the same, so that it is refused as too
+// large and said so rather than passed over in silence.
 std::optional<_Amount> _lastAmountIn(const QString &text)
 {
     const std::vector<_Token> tokens = _numberTokens(text);
-    for (auto t = tokens.rbegin(); t != tokens.rend(); ++t)
+    if (tokens.empty())
+        return std::nullopt;
+    const std::vector<std::pair<qsizetype, qsizetype>> notFigures = _notFigures(text);
+    for (auto t = tokens.rbegin(); t != tokens.rend(); ++t) {
+        if (_inside(notFigures, *t))
+            continue;
+        if (_isIdentifier(*t)) {
+            const std::optional<_Amount> a =
+                tokens.size() == 1 && !t->plusSigned && _soleFigure(text) ? _amountOf(t->text) : std::nullopt;
+            if (a && !isImportableAmount(a->value))
+                return a;
+            continue;
+        }
         if (std::optional<_Amount> a = _amountOf(t->text))
             return a;
+    }
     return std::nullopt;
 }
 
@@ -307,7 +391,7 @@ _Figure _highFigure(const _Amount &a)
 CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStringList &problems)
 {
     if (figure.field.value && !isImportableAmount(*figure.field.value)) {
-        problems << QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
+        problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
         return {};
     }
     return figure.field;
@@ -321,6 +405,8 @@ QString _withoutFirstMatch(QString text, const QRegularExpression &label)
     return text;
 }
 
+// A cell that holds only a number is that number, however it is written: a spreadsheet writes a number cell's
+// digits plainly, with no grouping, so the long digit runs passed over in text are amounts in a cell of their own.
 _Figure _labelledAmount(const Rows &rows, const QRegularExpression &label)
 {
     for (const QStringList &row : rows) {
@@ -335,6 +421,40 @@ _Figure _labelledAmount(const Rows &rows, const QRegularExpression &label)
             nothingLater = true;
             if (const std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(row[i], label)))
                 return _highFigure(*a);
+        }
+    }
+    return {};
+}
+
+// The text after a bare label when nothing but its figure (or nothing at all) follows it; none otherwise.
+std::optional<QString> _afterBareLabel(const QString &text, const QRegularExpression &bare)
+{
+    const QRegularExpressionMatch m = bare.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString rest = text.mid(m.capturedEnd());
+    static const QRegularExpression separatorsOnly(QStringLiteral("^[\\s:=\\-\\x{2013}\\x{2014}.]*$"));
+    if (!separatorsOnly.match(rest).hasMatch() && !_soleFigure(rest))
+        return std::nullopt;
+    return rest;
+}
+
+// A total or tax under its bare word in a sheet: a cell holding only the word (the figure in a later cell of the
+// row) or the word and its figure.
+_Figure _bareLabelledAmount(const Rows &rows, const QRegularExpression &bare)
+{
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            checkImportCancelled();
+            const std::optional<QString> rest = _afterBareLabel(row[i], bare);
+            if (!rest)
+                continue;
+            if (const std::optional<_Amount> a = _lastAmountIn(*rest))
+                return _highFigure(*a);
+            for (qsizetype j = i + 1; j < row.size(); ++j)
+                if (const std::optional<_Amount> a = _amountOf(row[j]))
+                    return _highFigure(*a);
+            break;
         }
     }
     return {};
@@ -364,6 +484,19 @@ CapturedField<QDate> _dateFromText(const QString &text)
     return {};
 }
 
+// A figure under a bare word in text: the first line that the word begins and only its figure follows.
+_Figure _bareAmountInText(const QStringList &lines, const QRegularExpression &bare)
+{
+    for (const QString &line : lines) {
+        const std::optional<QString> rest = _afterBareLabel(line, bare);
+        if (!rest)
+            continue;
+        if (const std::optional<_Amount> a = _lastAmountIn(*rest))
+            return _highFigure(*a);
+    }
+    return {};
+}
+
 _Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -378,46 +511,33 @@ _Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
     return {};
 }
 
-// The stretches of a text that hold no figure of the bill: the dates it writes (those that read as dates)
-// and the phone numbers after a phone label; in the text's order, none overlapping another.
-std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
+// The bill's total in text. A total labelled on its own line, with its figure on that line, is what the bill says:
+// first under the labels of a total ("Grand Total", "Net Amount", "Amount Payable"…), then under the bare word
+// ("Total: 1,180.00"). Only then may a label with nothing beside it take the figure of the line below it.
+_Figure _totalInText(const QStringList &lines)
 {
-    static const QRegularExpression phone(
-        QStringLiteral("\\b(?:ph(?:one)?|mob(?:ile)?|tel(?:ephone)?|fax|cell|contact|whats\\s*app)\\b[^\\n\\d]{0,12}"
-                       "[\\d +\\-()/,]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    for (auto it = _p().date.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (parseDateFlexible(m.captured(0)))
-            spans.emplace_back(m.capturedStart(), m.capturedEnd());
-    }
-    for (auto it = phone.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        spans.emplace_back(m.capturedStart(), m.capturedEnd());
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<qsizetype, qsizetype>> merged;
-    for (const auto &span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, span.second);
-        else
-            merged.push_back(span);
-    }
-    return merged;
+    const QRegularExpression &label = _p().totalLabels;
+    for (const QString &line : lines)
+        if (label.match(line).hasMatch())
+            if (const std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(line, label)))
+                return _highFigure(*a);
+    if (_Figure bare = _bareAmountInText(lines, _p().bareTotal); bare.field.found())
+        return bare;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (label.match(lines[i]).hasMatch())
+            if (const std::optional<_Amount> a = _lastAmountIn(lines[i + 1]))
+                return _highFigure(*a);
+    return {};
 }
 
 // Whether a whole number can be the bill's total by a guess: not a year (four plain digits from 1900 to 2100),
-// not a phone number (ten plain digits or more, or after a "+").
+// nor a phone or account number.
 bool _guessable(const _Token &token)
 {
-    if (token.plusSigned)
+    if (_isIdentifier(token))
         return false;
-    static const QRegularExpression plainDigits(QStringLiteral("^\\d+$"));
-    if (!plainDigits.match(token.text).hasMatch())
-        return true;
-    const int year = token.text.size() == 4 ? token.text.toInt() : 0;
-    return token.text.size() < 10 && !(year >= 1900 && year <= 2100);
+    static const QRegularExpression year(QStringLiteral("^(19\\d\\d|20\\d\\d|2100)$"));
+    return !year.match(token.text).hasMatch();
 }
 
 // The guess: the largest amount of 1000 or more among the text's whole numbers that can be a total and stand
@@ -543,7 +663,7 @@ std::optional<QString> _lineProblem(const CapturedLine &line, const std::optiona
                                     const std::optional<_Amount> &rate)
 {
     const auto problem = [&](const QString &tooLarge) {
-        return QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
+        return _leftOut + QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
     };
     for (const std::optional<_Amount> &a : {amount, rate}) {
         if (a && !isImportableAmount(a->value))
@@ -703,18 +823,29 @@ std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &
     return out;
 }
 
-// The bill's taxable value, tax and total from the amount figureOf(label) finds by each label; without a labelled
-// total, the largest amount the bill shows. A total past the limit, labelled or guessed, is refused and listed;
-// a refused labelled total is not replaced by a guess.
-template <class FigureOf, class Largest>
-void _readFigures(CapturedBill &bill, const FigureOf &figureOf, const Largest &largest)
+// The bill's taxable value, tax and total as found; without a total, the largest amount the bill shows. A figure
+// past the limit, labelled or guessed, is refused and listed; a refused labelled total is not replaced by a guess.
+// Where the bill gives its taxable value and tax, the total is checked against them: within a rupee of their sum
+// (a round-off) it is certain, however it was found; further off it is listed and stays a guess.
+template <class Largest>
+void _settleFigures(CapturedBill &bill, const _Figure &taxable, const _Figure &tax, const _Figure &total,
+                    const Largest &largest)
 {
-    bill.taxable = _withinLimit(figureOf(_p().taxableLabels), "Taxable value", bill.problems);
-    bill.tax = _withinLimit(figureOf(_p().taxLabels), "Tax", bill.problems);
-    const _Figure total = figureOf(_p().totalLabels);
+    bill.taxable = _withinLimit(taxable, "Taxable value", bill.problems);
+    bill.tax = _withinLimit(tax, "Tax", bill.problems);
     bill.total = _withinLimit(total, "Total", bill.problems);
     if (!total.field.found())
         bill.total = _withinLimit(largest(), "Total", bill.problems);
+    if (!bill.taxable.value || !bill.tax.value || !bill.total.value)
+        return;
+    const double sum = *bill.taxable.value + *bill.tax.value;
+    if (std::llabs(std::llround(*bill.total.value * 100.0) - std::llround(sum * 100.0)) <= 100) {
+        bill.total.confidence = Confidence::high;
+        return;
+    }
+    bill.total.confidence = Confidence::low;
+    bill.problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
+                         .arg(inr(*bill.total.value), inr(sum));
 }
 
 } // namespace
@@ -765,9 +896,13 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
     if (bill.supplierName.value)
         bill.supplierName.value = cutImportedText(*bill.supplierName.value, kMaxImportedName);
     bill.gstin = _gstinField(bill.rawText);
-    _readFigures(
-        bill, [&](const QRegularExpression &label) { return _labelledAmount(rows, label); },
-        [&] { return _largestAmount(rows); });
+    _Figure tax = _labelledAmount(rows, _p().taxLabels);
+    if (!tax.field.found())
+        tax = _bareLabelledAmount(rows, _p().bareTax);
+    _Figure total = _labelledAmount(rows, _p().totalLabels);
+    if (!total.field.found())
+        total = _bareLabelledAmount(rows, _p().bareTotal);
+    _settleFigures(bill, _labelledAmount(rows, _p().taxableLabels), tax, total, [&] { return _largestAmount(rows); });
     bill.lines = _linesFromRows(rows, bill.problems);
     return bill;
 }
@@ -783,9 +918,11 @@ CapturedBill captureFromText(const QString &text)
     bill.date = _dateFromText(text);
     bill.supplierName = _supplierFromText(lines);
     bill.gstin = _gstinField(text);
-    _readFigures(
-        bill, [&](const QRegularExpression &label) { return _amountNear(lines, label); },
-        [&] { return _largestAmountInText(text); });
+    _Figure tax = _amountNear(lines, _p().taxLabels);
+    if (!tax.field.found())
+        tax = _bareAmountInText(lines, _p().bareTax);
+    _settleFigures(bill, _amountNear(lines, _p().taxableLabels), tax, _totalInText(lines),
+                   [&] { return _largestAmountInText(text); });
     bill.lines = _linesFromText(lines, bill.problems);
     return bill;
 }

@@ -15,8 +15,9 @@
 // supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable value, tax and total,
 // each with how it was found, and the bill's item lines. Pure functions of their input; they never raise on
 // content. Labels and patterns are those of Indian GST invoices written in English. Amounts past kMaxAmount
-// are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit
-// hold at most kMaxImportedName characters, cut with "…" (import_limits.h).
+// are not taken (CapturedBill::problems says which); a number that names something (a phone or account number,
+// ten digits or more written without grouping or decimals) is never an amount; the supplier's name, an item's
+// description and unit hold at most kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.
 enum class Confidence
@@ -49,9 +50,11 @@ struct CapturedBill
     std::vector<CapturedLine> lines{};
     // The text the fields were read from: a PDF's text, or each row's cells joined by " | ", rows by "\n".
     QString rawText{};
-    // What was left out for a reason of its own, in the order it was met: a labelled figure or an item row
-    // whose amount is past kMaxAmount ("Total: Amount too large: …", "Item row "Steel bolt": Amount too
-    // large: …"); such a figure is not found and such a row is not among the lines.
+    // What the review should point out, one sentence each: a labelled figure or an item row whose amount is past
+    // kMaxAmount, which is not found or not among the lines ("Left out — Total: Amount too large: …", "Left out —
+    // Item row "Steel bolt": Amount too large: …"), and a total that is not the taxable value and tax added up,
+    // kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added up (₹1,180.00)"); the figures'
+    // first, then the item rows', each in the order met.
     QStringList problems{};
 
     // How many of the seven fields have a value, whatever their confidence.

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace {
 
 const QString _tipText = QStringLiteral(
@@ -78,8 +80,8 @@ void JournalEntriesScreen::watch()
 {
     m->watch = watchManualJournals(
         m->db, this,
-        [this](const std::vector<JournalEntry> &entries) {
-            showEntries(entries);
+        [this](const ManualJournalList &list) {
+            showEntries(list);
             showContent();
         },
         [this](std::exception_ptr error) { loadFailed(error); });
@@ -101,15 +103,20 @@ void JournalEntriesScreen::applyRights()
     m->addButton->setVisible(allowed());
 }
 
-void JournalEntriesScreen::showEntries(const std::vector<JournalEntry> &entries)
+void JournalEntriesScreen::showEntries(const ManualJournalList &list)
 {
+    const std::set<int64_t> leftOut(list.leftOutOfTotals.begin(), list.leftOutOfTotals.end());
     m->rows->showRows([&] {
-        for (const JournalEntry &entry : entries) {
+        for (const JournalEntry &entry : list.entries) {
             const QString narration = entry.narration.value_or(QString());
             QListWidgetItem *item =
                 m->rows->addItem(narration.trimmed().isEmpty() ? QStringLiteral("Journal entry") : narration, entry.id);
             item->setData(entryIdRole, QVariant::fromValue<qlonglong>(entry.id));
-            item->setData(subtitleRole, dmy(entry.date));
+            QString subtitle = dmy(entry.date);
+            // The entry the opening's notice names: another program wrote it with an amount the totals cannot hold.
+            if (leftOut.count(entry.id))
+                subtitle += kLeftOutText;
+            item->setData(subtitleRole, subtitle);
             item->setToolTip(item->text());
         }
     });

@@ -50,8 +50,19 @@ QString _fieldText(const sql::ValidationFailure &failure, const QString &caption
     return QStringLiteral("%1: not accepted").arg(caption);
 }
 
+// Whether a storage failure is the books' totals refusing an amount, in SQLite's words for a sum past 64 bits or
+// the kept totals' own, however it was carried (the data layer throws it typed, as sql::TotalTooLarge).
+bool _isTotalTooLarge(const sql::SqlError &error)
+{
+    const QString what = QString::fromUtf8(error.what());
+    return what.startsWith(QLatin1String("integer overflow")) ||
+           what.startsWith(QString::fromUtf8(sql::TotalTooLarge::kMessage));
+}
+
 QString _sqlText(const sql::SqlError &error)
 {
+    if (_isTotalTooLarge(error))
+        return QString::fromUtf8(sql::TotalTooLarge::kMessage);
     switch (openingFailureOfCode(error.code())) {
     case OpeningFailure::busy:
         return kBusyBooksText;

@@ -17,6 +17,7 @@
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/reports/window_step.h"
 #include "services/export/report_workbooks.h"
+#include "services/company/opening_recovery.h"
 #include "services/export/statement_pdf.h"
 
 #include <QButtonGroup>
@@ -55,6 +56,7 @@ struct TrialBalanceTab::Parts
     QPushButton *groupedView{};
     QToolButton *configure{};
     StatusCard *card{};
+    QLabel *leftOut{};
     PaintedTable *table{};
     QPointer<TrialBalanceDisplaySettingsSheet> sheet{};
 };
@@ -104,6 +106,11 @@ TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs
     pageLayout->setSpacing(8);
     m->card = new StatusCard(page);
     pageLayout->addWidget(m->card);
+    // An entry another program wrote with an amount the books' totals cannot hold is in none of these figures.
+    m->leftOut = plainLabel(QStringLiteral("leftOutNotice"), page, "warning");
+    m->leftOut->setWordWrap(true);
+    m->leftOut->hide();
+    pageLayout->addWidget(m->leftOut);
     m->table = new PaintedTable(QStringLiteral("trialBalanceTable"), page);
     m->table->setFrameShape(QFrame::StyledPanel);
     pageLayout->addWidget(m->table, 1);
@@ -159,11 +166,8 @@ void TrialBalanceTab::load()
 {
     // The opening balances are needed only by the transactions view; both come from one job then.
     const bool withOpening = !m->grouped && m->options.showTransactions;
-    QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, period().from, statementEnd())
-                    : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
-                          return TrialBalancePair{.opening = {}, .closing = rows};
-                      });
+    QFuture<TrialBalancePair> pair = trialBalancePair(
+        m_db, withOpening ? std::optional<QDateTime>(period().from) : std::nullopt, statementEnd());
     read(pair, [this](const TrialBalancePair &result) { render(result); });
 }
 
@@ -174,8 +178,11 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
         if (r.debit != 0 || r.credit != 0)
             closing.push_back(r);
     }
+    const QString leftOut = pair.leftOut.empty() ? QString() : amountsLeftOutOfFiguresNotice(pair.leftOut);
+    m->leftOut->setText(leftOut);
+    m->leftOut->setVisible(!leftOut.isEmpty());
     if (closing.empty()) {
-        showEmpty(QStringLiteral("Nothing posted yet"));
+        showEmpty(leftOut.isEmpty() ? QStringLiteral("Nothing posted yet") : leftOut);
         return;
     }
     PaiseSum debitSum, creditSum;
@@ -281,6 +288,10 @@ const TrialBalanceDisplayOptions &TrialBalanceTab::options() const
 StatusCard *TrialBalanceTab::statusCard() const
 {
     return m->card;
+}
+QLabel *TrialBalanceTab::leftOutNotice() const
+{
+    return m->leftOut;
 }
 PaintedTable *TrialBalanceTab::table() const
 {

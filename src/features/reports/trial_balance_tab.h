@@ -9,6 +9,7 @@
 #include <memory>
 
 class PaintedTable;
+class QLabel;
 class TrialBalanceDisplaySettingsSheet;
 class Workbook;
 struct TrialBalancePair;
@@ -27,6 +28,8 @@ public:
     void setGrouped(bool grouped);
     const TrialBalanceDisplayOptions &options() const;
     StatusCard *statusCard() const;
+    // The line under the card that names the entries the books' totals leave out; hidden when there is none.
+    QLabel *leftOutNotice() const;
     PaintedTable *table() const;
     PdfPrintButton *pdfButton() const;
     // Opens the "Configure" sheet (non-blocking) and returns it.

@@ -146,10 +146,7 @@ QString billFieldsFoundText(const CapturedBill &bill)
 
 QString billProblemsText(const CapturedBill &bill)
 {
-    QStringList lines;
-    for (const QString &problem : bill.problems)
-        lines << QStringLiteral("Left out — ") + problem;
-    return lines.join(QLatin1Char('\n'));
+    return bill.problems.join(QLatin1Char('\n'));
 }
 
 struct BillCaptureScreen::Parts

@@ -19,7 +19,8 @@ QString billTextShown(const QString &rawText);
 QString billLineSubtitle(const CapturedLine &line);
 // The line under the file card of a bill that was read: "3 field(s) found and 2 item row(s). Check them …".
 QString billFieldsFoundText(const CapturedBill &bill);
-// What was left out of a bill, one a line: "Left out — Total: Amount too large: …"; empty when nothing was.
+// The bill's problems, one a line ("Left out — Total: Amount too large: …", "Total: ₹1,250.00 is not the taxable
+// value and tax added up (₹1,180.00)"); empty when there is none.
 QString billProblemsText(const CapturedBill &bill);
 
 // "Read supplier bill": what was read from a supplier's bill, for the user to check before the purchase is

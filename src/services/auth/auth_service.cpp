@@ -25,9 +25,14 @@ struct AuthService::UserChange
     Kind kind = Kind::none;
     std::optional<AppUser> user{};
     int64_t userId = 0;
+    // A sign-in to be remembered that this computer could not keep: the sentence that says so.
+    std::optional<QString> notKept{};
 
     static UserChange none() { return {}; }
-    static UserChange signIn(AppUser u) { return {Kind::signIn, std::move(u), 0}; }
+    static UserChange signIn(AppUser u, std::optional<QString> notKept = std::nullopt)
+    {
+        return {Kind::signIn, std::move(u), 0, std::move(notKept)};
+    }
     static UserChange refreshIfSame(AppUser u) { return {Kind::refreshIfSame, std::move(u), 0}; }
     static UserChange signOutIfSame(int64_t id) { return {Kind::signOutIfSame, std::nullopt, id}; }
 };
@@ -41,18 +46,25 @@ QString _messageLastOwnerRole()
 
 QDateTime _sessionEnd(const QDateTime &now) { return now.addSecs(AuthService::kSessionSecs); }
 
-// Remembers `userId` for 30 days from `now` when asked and this computer's key can be kept (else nothing is
-// remembered), or forgets any remembered sign-in. Runs on the worker: the key is a small file.
-void _writeSession(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> userId, const QDateTime &now,
-                   const QString &keyFolder)
+// Remembers `userId` for 30 days from `now` when asked and this computer's key can be kept, or forgets any
+// remembered sign-in. A sign-in that was to be remembered and could not be is forgotten too, and the sentence
+// that tells the user so is returned. Runs on the worker: the key is a small file.
+std::optional<QString> _writeSession(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> userId,
+                                     const QDateTime &now, const QString &keyFolder)
 {
+    std::optional<QString> notKept;
     if (userId) {
-        if (const std::optional<DeviceKey> key = DeviceKey::loadOrCreate(keyFolder)) {
+        QString why;
+        if (const std::optional<DeviceKey> key = DeviceKey::loadOrCreate(keyFolder, &why)) {
             rememberSignIn(ex, db, *userId, _sessionEnd(now), *key);
-            return;
+            return std::nullopt;
         }
+        notKept = QStringLiteral("You are signed in, but this computer could not keep the sign-in: %1. Next time "
+                                 "you will be asked for your password.")
+                      .arg(why.isEmpty() ? QStringLiteral("its key could not be kept") : why);
     }
     forgetSignIn(ex, db);
+    return notKept;
 }
 
 QString _displayNameOr(const QString &displayName, const QString &username)
@@ -163,6 +175,8 @@ void AuthService::apply(const UserChange &change)
         break;
     case UserChange::Kind::signIn:
         m_currentUser.set(change.user);
+        if (change.notKept)
+            emit signInNotKept(*change.notKept);
         break;
     case UserChange::Kind::refreshIfSame:
         if (signedInId() == change.user->id)
@@ -195,8 +209,9 @@ QFuture<LoginResult> AuthService::signIn(const QString &username, const QString 
                     return _ready(Result{LoginResult::failed(LoginFailure::wrongPassword), UserChange::none()});
                 return db->run([db, user, remember, at = m_now(), keys = m_keyFolder](sql::Executor &ex) {
                     touchLastLogin(ex, *db, user.id, at);
-                    _writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, at, keys);
-                    return Result{LoginResult::success(user), UserChange::signIn(user)};
+                    std::optional<QString> notKept =
+                        _writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, at, keys);
+                    return Result{LoginResult::success(user), UserChange::signIn(user, std::move(notKept))};
                 });
             })
             .unwrap();
@@ -262,8 +277,8 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
                 const int64_t id = insertUser(ex, *db, row);
                 const AppUser inserted = *userById(ex, *db, id);
                 touchLastLogin(ex, *db, id, at);
-                _writeSession(ex, *db, id, at, keys);
-                return Result{std::nullopt, UserChange::signIn(inserted)};
+                std::optional<QString> notKept = _writeSession(ex, *db, id, at, keys);
+                return Result{std::nullopt, UserChange::signIn(inserted, std::move(notKept))};
             });
         });
     });

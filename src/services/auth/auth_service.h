@@ -81,6 +81,11 @@ public:
 
     struct UserChange;
 
+signals:
+    // A sign-in (or the first owner, who is always remembered) asked to be kept on this computer and could not
+    // be: the user is signed in all the same, and `sentence` says why the password will be asked for next time.
+    void signInNotKept(const QString &sentence);
+
 private:
     template <class T> QFuture<T> finish(QFuture<std::pair<T, UserChange>> work);
     void apply(const UserChange &change);

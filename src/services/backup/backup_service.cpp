@@ -181,15 +181,21 @@ void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupSer
 }
 
 // A temporary file that a copy or restore left: the hidden copies of the backups folder with their journals, by
-// the name only this program gives them, and the staged file of a restore beside the company's file.
+// the name only this program gives them, and the staged file of a restore beside the company's file. Earlier
+// versions named a copy ".<copy's name>.<1 to 8 hex digits>.partial", without the marker: those are taken by the
+// whole form, the copy's own name included (its kind, stamp and ".sqlite"), so that no user's file matches.
 bool _isLeftoverName(const QString &name, const QString &databaseName, bool inBackups)
 {
     static const QRegularExpression ourCopy(QStringLiteral(R"(^\..+%1[0-9a-f]{8}%2(%3)?$)")
                                                 .arg(QRegularExpression::escape(_partialMarker),
                                                      QRegularExpression::escape(_partialSuffix),
                                                      QRegularExpression::escape(_journalSuffix)));
+    static const QRegularExpression earlierCopy(
+        QStringLiteral(R"(^\.(auto|manual|before-restore)-\d{8}-\d{4}(\d{2}(-\d+)?)?%1\.[0-9a-f]{1,8}%2(%3)?$)")
+            .arg(QRegularExpression::escape(_extension), QRegularExpression::escape(_partialSuffix),
+                 QRegularExpression::escape(_journalSuffix)));
     if (inBackups)
-        return ourCopy.match(name).hasMatch();
+        return ourCopy.match(name).hasMatch() || earlierCopy.match(name).hasMatch();
     return name == databaseName + _restoringSuffix;
 }
 

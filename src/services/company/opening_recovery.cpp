@@ -72,16 +72,78 @@ OpeningFailure openingFailureOfCode(int code)
     }
 }
 
-QString amountsLeftOutNotice(const QStringList &names)
+namespace {
+
+// "A, B, C, D, E and 2 more"; "A and B"; "A".
+QString _namedList(const QStringList &items, qsizetype named)
 {
+    QStringList shown = items.mid(0, named);
+    if (items.size() > named)
+        return shown.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(items.size() - named);
+    if (shown.size() > 1)
+        return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.last();
+    return shown.join(QString());
+}
+
+// "Payment Out #3, Journal entry of 05 Dec 2026. Open them from the Day Book and Journal Entries to correct, cancel
+// or delete them."
+QString _leftOutText(const std::vector<LeftOutOfTotals> &entries)
+{
+    using ListedIn = LeftOutOfTotals::ListedIn;
     constexpr qsizetype named = 5;
-    QString list = names.mid(0, named).join(QStringLiteral(", "));
-    if (names.size() > named)
-        list += QStringLiteral(" and %1 more").arg(names.size() - named);
-    const bool one = names.size() == 1;
-    return QStringLiteral("Amounts too large for the books' totals are left out of them: %1. Open %2 from the Day "
-                          "Book to correct, cancel or delete %3.")
-        .arg(list, one ? QStringLiteral("it") : QStringLiteral("them"), one ? QStringLiteral("it") : QStringLiteral("them"));
+    QStringList screens;
+    bool vouchers = false, journals = false;
+    for (const ListedIn where : {ListedIn::dayBook, ListedIn::journalEntries, ListedIn::parties,
+                                 ListedIn::chartOfAccounts}) {
+        bool listed = false;
+        for (const LeftOutOfTotals &entry : entries)
+            listed = listed || entry.listedIn == where;
+        if (!listed)
+            continue;
+        switch (where) {
+        case ListedIn::dayBook:
+            screens << QStringLiteral("the Day Book");
+            vouchers = true;
+            break;
+        case ListedIn::journalEntries:
+            screens << QStringLiteral("Journal Entries");
+            journals = true;
+            break;
+        case ListedIn::parties:
+            screens << QStringLiteral("Parties");
+            break;
+        case ListedIn::chartOfAccounts:
+            screens << QStringLiteral("the Chart of Accounts");
+            break;
+        }
+    }
+    QStringList all;
+    for (const LeftOutOfTotals &entry : entries)
+        all << entry.name;
+    const bool one = entries.size() == 1;
+    const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+    // A voucher can be cancelled too; a manual entry only corrected or deleted; an opening balance only corrected.
+    const QString what = vouchers   ? QStringLiteral("correct, cancel or delete")
+                         : journals ? QStringLiteral("correct or delete")
+                                    : QStringLiteral("correct");
+    return QStringLiteral("%1. Open %2 from %3 to %4 %2.")
+        .arg(_namedList(all, named), them, _namedList(screens, screens.size()), what);
+}
+
+} // namespace
+
+QString amountsLeftOutNotice(const std::vector<LeftOutOfTotals> &entries)
+{
+    return QStringLiteral("Amounts too large for the books' totals are left out of them: ") + _leftOutText(entries);
+}
+
+QString amountsLeftOutOfFiguresNotice(const std::vector<LeftOutOfTotals> &entries)
+{
+    return (entries.size() == 1 ? QStringLiteral("An amount too large for the books' totals is left out of these "
+                                                 "figures: ")
+                                : QStringLiteral("Amounts too large for the books' totals are left out of these "
+                                                 "figures: ")) +
+           _leftOutText(entries);
 }
 
 OpeningRecovery::OpeningRecovery(CompanyManager &manager, CompanyInfo company)

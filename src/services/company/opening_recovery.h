@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/company/company_info.h"
+#include "data/database/accounting/journal_queries.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 class CompanyManager;
 
@@ -30,8 +32,11 @@ std::exception_ptr unwrappedFailure(std::exception_ptr error);
 OpeningFailure openingFailureOfCode(int code);
 
 // The notice of an opening whose books hold amounts too large for their totals (another program wrote them):
-// the totals leave them out, and `names` are their vouchers ("Payment Out #3"), the first few of them named.
-QString amountsLeftOutNotice(const QStringList &names);
+// the totals leave them out. It names the first few of their entries ("Payment Out #3", "Journal entry "Loan" of
+// 05 Dec 2026") and the screens that list them, where they are corrected or deleted.
+QString amountsLeftOutNotice(const std::vector<LeftOutOfTotals> &entries);
+// The same notice under a statement whose figures leave such entries out ("… are left out of these figures: …").
+QString amountsLeftOutOfFiguresNotice(const std::vector<LeftOutOfTotals> &entries);
 
 // What the page of a company that did not open says and offers.
 struct OpeningRecoveryPage

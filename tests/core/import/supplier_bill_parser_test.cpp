@@ -142,6 +142,7 @@ TEST(SupplierBill, ItemLinesFromText)
 TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
 {
     const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    const QString leftOut = QString::fromUtf8("Left out — ");
     const QString name(kMaxImportedName + 80, u'S');
     const QString cutName = name.left(kMaxImportedName - 1) + QChar(0x2026);
 
@@ -162,9 +163,10 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
     EXPECT_FALSE(sheets.total.found()); // refused, and no guess takes its place
     EXPECT_EQ(sheets.lines, (std::vector<CapturedLine>{{"Bolt", 1, "NOS", kMaxAmount, 0}, {cutName, 3, cutName, 5, 0}}));
     EXPECT_EQ(sheets.problems,
-              QStringList({"Total: Amount too large: 10,00,00,00,000.01" + limit,
-                           "Item row \"Nut\": Amount too large: 20,00,00,00,000.00" + limit,
-                           QString::fromUtf8("Item row \"Shim\": Amount too large: ₹20,00,00,00,000.00") + limit}));
+              QStringList({leftOut + "Total: Amount too large: 10,00,00,00,000.01" + limit,
+                           leftOut + "Item row \"Nut\": Amount too large: 20,00,00,00,000.00" + limit,
+                           leftOut + QString::fromUtf8("Item row \"Shim\": Amount too large: ₹20,00,00,00,000.00") +
+                               limit}));
 
     // A PDF's text the same way.
     const CapturedBill text = captureFromText("Tax Invoice\n" + name + "\nGrand Total 999999999999999999.00\n"
@@ -175,14 +177,16 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
     EXPECT_EQ(text.supplierName, (CapturedField<QString>{cutName, Confidence::low}));
     EXPECT_FALSE(text.total.found());
     EXPECT_EQ(text.lines, (std::vector<CapturedLine>{{"Steel bolt", 10, "", 12.5, 18}, {"Nut", 5, "", 2, 0}}));
-    EXPECT_EQ(text.problems, QStringList({"Total: Amount too large: 999999999999999999.00" + limit,
-                                          "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
+    EXPECT_EQ(text.problems, QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
+                                          leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" +
+                                              limit}));
 }
 
 TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrAGstin)
 {
     const auto tooLarge = [](const char *figure, const char *written) {
-        return QString::fromUtf8(figure) + QStringLiteral(": ") + amountTooLargeText(QString::fromUtf8(written));
+        return QString::fromUtf8("Left out — ") + QString::fromUtf8(figure) + QStringLiteral(": ") +
+               amountTooLargeText(QString::fromUtf8(written));
     };
     const CapturedField<double> none{};
     const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
@@ -199,7 +203,7 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
     const Case cases[] = {
         {"labelled total of 20 digits", QString("Invoice Total: 99999999999999999999.00\nInvoice Date 15/03/2026"), none,
          none, {tooLarge("Total", "99999999999999999999.00")}},
-        {"unlabelled total of 20 digits: the guess is refused", QString("Total: 99999999999999999999.00\nDated 15/03/2026"),
+        {"bare total of 20 digits", QString("Total: 99999999999999999999.00\nDated 15/03/2026"),
          none, none, {tooLarge("Total", "99999999999999999999.00")}},
         {"taxable value of 20 digits", QString("Taxable Value: 12345678901234567890.00\nGrand Total Rs.2,360.00"), none,
          highAmount(2360), {tooLarge("Taxable value", "12345678901234567890.00")}},
@@ -212,7 +216,8 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
                  "2. Nut 5 2.00 10.00"),
          none, none,
          {tooLarge("Total", "99999999999999999999.00"),
-          "Item row \"Gold bar\": " + amountTooLargeText(QString("99999999999999999999.00"))},
+          QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
+              amountTooLargeText(QString("99999999999999999999.00"))},
          {{"Nut", 5, "", 2, 0}}},
         {"guess passes over dates, years, phones and GSTIN digits",
          QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
@@ -236,6 +241,73 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
         EXPECT_EQ(bill.total, c.total) << c.name;
         EXPECT_EQ(bill.problems, c.problems) << c.name;
         EXPECT_EQ(bill.lines, c.lines) << c.name;
+    }
+}
+
+// The bill's own total: a total labelled on its own line wins over a figure taken from the line below a label;
+// phone and account numbers and long bare digit runs are never amounts; the total is checked against the taxable
+// value and tax; and every figure refused as too large is listed, whatever wrote it.
+TEST(SupplierBill, TheBillsOwnTotalWinsAndIsCheckedAgainstTaxableAndTax)
+{
+    const QStringList head = {"ACME Traders", "GSTIN: 27AAAPL1234C1Z5", "Phone: +91 98765 43210", "Invoice No: A-17",
+                              "Date: 05/12/2026", "Taxable Value: 1,000.00", "Total Tax: 180.00"};
+    const auto high = [](double v) { return CapturedField<double>{v, Confidence::high}; };
+    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
+    const auto notSum = [](const char *total) {
+        return QString::fromUtf8("Total: %1 is not the taxable value and tax added up (₹1,180.00)").arg(total);
+    };
+    const QString tooLarge = QString::fromUtf8("Left out — Tax: ") + amountTooLargeText(QString("99999999999999999999"));
+    struct Case
+    {
+        const char *name;
+        QStringList tail;
+        CapturedField<double> tax;
+        CapturedField<double> total;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"a phone number below 'Amount payable'",
+         {"Total: 1,180.00", "Amount payable at counter", "Call 9876543210 for support"}, high(180), high(1180), {}},
+        {"the labelled total alone", {"Total: 1,180.00"}, high(180), high(1180), {}},
+        {"no labelled total: the guess is checked",
+         {"Amount payable at counter", "Call 9876543210 for support"}, high(180), low(1000),
+         {notSum("₹1,000.00")}},
+        {"an account number beside 'Amount payable'",
+         {"Total: 1,180.00", "Amount payable to A/c No. 123456789"}, high(180), high(1180), {}},
+        {"a phone beside 'Amount payable'",
+         {"Total Rs. 1,180.00/-", "Amount payable: call +91 98765 43210"}, high(180), high(1180), {}},
+        {"a total that is not the sum", {"Total: 1,250.00"}, high(180), low(1250), {notSum("₹1,250.00")}},
+        {"a round-off within a rupee", {"Round off: -0.40", "Grand Total: 1,179.60"}, high(180), high(1179.6), {}},
+        {"a bare total of ten digits names something", {"Total: 9876543210"}, high(180), low(1000),
+         {notSum("₹1,000.00")}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = captureFromText((head + c.tail).join('\n'));
+        EXPECT_EQ(bill.taxable, high(1000)) << c.name;
+        EXPECT_EQ(bill.tax, c.tax) << c.name;
+        EXPECT_EQ(bill.total, c.total) << c.name;
+        EXPECT_EQ(bill.problems, c.problems) << c.name;
+    }
+    EXPECT_EQ(captureFromText(head.join('\n')).date, (CapturedField<QDate>{QDate(2026, 12, 5), Confidence::high}));
+
+    // A tax under its bare word, in text and in a sheet; past the limit it is listed.
+    EXPECT_EQ(captureFromText("Tax: 180.00\nTotal 1,180.00").tax, high(180));
+    EXPECT_EQ(captureFromSheets(sheet({{"Taxable Value", "1000"}, {"Tax", "180"}, {"Total", "1180"}})).total, high(1180));
+    const CapturedBill tax = captureFromText("ACME Traders\nTax: 99999999999999999999\nGrand Total 1,180.00");
+    EXPECT_FALSE(tax.tax.found());
+    EXPECT_EQ(tax.total, high(1180));
+    EXPECT_EQ(tax.problems, QStringList{tooLarge});
+
+    // A workbook's number cell beside "Total", as the spreadsheet programs write 1.18e15.
+    for (const QByteArray &written : {QByteArray("1.18E+15"), QByteArray("1180000000000000")}) {
+        const QByteArray xlsx = makeXlsx({{"xl/worksheets/sheet1.xml",
+                                           sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Total</t></is></c>"
+                                                    "<c r=\"B1\"><v>" + written + "</v></c></row>")}});
+        const CapturedBill bill = readBill(ImportFile{xlsx, "bill.xlsx"}).bill;
+        EXPECT_FALSE(bill.total.found()) << written.constData();
+        EXPECT_EQ(bill.problems, QStringList{QString::fromUtf8("Left out — Total: ") +
+                                             amountTooLargeText(QString::fromLatin1(written))})
+            << written.constData();
     }
 }
 

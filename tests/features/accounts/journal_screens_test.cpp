@@ -45,13 +45,20 @@ Posting _p(int64_t account, double dr, double cr, std::optional<QString> note = 
 struct Books
 {
     testsupport::TempDatabase temp;
+    // What another program wrote before this window opened the company (whose opening then makes the totals).
+    bool writtenElsewhere;
     testsupport::TestCompanyContext context{temp.db(), kNow};
     QWidget window;
     QVBoxLayout *layout = new QVBoxLayout(&window);
     MessageBar *bar = new MessageBar(&window);
     int closed = 0;
 
-    Books()
+    explicit Books(const std::function<void(sql::Executor &)> &elsewhere = {})
+        : writtenElsewhere(elsewhere && [&] {
+              temp.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, temp.db()); });
+              temp.writeElsewhere(elsewhere);
+              return true;
+          }())
     {
         bar->setObjectName(QStringLiteral("messageBar"));
         temp.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, temp.db()); });
@@ -94,6 +101,21 @@ struct Books
         return temp.sync([&](sql::Executor &ex) { return postManualJournal(ex, db(), date, narration, postings); });
     }
 };
+
+// A manual entry another program writes (rent against cash) with amounts the books' totals cannot hold; `id`
+// receives its id.
+std::function<void(sql::Executor &)> _writtenElsewhere(const char *narration, const QDateTime &date, int64_t &id)
+{
+    return [narration, date, &id](sql::Executor &ex) {
+        ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, ?)",
+                   {date.toSecsSinceEpoch(), QString::fromUtf8(narration)});
+        id = ex.lastInsertRowId();
+        ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                   "(?1, (SELECT id FROM accounts WHERE code = '5100'), 1e20, 0), "
+                   "(?1, (SELECT id FROM accounts WHERE code = '1000'), 0, 1e20)",
+                   {id});
+    };
+}
 
 // The widgets of one line card.
 struct Line
@@ -234,6 +256,34 @@ private slots:
         QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
     }
 
+    // An amount the books' totals cannot hold is refused whole, in words that say it is too large: typed in a new
+    // entry, and kept in an entry another program wrote when it is saved again.
+    void anAmountTooLargeForTheTotalsIsSaidSo()
+    {
+        const QString tooLarge("Could not save: The amounts are too large for the books' totals.");
+        {
+            Books b;
+            auto *form = b.form();
+            _line(form, 0).choose("Rent");
+            _line(form, 1).choose("Cash in Hand");
+            QTest::keyClicks(_line(form, 0).debit(), "92233720368547758.07");
+            QTest::keyClicks(_line(form, 1).credit(), "92233720368547758.07");
+            QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
+            QTRY_COMPARE(b.bar->text(), tooLarge);
+            QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
+        }
+        int64_t leftOut = 0;
+        Books b(_writtenElsewhere("Loan", kNow, leftOut));
+        auto *form = b.form(leftOut);
+        QCOMPARE(_line(form, 0).debit()->text(), QString("10,00,00,00,00,00,00,00,00,000.00"));
+        QTest::keyClicks(child<QLineEdit>(form, "narrationField"), " from the bank");
+        QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(b.bar->text(), tooLarge);
+        // Nothing was lost: the entry is as it was.
+        QCOMPARE(b.entries().size(), size_t(1));
+        QCOMPARE(b.entries().front().narration, std::optional<QString>("Loan"));
+    }
+
     void linesAreAddedAndRemoved()
     {
         Books b;
@@ -357,6 +407,39 @@ private slots:
 
         b.temp.sync([&](sql::Executor &ex) { deleteManualJournal(ex, b.db(), named); });
         QTRY_COMPARE(list->count(), 1);
+    }
+
+    // An entry another program wrote with an amount the books' totals cannot hold is the one the opening names
+    // ("Open it from Journal Entries"): the list shows it, says after its date that the totals leave it out, and
+    // opens it to be corrected or deleted.
+    void anEntryLeftOutOfTheTotalsIsListedAndSaysSo()
+    {
+        int64_t leftOut = 0;
+        Books b(_writtenElsewhere("Loan from elsewhere", kNow.addDays(-2), leftOut));
+        const int64_t cash = b.account("1000"), rent = b.account("5100");
+        b.post(QString("Rent"), {_p(rent, 10, 0), _p(cash, 0, 10)});
+        b.context.signIn("owner");
+        std::vector<std::optional<int64_t>> opened;
+        JournalEntriesScreen::Actions actions;
+        actions.openForm = [&](std::optional<int64_t> id) { opened.push_back(id); };
+        auto *screen = b.show(new JournalEntriesScreen(b.context, actions));
+        QListWidget *list = screen->list();
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->data(JournalEntriesScreen::subtitleRole).toString(), QString("14 Jun 2025"));
+        QCOMPARE(list->item(1)->text(), QString("Loan from elsewhere"));
+        QCOMPARE(list->item(1)->data(JournalEntriesScreen::subtitleRole).toString(),
+                 QString("12 Jun 2025 · Left out of the totals: amount too large"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(opened, (std::vector<std::optional<int64_t>>{leftOut}));
+        if (!testsupport::screenshotDir().isEmpty())
+            testsupport::saveScreenshots(&b.window, "journal_entries_left_out");
+
+        // Deleted from its form, it is gone from the list and from what the totals leave out.
+        auto *form = b.form(leftOut);
+        QTimer::singleShot(0, [] { qobject_cast<ConfirmDialog *>(QApplication::activeModalWidget())->accept(); });
+        QTest::mouseClick(child<QToolButton>(form, "deleteButton"), Qt::LeftButton);
+        QTRY_COMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->data(JournalEntriesScreen::subtitleRole).toString(), QString("14 Jun 2025"));
     }
 
     void aTransferOpensOnCashToBankAndSaves()

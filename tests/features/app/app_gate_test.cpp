@@ -3,6 +3,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/auth/device_key.h"
+#include "core/auth/password.h"
 #include "data/database/auth/auth_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/settings_queries_worker.h"
@@ -14,6 +15,7 @@
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/backup/backup_screen.h"
+#include "features/common/message_bar.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service_worker.h"
 #include "services/auth/current_user.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -351,6 +354,47 @@ private slots:
 
         QCOMPARE(_openedRoute(desk, company), AppGate::Route::home);
         QCOMPARE(_openedRoute(desk, byHand), AppGate::Route::signIn);
+    }
+
+    // "Keep me signed in" on a computer that cannot keep the sign-in (its configuration folder's name is held by a
+    // file) still signs in, and the window says so in words once it is home.
+    void aSignInThisComputerCannotKeepIsSaidOnTheHomeScreen()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        {
+            auto db = AppDatabase::open(company.dbPath);
+            db->runSync([&](sql::Executor &ex) {
+                UsersChanges owner = UsersChanges::insert("ravi", "Ravi", auth::hashPassword("secret1", 10));
+                owner.role = QString("owner");
+                db->users().insert(ex, owner);
+            });
+            db->close();
+        }
+        QTemporaryDir otherHome;
+        const auto restoreConfig = qScopeGuard([config = qgetenv("XDG_CONFIG_HOME")] {
+            qputenv("XDG_CONFIG_HOME", config);
+        });
+        qputenv("XDG_CONFIG_HOME", otherHome.path().toLocal8Bit());
+        const QString keyFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QVERIFY(QDir().mkpath(QFileInfo(keyFolder).path()));
+        QFile inTheWay(keyFolder);
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+
+        auto window = desk.start();
+        QTRY_VERIFY(_showsPlain<LoginScreen>(*window));
+        QWidget *login = _gatePage(*window);
+        QTest::keyClicks(_child<QLineEdit>(login, "userIdField"), "ravi");
+        QTest::keyClicks(_child<QLineEdit>(login, "passwordField"), "secret1");
+        QVERIFY(_child<QCheckBox>(login, "keepSignedInCheck")->isChecked());
+        QTest::mouseClick(_child<QPushButton>(login, "signInButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_shows<DashboardScreen>(*window), 20000);
+        QTRY_COMPARE(_child<MessageBar>(window.get(), "messageBar")->text(),
+                     QString("You are signed in, but this computer could not keep the sign-in: the folder %1 could "
+                             "not be made. Next time you will be asked for your password.")
+                         .arg(QDir::toNativeSeparators(keyFolder)));
     }
 
     // Opening the company first clears what copies and restores killed part-way left behind. A daily copy that

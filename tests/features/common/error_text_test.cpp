@@ -105,6 +105,14 @@ private slots:
              "The amounts are too large for the books' totals."},
             {"total refused by the kept totals", thrown(SQLITE_CONSTRAINT_TRIGGER, sql::TotalTooLarge::kMessage),
              "The amounts are too large for the books' totals."},
+            // The same refusals carried as a plain storage error, by the statement's own rule: never "The books'
+            // rules refused this change.".
+            {"kept total refused, untyped",
+             std::make_exception_ptr(sql::SqlError(SQLITE_CONSTRAINT_TRIGGER, sql::TotalTooLarge::kMessage,
+                                                   "INSERT INTO \"journal_lines\" (debit) VALUES (?)")),
+             "The amounts are too large for the books' totals."},
+            {"sum past 64 bits, untyped", std::make_exception_ptr(sql::SqlError(SQLITE_ERROR, "integer overflow")),
+             "The amounts are too large for the books' totals."},
             {"write refused", std::make_exception_ptr(sql::WriteRefused(kKeptTablesMissing)),
              QString::fromUtf8(kKeptTablesMissing)},
             {"busy", thrown(SQLITE_BUSY_SNAPSHOT, "database is locked"),

@@ -496,6 +496,11 @@ private slots:
                   "INSERT INTO journal_entries (date, voucher_id) VALUES (1750000000, last_insert_rowid());"
                   "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
                   "(last_insert_rowid(), (SELECT MIN(id) FROM accounts), 1e20, 0),"
+                  "((SELECT MAX(id) FROM journal_entries), (SELECT MAX(id) FROM accounts), 0, 1e20);"
+                  // A manual entry, which no voucher lists: its notice points at Journal Entries.
+                  "INSERT INTO journal_entries (date) VALUES (1750000000);"
+                  "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                  "(last_insert_rowid(), (SELECT MIN(id) FROM accounts), 1e20, 0),"
                   "((SELECT MAX(id) FROM journal_entries), (SELECT MAX(id) FROM accounts), 0, 1e20);");
         {
             AppWindow window(one.manager, one.launcher);
@@ -503,8 +508,10 @@ private slots:
             window.launchCompany(one.company);
             QTRY_VERIFY(window.findChild<FirstRunScreen *>());
             QTRY_VERIFY(window.messageBar()->text().contains("Payment Out #3"));
-            QVERIFY2(window.messageBar()->text().startsWith("Amounts too large for the books' totals are left out"),
-                     qPrintable(window.messageBar()->text()));
+            QCOMPARE(window.messageBar()->text(),
+                     QString("Amounts too large for the books' totals are left out of them: Payment Out #3 and Journal "
+                             "entry of 15 Jun 2025. Open them from the Day Book and Journal Entries to correct, cancel "
+                             "or delete them."));
         }
 
         // Amounts each within the limit whose day's total is past it: no opening can add them up.

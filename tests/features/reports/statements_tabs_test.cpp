@@ -428,6 +428,44 @@ private slots:
         }
     }
 
+    // An entry another program wrote with an amount the books' totals cannot hold is in none of the figures: the
+    // trial balance says so under its card, naming the entry and where to open it, for every period that ends
+    // after the entry and for none that ends before it.
+    void trialBalanceSaysWhatTheTotalsLeaveOut()
+    {
+        Books books;
+        const int64_t till = books.account("A100", "Till", "asset");
+        const int64_t capital = books.account("C100", "Owner Capital", "equity");
+        books.entry(at(2025, 3, 10), {{till, 1000, 0}, {capital, 0, 1000}});
+        books.temp.writeElsewhere([&](sql::Executor &ex) {
+            ex.execute("INSERT INTO journal_entries (date, narration) VALUES (?, 'Loan from elsewhere')",
+                       {at(2025, 6, 1).toSecsSinceEpoch()});
+            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?1, ?2, 1e20, 0), "
+                       "(?1, ?3, 0, 1e20)",
+                       {ex.lastInsertRowId(), till, capital});
+        });
+        Host<TrialBalanceTab> host(books);
+        host.open();
+        QVERIFY(host.loaded());
+        TrialBalanceTab *tab = host.tab;
+        QCOMPARE(tab->statusCard()->title(), QString("Books balance"));
+        QVERIFY(tab->leftOutNotice()->isVisible());
+        QCOMPARE(tab->leftOutNotice()->text(),
+                 QString("An amount too large for the books' totals is left out of these figures: Journal entry "
+                         "\"Loan from elsewhere\" of 01 Jun 2025. Open it from Journal Entries to correct or delete "
+                         "it."));
+        QCOMPARE(tab->leftOutNotice()->textFormat(), Qt::PlainText);
+        if (!testsupport::screenshotDir().isEmpty())
+            testsupport::saveScreenshots(host.window.get(), "trial_balance_left_out");
+
+        // The year before the entry: nothing of it is in these figures to begin with.
+        host.dialogs.year = 2024;
+        QTest::mouseClick(child<QPushButton>(tab, "fyButton"), Qt::LeftButton);
+        QVERIFY(host.loaded());
+        QCOMPARE(rowsNamed(tab->table(), {"Till"}), QList<QStringList>({{"Till", "₹1,000.00", ""}}));
+        QVERIFY(!tab->leftOutNotice()->isVisible());
+    }
+
     void profitAndLossStatementAndCards()
     {
         Books books;

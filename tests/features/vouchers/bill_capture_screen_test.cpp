@@ -133,13 +133,12 @@ private slots:
         }
         CapturedBill bill = readBill();
         const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
-        bill.problems = {"Total: Amount too large: 999999999999999999.00" + limit,
-                         "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit};
+        bill.problems = {QString::fromUtf8("Left out — Total: Amount too large: 999999999999999999.00") + limit,
+                         QString::fromUtf8("Left out — Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00") +
+                             limit,
+                         QString::fromUtf8("Total: ₹1,250.00 is not the taxable value and tax added up (₹1,180.00)")};
         Review r(bill);
-        QCOMPARE(r.find<QLabel>("billCaptureProblems")->text(),
-                 QString::fromUtf8("Left out — Total: Amount too large: 999999999999999999.00") + limit +
-                     QString::fromUtf8("\nLeft out — Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00") +
-                     limit);
+        QCOMPARE(r.find<QLabel>("billCaptureProblems")->text(), bill.problems.join('\n'));
         QCOMPARE(r.find<QLabel>("billCaptureProblems")->textFormat(), Qt::PlainText);
     }
 
@@ -306,8 +305,10 @@ private slots:
                                           "for water mains and fire lines, IS 1239 Part 1, 50 mm nominal bo") +
                                       QChar(0x2026),
                                   4, "NOS", 1150, 18});
-            bill.problems = {QString::fromUtf8("Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00 "
-                                               "(₹10,00,00,00,000 at most)")};
+            bill.problems = {QString::fromUtf8("Left out — Item row \"Gold bar\": Amount too large: "
+                                               "20,00,00,00,000.00 (₹10,00,00,00,000 at most)"),
+                             QString::fromUtf8("Total: ₹1,250.00 is not the taxable value and tax added up "
+                                               "(₹1,180.00)")};
             Review r(bill);
             r.click("billTextToggle");
             testsupport::settleEvents();

@@ -231,30 +231,52 @@ TEST_F(AuthServiceTest, ARememberedSignInBelongsToThisComputer)
 
 // This computer's key file in a state it should not be in: a key that cannot be read or is malformed is replaced
 // (the sign-in remembered with it is lost, nothing else) and the user is remembered again; a FIFO in its place
-// never holds the database's thread; the key is kept for this user alone.
+// never holds the database's thread; the key is kept for this user alone. Whatever is not a regular file goes the
+// same way: a link is replaced, never read or written through (what it points at stays as it was, or absent), and
+// a folder is renamed aside whole, beside an earlier one.
 TEST_F(AuthServiceTest, AnUnusableKeyFileIsReplacedAndTheUserRememberedAgain)
 {
     const AppUser asha = addUser("asha", "owner");
     const QByteArray goodKey(64, 'a');
+    enum class Kind { file, fifo, folder, linkToKey, linkToNowhere };
     const struct
     {
         const char *name;
         QByteArray content;
-        bool fifo;
+        Kind kind;
         bool keptAsItWas;
     } cases[] = {
-        {"corrupt", QByteArray(64, 'z'), false, false},
-        {"short", QByteArray(32, 'a'), false, false},
-        {"empty", QByteArray(), false, false},
-        {"too long", goodKey + QByteArray(400, ' ') + "junk", false, false},
-        {"a FIFO", {}, true, false},
-        {"a good key readable by others", goodKey + "\n", false, true},
+        {"corrupt", QByteArray(64, 'z'), Kind::file, false},
+        {"short", QByteArray(32, 'a'), Kind::file, false},
+        {"empty", QByteArray(), Kind::file, false},
+        {"too long", goodKey + QByteArray(400, ' ') + "junk", Kind::file, false},
+        {"a FIFO", {}, Kind::fifo, false},
+        {"a folder holding the user's notes", "notes", Kind::folder, false},
+        {"a link to a good key elsewhere", goodKey, Kind::linkToKey, false},
+        {"a link to nowhere", {}, Kind::linkToNowhere, false},
+        {"a good key readable by others", goodKey + "\n", Kind::file, true},
     };
     for (const auto &c : cases) {
-        QTemporaryDir computer;
+        QTemporaryDir computer, elsewhere;
         const QString keyFile = QDir(computer.path()).filePath(DeviceKey::kFileName);
-        if (c.fifo) {
+        const QString pointedAt = QDir(elsewhere.path()).filePath("pointed_at");
+        if (c.kind == Kind::fifo) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0) << c.name;
+        } else if (c.kind == Kind::folder) {
+            ASSERT_TRUE(QDir(computer.path()).mkpath(DeviceKey::kFileName + "/inside")) << c.name;
+            QFile notes(keyFile + "/inside/notes.txt");
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly)) << c.name;
+            notes.write(c.content);
+            notes.close();
+            QFile earlier(keyFile + ".set-aside");
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly)) << c.name;
+        } else if (c.kind == Kind::linkToKey || c.kind == Kind::linkToNowhere) {
+            if (c.kind == Kind::linkToKey) {
+                QFile target(pointedAt);
+                ASSERT_TRUE(target.open(QIODevice::WriteOnly)) << c.name;
+                target.write(c.content);
+            }
+            ASSERT_TRUE(QFile::link(pointedAt, keyFile)) << c.name;
         } else {
             QFile file(keyFile);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
@@ -282,7 +304,59 @@ TEST_F(AuthServiceTest, AnUnusableKeyFileIsReplacedAndTheUserRememberedAgain)
         const std::optional<AppUser> restored = awaitFuture(onThisComputer.restoreSession(session()));
         ASSERT_TRUE(restored) << c.name << ": remembered again";
         EXPECT_EQ(restored->id, asha.id) << c.name;
+
+        if (c.kind == Kind::folder) {
+            QFile notes(keyFile + ".set-aside-2/inside/notes.txt");
+            ASSERT_TRUE(notes.open(QIODevice::ReadOnly)) << c.name << ": the folder is set aside whole";
+            EXPECT_EQ(notes.readAll(), c.content) << c.name;
+            EXPECT_TRUE(QFileInfo(keyFile + ".set-aside").isFile()) << c.name;
+        }
+        if (c.kind == Kind::linkToKey) {
+            QFile target(pointedAt);
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(target.readAll(), goodKey) << c.name << ": what the link pointed at is untouched";
+        }
+        if (c.kind == Kind::linkToNowhere) {
+            EXPECT_FALSE(QFileInfo::exists(pointedAt)) << c.name << ": nothing is written through the link";
+        }
     }
+}
+
+// A key this computer cannot keep (its folder cannot be made: a file holds its name) still signs the user in, and
+// says in words that the password will be asked for next time; nothing is remembered. The first owner, who is
+// always remembered, is told the same.
+TEST_F(AuthServiceTest, ASignInThisComputerCannotKeepIsSaidInWords)
+{
+    addUser("asha", "owner");
+    QTemporaryDir computer;
+    const QString blocked = QDir(computer.path()).filePath("Varnelo");
+    QFile inTheWay(blocked);
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const QString sentence = QString("You are signed in, but this computer could not keep the sign-in: the folder %1 "
+                                     "could not be made. Next time you will be asked for your password.")
+                                 .arg(QDir::toNativeSeparators(blocked));
+
+    CurrentUser there;
+    AuthService onThisComputer(temp.db(), there, [this] { return clock; }, blocked);
+    QStringList said;
+    QObject::connect(&onThisComputer, &AuthService::signInNotKept, [&](const QString &s) { said << s; });
+    ASSERT_TRUE(awaitFuture(onThisComputer.signIn("asha", "pass", true)).user);
+    EXPECT_TRUE(there.isSignedIn());
+    EXPECT_EQ(said, QStringList{sentence});
+    EXPECT_EQ(setting(kSessionUserIdKey), "");
+    EXPECT_EQ(setting(kSessionHashKey), "");
+    // Not asked to keep it: nothing to say.
+    awaitFuture(onThisComputer.signIn("asha", "pass", false));
+    EXPECT_EQ(said.size(), 1);
+
+    testsupport::TempDatabase fresh;
+    CurrentUser first;
+    AuthService firstRun(fresh.db(), first, [this] { return clock; }, blocked);
+    QObject::connect(&firstRun, &AuthService::signInNotKept, [&](const QString &s) { said << s; });
+    EXPECT_EQ(awaitFuture(firstRun.createFirstOwner("Asha", "pass", "asha")), std::nullopt);
+    EXPECT_TRUE(first.isSignedIn());
+    EXPECT_EQ(said, (QStringList{sentence, sentence}));
 }
 
 TEST_F(AuthServiceTest, FirstOwner)

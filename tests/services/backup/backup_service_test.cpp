@@ -517,21 +517,34 @@ TEST(BackupServiceTest, CopiesAndRestoresKilledPartWayLeaveNothingAfterTheNextSt
 }
 
 // Only the copies this program names as its own are leftovers: a user's own hidden ".partial" files in the backups
-// folder, last changed long ago or just now, stay through a backup and an opening.
+// folder, last changed long ago or just now, stay through a backup and an opening. The half-made copies of earlier
+// versions (".<copy>.<hex>.partial" and its journal, without the marker) go too, matched by the whole name.
 TEST(BackupServiceTest, AUsersOwnPartialFilesStayThroughABackupAndAnOpening)
 {
     BackupFixture f;
     const QDir backups(f.service.backupDirectory());
-    const QString ours = backups.filePath(".auto-20250401-0900.sqlite.varnelo-copy-00001a2b.partial");
-    const QStringList usersOwn = {backups.filePath(".notes.partial"), backups.filePath(".notes.sqlite.partial")};
-    for (const QString &path : usersOwn + QStringList{ours})
+    QStringList ours;
+    for (const char *name : {".auto-20250401-0900.sqlite.varnelo-copy-00001a2b.partial",
+                             ".auto-20250401-0900.sqlite.1a2b3c4d.partial",
+                             ".auto-20250401-0900.sqlite.1a2b3c4d.partial-journal",
+                             ".manual-20250401-1015.sqlite.5e.partial",
+                             ".before-restore-20250401-101530-2.sqlite.abcdef01.partial-journal"})
+        ours << backups.filePath(name);
+    QStringList usersOwn;
+    for (const char *name : {".notes.partial", ".notes.sqlite.partial", ".notes.sqlite.1a2b.partial",
+                             ".auto-20250401-0900.sqlite.1a2b3c4d5.partial", ".auto-20250401-0900.sqlite.1A2B.partial",
+                             ".auto-20250401-0900.sqlite.1a2b.partial.bak", "auto-20250401-0900.sqlite.1a2b.partial",
+                             ".draft-20250401-0900.sqlite.1a2b.partial"})
+        usersOwn << backups.filePath(name);
+    for (const QString &path : usersOwn + ours) {
         _write(path, "mine");
-    _setChanged(ours, f.clock.now().addYears(-1));
-    _setChanged(usersOwn[0], f.clock.now().addYears(-1));
+        _setChanged(path, f.clock.now().addYears(-1));
+    }
     _setChanged(usersOwn[1], QDateTime::currentDateTime());
 
     ASSERT_TRUE(awaitFuture(f.service.createBackup(*f.db, "manual")));
-    EXPECT_FALSE(QFileInfo::exists(ours));
+    for (const QString &path : ours)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     awaitFuture(f.service.removeLeftovers(*f.db));
     for (const QString &path : usersOwn)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();

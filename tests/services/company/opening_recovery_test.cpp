@@ -167,15 +167,40 @@ TEST_F(Recovery, ARestoreKeepsTheFileThereAside)
     EXPECT_EQ(QDir(folder).entryList({"*.empty-*"}).size(), 1);
 }
 
-// The notice of left-out amounts names the first few vouchers and counts the rest.
-TEST(LeftOutNotice, NamesTheFirstFewVouchers)
+// The notice of left-out amounts names the first few entries, counts the rest, and points at the screens that list
+// them: the Day Book for vouchers, Journal Entries for manual entries, Parties and the Chart of Accounts for
+// opening balances; under a statement it says the same of its figures.
+TEST(LeftOutNotice, NamesTheFirstFewEntriesAndWhereTheyAreListed)
 {
-    EXPECT_EQ(amountsLeftOutNotice({"Payment Out #3"}),
-              "Amounts too large for the books' totals are left out of them: Payment Out #3. Open it from the Day "
-              "Book to correct, cancel or delete it.");
-    EXPECT_EQ(amountsLeftOutNotice({"A", "B", "C", "D", "E", "F", "G"}),
-              "Amounts too large for the books' totals are left out of them: A, B, C, D, E and 2 more. Open them "
-              "from the Day Book to correct, cancel or delete them.");
+    using ListedIn = LeftOutOfTotals::ListedIn;
+    const auto voucher = [](const char *name) { return LeftOutOfTotals{1, name, ListedIn::dayBook}; };
+    const LeftOutOfTotals journal{2, "Journal entry of 05 Dec 2026", ListedIn::journalEntries};
+    const LeftOutOfTotals opening{3, "Opening balance of Om Traders", ListedIn::parties};
+    const struct
+    {
+        std::vector<LeftOutOfTotals> entries;
+        QString text;
+    } cases[] = {
+        {{voucher("Payment Out #3")},
+         "Payment Out #3. Open it from the Day Book to correct, cancel or delete it."},
+        {{voucher("A"), voucher("B"), voucher("C"), voucher("D"), voucher("E"), voucher("F"), voucher("G")},
+         "A, B, C, D, E and 2 more. Open them from the Day Book to correct, cancel or delete them."},
+        {{journal}, "Journal entry of 05 Dec 2026. Open it from Journal Entries to correct or delete it."},
+        {{voucher("Payment Out #3"), journal},
+         "Payment Out #3 and Journal entry of 05 Dec 2026. Open them from the Day Book and Journal Entries to "
+         "correct, cancel or delete them."},
+        {{opening, journal},
+         "Opening balance of Om Traders and Journal entry of 05 Dec 2026. Open them from Journal Entries and "
+         "Parties to correct or delete them."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(amountsLeftOutNotice(c.entries),
+                  "Amounts too large for the books' totals are left out of them: " + c.text);
+        EXPECT_EQ(amountsLeftOutOfFiguresNotice(c.entries),
+                  (c.entries.size() == 1 ? "An amount too large for the books' totals is left out of these figures: "
+                                         : "Amounts too large for the books' totals are left out of these figures: ") +
+                      c.text);
+    }
 }
 
 } // namespace opening_recovery_test

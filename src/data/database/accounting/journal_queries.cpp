@@ -2,7 +2,11 @@
 
 #include "data/database/accounting/account_queries_worker.h"
 #include "data/database/accounting/accounting_queries_worker.h"
+#include "core/format/format.h"
+#include "core/invoice/numbering.h"
 #include "data/database/store/app_database.h"
+#include "data/database/store/kept/day_totals.h"
+#include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/journal_lines_table.h"
@@ -90,6 +94,50 @@ std::vector<JournalEntry> manualJournals(sql::Executor &ex, const AppDatabase &d
     return db.journalEntries().select(ex, _where() + " ORDER BY \"date\" DESC, \"id\" DESC");
 }
 
+ManualJournalList manualJournalList(sql::Executor &ex, const AppDatabase &db)
+{
+    ManualJournalList list{.entries = manualJournals(ex, db), .leftOutOfTotals = {}};
+    for (const LeftOutEntry &entry : amountsLeftOutOfTotals(ex))
+        if (!entry.voucher && !entry.partyOpening && !entry.accountOpening)
+            list.leftOutOfTotals.push_back(entry.entryId);
+    return list;
+}
+
+std::vector<LeftOutOfTotals> entriesLeftOutOfTotals(sql::Executor &ex, const std::optional<QDateTime> &before)
+{
+    using ListedIn = LeftOutOfTotals::ListedIn;
+    std::vector<LeftOutOfTotals> named;
+    for (const LeftOutEntry &entry :
+         amountsLeftOutOfTotals(ex, before ? std::optional<int64_t>(sql::toEpochSeconds(*before)) : std::nullopt)) {
+        LeftOutOfTotals item{.entryId = entry.entryId, .name = {}, .listedIn = ListedIn::dayBook};
+        if (entry.voucher) {
+            item.name = listedVoucherName(entry.voucher->type, entry.voucher->number, entry.voucher->docNo);
+        } else if (entry.partyOpening) {
+            item.name = QStringLiteral("Opening balance of ") + clipForMessage(*entry.partyOpening);
+            item.listedIn = ListedIn::parties;
+        } else if (entry.accountOpening) {
+            item.name = QStringLiteral("Opening balance of ") + clipForMessage(*entry.accountOpening);
+            item.listedIn = ListedIn::chartOfAccounts;
+        } else {
+            // As the journal list shows it: its narration (none, or the list's own "Journal entry", says nothing
+            // more) and its date.
+            const QString narration = entry.narration.value_or(QString()).trimmed();
+            const QString date = dmy(sql::fromEpochSeconds(entry.dateSeconds));
+            item.name = narration.isEmpty() || narration == QLatin1String("Journal entry")
+                            ? QStringLiteral("Journal entry of %1").arg(date)
+                            : QStringLiteral("Journal entry \"%1\" of %2").arg(clipForMessage(narration), date);
+            item.listedIn = ListedIn::journalEntries;
+        }
+        named.push_back(std::move(item));
+    }
+    return named;
+}
+
+QFuture<std::vector<LeftOutOfTotals>> entriesLeftOutOfTotals(AppDatabase &db, const std::optional<QDateTime> &before)
+{
+    return db.run([before](sql::Executor &ex) { return entriesLeftOutOfTotals(ex, before); });
+}
+
 std::optional<JournalEntry> manualJournalById(sql::Executor &ex, const AppDatabase &db, int64_t entryId)
 {
     return db.journalEntries().selectOne(ex, _where("\"id\" = ?"), {entryId});
@@ -174,10 +222,10 @@ QFuture<TransferChoices> transferChoices(AppDatabase &db)
 }
 
 sql::WatchHandle watchManualJournals(AppDatabase &db, QObject *context,
-                                     std::function<void(const std::vector<JournalEntry> &)> onEntries,
+                                     std::function<void(const ManualJournalList &)> onList,
                                      std::function<void(std::exception_ptr)> onError)
 {
-    return db.watch<std::vector<JournalEntry>>(
-        context, [&db](sql::Executor &ex) { return manualJournals(ex, db); }, std::move(onEntries),
+    return db.watch<ManualJournalList>(
+        context, [&db](sql::Executor &ex) { return manualJournalList(ex, db); }, std::move(onList),
         std::move(onError));
 }

@@ -50,7 +50,35 @@ struct TransferChoices
 [[nodiscard]] QFuture<std::vector<Party>> journalPartyChoices(AppDatabase &db);
 [[nodiscard]] QFuture<TransferChoices> transferChoices(AppDatabase &db);
 
-// The manual entries, delivered to `context` now and after every write through `db` that touches the journal.
+// A journal entry with an amount past what the books' totals can hold (another program wrote it), which they
+// leave out: named as notices name it ("Payment Out #3", "Journal entry "Loan" of 05 Dec 2026", "Opening balance
+// of Sharma Traders"), with the screen that lists it, where it is corrected or deleted.
+struct LeftOutOfTotals
+{
+    enum class ListedIn
+    {
+        dayBook,        // a voucher's entry
+        journalEntries, // a manual journal or transfer
+        parties,        // a party's opening balance
+        chartOfAccounts // an account's opening balance
+    };
+    int64_t entryId = 0;
+    QString name;
+    ListedIn listedIn = ListedIn::dayBook;
+    bool operator==(const LeftOutOfTotals &) const = default;
+};
+// The entries the totals leave out, oldest first; with `before`, only those dated before it.
+[[nodiscard]] QFuture<std::vector<LeftOutOfTotals>> entriesLeftOutOfTotals(
+    AppDatabase &db, const std::optional<QDateTime> &before = std::nullopt);
+
+// The journal list: the manual entries (latest date first, then the higher id first) and the ids of those the
+// books' totals leave out.
+struct ManualJournalList
+{
+    std::vector<JournalEntry> entries;
+    std::vector<int64_t> leftOutOfTotals;
+};
+// The list, delivered to `context` now and after every write through `db` that touches the journal.
 sql::WatchHandle watchManualJournals(AppDatabase &db, QObject *context,
-                                     std::function<void(const std::vector<JournalEntry> &)> onEntries,
+                                     std::function<void(const ManualJournalList &)> onList,
                                      std::function<void(std::exception_ptr)> onError = {});

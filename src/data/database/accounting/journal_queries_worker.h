@@ -27,6 +27,11 @@ int deleteManualJournal(sql::Executor &ex, const AppDatabase &db, int64_t entryI
 
 // The manual entries, latest date first, then the higher id first.
 std::vector<JournalEntry> manualJournals(sql::Executor &ex, const AppDatabase &db);
+// The same with the ids of those the books' totals leave out (ManualJournalList).
+ManualJournalList manualJournalList(sql::Executor &ex, const AppDatabase &db);
+// The entries the books' totals leave out (LeftOutOfTotals), oldest first; with `before`, only those dated before it.
+std::vector<LeftOutOfTotals> entriesLeftOutOfTotals(sql::Executor &ex,
+                                                    const std::optional<QDateTime> &before = std::nullopt);
 // One manual entry, or none when the id names no entry or an entry that posting owns.
 std::optional<JournalEntry> manualJournalById(sql::Executor &ex, const AppDatabase &db, int64_t entryId);
 // The lines of one entry in the order they were written.

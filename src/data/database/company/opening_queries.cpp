@@ -3,8 +3,6 @@
 #include "data/database/auth/user_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries_worker.h"
-#include "data/database/store/kept/day_totals.h"
-#include "core/invoice/numbering.h"
 
 #include <QDebug>
 
@@ -20,18 +18,4 @@ SettingsMap openBooks(sql::Executor &ex, AppDatabase &db, const BookPreparation 
 QFuture<SettingsMap> openBooks(AppDatabase &db, BookPreparation prepare)
 {
     return db.run([&db, prepare = std::move(prepare)](sql::Executor &ex) { return openBooks(ex, db, prepare); });
-}
-
-QStringList vouchersLeftOutOfTotals(sql::Executor &ex)
-{
-    QStringList names;
-    for (const LeftOutEntry &entry : amountsLeftOutOfTotals(ex))
-        names << (entry.voucher ? listedVoucherName(entry.voucher->type, entry.voucher->number, entry.voucher->docNo)
-                                : QStringLiteral("Journal entry #%1").arg(entry.entryId));
-    return names;
-}
-
-QFuture<QStringList> vouchersLeftOutOfTotals(AppDatabase &db)
-{
-    return db.run([](sql::Executor &ex) { return vouchersLeftOutOfTotals(ex); });
 }

@@ -7,5 +7,3 @@
 #include <QStringList>
 
 class AppDatabase;
-
-[[nodiscard]] QFuture<QStringList> vouchersLeftOutOfTotals(AppDatabase &db);

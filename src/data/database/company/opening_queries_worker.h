@@ -18,7 +18,3 @@ using BookPreparation = std::function<void(sql::Executor &, AppDatabase &)>;
 // owner when the books have none. Returns the settings as read before the preparation.
 SettingsMap openBooks(sql::Executor &ex, AppDatabase &db, const BookPreparation &prepare);
 [[nodiscard]] QFuture<SettingsMap> openBooks(AppDatabase &db, BookPreparation prepare);
-
-// The vouchers whose amounts are past what the books' totals can hold (another program wrote them), which the
-// totals leave out, named as lists name them ("Payment Out #3"); empty for books without any.
-QStringList vouchersLeftOutOfTotals(sql::Executor &ex);

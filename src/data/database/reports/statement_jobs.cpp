@@ -1,4 +1,5 @@
 #include "data/database/reports/statement_jobs_worker.h"
+#include "data/database/accounting/journal_queries_worker.h"
 #include "data/database/reports/statement_queries_worker.h"
 
 #include "core/settings/settings_readers.h"
@@ -9,16 +10,19 @@
 
 #include <cmath>
 
-TrialBalancePair trialBalancePair(sql::Executor &ex, const AppDatabase &db, const QDateTime &start,
+TrialBalancePair trialBalancePair(sql::Executor &ex, const AppDatabase &db, const std::optional<QDateTime> &start,
                                   const QDateTime &end)
 {
     TrialBalancePair pair;
-    pair.opening = trialBalance(ex, db, start);
+    if (start)
+        pair.opening = trialBalance(ex, db, *start);
     pair.closing = trialBalance(ex, db, end);
+    pair.leftOut = entriesLeftOutOfTotals(ex, end);
     return pair;
 }
 
-QFuture<TrialBalancePair> trialBalancePair(AppDatabase &db, const QDateTime &start, const QDateTime &end)
+QFuture<TrialBalancePair> trialBalancePair(AppDatabase &db, const std::optional<QDateTime> &start,
+                                           const QDateTime &end)
 {
     return db.run([&db, start, end](sql::Executor &ex) { return trialBalancePair(ex, db, start, end); });
 }

@@ -8,7 +8,7 @@ namespace sql {
 class Executor;
 }
 
-TrialBalancePair trialBalancePair(sql::Executor &ex, const AppDatabase &db, const QDateTime &start,
+TrialBalancePair trialBalancePair(sql::Executor &ex, const AppDatabase &db, const std::optional<QDateTime> &start,
                                   const QDateTime &end);
 
 // The manual closing stock kept for a period ending at `end`: the number stored under its key, or none when

@@ -14,7 +14,8 @@
 // The same amount as the kept totals hold it once it is in them. An amount past 64-bit paise never gets in through
 // a window (the statement that would add it fails), but another program may have written one: the totals leave it
 // out (as 0) when they are made from the books, so taking it out again takes out 0, and its voucher can still be
-// corrected or deleted. The opening names such vouchers (amountsLeftOutOfTotals).
+// corrected or deleted. The opening names such entries with the screens that list them (entriesLeftOutOfTotals), and
+// the trial balance says which it leaves out.
 #define VARNELO_KEPT_PAISE(x)                                                                                          \
     "(CASE WHEN abs(" x ") >= 92000000000000000.0 THEN 0 ELSE CAST(round((" x ") * 100) AS INTEGER) END)"
 // Whether an amount is one the kept totals leave out.

@@ -191,21 +191,31 @@ void rebuildDayTotals(sql::Executor &ex) { rebuildKeptSet(ex, dayTotalsSet()); }
 
 void resumeDayTotals(sql::Executor &ex) { resumeKeptSet(ex, dayTotalsSet()); }
 
-std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex)
+std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex, std::optional<int64_t> before)
 {
     std::vector<LeftOutEntry> entries;
     if (!ex.selectOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'aux_amounts_left_out'"))
         return entries;
-    ex.forEachRow("SELECT a.entry_id, v.type, v.number, v.doc_no FROM aux_amounts_left_out a "
-                  "JOIN journal_entries je ON je.id = a.entry_id LEFT JOIN vouchers v ON v.id = je.voucher_id "
-                  "WHERE EXISTS (SELECT 1 FROM journal_lines jl WHERE jl.entry_id = a.entry_id AND ("
-                  VARNELO_PAST_PAISE("jl.debit") " OR " VARNELO_PAST_PAISE("jl.credit") ")) ORDER BY a.entry_id",
-                  {}, [&](sql::Statement &st) {
-                      LeftOutEntry entry{.entryId = st.int64(0), .voucher = std::nullopt};
-                      if (!st.isNull(1))
-                          entry.voucher = LeftOutEntry::Voucher{st.text(1), st.int64(2),
-                                                                st.isNull(3) ? std::nullopt
-                                                                             : std::optional<QString>(st.text(3))};
+    sql::SqlArgs args;
+    if (before)
+        args.emplace_back(*before);
+    ex.forEachRow(std::string("SELECT a.entry_id, je.date, je.narration, v.type, v.number, v.doc_no, p.name, ac.name "
+                              "FROM aux_amounts_left_out a JOIN journal_entries je ON je.id = a.entry_id "
+                              "LEFT JOIN vouchers v ON v.id = je.voucher_id "
+                              "LEFT JOIN parties p ON p.id = je.party_opening_for "
+                              "LEFT JOIN accounts ac ON ac.id = je.account_opening_for "
+                              "WHERE EXISTS (SELECT 1 FROM journal_lines jl WHERE jl.entry_id = a.entry_id AND (") +
+                      VARNELO_PAST_PAISE("jl.debit") " OR " VARNELO_PAST_PAISE("jl.credit") "))" +
+                      (before ? " AND je.date < ?" : "") + " ORDER BY a.entry_id",
+                  args, [&](sql::Statement &st) {
+                      const auto text = [&](int i) {
+                          return st.isNull(i) ? std::nullopt : std::optional<QString>(st.text(i));
+                      };
+                      LeftOutEntry entry{.entryId = st.int64(0), .dateSeconds = st.int64(1), .narration = text(2)};
+                      if (!st.isNull(3))
+                          entry.voucher = LeftOutEntry::Voucher{st.text(3), st.int64(4), text(5)};
+                      entry.partyOpening = text(6);
+                      entry.accountOpening = text(7);
                       entries.push_back(std::move(entry));
                   });
     return entries;

@@ -47,7 +47,8 @@ struct DayTotalsMismatch
 std::vector<DayTotalsMismatch> compareDayTotals(sql::Executor &ex);
 
 // A journal entry with an amount past what the totals can hold (another program wrote it), which the totals leave
-// out: with its voucher, when it has one.
+// out: its date and narration, and its voucher or the party or account whose opening balance it posts, when it
+// has one (an entry with none is a manual journal or transfer).
 struct LeftOutEntry
 {
     struct Voucher
@@ -57,10 +58,15 @@ struct LeftOutEntry
         std::optional<QString> docNo;
     };
     int64_t entryId = 0;
-    std::optional<Voucher> voucher;
+    int64_t dateSeconds = 0;
+    std::optional<QString> narration{};
+    std::optional<Voucher> voucher{};
+    std::optional<QString> partyOpening{};   // the party's name
+    std::optional<QString> accountOpening{}; // the account's name
 };
-// The entries the last making of the totals left out that still hold such an amount, oldest first.
-std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex);
+// The entries the last making of the totals left out that still hold such an amount, oldest first; with `before`,
+// only those dated before it (stored seconds).
+std::vector<LeftOutEntry> amountsLeftOutOfTotals(sql::Executor &ex, std::optional<int64_t> before = std::nullopt);
 
 // The local day (days since 1970-01-01 on India's clock) of a stored date, and the first second of a day.
 int64_t dayOfSeconds(int64_t seconds);
