@@ -1,7 +1,9 @@
 #include "features/accounts/ledger_screen.h"
 
 #include "core/accounting/balance_side.h"
+#include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
+#include "features/common/when_done.h"
 #include "services/export/export_service.h"
 
 namespace {
@@ -46,11 +48,24 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
     };
     view.showsGroup = true;
     start(std::move(view));
-    connect(this, &LedgerScreenBase::shown, this, [this, accountId] {
+    // Named after the account once the ledger shows it, told apart from every other ledger's name once those are in.
+    const auto nameExport = [this, accountId] {
         if (exportButton() && model()->ledger().account)
-            exportButton()->setFileTitle(ledgerFileTitle(model()->ledger().account->name, _fallbackTitle(accountId)),
+            exportButton()->setFileTitle(ledgerFileTitleAmong(model()->ledger().account->name,
+                                                              _fallbackTitle(accountId), m_otherNames),
                                          std::nullopt);
-    });
+    };
+    connect(this, &LedgerScreenBase::shown, this, nameExport);
+    if (exportButton())
+        onResult(
+            otherLedgerNames(m_db, std::nullopt, accountId), this,
+            [this, nameExport](const QStringList &others) {
+                m_otherNames = others;
+                nameExport();
+            },
+            [](std::exception_ptr) {
+                // The title by the name alone stays; the ledger's own read says what failed.
+            });
 }
 
 void LedgerScreen::openOpening()

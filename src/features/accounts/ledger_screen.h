@@ -4,6 +4,8 @@
 #include "features/common/ledger_rows.h"
 #include "features/common/ledger_view.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 
@@ -42,4 +44,6 @@ protected:
 
 private:
     Actions m_actions;
+    // Every party's and every other account's name, once read.
+    QStringList m_otherNames;
 };

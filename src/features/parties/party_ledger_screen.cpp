@@ -3,6 +3,7 @@
 #include "core/accounting/balance_side.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
+#include "features/common/when_done.h"
 #include "services/export/export_service.h"
 
 PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
@@ -36,6 +37,16 @@ PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, Q
     };
     view.openingHint = QStringLiteral("Set on this party \u2014 click to view or change");
     start(std::move(view));
+    if (exportButton())
+        onResult(
+            otherLedgerNames(m_db, partyId, std::nullopt), this,
+            [this](const QStringList &others) {
+                exportButton()->setFileTitle(
+                    ledgerFileTitleAmong(m_partyName, QStringLiteral("Party-%1").arg(m_partyId), others), std::nullopt);
+            },
+            [](std::exception_ptr) {
+                // The title by the name alone stays; the ledger's own read says what failed.
+            });
 }
 
 void PartyLedgerScreen::openOpening()

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -39,16 +40,37 @@ QString exportBusinessName(const SettingsMap &settings)
     return sellerName(settings);
 }
 
-QString ledgerFileTitle(const QString &name, const QString &fallback)
+namespace {
+
+// A ledger's title: its name cut so that `tail` stays whole within the longest clean name, or `fallback` with
+// "-Ledger" when the name keeps no letter or digit.
+QString _ledgerTitle(const QString &name, const QString &fallback, const QString &tail)
 {
-    const QString suffix = QStringLiteral("-Ledger");
-    const int longest = ExportService::kLongestSafeName - int(suffix.size());
+    const int longest = ExportService::kLongestSafeName - int(tail.size());
     // A little more than fits tells a name that must be cut from one that fits whole (a space and a character
     // of two UTF-16 units are three).
     const QString stem = fileNameStem(name, longest + 3, u' ');
     if (!hasLetterOrDigit(stem))
-        return fallback + suffix;
-    return (stem.size() > longest ? fileNameStem(name, longest, u' ') : name) + suffix;
+        return fallback + QStringLiteral("-Ledger");
+    return (stem.size() > longest ? fileNameStem(name, longest, u' ') : name) + tail;
+}
+
+} // namespace
+
+QString ledgerFileTitle(const QString &name, const QString &fallback)
+{
+    return _ledgerTitle(name, fallback, QStringLiteral("-Ledger"));
+}
+
+QString ledgerFileTitleAmong(const QString &name, const QString &fallback, const QStringList &otherNames)
+{
+    const QString title = ledgerFileTitle(name, fallback);
+    const QString file = ExportService::_safeName(title);
+    const bool shared = std::any_of(otherNames.begin(), otherNames.end(), [&](const QString &other) {
+        // Compared as a file system that ignores case would.
+        return ExportService::_safeName(ledgerFileTitle(other, QString())).compare(file, Qt::CaseInsensitive) == 0;
+    });
+    return shared ? _ledgerTitle(name, fallback, QLatin1Char(' ') + fallback + QStringLiteral("-Ledger")) : title;
 }
 
 ExportService::ExportService(QString documentsFolder, const Clock &clock, ShareSheet &share)

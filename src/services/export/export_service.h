@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ QString exportBusinessName(const SettingsMap &settings);
 // `fallback` ("Party-12": the party's or account's number); a name too long for a file name is cut to what the
 // file name keeps, whole characters, so that "-Ledger" stays.
 QString ledgerFileTitle(const QString &name, const QString &fallback);
+// The same among the other ledgers a company keeps (every other party's and account's name): when one of them
+// would make the same file name ("AB Traders" beside "A/B Traders", two parties of one name, a party named like an
+// account), the fallback goes in beside the name ("AB Traders Party-3-Ledger"), so that no two ledgers share a file.
+QString ledgerFileTitleAmong(const QString &name, const QString &fallback, const QStringList &otherNames);
 
 // Names, writes and hands on every exported file. Files go to the "exports" folder of the Documents folder as
 // <clean name>-<yyyyMMdd-HHmm>.<extension>; a second export of the same name within the same minute replaces

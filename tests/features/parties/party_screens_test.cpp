@@ -511,6 +511,16 @@ private slots:
         const auto workbook = testsupport::awaitFuture(exported.buildWorkbook());
         QCOMPARE(workbook->sheet(0).name(), QString("A B Traders"));
         QCOMPARE(workbook->sheet(0).rows()[1][0].text(), QString("Ledger — A/B Traders"));
+
+        // Two parties whose names make one file name: each ledger's file carries its party's number.
+        const int64_t slash = b.party("A/B Traders", 0);
+        const int64_t plain = b.party("AB Traders", 0);
+        PartyLedgerScreen first(b.context, slash, "A/B Traders", exporting);
+        PartyLedgerScreen second(b.context, plain, "AB Traders", exporting);
+        QTRY_COMPARE(first.findChild<ExportButton *>("exportButton")->fileTitle(),
+                     QString("A/B Traders Party-%1-Ledger").arg(slash));
+        QTRY_COMPARE(second.findChild<ExportButton *>("exportButton")->fileTitle(),
+                     QString("AB Traders Party-%1-Ledger").arg(plain));
     }
 
     void duesListsSearchCountAndRemind()

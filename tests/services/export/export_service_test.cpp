@@ -113,6 +113,36 @@ TEST(ExportNames, LedgerTitlesKeepPartiesApart)
     EXPECT_EQ(size_t(files.size()), std::size(cases));
 }
 
+// Among the company's other ledgers: a name that another party's or account's would turn into the same file name
+// takes its number beside it; one that no other shares keeps its plain title.
+TEST(ExportNames, LedgerTitlesAmongOthersNeverShareAFile)
+{
+    const QString longHindi = QString(70, QChar(0x0915));
+    const struct
+    {
+        QString name;
+        QStringList others;
+        QString title;
+    } cases[] = {
+        {"AB Traders", {"Cash", "Sales"}, "AB Traders-Ledger"},
+        {"AB Traders", {"A/B Traders"}, "AB Traders Party-3-Ledger"},
+        {"AB Traders", {"ab traders"}, "AB Traders Party-3-Ledger"},
+        {"Cash", {"Cash"}, "Cash Party-3-Ledger"},
+        {"शर्मा ट्रेडर्स", {"शर्मा  ट्रेडर्स!"}, "शर्मा ट्रेडर्स Party-3-Ledger"},
+        {"@@@", {"###"}, "Party-3-Ledger"},
+        {longHindi, {longHindi}, QString(57, QChar(0x0915)) + " Party-3-Ledger"},
+    };
+    for (const auto &c : cases) {
+        const QString title = ledgerFileTitleAmong(c.name, "Party-3", c.others);
+        EXPECT_EQ(title, c.title) << c.name.toStdString();
+        const QString file = ExportService::_safeName(title);
+        EXPECT_LE(file.size(), ExportService::kLongestSafeName);
+        for (const QString &other : c.others)
+            EXPECT_NE(ExportService::_safeName(ledgerFileTitle(other, "Party-4")).toLower(), file.toLower())
+                << other.toStdString();
+    }
+}
+
 TEST(ExportNames, BusinessName)
 {
     EXPECT_EQ(exportBusinessName({}), QStringLiteral("My Business"));

@@ -255,6 +255,16 @@ std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db)
     return db.parties().select(ex, "ORDER BY \"name\", \"id\"");
 }
 
+QStringList otherLedgerNames(sql::Executor &ex, std::optional<int64_t> partyId, std::optional<int64_t> accountId)
+{
+    QStringList names;
+    const auto read = [&](sql::Statement &st) { names << st.text(0); };
+    const auto id = [](std::optional<int64_t> v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); };
+    ex.forEachRow("SELECT \"name\" FROM \"parties\" WHERE \"id\" IS NOT ?", {id(partyId)}, read);
+    ex.forEachRow("SELECT \"name\" FROM \"accounts\" WHERE \"id\" IS NOT ?", {id(accountId)}, read);
+    return names;
+}
+
 Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values, std::optional<int64_t> id)
 {
     return sql::transaction(ex, [&] {
@@ -316,6 +326,11 @@ QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId)
 QFuture<std::vector<Party>> allParties(AppDatabase &db)
 {
     return db.run([&db](sql::Executor &ex) { return allParties(ex, db); });
+}
+
+QFuture<QStringList> otherLedgerNames(AppDatabase &db, std::optional<int64_t> partyId, std::optional<int64_t> accountId)
+{
+    return db.run([partyId, accountId](sql::Executor &ex) { return otherLedgerNames(ex, partyId, accountId); });
 }
 
 QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values, std::optional<int64_t> id)

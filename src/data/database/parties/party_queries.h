@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -83,6 +84,8 @@ struct PartyTotals
 [[nodiscard]] QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::vector<Party>> allParties(AppDatabase &db);
+[[nodiscard]] QFuture<QStringList> otherLedgerNames(AppDatabase &db, std::optional<int64_t> partyId,
+                                                   std::optional<int64_t> accountId);
 [[nodiscard]] QFuture<bool> isInterStateParty(AppDatabase &db, const std::optional<std::int64_t> &partyId);
 [[nodiscard]] QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values,
                                        std::optional<int64_t> id = std::nullopt);

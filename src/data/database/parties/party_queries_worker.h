@@ -49,6 +49,9 @@ std::vector<Voucher> partyStatement(sql::Executor &ex, const AppDatabase &db, in
 std::optional<Party> partyById(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
 // Every party, by name.
 std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db);
+// The names of every ledger but one (every party's and every account's, the one whose id is given of its kind left
+// out): what a ledger's file name must be told apart from.
+QStringList otherLedgerNames(sql::Executor &ex, std::optional<int64_t> partyId, std::optional<int64_t> accountId);
 
 // Inserts (no id) or updates one party, posts its opening balance again and reads the row back, in one
 // transaction. Throws sql::InvalidDataError for a value the table refuses.
