@@ -200,22 +200,25 @@ TEST(Watch, AnotherConnectionsCommitIsNoticedInsideALongJob)
     std::atomic<bool> told = false;
     const sql::WatchHandle listener =
         t.db().watchHub().listen(&context, [](const std::string &) { return true; }, [&] { told = true; });
-    t.sync([](sql::Executor &ex) { ex.scalar("SELECT 1"); }); // opened, with what it has seen so far
+    // Opened (the opening's own writes told), with what it has seen of the file so far.
+    t.sync([](sql::Executor &ex) { ex.scalar("SELECT 1"); });
+    drainWorker(t.db());
+    told = false;
 
-    // The job reads until it is told of the commit, or gives up after a minute.
+    // The job reads until it is told of the commit, or gives up after 20 s.
     std::atomic<bool> started = false;
     QFuture<bool> job = t.db().run([&](sql::Executor &ex) {
         started = true;
         QElapsedTimer limit;
         limit.start();
-        while (!told && limit.elapsed() < 60000)
+        while (!told && limit.elapsed() < 20000)
             ex.scalar("SELECT COUNT(*) FROM parties");
         return bool(told);
     });
     ASSERT_TRUE(waitUntil([&] { return bool(started); }));
     const std::unique_ptr<AppDatabase> other = AppDatabase::open(t.path());
     other->runSync([&](sql::Executor &ex) { other->parties().insert(ex, PartiesChanges::insert("Elsewhere")); });
-    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 70000));
+    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 30000));
     EXPECT_TRUE(job.result());
     other->close();
 }
