@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -149,6 +150,12 @@ private slots:
         TwoWindows books;
         for (int i = 0; i < 40; ++i)
             books.saleHere(december(1 + i % 28), 1000);
+        // Pictures, when asked for, in the program's own look.
+        std::optional<testsupport::ScreenshotLooks> looks;
+        if (!testsupport::screenshotDir().isEmpty()) {
+            looks.emplace();
+            looks->use(Brightness::light);
+        }
         auto *tab = new Gstr1Tab(books.context, PeriodDialogs::standard(), {});
         Shown shown(tab, {800, 500});
         QTRY_VERIFY(tab->isLoaded());
