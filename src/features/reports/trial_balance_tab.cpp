@@ -155,32 +155,29 @@ TrialBalanceDisplaySettingsSheet *TrialBalanceTab::openConfigure()
     return m->sheet;
 }
 
-// The statement as the tab shows it, every text made: an account's row per ledger (thousands, with parties), so
-// this is made on the thread pool and the window's thread only hands the rows to the table.
-struct TrialBalanceTab::Figures
+void TrialBalanceTab::load()
 {
-    bool nothing = true;
-    bool balanced = true;
-    QString title;
-    QString totals;
-    std::vector<TableColumn> columns;
-    std::vector<TableRow> rows;
-    int linkColumn = -1;
-};
+    // The opening balances are needed only by the transactions view; both come from one job then.
+    const bool withOpening = !m->grouped && m->options.showTransactions;
+    QFuture<TrialBalancePair> pair =
+        withOpening ? trialBalancePair(m_db, period().from, statementEnd())
+                    : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
+                          return TrialBalancePair{.opening = {}, .closing = rows};
+                      });
+    read(pair, [this](const TrialBalancePair &result) { render(result); });
+}
 
-namespace {
-
-TrialBalanceTab::Figures _figures(const TrialBalancePair &pair, bool grouped, bool showTransactions)
+void TrialBalanceTab::render(const TrialBalancePair &pair)
 {
-    TrialBalanceTab::Figures f;
     std::vector<TrialBalanceRow> closing;
     for (const TrialBalanceRow &r : pair.closing) {
         if (r.debit != 0 || r.credit != 0)
             closing.push_back(r);
     }
-    f.nothing = closing.empty();
-    if (f.nothing)
-        return f;
+    if (closing.empty()) {
+        showEmpty(QStringLiteral("Nothing posted yet"));
+        return;
+    }
     PaiseSum debitSum, creditSum;
     for (const TrialBalanceRow &r : closing) {
         debitSum += r.debit;
@@ -188,26 +185,29 @@ TrialBalanceTab::Figures _figures(const TrialBalancePair &pair, bool grouped, bo
     }
     const double debits = debitSum.amount(), credits = creditSum.amount();
     const double difference = fromPaise(debitSum.paise() - creditSum.paise());
-    f.totals = QStringLiteral("Debits ") + inr(debits) + QStringLiteral(" \u00b7 Credits ") + inr(credits);
-    f.balanced = difference == 0;
-    f.title = f.balanced ? QStringLiteral("Books balance")
-                         : QStringLiteral("Out of balance by ") + inr(std::fabs(difference));
+    const QString totals = QStringLiteral("Debits ") + inr(debits) + QStringLiteral(" \u00b7 Credits ") + inr(credits);
+    if (difference == 0)
+        m->card->setStatus(StatusCard::Tone::positive, QStringLiteral("Books balance"), totals);
+    else
+        m->card->setStatus(StatusCard::Tone::negative,
+                           QStringLiteral("Out of balance by ") + inr(std::fabs(difference)), totals);
 
-    std::vector<TableRow> &rows = f.rows;
+    std::vector<TableRow> rows;
     rows.reserve(closing.size());
-    if (grouped) {
-        f.columns = {{.title = QStringLiteral("Group"), .stretch = true}, _money("Debit"), _money("Credit")};
+    if (m->grouped) {
+        m->table->setColumns({{.title = QStringLiteral("Group"), .stretch = true}, _money("Debit"), _money("Credit")});
         for (const TrialBalanceGroupRow &g : rollUpTrialBalance(closing))
             rows.push_back(
                 {.cells = {g.groupName, _shownWhen(g.debit, g.debit != 0), _shownWhen(g.credit, g.credit != 0)}});
-    } else if (showTransactions) {
-        f.columns = {{.title = QStringLiteral("Account"), .width = 220},
-                     _money("Opening Dr"),
-                     _money("Opening Cr"),
-                     _money("Trans. Dr"),
-                     _money("Trans. Cr"),
-                     _money("Closing Dr"),
-                     _money("Closing Cr")};
+        m->table->setLinkColumn(-1);
+    } else if (m->options.showTransactions) {
+        m->table->setColumns({{.title = QStringLiteral("Account"), .width = 220},
+                              _money("Opening Dr"),
+                              _money("Opening Cr"),
+                              _money("Trans. Dr"),
+                              _money("Trans. Cr"),
+                              _money("Closing Dr"),
+                              _money("Closing Cr")});
         std::unordered_map<int64_t, const TrialBalanceRow *> opening;
         for (const TrialBalanceRow &r : pair.opening)
             opening.emplace(r.accountId, &r);
@@ -222,57 +222,23 @@ TrialBalanceTab::Figures _figures(const TrialBalancePair &pair, bool grouped, bo
                                       _shownWhen(close, close > 0), _shownWhen(-close, close < 0)},
                             .opens = r.accountId});
         }
-        f.linkColumn = 0;
+        m->table->setLinkColumn(0);
     } else {
-        f.columns = {{.title = QStringLiteral("Account"), .stretch = true}, _money("Debit"), _money("Credit")};
+        m->table->setColumns(
+            {{.title = QStringLiteral("Account"), .stretch = true}, _money("Debit"), _money("Credit")});
         for (const TrialBalanceRow &r : closing) {
             const double net = r.debit - r.credit;
             rows.push_back(
                 {.cells = {r.name, _shownWhen(net, net > 0), _shownWhen(-net, net < 0)}, .opens = r.accountId});
         }
-        f.linkColumn = 0;
+        m->table->setLinkColumn(0);
     }
-    return f;
-}
-
-} // namespace
-
-void TrialBalanceTab::load()
-{
-    // The opening balances are needed only by the transactions view; both come from one job then.
-    const bool grouped = m->grouped;
-    const bool showTransactions = m->options.showTransactions;
-    const bool withOpening = !grouped && showTransactions;
-    QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, period().from, statementEnd())
-                    : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
-                          return TrialBalancePair{.opening = {}, .closing = rows};
-                      });
-    auto figures = pair.then(QtFuture::Launch::Async, [grouped, showTransactions](const TrialBalancePair &p) {
-        return std::make_shared<Figures>(_figures(p, grouped, showTransactions));
-    });
-    const bool again = rereading();
-    read(figures, [this, again](const std::shared_ptr<Figures> &f) { render(*f, again); });
-}
-
-void TrialBalanceTab::render(Figures &f, bool again)
-{
-    if (f.nothing) {
-        showEmpty(QStringLiteral("Nothing posted yet"));
-        return;
-    }
-    if (f.balanced)
-        m->card->setStatus(StatusCard::Tone::positive, f.title, f.totals);
+    // Read again after a save (the figures stayed on screen meanwhile), the table keeps its place; in a new view
+    // or period it starts at the top.
+    if (state() == State::content)
+        m->table->replaceRows(std::move(rows));
     else
-        m->card->setStatus(StatusCard::Tone::negative, f.title, f.totals);
-    // Read again after a save, the table keeps its place; in a new view or period it starts at the top.
-    const bool keep = again && state() == State::content;
-    m->table->setColumns(std::move(f.columns));
-    m->table->setLinkColumn(f.linkColumn);
-    if (keep)
-        m->table->replaceRows(std::move(f.rows));
-    else
-        m->table->setRows(std::move(f.rows));
+        m->table->setRows(std::move(rows));
     showContent();
 }
 

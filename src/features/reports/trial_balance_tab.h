@@ -11,6 +11,7 @@
 class PaintedTable;
 class TrialBalanceDisplaySettingsSheet;
 class Workbook;
+struct TrialBalancePair;
 
 // "Trial Balance": whether the books balance at the end of a period (today's financial year at first), with
 // the accounts by their closing balance ("Ledger"), by opening, the period's debits and credits and closing
@@ -34,12 +35,9 @@ public:
     QFuture<QByteArray> buildPdf();
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
-    // The statement as shown, every text made (on the thread pool).
-    struct Figures;
-
 private:
     void load() override;
-    void render(Figures &figures, bool again);
+    void render(const TrialBalancePair &pair);
     void applySettings();
     // The end the statement is drawn up to: the period's end, or the end of today while the period is the one
     // the tab opened with and runs past today (a statement never claims a day that has not come).
