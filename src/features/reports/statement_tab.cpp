@@ -96,7 +96,11 @@ void StatementTab::startLines()
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
-    m_scroll->setWidget(content); // the previous lines go with it
+    // The previous lines (a month of invoices holds thousands of rows) are freed at the event loop's next pass, not
+    // in the same pass as the new ones are made.
+    if (QWidget *previous = m_scroll->takeWidget())
+        previous->deleteLater();
+    m_scroll->setWidget(content);
 }
 
 void StatementTab::addLine(QWidget *line)
