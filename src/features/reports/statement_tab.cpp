@@ -8,8 +8,8 @@
 #include "services/export/export_service.h"
 
 #include <QLabel>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 StatementTab::StatementTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
