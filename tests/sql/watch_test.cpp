@@ -4,6 +4,13 @@
 #include "support/temp_database.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +154,94 @@ TEST(Watch, DeletesFollowCascadeAndSetNullRules)
     t.sync([](sql::Executor &ex) { ex.execute("DELETE FROM a WHERE id = 1"); });
     ASSERT_TRUE(waitUntil([&] { return deliveries == 2; }));
     EXPECT_EQ(last, 0);
+}
+
+// A listener hears of a commit that wrote a table it counts, once for commits that come before it has heard of
+// the last, nothing of a write it does not count, and of another connection's commit when the file is looked at.
+TEST(Watch, ListenersHearOfCommitsOnceAndOfAnotherConnections)
+{
+    TempDatabase t;
+    t.db().connection().setOutsideCommitPoll(0); // looked at only when asked below
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("A")); });
+    QObject context;
+    int told = 0;
+    const sql::WatchHandle listener = t.db().watchHub().listen(
+        &context, [](const std::string &table) { return table == "parties"; }, [&] { ++told; });
+
+    for (int i = 0; i < 3; ++i)
+        t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("P")); });
+    drainWorker(t.db());
+    EXPECT_EQ(told, 1);
+    t.sync([&](sql::Executor &ex) { t.db().appSettings().upsert(ex, AppSettingsChanges::insert("k", "v")); });
+    drainWorker(t.db());
+    EXPECT_EQ(told, 1);
+
+    const std::unique_ptr<AppDatabase> other = AppDatabase::open(t.path());
+    other->runSync([&](sql::Executor &ex) { other->appSettings().upsert(ex, AppSettingsChanges::insert("o", "v")); });
+    drainWorker(t.db());
+    EXPECT_EQ(told, 1);
+    t.db().connection().lookForOutsideCommit().waitForFinished();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, 2);
+    // Nothing more was committed: a second look tells nothing.
+    t.db().connection().lookForOutsideCommit().waitForFinished();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, 2);
+    other->close();
+}
+
+// Another connection's commit while this one runs a long job of many statements is noticed between them, not
+// only when the job ends.
+TEST(Watch, AnotherConnectionsCommitIsNoticedInsideALongJob)
+{
+    TempDatabase t;
+    t.db().connection().setOutsideCommitPoll(1);
+    QObject context;
+    std::atomic<bool> told = false;
+    const sql::WatchHandle listener =
+        t.db().watchHub().listen(&context, [](const std::string &) { return true; }, [&] { told = true; });
+    // Opened (the opening's own writes told), with what it has seen of the file so far.
+    t.sync([](sql::Executor &ex) { ex.scalar("SELECT 1"); });
+    drainWorker(t.db());
+    told = false;
+
+    // The job reads until it is told of the commit, or gives up after 20 s.
+    std::atomic<bool> started = false;
+    QFuture<bool> job = t.db().run([&](sql::Executor &ex) {
+        started = true;
+        QElapsedTimer limit;
+        limit.start();
+        while (!told && limit.elapsed() < 20000)
+            ex.scalar("SELECT COUNT(*) FROM parties");
+        return bool(told);
+    });
+    ASSERT_TRUE(waitUntil([&] { return bool(started); }));
+    const std::unique_ptr<AppDatabase> other = AppDatabase::open(t.path());
+    other->runSync([&](sql::Executor &ex) { other->parties().insert(ex, PartiesChanges::insert("Elsewhere")); });
+    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 30000));
+    EXPECT_TRUE(job.result());
+    other->close();
+}
+
+// After a commit, watched queries run again before the jobs waiting in the queue, the cheapest (by its run
+// before) first: a list that reads in a moment never waits behind a long report.
+TEST(Watch, RunsAfterACommitGoBeforeQueuedJobsCheapestFirst)
+{
+    TempDatabase t;
+    sql::Connection &connection = t.db().connection();
+    t.sync([](sql::Executor &ex) { ex.scalar("SELECT 1"); });
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<std::string> order;
+    connection.post({[released](sql::Executor &) { released.wait(); }, {}});
+    const auto job = [&](std::string name) {
+        return sql::Connection::Job{[&order, name](sql::Executor &) { order.push_back(name); }, {}};
+    };
+    connection.post(job("queued job"));
+    connection.postRefresh(job("slow list"), 900);
+    connection.postRefresh(job("quick list"), 10);
+    connection.postRefresh(job("middling list"), 50);
+    release.set_value();
+    t.sync([](sql::Executor &) {});
+    EXPECT_EQ(order, (std::vector<std::string>{"quick list", "middling list", "slow list", "queued job"}));
 }

@@ -37,3 +37,9 @@ qint64 ageInDays(const QDateTime &date, const QDateTime &now);
 // limits without exactly three entries counts as 30, 60, 90.
 std::vector<AgeingBucket> bucketizeAgeing(const std::vector<AgeingRow> &rows, const std::vector<int> &bucketDays,
                                           const QDateTime &now);
+// The same with each row's age counted already (`ages[i]` whole days for `rows[i]`): a schedule of tens of
+// thousands of bills is bucketed again for new limits without counting a date.
+std::vector<AgeingBucket> bucketizeAges(const std::vector<AgeingRow> &rows, const std::vector<qint64> &ages,
+                                        const std::vector<int> &bucketDays);
+// Every row's age at `now` (ageInDays), in the rows' order.
+std::vector<qint64> agesInDays(const std::vector<AgeingRow> &rows, const QDateTime &now);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 #include <sqlite3.h>
@@ -64,6 +65,28 @@ void Connection::post(Job job)
         job.fail(_closedError());
 }
 
+void Connection::postRefresh(Job job, int64_t expectedNs)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping) {
+            m_refreshes.emplace_back(expectedNs, std::move(job));
+            m_wake.notify_all();
+            return;
+        }
+    }
+    if (job.fail)
+        job.fail(_closedError());
+}
+
+QFuture<void> Connection::lookForOutsideCommit()
+{
+    return run([this](Executor &) {
+        if (outsideCommit())
+            m_hub->refreshAll();
+    });
+}
+
 bool Connection::isClosed() const
 {
     std::lock_guard lock(m_mutex);
@@ -88,6 +111,21 @@ void Connection::close()
         m_thread.join();
 }
 
+bool Connection::polling() const
+{
+    return m_pollMs > 0 && m_executor && !m_openError && m_hub->activeCount() > 0;
+}
+
+void Connection::lookWhenDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextLook || !polling())
+        return;
+    m_nextLook = now + std::chrono::milliseconds(int(m_pollMs));
+    if (outsideCommit())
+        m_hub->refreshAll();
+}
+
 void Connection::workerLoop()
 {
     {
@@ -95,29 +133,30 @@ void Connection::workerLoop()
         m_workerId = std::this_thread::get_id();
         m_wake.notify_all();
     }
-    using PollClock = std::chrono::steady_clock;
-    auto nextPoll = PollClock::now();
     for (;;) {
-        // The file is asked only once it is open, and only while a watched query would run again.
-        const int pollMs = m_pollMs;
-        const bool polling = pollMs > 0 && m_executor && !m_openError && m_hub->activeCount() > 0;
-        if (polling && PollClock::now() >= nextPoll) {
-            nextPoll = PollClock::now() + std::chrono::milliseconds(pollMs);
-            if (outsideCommit())
-                m_hub->refreshAll();
-        }
+        // The file is asked only once it is open, and only while a watched query would run again; a long job asks
+        // between its statements too (the executor's hook), so another window's save is not kept waiting by it.
+        lookWhenDue();
+        const bool asking = polling();
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
-            if (!polling)
+            const auto ready = [this] { return m_stopping || !m_jobs.empty() || !m_refreshes.empty(); };
+            if (!asking)
                 m_wake.wait(lock, ready);
-            else if (!m_wake.wait_until(lock, nextPoll, ready))
+            else if (!m_wake.wait_until(lock, m_nextLook, ready))
                 continue;
-            if (m_jobs.empty())
+            if (!m_refreshes.empty()) {
+                const auto cheapest = std::min_element(m_refreshes.begin(), m_refreshes.end(),
+                                                       [](const auto &a, const auto &b) { return a.first < b.first; });
+                job = std::move(cheapest->second);
+                m_refreshes.erase(cheapest);
+            } else if (!m_jobs.empty()) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            } else {
                 break;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            }
             if (m_stopping) {
                 lock.unlock();
                 if (job.fail)
@@ -133,8 +172,10 @@ void Connection::workerLoop()
                 m_openError = std::current_exception();
             }
             // What this connection has seen so far: only commits after the opening count as another's.
-            if (!m_openError)
+            if (!m_openError) {
                 outsideCommit();
+                m_executor->setBetweenStatements([this] { lookWhenDue(); });
+            }
         }
         if (m_openError) {
             if (job.fail)

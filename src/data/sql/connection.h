@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -75,6 +78,10 @@ public:
         std::function<void(std::exception_ptr)> fail;
     };
     void post(Job job);
+    // Posts a watched query's new run after a commit. Such runs go before the jobs waiting in the queue, cheapest
+    // first by what `expectedNs` says (the run's cost the time before): a list that reads in a few milliseconds
+    // shows another window's save without waiting behind a report that reads for seconds.
+    void postRefresh(Job job, int64_t expectedNs);
 
     // Runs f(Executor&) on the worker; the future carries its result or its exception.
     template <class F, class T = std::invoke_result_t<F, Executor &>> QFuture<T> run(F f)
@@ -133,13 +140,20 @@ public:
     // statement).
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
     // How often, while anything is watched, the worker asks the file whether another connection (another window,
-    // another program) has committed to it since; when one has, every watched query runs again. 1000 ms unless
-    // set; 0 never asks.
+    // another program) has committed to it since; when one has, every watched query runs again. It asks between
+    // jobs and, inside a long job, between its statements. 1000 ms unless set; 0 never asks.
     void setOutsideCommitPoll(int milliseconds) { m_pollMs = milliseconds; }
+    // Test hook: asks the file at once, on the worker after the jobs already posted, as the next due look would.
+    QFuture<void> lookForOutsideCommit();
 
 private:
     void workerLoop();
     void openOnWorker();
+    // Whether the file is to be asked now about other connections' commits: it is open and something is watched.
+    bool polling() const;
+    // Asks the file when a look is due (and then sets the next one), and runs every watched query again when
+    // another connection has committed since the last look.
+    void lookWhenDue();
     // Whether another connection has committed to the file since the last look; a look the file's lock
     // refuses at once counts as none (the next one sees it).
     bool outsideCommit();
@@ -154,6 +168,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
+    std::vector<std::pair<int64_t, Job>> m_refreshes; // watched queries' new runs, with their expected cost
     bool m_stopping = false;
     bool m_closed = false;
     std::thread m_thread;
@@ -166,6 +181,7 @@ private:
     std::exception_ptr m_openError;
     ::sqlite3_stmt *m_dataVersion = nullptr;
     int64_t m_seenVersion = -1;
+    std::chrono::steady_clock::time_point m_nextLook{};
 };
 
 } // namespace sql

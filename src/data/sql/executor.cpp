@@ -281,8 +281,11 @@ int Executor::changes() const { return sqlite3_changes(m_db); }
 void Executor::afterStatement()
 {
     // Outside an explicit transaction every statement commits by itself.
-    if (m_depth == 0 && sqlite3_get_autocommit(m_db))
+    if (m_depth == 0 && sqlite3_get_autocommit(m_db)) {
         flushUpdates();
+        if (m_between && m_notWaiting == 0)
+            m_between();
+    }
 }
 
 void Executor::flushUpdates()
@@ -380,12 +383,16 @@ void Executor::withoutWaiting(const std::function<void()> &f)
 {
     const auto timeout = static_cast<int>(std::get<int64_t>(scalar("PRAGMA busy_timeout")));
     sqlite3_busy_timeout(m_db, 0);
+    // The look between statements sets its own timeout and puts the usual one back: not in here.
+    ++m_notWaiting;
     try {
         f();
     } catch (...) {
+        --m_notWaiting;
         sqlite3_busy_timeout(m_db, timeout);
         throw;
     }
+    --m_notWaiting;
     sqlite3_busy_timeout(m_db, timeout);
 }
 

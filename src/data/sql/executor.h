@@ -107,6 +107,10 @@ public:
     void startReadTracking();
     std::set<std::string> stopReadTracking();
 
+    // Runs after every statement that ends outside a transaction: the connection looks at the file there for
+    // other connections' commits while a long job runs.
+    void setBetweenStatements(std::function<void()> f) { m_between = std::move(f); }
+
     // Test hook: sees the text of every statement as it is run.
     void setStatementObserver(std::function<void(const std::string &)> observer)
     {
@@ -135,6 +139,8 @@ private:
     bool m_tracking = false;
     std::set<std::string> m_read;
     std::function<void(const std::string &)> m_observer;
+    std::function<void()> m_between;
+    int m_notWaiting = 0; // inside withoutWaiting
 };
 
 // RAII transaction: commits only when asked, rolls back in the destructor otherwise.

@@ -1,5 +1,7 @@
 #include "data/sql/watch_hub.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace sql {
@@ -46,36 +48,89 @@ void WatchHub::add(const std::shared_ptr<WatchHandle::State> &state)
             return;
         m_entries.push_back(state);
     }
-    schedule(state);
+    if (!state->notify)
+        schedule(state);
+}
+
+void WatchHub::endWithContext(QObject *context, const std::shared_ptr<WatchHandle::State> &state)
+{
+    if (!context)
+        return;
+    std::weak_ptr<WatchHandle::State> weak = state;
+    QObject::connect(context, &QObject::destroyed, [weak] {
+        if (auto s = weak.lock())
+            s->active = false;
+    });
+}
+
+WatchHandle WatchHub::listen(QObject *context, std::function<bool(const std::string &)> counts,
+                             std::function<void()> onChange)
+{
+    auto state = std::make_shared<WatchHandle::State>();
+    std::weak_ptr<WatchHandle::State> weak = state;
+    state->relay = std::shared_ptr<QObject>(new QObject, [](QObject *relay) { relay->deleteLater(); });
+    state->relay->moveToThread(context->thread());
+    state->counts = std::move(counts);
+    QPointer<QObject> target(context);
+    state->notify = [weak, target, onChange = std::move(onChange)] {
+        auto self = weak.lock();
+        if (!self || !self->active || self->told.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            self->relay.get(),
+            [weak, target, onChange] {
+                auto s = weak.lock();
+                if (!s)
+                    return;
+                s->told = false;
+                if (s->active && target)
+                    onChange();
+            },
+            Qt::QueuedConnection);
+    };
+    endWithContext(context, state);
+    add(state);
+    return WatchHandle(state);
 }
 
 void WatchHub::schedule(const std::shared_ptr<WatchHandle::State> &state)
 {
+    bool again = false;
     {
         std::lock_guard lock(m_mutex);
         if (state->scheduled || m_closed)
             return;
         state->scheduled = true;
+        again = state->ran;
     }
     std::weak_ptr<WatchHandle::State> weak = state;
-    m_connection.post({[this, weak](Executor &ex) {
-                           auto s = weak.lock();
-                           if (!s)
-                               return;
-                           {
-                               std::lock_guard lock(m_mutex);
-                               s->scheduled = false;
-                               if (m_closed)
-                                   return;
-                           }
-                           s->rerun(ex);
-                       },
-                       [this, weak](std::exception_ptr) {
-                           if (auto s = weak.lock()) {
-                               std::lock_guard lock(m_mutex);
-                               s->scheduled = false;
-                           }
-                       }});
+    Connection::Job job{[this, weak](Executor &ex) {
+                            auto s = weak.lock();
+                            if (!s)
+                                return;
+                            {
+                                std::lock_guard lock(m_mutex);
+                                s->scheduled = false;
+                                if (m_closed)
+                                    return;
+                            }
+                            QElapsedTimer timer;
+                            timer.start();
+                            s->rerun(ex);
+                            s->lastRunNs = timer.nsecsElapsed();
+                            std::lock_guard lock(m_mutex);
+                            s->ran = true;
+                        },
+                        [this, weak](std::exception_ptr) {
+                            if (auto s = weak.lock()) {
+                                std::lock_guard lock(m_mutex);
+                                s->scheduled = false;
+                            }
+                        }};
+    if (again)
+        m_connection.postRefresh(std::move(job), state->lastRunNs);
+    else
+        m_connection.post(std::move(job));
 }
 
 void WatchHub::setTables(WatchHandle::State &state, std::set<std::string> tables)
@@ -88,6 +143,8 @@ void WatchHub::tablesUpdated(const std::set<TableUpdate> &updates)
 {
     const std::set<std::string> tables = affectedTables(updates);
     scheduleWhere([&](const WatchHandle::State &s) {
+        if (s.counts)
+            return std::any_of(tables.begin(), tables.end(), [&](const auto &t) { return s.counts(t); });
         return std::any_of(s.tables.begin(), s.tables.end(), [&](const auto &t) { return tables.count(t); });
     });
 }
@@ -114,8 +171,12 @@ void WatchHub::scheduleWhere(const std::function<bool(const WatchHandle::State &
                 chosen.push_back(s);
         }
     }
-    for (const auto &s : chosen)
-        schedule(s);
+    for (const auto &s : chosen) {
+        if (s->notify)
+            s->notify();
+        else
+            schedule(s);
+    }
 }
 
 void WatchHub::close()

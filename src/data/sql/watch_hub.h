@@ -25,12 +25,19 @@ struct PropagationRule {
     bool operator==(const PropagationRule &) const = default;
 };
 
-// What a watch handle points to: whether the query still runs, how to run it again and what it read.
+// What a watch handle points to: whether the query still runs, how to run it again and what it read; or, for a
+// listener, which tables count and how it is told.
 struct WatchHandle::State {
     std::atomic<bool> active{true};
     std::function<void(Executor &)> rerun;
     std::set<std::string> tables; // guarded by the hub's mutex
     bool scheduled = false;       // guarded by the hub's mutex
+    bool ran = false;             // guarded by the hub's mutex: a first run has ended
+    std::atomic<int64_t> lastRunNs{0};
+    // A listener's: whether a written table counts, and the notice to its context (none for a watched query).
+    std::function<bool(const std::string &)> counts;
+    std::function<void()> notify;
+    std::atomic<bool> told{false}; // a notice is on its way to the context
     // Lives on the context's thread; results are posted to it and only there is the context looked at.
     std::shared_ptr<QObject> relay;
 };
@@ -48,6 +55,12 @@ public:
     const std::vector<PropagationRule> &propagationRules() const { return m_rules; }
     // Every table a set of writes reaches, following the delete rules until nothing new is reached.
     std::set<std::string> affectedTables(const std::set<TableUpdate> &updates) const;
+
+    // Tells `context`, on its thread, after every committed write through this connection to a table `counts`
+    // accepts, and after every commit by another connection (whose tables are not known here). Notices that come
+    // while the context has still to hear the last one are told once.
+    WatchHandle listen(QObject *context, std::function<bool(const std::string &table)> counts,
+                       std::function<void()> onChange);
 
     template <class T>
     WatchHandle watch(QObject *context, std::function<T(Executor &)> query, std::function<void(const T &)> onResult,
@@ -94,11 +107,7 @@ public:
                 }
             }
         };
-        if (context)
-            QObject::connect(context, &QObject::destroyed, [weak] {
-                if (auto s = weak.lock())
-                    s->active = false;
-            });
+        endWithContext(context, state);
         add(state);
         return WatchHandle(state);
     }
@@ -112,7 +121,9 @@ public:
 
 private:
     void add(const std::shared_ptr<WatchHandle::State> &state);
+    // Posts the query's run: its first in the order of the jobs, a run again after a commit before them.
     void schedule(const std::shared_ptr<WatchHandle::State> &state);
+    static void endWithContext(QObject *context, const std::shared_ptr<WatchHandle::State> &state);
     // Schedules every live query for which `due` holds (called under the hub's mutex).
     void scheduleWhere(const std::function<bool(const WatchHandle::State &)> &due);
     void setTables(WatchHandle::State &state, std::set<std::string> tables);

@@ -49,6 +49,19 @@ void PaintedRowDelegate::paintDivider(QPainter *painter, const QStyleOptionViewI
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
 }
 
+void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace)
+{
+    const int x = view->horizontalScrollBar()->value();
+    const int y = view->verticalScrollBar()->value();
+    const int current = view->currentIndex().row();
+    replace();
+    view->doItemsLayout();
+    if (QAbstractItemModel *model = view->model(); current >= 0 && current < model->rowCount())
+        view->setCurrentIndex(model->index(current, 0));
+    view->horizontalScrollBar()->setValue(x);
+    view->verticalScrollBar()->setValue(y);
+}
+
 QListView *paintedRowList(const QString &objectName, QAbstractItemModel *model, QWidget *parent)
 {
     auto *list = new QListView(parent);
@@ -198,6 +211,11 @@ void PaintedTable::setRows(std::vector<TableRow> rows)
 {
     m_model->setRows(std::move(rows));
     measure();
+}
+
+void PaintedTable::replaceRows(std::vector<TableRow> rows)
+{
+    keepingPlace(this, [&] { setRows(std::move(rows)); });
 }
 
 void PaintedTable::setLinkColumn(int column)

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -74,6 +75,11 @@ protected:
     static void paintDivider(QPainter *painter, const QStyleOptionViewItem &option);
 };
 
+// Runs `replace`, which gives `view` new rows, and scrolls the view back to where it was, and to the row that was
+// current when there is still one there, before anything is painted: rows read again after a save keep the
+// user's place.
+void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace);
+
 // A frameless list named `objectName` over `model`, single selection, whose rows are not edited in place and are
 // all of one height; the caller sets the delegate that paints them.
 QListView *paintedRowList(const QString &objectName, QAbstractItemModel *model, QWidget *parent);
@@ -119,6 +125,8 @@ public:
     void setColumns(std::vector<TableColumn> columns);
     const std::vector<TableColumn> &columns() const { return m_columns; }
     void setRows(std::vector<TableRow> rows);
+    // The same, staying where the table was scrolled to (its rows read again after a save).
+    void replaceRows(std::vector<TableRow> rows);
     const std::vector<TableRow> &rows() const { return m_model->rows(); }
     // The cells of `column` read as links (the link colour); a click on one opens its row.
     void setLinkColumn(int column);

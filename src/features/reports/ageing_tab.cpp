@@ -8,6 +8,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/parties/party_queries.h"
+#include "features/common/books_follower.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 QString ageingSubtitle(const AgeingRow &row, const QDateTime &now)
 {
@@ -41,9 +43,23 @@ QString ageingChipText(const AgeingBucket &bucket)
 
 // ---- model
 
+void sortAgeingRows(std::vector<AgeingRow> &rows)
+{
+    // Each date read as a number once: a comparison of two local date-times converts both every time.
+    std::vector<std::pair<qint64, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(rows[i].date.toMSecsSinceEpoch(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<AgeingRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(rows[key.second]));
+    rows = std::move(sorted);
+}
+
 void AgeingRowModel::setRows(std::vector<AgeingRow> rows, const QDateTime &now)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const AgeingRow &a, const AgeingRow &b) { return a.date < b.date; });
     m_now = now;
     RowsModel::setRows(std::move(rows));
 }
@@ -82,6 +98,37 @@ QVariant AgeingRowModel::data(const QModelIndex &index, int role) const
 
 // ---- one schedule
 
+struct AgeingScheduleList::Schedule
+{
+    std::vector<AgeingRow> rows;
+    std::vector<qint64> ages;
+    QString total;
+    std::vector<AgeingBucket> buckets;
+    std::array<int, 3> days{}; // the bucket limits of `buckets`
+    QDateTime now;
+};
+
+namespace {
+
+AgeingScheduleList::Schedule _schedule(std::vector<AgeingRow> rows, const QDateTime &now,
+                                       const std::array<int, 3> &days)
+{
+    AgeingScheduleList::Schedule s;
+    sortAgeingRows(rows);
+    double total = 0;
+    for (const AgeingRow &r : rows)
+        total += r.due;
+    s.total = inr(total);
+    s.ages = agesInDays(rows, now);
+    s.buckets = bucketizeAges(rows, s.ages, {days[0], days[1], days[2]});
+    s.rows = std::move(rows);
+    s.days = days;
+    s.now = now;
+    return s;
+}
+
+} // namespace
+
 struct AgeingScheduleList::Parts
 {
     AppDatabase &db;
@@ -89,6 +136,9 @@ struct AgeingScheduleList::Parts
     bool receivable;
     OpenParty openParty;
     bool loaded = false;
+    BooksFollower *follower{};
+    std::vector<qint64> ages{};
+    std::array<int, 3> bucketDays{};
     SettingsMap settings{};
     sql::WatchHandle settingsWatch{};
     QStackedWidget *stack{};
@@ -169,6 +219,7 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
         if (m->loaded)
             showBuckets();
     });
+    m->follower = new BooksFollower(m->db, this, [this] { read(); });
     setLoader([this] { read(); });
     read();
 }
@@ -182,30 +233,50 @@ AgeingScheduleList::~AgeingScheduleList()
 void AgeingScheduleList::read()
 {
     const QDateTime now = m->clock.now();
+    const std::array<int, 3> days = ageingBucketDaysFromSettings(m->settings);
+    // After a save the rows shown stay until the new ones arrive, and the list keeps its place.
+    const bool again = m->follower->rereading() && m->loaded && state() != State::error;
+    m->follower->readStarted();
+    auto schedule = (m->receivable ? receivableAgeingRows(m->db, now) : payableAgeingRows(m->db, now))
+                        .then(QtFuture::Launch::Async, [now, days](std::vector<AgeingRow> rows) {
+                            return std::make_shared<Schedule>(_schedule(std::move(rows), now, days));
+                        });
     load(
-        m->receivable ? receivableAgeingRows(m->db, now) : payableAgeingRows(m->db, now),
-        [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); }, 0,
+        schedule,
+        [this, again](const std::shared_ptr<Schedule> &s) {
+            showRows(*s, again);
+            m->follower->readEnded();
+        },
+        0,
         [this](std::exception_ptr error) {
             m->loaded = true;
             loadFailed(error);
             emit loaded();
+            m->follower->readEnded();
         });
 }
 
-void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)
+void AgeingScheduleList::showRows(Schedule &s, bool again)
 {
     m->loaded = true;
     showContent();
-    if (rows.empty()) {
+    if (s.rows.empty()) {
+        m->model->setRows({}, s.now);
+        m->ages.clear();
         m->stack->setCurrentWidget(m->empty);
         emit loaded();
         return;
     }
-    m->model->setRows(std::move(rows), m->clock.now());
-    double total = 0;
-    for (const AgeingRow &r : m->model->rows())
-        total += r.due;
-    m->total->setText(inr(total));
+    m->ages = std::move(s.ages);
+    const auto replace = [&] { m->model->setRows(std::move(s.rows), s.now); };
+    if (again && m->stack->currentWidget() == m->content)
+        keepingPlace(m->list, replace);
+    else
+        replace();
+    m->total->setText(s.total);
+    m->bucketDays = s.days;
+    showChips(s.buckets);
+    // A setting that arrived while the rows were read.
     showBuckets();
     m->stack->setCurrentWidget(m->content);
     emit loaded();
@@ -213,9 +284,16 @@ void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)
 
 void AgeingScheduleList::showBuckets()
 {
-    clearLayoutItems(m->chipFlow);
     const std::array<int, 3> days = ageingBucketDaysFromSettings(m->settings);
-    const auto buckets = bucketizeAgeing(m->model->rows(), {days[0], days[1], days[2]}, m->clock.now());
+    if (days == m->bucketDays)
+        return;
+    m->bucketDays = days;
+    showChips(bucketizeAges(m->model->rows(), m->ages, {days[0], days[1], days[2]}));
+}
+
+void AgeingScheduleList::showChips(const std::vector<AgeingBucket> &buckets)
+{
+    clearLayoutItems(m->chipFlow);
     int index = 0;
     for (const AgeingBucket &bucket : buckets) {
         QLabel *chip = plainLabel(QStringLiteral("bucketChip%1").arg(index++), m->chips);

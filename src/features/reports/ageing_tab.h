@@ -25,7 +25,7 @@ class AgeingRowModel : public RowsModel<AgeingRow>
 public:
     AgeingRowModel(bool receivable, QObject *parent = nullptr) : RowsModel(parent), m_receivable(receivable) {}
 
-    // Sorts by date, oldest first; ages are counted to `now`.
+    // Rows sorted by date, oldest first (sortAgeingRows); ages are counted to `now`.
     void setRows(std::vector<AgeingRow> rows, const QDateTime &now);
 
     QVariant data(const QModelIndex &index, int role) const override;
@@ -35,10 +35,15 @@ private:
     QDateTime m_now;
 };
 
+// Sorts by date, oldest first, bills of one date kept in their order.
+void sortAgeingRows(std::vector<AgeingRow> &rows);
+
 // One schedule of the ageing tab: "Debtors (Receivable)" over the unpaid sales or "Creditors (Payable)" over
-// the unpaid purchases. The bills are read once, when the list is made; bills entered later show when it is
-// made again. The bucket chips follow the "ageing_bucket_days" setting. An embedded page: a failed read shows
-// "Could not load: …" with Retry, which reads the bills again.
+// the unpaid purchases. The bills are read when the list is made and again after every save, in this window or
+// another (BooksFollower), keeping the list where it was scrolled to; the rows are sorted, summed and bucketed on
+// the thread pool, so tens of thousands of bills never hold the window up. The bucket chips follow the
+// "ageing_bucket_days" setting. An embedded page: a failed read shows "Could not load: …" with Retry, which reads
+// the bills again.
 class AgeingScheduleList : public Page
 {
     Q_OBJECT
@@ -55,13 +60,18 @@ public:
     // Opens the party of the row at `row` (after reading it; nothing when it is gone).
     void openRow(int row);
 
+    // The rows as shown, sorted, summed and aged (made on the thread pool).
+    struct Schedule;
+
 signals:
     void loaded();
 
 private:
     void read();
-    void showRows(std::vector<AgeingRow> rows);
+    void showRows(Schedule &schedule, bool again);
+    // The chips again when the bucket setting has changed.
     void showBuckets();
+    void showChips(const std::vector<AgeingBucket> &buckets);
 
     struct Parts;
     std::unique_ptr<Parts> m;

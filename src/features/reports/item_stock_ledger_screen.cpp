@@ -5,6 +5,7 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
+#include "features/common/books_follower.h"
 #include "features/common/divider.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
@@ -81,6 +82,7 @@ struct ItemStockLedgerScreen::Parts
     Actions actions;
     DateRange range;
     bool loaded = false;
+    BooksFollower *follower{};
     PeriodBar *periodBar{};
     QLabel *name{};
     QLabel *opening{};
@@ -105,6 +107,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t it
     addHeader(divider(this));
     setContent(buildContent());
     setLoader([this] { load(); });
+    m->follower = new BooksFollower(m->db, this, [this] { load(); });
     load();
     m->list->setFocus();
 }
@@ -172,24 +175,37 @@ void ItemStockLedgerScreen::setPeriod(const DateRange &period)
 void ItemStockLedgerScreen::load()
 {
     m->loaded = false;
-    showLoading();
+    // After a save the ledger shown stays until the new one arrives, and the list keeps its place and row.
+    const bool again = m->follower->rereading() && state() == State::content;
+    if (!again)
+        showLoading();
+    m->follower->readStarted();
     Page::load(
         itemStockLedger(m->db, m->itemId, m->range.from, m->range.to),
-        [this](const ItemStockLedger &ledger) { showLedger(ledger); }, 0,
+        [this, again](const ItemStockLedger &ledger) {
+            showLedger(ledger, again);
+            m->follower->readEnded();
+        },
+        0,
         [this](std::exception_ptr error) {
             loadFailed(error);
             emit shown();
+            m->follower->readEnded();
         });
 }
 
-void ItemStockLedgerScreen::showLedger(const ItemStockLedger &ledger)
+void ItemStockLedgerScreen::showLedger(const ItemStockLedger &ledger, bool again)
 {
     m->name->setText(ledger.item.name);
     m->opening->setText(qty(ledger.opening) + QLatin1Char(' ') + ledger.item.unit);
     m->closing->setText(qty(ledger.closing) + QLatin1Char(' ') + ledger.item.unit);
-    m->model->setRows(ledger.rows);
+    const bool keep = again && m->rowsStack->currentWidget() == m->list;
+    if (keep)
+        keepingPlace(m->list, [&] { m->model->setRows(ledger.rows); });
+    else
+        m->model->setRows(ledger.rows);
     m->rowsStack->setCurrentWidget(ledger.rows.empty() ? static_cast<QWidget *>(m->empty) : m->list);
-    if (!ledger.rows.empty())
+    if (!ledger.rows.empty() && !keep)
         m->list->setCurrentIndex(m->model->index(0));
     showContent();
     m->loaded = true;

@@ -46,7 +46,9 @@ protected:
 
 // "Stock Ledger": one item's opening, its invoice, return and production lines of a period with the balance
 // after each, and its closing, in the item's own unit. The period starts as the financial year of today and
-// changes through the period bar; a row opens its voucher (a production run's detail for a run's row). A failed load shows "Could not load: …" with Retry.
+// changes through the period bar; a row opens its voucher (a production run's detail for a run's row). A failed
+// load shows "Could not load: …" with Retry. After every save, in this window or another, the ledger is read again
+// while shown (BooksFollower), keeping its period, its place and its current row.
 class ItemStockLedgerScreen : public Page
 {
     Q_OBJECT
@@ -74,7 +76,7 @@ signals:
 private:
     QWidget *buildContent();
     void load();
-    void showLedger(const ItemStockLedger &ledger);
+    void showLedger(const ItemStockLedger &ledger, bool again);
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -49,7 +49,9 @@ ProfitLossTab::~ProfitLossTab()
 
 void ProfitLossTab::load()
 {
-    m->figures.reset();
+    // Read again after a save, the figures shown stay (and their closing stock can be edited) until the new ones.
+    if (!rereading())
+        m->figures.reset();
     read(profitAndLossWithStockOverride(m_db, period().from, period().to), [this](const ProfitAndLoss &pl) {
         m->figures = pl;
         render(pl);

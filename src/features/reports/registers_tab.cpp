@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace gst_returns;
 
 namespace {
@@ -171,10 +173,21 @@ void RegistersTab::load()
     m->more = false;
     m->fetching = true;
     m->now = m_clock.now();
+    // Read again after a save, the rows the list holds are read again in one, so that it stays where it was
+    // scrolled to; the old summary stays until the new one replaces it.
+    const bool again = rereading() && m->model;
+    const int count = again ? std::max(kPageSize, m->model->rowCount()) : kPageSize;
     // The first page first, so rows show at once; the totals follow from one aggregate query.
-    read(salesRegister(m_db, period().from, period().to, m->type, m->now, kPageSize, 0),
-         [this](const std::vector<RegisterEntry> &entries) {
+    read(salesRegister(m_db, period().from, period().to, m->type, m->now, count, 0),
+         [this, again, count](const std::vector<RegisterEntry> &entries) {
              m->fetching = false;
+             if (again && m->model && !entries.empty()) {
+                 m->more = int(entries.size()) == count;
+                 m->model->setRows(entries);
+                 reportparts::fitInPage(m->list);
+                 showSummary();
+                 return;
+             }
              m->summary = nullptr;
              m->list = nullptr;
              m->model = nullptr;
@@ -183,10 +196,7 @@ void RegistersTab::load()
                  return;
              }
              startLines();
-             m->summary = new QWidget;
-             m->summary->setObjectName(QStringLiteral("registerSummaryBox"));
-             new QVBoxLayout(m->summary);
-             m->summary->layout()->setContentsMargins(0, 0, 0, 0);
+             m->summary = reportparts::replacingBox(QStringLiteral("registerSummaryBox"));
              addLine(m->summary);
              auto *model = new RegisterRowsModel;
              m->model = model;

@@ -136,6 +136,33 @@ QStringList valueCardLines(const QWidget *card)
     return out;
 }
 
+namespace {
+
+class ReplacingLayout : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void addItem(QLayoutItem *item) override
+    {
+        while (QLayoutItem *old = takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        QVBoxLayout::addItem(item);
+    }
+};
+
+} // namespace
+
+QWidget *replacingBox(const QString &objectName)
+{
+    auto *box = new QWidget;
+    box->setObjectName(objectName);
+    auto *layout = new ReplacingLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
 void fitInPage(QListView *list)
 {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -45,6 +45,10 @@ QPushButton *segment(const QString &text, const QString &objectName, QButtonGrou
 // A value card's lines as "label | value", or the label alone when it has no value.
 QStringList valueCardLines(const QWidget *card);
 
+// An empty box named `objectName` that holds one widget: one added to its layout takes the place of the one before
+// (a card read again after a save replaces its old self in place, with nothing shown twice).
+QWidget *replacingBox(const QString &objectName);
+
 // Makes a painted list part of a page that scrolls whole: as tall as its rows (all of one height), on the
 // page's background.
 void fitInPage(QListView *list);

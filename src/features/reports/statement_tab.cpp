@@ -1,5 +1,6 @@
 #include "features/reports/statement_tab.h"
 
+#include "features/common/books_follower.h"
 #include "features/common/company_context.h"
 #include "features/common/period_bar.h"
 #include "features/common/scrolled.h"
@@ -8,6 +9,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 StatementTab::StatementTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
@@ -17,6 +19,7 @@ StatementTab::StatementTab(const QString &objectName, CompanyContext &context, P
 {
     setObjectName(objectName);
     setLoader([this] { load(); });
+    m_follower = new BooksFollower(m_db, this, [this] { load(); });
 }
 
 void StatementTab::showStale()
@@ -25,10 +28,25 @@ void StatementTab::showStale()
     showLoading();
 }
 
+bool StatementTab::rereading() const
+{
+    return m_follower->rereading() && (state() == State::content || state() == State::empty);
+}
+
+void StatementTab::startRead()
+{
+    if (rereading())
+        m_loaded = false;
+    else
+        showStale();
+    m_follower->readStarted();
+}
+
 void StatementTab::ended()
 {
     m_loaded = true;
     emit shown();
+    m_follower->readEnded();
 }
 
 ExportButton *StatementTab::makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
@@ -69,12 +87,20 @@ QScrollArea *StatementTab::linesArea()
 void StatementTab::startLines()
 {
     linesArea();
+    // Lines read again after a save open where the old ones were scrolled to.
+    m_place.reset();
+    if (state() == State::content && m_scroll->widget())
+        m_place = QPoint(m_scroll->horizontalScrollBar()->value(), m_scroll->verticalScrollBar()->value());
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("statementContent"));
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
-    m_scroll->setWidget(content); // the previous lines go with it
+    // The previous lines (a month of invoices holds thousands of rows) are freed at the event loop's next pass, not
+    // in the same pass as the new ones are made.
+    if (QWidget *previous = m_scroll->takeWidget())
+        previous->deleteLater();
+    m_scroll->setWidget(content);
 }
 
 void StatementTab::addLine(QWidget *line)
@@ -87,7 +113,22 @@ void StatementTab::endLines(int gap)
 {
     addLine(reportparts::gap(gap));
     m_list->addStretch(1);
+    // The lines show now rather than at the event loop's next pass (as lines added to a shown page would): they
+    // are then measured with the page, and lines read again after a save go back to where the old ones were
+    // scrolled to before anything is painted.
+    for (int i = 0; i < m_list->count(); ++i) {
+        QWidget *line = m_list->itemAt(i)->widget();
+        if (line && !(line->isHidden() && line->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            line->show();
+    }
     showContent();
+    if (m_place) {
+        m_scroll->widget()->ensurePolished();
+        m_scroll->setWidgetResizable(true); // sizes the content and its scroll bars again
+        m_scroll->horizontalScrollBar()->setValue(m_place->x());
+        m_scroll->verticalScrollBar()->setValue(m_place->y());
+        m_place.reset();
+    }
 }
 
 QStringList StatementTab::lines() const

@@ -6,6 +6,7 @@
 #include "features/reports/statement_rows.h"
 
 #include <QFuture>
+#include <QPoint>
 #include <QStringList>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class AppDatabase;
+class BooksFollower;
 class Clock;
 class CompanyContext;
 class PeriodBar;
@@ -24,7 +26,9 @@ class QVBoxLayout;
 // A tab of the reports screen that reads its figures on demand: the statements, the GST returns and the
 // registers. Each is an embedded page: its own rows (a period bar, a month stepper) above the page's states.
 // It asks afresh whenever its period or view changes; only the newest question is answered, and a failed read
-// shows "Could not load: …" with Retry, which asks again.
+// shows "Could not load: …" with Retry, which asks again. It follows the books (BooksFollower): after every save,
+// in this window or another, it asks again while shown, keeping its figures on screen until the new ones arrive,
+// and its period, view and scroll place.
 class StatementTab : public Page
 {
     Q_OBJECT
@@ -64,7 +68,7 @@ protected:
     // shows the failed state.
     template <typename T, typename Done> void read(QFuture<T> future, Done done)
     {
-        showStale();
+        startRead();
         Page::load(
             std::move(future),
             [this, done = std::move(done)](const T &value) mutable {
@@ -80,6 +84,8 @@ protected:
     // The figures shown no longer hold (a write they depend on has begun): the loading state until the next
     // read ends.
     void showStale();
+    // Whether the read being started follows a save: the figures shown stay until the new ones arrive.
+    bool rereading() const;
 
     // The export button of the tab's row, or none without exports.
     ExportButton *makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
@@ -102,11 +108,15 @@ protected:
     ExportButton *m_export = nullptr;
 
 private:
+    void startRead();
     void ended();
 
+    BooksFollower *m_follower = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     bool m_loaded = false;
+    // Where the lines were scrolled to when a re-read replaces them.
+    std::optional<QPoint> m_place;
 };
 
 // A statement tab over a period chosen in a period bar: a new period reads the figures again.

@@ -8,6 +8,7 @@
 #include "data/database/items/item_group_queries.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
+#include "features/common/painted_rows.h"
 #include "features/common/group_chips.h"
 #include "features/common/report_rows.h"
 
@@ -231,9 +232,14 @@ QString StockTab::groupOf(int64_t itemId) const
 void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
 {
     m->rows = std::make_shared<const std::vector<StockSummaryRow>>(std::move(rows));
+    // New figures after a save keep the list (or the groups) where they were scrolled to.
+    const bool again = m->loaded;
     m->loaded = true;
     showContent();
-    rebuild();
+    if (again && m->stack->currentWidget() == m->content)
+        keepingPlace(m->byGroup ? static_cast<QAbstractItemView *>(m->tree) : m->list, [this] { rebuild(); });
+    else
+        rebuild();
 }
 
 void StockTab::setGroups(std::vector<ItemGroup> groups)

@@ -240,7 +240,12 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
         }
         m->table->setLinkColumn(0);
     }
-    m->table->setRows(std::move(rows));
+    // Read again after a save (the figures stayed on screen meanwhile), the table keeps its place; in a new view
+    // or period it starts at the top.
+    if (state() == State::content)
+        m->table->replaceRows(std::move(rows));
+    else
+        m->table->setRows(std::move(rows));
     showContent();
 }
 

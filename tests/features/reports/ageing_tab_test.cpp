@@ -96,13 +96,17 @@ private slots:
         QCOMPARE(model->index(2).data(reportrows::trailingRole).toString(), QString("\u20b9100.00"));
         QCOMPARE(model->index(2).data(reportrows::avatarRole).toString(), QString("A"));
 
-        // The chips follow the setting; the rows stay those read when the list was made.
-        host.bill("sale", asha, 999, kNow.addDays(-1), 15);
+        // The chips follow the setting, and the rows a bill saved while the tab is open (the list where it was).
         host.setting("ageing_bucket_days", "not json");
         QTRY_COMPARE(host.chips(debtors).first(), QString("0-30 days: \u20b9140.00 (2)"));
-        QCOMPARE(model->rowCount(), 3);
+        host.bill("sale", asha, 999, kNow.addDays(-1), 15);
+        QTRY_COMPARE(model->rowCount(), 4);
+        QTRY_COMPARE(host.chips(debtors).first(), QString("0-30 days: \u20b91,139.00 (3)"));
+        QCOMPARE(debtors->findChild<QLabel *>("totalAmount")->text(), QString("\u20b91,389.00"));
+        QCOMPARE(model->index(3).data().toString(), QString("Asha"));
 
         // A click opens the party of the row.
+        QTRY_VERIFY(debtors->isLoaded());
         QListView *list = debtors->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0)).center());
         QTRY_COMPARE(host.opened, QList<QString>{"Ravi"});
