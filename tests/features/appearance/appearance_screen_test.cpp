@@ -37,6 +37,16 @@ std::optional<QString> _stored(testsupport::TempDatabase &temp, const QString &k
     return temp.sync([&db, key](sql::Executor &ex) { return readSetting(ex, db, key); });
 }
 
+// Dresses `host` in the theme of the brightness the case names, as the window dresses itself.
+AppTheme _dressed(QWidget &host)
+{
+    QFETCH(bool, dark);
+    const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#00796B"));
+    host.setPalette(theme.palette);
+    host.setStyleSheet(theme.styleSheet);
+    return theme;
+}
+
 template <class T> T *_child(QWidget *parent, const char *name)
 {
     auto *child = parent->findChild<T *>(QString::fromLatin1(name));
@@ -150,11 +160,8 @@ private slots:
 
     void buttonsHaveRoundedCorners()
     {
-        QFETCH(bool, dark);
-        const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#00796B"));
         QWidget host;
-        host.setPalette(theme.palette);
-        host.setStyleSheet(theme.styleSheet);
+        const AppTheme theme = _dressed(host);
         auto *row = new QHBoxLayout(&host);
         auto *outlined = new QPushButton("Cancel", &host);
         auto *filled = new QPushButton("Create", &host);
@@ -185,11 +192,8 @@ private slots:
     // stand out from that fill in either brightness, never the light ink of a filled button on it.
     void chosenListRowsKeepReadableText()
     {
-        QFETCH(bool, dark);
-        const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#1565C0"));
         QWidget host;
-        host.setPalette(theme.palette);
-        host.setStyleSheet(theme.styleSheet);
+        const AppTheme theme = _dressed(host);
         auto *layout = new QVBoxLayout(&host);
         auto *table = new PaintedTable(QStringLiteral("table"), &host);
         table->setColumns({{.title = QStringLiteral("Party"), .stretch = true}});
