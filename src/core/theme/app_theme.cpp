@@ -204,6 +204,8 @@ AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
     // Qt's style sheets drop a corner radius that does not fit (two radii larger than the box) instead of
     // shrinking it, and clip the background to the rounded shape only when a border is drawn. So buttons get
     // a minimum height of twice their radius, and borderless looks use a 1px border in the fill's colour.
+    // A chosen list row is filled with the primary container; the lists' own painted rows take their chosen-row
+    // ink from the list's palette, so the lists' selection colour is the style's item ink (on primary container).
     theme.styleSheet =
         QStringLiteral(R"(
 QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
@@ -216,6 +218,7 @@ QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px;
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
 QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 24px; }
+QListView { selection-color: %11; }
 QListView::item:selected { background: %10; color: %11; }
 QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-height: 20px;
     background: transparent; color: %3; }

@@ -4,21 +4,30 @@
 #include "data/database/store/settings_queries_worker.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/first_run_screen.h"
+#include "features/common/painted_rows.h"
+#include "features/common/two_line_row.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service_worker.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +35,16 @@ std::optional<QString> _stored(testsupport::TempDatabase &temp, const QString &k
 {
     AppDatabase &db = temp.db();
     return temp.sync([&db, key](sql::Executor &ex) { return readSetting(ex, db, key); });
+}
+
+// Dresses `host` in the theme of the brightness the case names, as the window dresses itself.
+AppTheme _dressed(QWidget &host)
+{
+    QFETCH(bool, dark);
+    const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#00796B"));
+    host.setPalette(theme.palette);
+    host.setStyleSheet(theme.styleSheet);
+    return theme;
 }
 
 template <class T> T *_child(QWidget *parent, const char *name)
@@ -141,11 +160,8 @@ private slots:
 
     void buttonsHaveRoundedCorners()
     {
-        QFETCH(bool, dark);
-        const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#00796B"));
         QWidget host;
-        host.setPalette(theme.palette);
-        host.setStyleSheet(theme.styleSheet);
+        const AppTheme theme = _dressed(host);
         auto *row = new QHBoxLayout(&host);
         auto *outlined = new QPushButton("Cancel", &host);
         auto *filled = new QPushButton("Create", &host);
@@ -168,6 +184,62 @@ private slots:
         }
         const QRect box = filled->geometry();
         QCOMPARE(image.pixel(box.left() + 8, box.center().y()), theme.scheme.primary.rgb());
+    }
+
+    void chosenListRowsKeepReadableText_data() { buttonsHaveRoundedCorners_data(); }
+
+    // The chosen row of a painted list (a report table, a picker's two-line rows) is filled pale; its text must
+    // stand out from that fill in either brightness, never the light ink of a filled button on it.
+    void chosenListRowsKeepReadableText()
+    {
+        QWidget host;
+        const AppTheme theme = _dressed(host);
+        auto *layout = new QVBoxLayout(&host);
+        auto *table = new PaintedTable(QStringLiteral("table"), &host);
+        table->setColumns({{.title = QStringLiteral("Party"), .stretch = true}});
+        table->setRows({{.cells = {QStringLiteral("WWWW Bharat Mart")}}, {.cells = {QStringLiteral("Asha")}}});
+        constexpr int subtitleRole = Qt::UserRole + 1;
+        QStandardItemModel model;
+        for (const char *name : {"WWWW Asha Stores", "Bharat Mart"}) {
+            auto *item = new QStandardItem(QString::fromLatin1(name));
+            item->setData(QStringLiteral("WWWW INV-1"), subtitleRole);
+            model.appendRow(item);
+        }
+        auto *picker = new QListView(&host);
+        picker->setObjectName(QStringLiteral("picker"));
+        picker->setModel(&model);
+        picker->setItemDelegate(new TwoLineRowDelegate(subtitleRole, picker));
+        layout->addWidget(table);
+        layout->addWidget(picker);
+        host.resize(420, 360);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+        };
+        const double fill = luminance(theme.scheme.primaryContainer.rgb());
+        for (QListView *view : {static_cast<QListView *>(table), picker}) {
+            const QModelIndex first = view->model()->index(0, 0);
+            view->setCurrentIndex(first);
+            QVERIFY(view->selectionModel()->isSelected(first));
+            testsupport::settleEvents();
+            const QImage image = view->viewport()->grab().toImage();
+            const QRect row = view->visualRect(first);
+            double best = 1;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const double ink = luminance(image.pixel(x, y));
+                    best = std::max(best, (std::max(ink, fill) + 0.05) / (std::min(ink, fill) + 0.05));
+                }
+            }
+            QVERIFY2(best >= 4.5,
+                     qPrintable(view->objectName() + QStringLiteral(": contrast ") + QString::number(best)));
+        }
     }
 };
 VARNELO_QTEST(AppearanceScreenTest)
