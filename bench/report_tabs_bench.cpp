@@ -12,6 +12,7 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
+#include "app/app_style.h"
 #include "core/theme/app_theme.h"
 #include "data/database/store/app_database.h"
 #include "data/database/gst/gst_returns_worker.h"
@@ -53,13 +54,13 @@
 
 namespace report_tabs_bench {
 
-// The application as the program starts it: Fusion, with the light theme's palette, font and style sheet (a
+// The application as the program starts it: its style, with the light theme's palette, font and style sheet (a
 // style sheet makes every widget's first polish dearer, which a window without it would not show).
 QApplication &_app()
 {
     static QApplication &app = [] () -> QApplication & {
         QApplication &made = benchApplication<QApplication>("report_tabs_bench");
-        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setStyle(new AppStyle);
         const AppTheme theme = buildAppTheme(Brightness::light, accentColorFromSettings({}));
         setCurrentColorScheme(theme.scheme);
         made.setPalette(theme.palette);

@@ -1,3 +1,4 @@
+#include "app/app_style.h"
 #include "app/app_window.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnelo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     SystemClock clock;

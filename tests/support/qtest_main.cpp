@@ -1,3 +1,4 @@
+#include "app/app_style.h"
 #include "support/qt_test_registry.h"
 #include "support/test_environment.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     }
     testsupport::setUpTestEnvironment();
     QApplication app(argc, argv);
-    app.setStyle("Fusion");
+    app.setStyle(new AppStyle);
 
     std::vector<char *> arguments(argv, argv + argc);
     const testsupport::QtTestEntry *only = nullptr;
