@@ -4,7 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <numeric>
+#include <optional>
 
 namespace printing {
 
@@ -57,11 +57,14 @@ void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
 bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
 {
     qsizetype at = 0;
+    std::optional<double> baseline; // the first glyph's
     for (const QGlyphRun &run : runs) {
-        const QList<QPointF> positions = run.positions();
-        if (std::any_of(positions.begin(), positions.end(),
-                        [&](const QPointF &p) { return p.y() != runs.front().positions().front().y(); }))
-            return false;
+        for (const QPointF &p : run.positions()) {
+            if (!baseline)
+                baseline = p.y();
+            if (p.y() != *baseline)
+                return false;
+        }
         for (const quint32 glyph : run.glyphIndexes()) {
             while (at < chars.size() && chars[at] == QChar::LineSeparator)
                 ++at;

@@ -100,7 +100,7 @@ struct PdfWriter::Impl
         // width, or raised off the baseline its code is shown on (both in 1/1000 em), as text extraction needs them.
         int variantBase = 0;
         std::map<std::tuple<quint32, QString, long long, long long>, quint32> variantCodes;
-        // The same for a text of at most four UTF-16 units (most clusters), looked up without making a string.
+        // The same for a text of at most three UTF-16 units (most clusters), looked up without making a string.
         struct ShortKey
         {
             quint32 glyph;

@@ -35,8 +35,9 @@ QString ledgerFileTitleAmong(const QString &name, const QString &fallback, const
 
 // Names, writes and hands on every exported file. Files go to the "exports" folder of the Documents folder as
 // <clean name>-<yyyyMMdd-HHmm>.<extension>; a second export of the same name within the same minute replaces
-// the first (callers give each report, party and account a name of its own). A file is written whole or not at all. The service keeps no state: copies are interchangeable,
-// and the writing operations may run on any thread (the share sheet only on the window's).
+// the first (callers give each report, party and account a name of its own). A file is written whole or not at
+// all. The service keeps no state: copies are interchangeable, and the writing operations may run on any thread
+// (the share sheet only on the window's).
 class ExportService
 {
 public:
