@@ -544,6 +544,12 @@ private slots:
         auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         const QByteArray tabs = "Date\tNarration\tWithdrawal\tDeposit\tBalance\n"
                                 "01/04/2024\tNEFT ACME\t\t1000.00\t1000.00\n02/04/2024\tTEA\t20.00\t\t980.00\n";
+        // The same as "Unicode text": UTF-16 with its byte-order mark.
+        QByteArray unicode("\xFF\xFE");
+        for (QChar c : QString::fromLatin1(tabs)) {
+            unicode += char(c.unicode() & 0xFF);
+            unicode += char(c.unicode() >> 8);
+        }
         const struct
         {
             const char *name;
@@ -552,6 +558,8 @@ private slots:
         } cases[] = {
             {"statement.xls", tabs, 2},
             {"STATEMENT.XLS", tabs, 2},
+            {"statement.xls", unicode, 2},
+            {"Statement.txt", unicode, 2},
             {"statement.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), -1},
         };
         for (const auto &c : cases) {
