@@ -131,13 +131,19 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     StatementParseResult result;
     const qsizetype start = std::max<qsizetype>(0, qsizetype(layout.headerRow) + 1);
 
-    // A single amount column in which some figure is negative by its own sign is a signed column: there a
-    // figure without a minus is money in, as the bank means it.
-    bool signedColumn = false;
-    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !signedColumn; ++r) {
+    // A single amount column in which some figure is negative by its own sign and none carries a Dr/Cr mark is
+    // a signed column: there a figure without a minus is money in, as the bank means it. In a column of marks a
+    // minus signs its own line only.
+    bool anyNegative = false;
+    bool anyMark = false;
+    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !anyMark; ++r) {
         const QString text = _cell(rows[r], layout.amount);
-        signedColumn = stmt::suffixMark(text) == stmt::Mark::None && _negativeBySign(text);
+        if (stmt::suffixMark(text) != stmt::Mark::None || stmt::markOf(_cell(rows[r], layout.drCr)) != stmt::Mark::None)
+            anyMark = true;
+        else if (!anyNegative)
+            anyNegative = _negativeBySign(text);
     }
+    const bool signedColumn = anyNegative && !anyMark;
 
     QList<ReadLine> read;
     QSet<QString> seen;

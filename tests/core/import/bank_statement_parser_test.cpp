@@ -1062,6 +1062,12 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "01/04/2025,ATM,-500.00\n"
          "02/04/2025,Salary,700.00\n",
          {-500, 700}, 0, {}},
+        {"a minus in a column of Cr marks signs its own line only",
+         "Date,Narration,Amount,Balance\n"
+         "01/04/2025,ATM,500.00,\n"
+         "02/04/2025,Salary,700.00 Cr,\n"
+         "03/04/2025,Reversal,-20.00,\n",
+         {-500, 700, -20}, 1, {}},
         {"marks that go against the balance are kept and listed",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2025,Opening,,1000.00,1000.00\n"
