@@ -17,7 +17,7 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines)
 {
     for (const BankRow &row : result.rows) {
         FUZZ_CHECK(isImportableAmount(row.amount));
-        FUZZ_CHECK(row.amount != 0);
+        FUZZ_CHECK(row.amount != 0 && row.amount == r2(row.amount));
         FUZZ_CHECK(row.date.isValid());
         FUZZ_CHECK(!row.balance || isImportableAmount(*row.balance));
         FUZZ_CHECK(row.narration.size() <= kMaxImportedNarration);
@@ -31,6 +31,9 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines)
         FUZZ_CHECK(error.text.startsWith(u"Amount too large: "));
     }
     FUZZ_CHECK(result.guessedSigns >= 0 && result.guessedSigns <= result.rows.size());
+    FUZZ_CHECK(result.repeatedLines >= 0 && result.againstBalance.size() <= result.rows.size());
+    for (int number : result.againstBalance)
+        FUZZ_CHECK(number >= 1 && number <= sourceLines && !result.skipped.contains(number));
     FUZZ_CHECK(statementRichness(result) >= 0 && statementRichness(result) <= 2 * result.rows.size());
 }
 

@@ -101,9 +101,15 @@ struct StatementParseResult
 {
     QList<BankRow> rows;
     QList<int> skipped;
-    // Lines whose direction nothing on the statement gave (no column, no Cr/Dr mark, no balance before them
-    // to move from), so the reading took them as money out.
+    // Lines whose direction nothing on the statement gave (no debit or credit column, no Cr/Dr mark or sign,
+    // no balance move of their size), so the reading took them as money out.
     int guessedSigns = 0;
+    // Lines that repeated an earlier line of the source in everything, running balance included, and were
+    // read once (table reading).
+    int repeatedLines = 0;
+    // The 1-based source row numbers of lines whose direction, given by their column, mark or sign, goes
+    // against the move of their running balance: read as the statement marks them, and listed for review.
+    QList<int> againstBalance;
     // The lines left out for a reason of their own, in source order: an amount past kMaxAmount. (Their numbers
     // are in `skipped` too, except in the positional reading.)
     QList<StatementRowError> rowErrors;
@@ -115,7 +121,10 @@ struct StatementParseResult
 // holds a date and a number. None when neither is found.
 std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
 
-// The rows after the layout's header row read as statement lines.
+// The rows after the layout's header row read as statement lines. A line's direction is its debit or credit
+// column, its Dr/Cr mark (suffix or indicator column) or its sign in a signed amount column; without any, the
+// move of the running balance from the line before (in date order) by the line's amount; without that, money
+// out, counted in guessedSigns. Amounts under half a paisa are no amount; amounts are kept to the paisa.
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);
 
 // Statement lines from plain text lines (the text of extractPdfText or extractPdfTextByPosition); none when

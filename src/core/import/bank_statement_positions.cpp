@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 
 // The positional reading of a PDF statement's words: the columns are found from where the header words stand
@@ -401,6 +402,7 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         _extractPositionalTxns(page, state);
 
     StatementParseResult result;
+    std::set<QString> seen; // the lines with a balance read so far, by repeatKey
     for (const PosTxn &txn : state.txns) {
         const std::optional<QDate> date = parseDateFlexible(txn.date, true);
         if (!date)
@@ -411,9 +413,9 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         // Withdrawal over deposit when a line has both (the table reading prefers the deposit).
         double amount = 0;
         const QString *written = &txn.debit;
-        if (debit && *debit != 0) {
+        if (debit && r2(*debit) != 0) {
             amount = -std::abs(*debit);
-        } else if (credit && *credit != 0) {
+        } else if (credit && r2(*credit) != 0) {
             amount = std::abs(*credit);
             written = &txn.credit;
         } else {
@@ -427,8 +429,15 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         for (const QStringList &piece : txn.narrationPieces)
             pieces.append(piece.join(u' '));
         const QString narration = stmt::narrationText(stmt::joinPieces(pieces));
+        // A line written twice, its balance included, is read once.
+        if (balance && !seen.insert(stmt::repeatKey(*date, narration, txn.reference,
+                                                    {txn.debit, txn.credit, txn.balance}))
+                             .second) {
+            ++result.repeatedLines;
+            continue;
+        }
         result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration,
-                                   stmt::referenceText(txn.reference), amount, stmt::importableBalance(balance)});
+                                   stmt::referenceText(txn.reference), r2(amount), stmt::importableBalance(balance)});
     }
     if (result.rows.isEmpty())
         return std::nullopt;

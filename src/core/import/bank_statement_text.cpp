@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <set>
 
 // The line reading of a PDF statement's text: a line that starts with a date is a transaction, its figures
 // the numbers at its end (or on the lines of its block when it has none), the amount signed by the move of the
@@ -28,6 +29,8 @@ constexpr int kMaxLeadingDates = 2;
 constexpr int kMaxBlockLines = 6;
 // Length of a line before or after a date line that may lend it a narration or balance.
 constexpr qsizetype kMaxNeighbourChars = 59;
+// A balance move that differs from a marked line's amount by at most this is that line's move.
+constexpr double kMaxMarkMismatch = 0.006;
 // A balance move smaller than this is no move.
 constexpr double kMinBalanceMove = 0.005;
 
@@ -192,6 +195,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
     }
 
     StatementParseResult result;
+    std::set<QString> seen; // the lines with a balance read so far, by repeatKey
     const auto lineNumber = [](qsizetype i) { return int(std::min<qsizetype>(i + 1, INT_MAX)); };
     qsizetype i = 0;
     while (i < lines.size()) {
@@ -312,7 +316,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             amount = credit ? std::abs(values.first()) : -std::abs(values.first());
             guessed = !credit && !_drWord().match(markText).hasMatch();
         }
-        if (amount == 0) {
+        if (r2(amount) == 0) { // less than half a paisa is no amount
             result.skipped.append(lineNumber(current));
             continue;
         }
@@ -323,10 +327,24 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             continue;
         }
         balance = stmt::importableBalance(balance);
+        // A line written twice, its balance included, is read once.
+        if (balance) {
+            QStringList figures{QString::number(*balance, 'f', 2)};
+            for (const Number &n : numbers)
+                figures.append(n.text);
+            if (!seen.insert(stmt::repeatKey(*date, narration, QString(), figures)).second) {
+                ++result.repeatedLines;
+                continue;
+            }
+        }
         if (guessed)
             ++result.guessedSigns;
+        // A Cr or Dr that goes against a balance moving by the line's amount is kept, and listed.
+        if (running && balance && std::abs(std::abs(*balance - *running) - std::abs(amount)) <= kMaxMarkMismatch &&
+            (*balance - *running > 0) != (amount > 0))
+            result.againstBalance.append(lineNumber(current));
         result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
-                                   QString(), amount, balance});
+                                   QString(), r2(amount), balance});
         if (balance)
             running = balance;
     }

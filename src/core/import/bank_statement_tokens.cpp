@@ -78,6 +78,14 @@ double signedBy(double value, Mark mark)
     return value;
 }
 
+QString repeatKey(const QDate &date, const QString &narration, const QString &reference, const QStringList &figures)
+{
+    QString key = date.toString(Qt::ISODate) + u'\x1f' + narration + u'\x1f' + reference;
+    for (const QString &figure : figures)
+        key += u'\x1f' + trimImportText(figure);
+    return key;
+}
+
 QString referenceText(const QString &text)
 {
     const QString trimmed = trimImportText(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,10 @@ std::optional<double> importableBalance(const std::optional<double> &balance);
 QString joinPieces(const QStringList &pieces);
 // A narration cell holding line breaks: its lines joined as wrapped pieces.
 QString cellNarration(const QString &cell);
+
+// The key under which a statement line repeats exactly: its date, narration, reference and its figures as the
+// statement writes them (amount cells, marks, balance), each trimmed.
+QString repeatKey(const QDate &date, const QString &narration, const QString &reference, const QStringList &figures);
 
 // The letters a to z of the text, lower-cased.
 QString letters(const QString &text);

@@ -9,14 +9,17 @@
 #include "core/import/value_parsers.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
 // Statement lines from a sheet's rows with a layout: each row's date, signed amount (deposit over withdrawal,
-// else one amount column signed by its own mark or its indicator), narration, reference and balance; the
-// rows that look like transactions but do not read are listed by number. And the duplicate key of a line.
+// else one amount column signed by its own mark, its indicator or its sign, else by the running balance's
+// move), narration, reference and balance; the rows that look like transactions but do not read are listed by
+// number, a line written twice is read once. And the duplicate key of a line.
 
 namespace {
 
@@ -63,16 +66,107 @@ QString BankRow::fingerprint() const
            QString::number(date.day()) + u'~' + QString::number(rounded, 'f', 2) + u'~' + narrationKey;
 }
 
+namespace {
+
+// An amount cell as parseAmount reads it; else a plain figure in a spreadsheet's exponent form ("1E+20", as a
+// workbook stores a large number) or too long for any number, read for its size (infinite past a double) so
+// that it is listed as too large rather than passed over. Nothing for any other text.
+std::optional<double> _amountIn(const QString &text)
+{
+    if (const std::optional<double> value = parseAmount(text))
+        return value;
+    static const QRegularExpression plain = stmt::pattern("^([+-]?)(\\d[\\d,]*(\\.\\d+)?)([eE]([+-]?)\\d+)?$", false);
+    const QRegularExpressionMatch m = plain.match(trimImportText(text));
+    if (!m.hasMatch())
+        return std::nullopt;
+    QByteArray digits = (m.captured(2) + m.captured(4)).toLatin1();
+    digits.replace(",", "");
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (end != digits.constData() + digits.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        value = m.captured(5) == u"-" ? 0.0 : HUGE_VAL; // too small to hold is nothing; too large, infinite
+    else if (error != std::errc())
+        return std::nullopt;
+    return m.captured(1) == u"-" ? -value : value;
+}
+
+// Whether an amount cell carries its direction by its own sign: a minus at either end or brackets.
+bool _negativeBySign(const QString &text)
+{
+    const std::optional<double> value = _amountIn(text);
+    return value && *value < 0;
+}
+
+// A line as read from its row, before the balance chain settles the lines that carry no direction.
+struct ReadLine
+{
+    int number = 0;
+    BankRow row;
+    bool decided = false;          // the direction came from a column, a mark or a sign
+    std::optional<double> balance; // the balance as printed, signed by its mark; also on rows without an amount
+    bool isLine = false;           // false: a row that only lends the chain its balance (an opening balance)
+};
+
+// A balance move tells a line's direction only when it is the line's amount to the paisa, so that a row
+// missed or a balance printed once a day is not taken for a move.
+constexpr double kMoveTolerance = 0.006;
+
+// +1 or -1 when the balance moved from `previous` by the amount's size; 0 when the move does not tell.
+int _moveSign(const std::optional<double> &previous, const std::optional<double> &balance, double amount)
+{
+    if (!previous || !balance)
+        return 0;
+    const double move = *balance - *previous;
+    if (std::abs(std::abs(move) - std::abs(amount)) > kMoveTolerance)
+        return 0;
+    return move > 0 ? 1 : -1;
+}
+
+} // namespace
+
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout)
 {
     StatementParseResult result;
     const qsizetype start = std::max<qsizetype>(0, qsizetype(layout.headerRow) + 1);
+
+    // A single amount column in which some figure is negative by its own sign and none carries a Dr/Cr mark is
+    // a signed column: there a figure without a minus is money in, as the bank means it. In a column of marks a
+    // minus signs its own line only.
+    bool anyNegative = false;
+    bool anyMark = false;
+    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !anyMark; ++r) {
+        const QString text = _cell(rows[r], layout.amount);
+        if (stmt::suffixMark(text) != stmt::Mark::None || stmt::markOf(_cell(rows[r], layout.drCr)) != stmt::Mark::None)
+            anyMark = true;
+        else if (!anyNegative)
+            anyNegative = _negativeBySign(text);
+    }
+    const bool signedColumn = anyNegative && !anyMark;
+
+    QList<ReadLine> read;
+    QSet<QString> seen;
     for (qsizetype r = start; r < rows.size(); ++r) {
         checkImportCancelled();
         const QStringList &row = rows[r];
         if (std::all_of(row.begin(), row.end(), [](const QString &c) { return stmt::isBlank(c); }))
             continue;
         const int number = int(std::min<qsizetype>(r + 1, INT_MAX));
+
+        const QString balanceText = _cell(row, layout.balance);
+        std::optional<double> balance = _amountIn(balanceText);
+        if (balance) {
+            stmt::Mark mark = stmt::suffixMark(balanceText);
+            if (mark == stmt::Mark::None)
+                mark = stmt::markOf(_cell(row, layout.balanceDrCr));
+            balance = stmt::importableBalance(stmt::signedBy(*balance, mark));
+        }
+        // A row that is no line still lends the chain its balance (an opening balance, a carried-forward one).
+        const auto lendBalance = [&] {
+            if (balance)
+                read.append(ReadLine{number, {}, false, balance, false});
+        };
 
         const QString dateText = _cell(row, layout.date);
         std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
@@ -83,37 +177,50 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         const QString creditText = _cell(row, layout.credit);
         const QString amountText = _cell(row, layout.amount);
         if (!date) {
-            if (parseAmount(debitText) || parseAmount(creditText) || parseAmount(amountText))
+            if (_amountIn(debitText) || _amountIn(creditText) || _amountIn(amountText))
                 result.skipped.append(number);
+            lendBalance();
             continue;
         }
 
-        // Deposit over withdrawal when a row has both.
+        // Deposit over withdrawal when a row has both. Less than half a paisa is no amount.
         std::optional<double> amount;
+        bool decided = false;
         const QString *written = &amountText; // the cell the amount was read from
         if (layout.debit >= 0 || layout.credit >= 0) {
-            const std::optional<double> credit = parseAmount(creditText);
-            const std::optional<double> debit = parseAmount(debitText);
-            if (credit && *credit != 0) {
+            const std::optional<double> credit = _amountIn(creditText);
+            const std::optional<double> debit = _amountIn(debitText);
+            if (credit && r2(*credit) != 0) {
                 amount = std::abs(*credit);
                 written = &creditText;
-            } else if (debit && *debit != 0) {
+                decided = true;
+            } else if (debit && r2(*debit) != 0) {
                 amount = -std::abs(*debit);
                 written = &debitText;
+                decided = true;
             }
         }
         if (!amount) {
-            amount = parseAmount(amountText);
+            amount = _amountIn(amountText);
             if (amount) {
-                // One amount column: its own Dr/Cr suffix, else the indicator beside it, gives the sign.
+                // One amount column: its own Dr/Cr suffix, else the indicator beside it, else its own sign in a
+                // signed column gives the direction; without any, the balance's move gives it below.
                 stmt::Mark mark = stmt::suffixMark(amountText);
                 if (mark == stmt::Mark::None)
                     mark = stmt::markOf(_cell(row, layout.drCr));
-                amount = stmt::signedBy(*amount, mark);
+                if (mark != stmt::Mark::None) {
+                    amount = stmt::signedBy(*amount, mark);
+                    decided = true;
+                } else if (signedColumn || _negativeBySign(amountText)) {
+                    decided = true;
+                } else {
+                    amount = std::abs(*amount);
+                }
             }
         }
-        if (!amount || *amount == 0) {
+        if (!amount || r2(*amount) == 0) {
             result.skipped.append(number);
+            lendBalance();
             continue;
         }
         if (!isImportableAmount(*amount)) {
@@ -122,17 +229,52 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             continue;
         }
 
-        const QString balanceText = _cell(row, layout.balance);
-        std::optional<double> balance = parseAmount(balanceText);
+        ReadLine line{number,
+                      BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
+                              stmt::referenceText(_cell(row, layout.reference)), r2(*amount), balance},
+                      decided, balance, true};
+        // A line that repeats an earlier one in everything, its running balance included, is the same line
+        // written twice: it is read once. Without a balance two equal lines may well be two payments.
         if (balance) {
-            stmt::Mark mark = stmt::suffixMark(balanceText);
-            if (mark == stmt::Mark::None)
-                mark = stmt::markOf(_cell(row, layout.balanceDrCr));
-            balance = stmt::signedBy(*balance, mark);
+            const QString key = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
+                                                {debitText, creditText, amountText, _cell(row, layout.drCr),
+                                                 balanceText, _cell(row, layout.balanceDrCr)});
+            if (seen.contains(key)) {
+                ++result.repeatedLines;
+                continue;
+            }
+            seen.insert(key);
         }
-        result.rows.append(BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
-                                   stmt::referenceText(_cell(row, layout.reference)), *amount,
-                                   stmt::importableBalance(balance)});
+        read.append(std::move(line));
+    }
+
+    // The balance chain runs in date order: bottom to top in a file that lists the newest line first.
+    const auto firstLine = std::find_if(read.begin(), read.end(), [](const ReadLine &l) { return l.isLine; });
+    const auto lastLine = std::find_if(read.rbegin(), read.rend(), [](const ReadLine &l) { return l.isLine; });
+    const bool newestFirst = firstLine != read.end() && firstLine->row.date > lastLine->row.date;
+    std::optional<double> previous;
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        ReadLine &line = read[newestFirst ? read.size() - 1 - k : k];
+        if (line.isLine) {
+            const int move = _moveSign(previous, line.balance, line.row.amount);
+            if (!line.decided) {
+                if (move != 0) {
+                    line.row.amount = move * std::abs(line.row.amount);
+                } else {
+                    line.row.amount = -std::abs(line.row.amount);
+                    ++result.guessedSigns;
+                }
+            } else if (move != 0 && (move > 0) != (line.row.amount > 0)) {
+                result.againstBalance.append(line.number);
+            }
+        }
+        if (line.balance)
+            previous = line.balance;
+    }
+    std::sort(result.againstBalance.begin(), result.againstBalance.end());
+    for (ReadLine &line : read) {
+        if (line.isLine)
+            result.rows.append(std::move(line.row));
     }
     return result;
 }

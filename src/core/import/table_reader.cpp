@@ -25,10 +25,18 @@ const QString _tooLargeSentence = QStringLiteral(
     "That workbook is too large to read. Save the sheet you need as .csv, or split it into smaller files, and try "
     "again.");
 
-// Strict UTF-8 after an optional byte-order mark; Latin-1 when the bytes are not UTF-8.
+// UTF-16 (little- or big-endian) when the bytes begin with its byte-order mark, as spreadsheet programs save
+// "Unicode text"; otherwise strict UTF-8 after an optional byte-order mark, and Latin-1 when the bytes are not
+// UTF-8.
 QString _decodeText(const QByteArray &bytes)
 {
     QByteArrayView data(bytes);
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        const bool little = data.startsWith("\xFF\xFE");
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16.decode(data.sliced(2));
+    }
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -37,6 +45,12 @@ QString _decodeText(const QByteArray &bytes)
     if (decoder.hasError())
         return QString::fromLatin1(data);
     return text;
+}
+
+// UTF-16 text with its byte-order mark.
+bool _isUtf16Text(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
 // No control bytes other than tab, line feed, form feed and carriage return: text in any 8-bit encoding.
@@ -441,9 +455,10 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
     const QString name = fileName.toLower();
     if ((bytes.size() > 4 && bytes.startsWith("PK\x03\x04")) || name.endsWith(u".xlsx") || name.endsWith(u".xlsm"))
         return readXlsx(bytes, limits);
-    // Banks' "Excel" downloads are often tab-separated text named .xls: only a real legacy workbook (an OLE
-    // compound file) or bytes that are not text get the old-format sentence.
-    if (name.endsWith(u".xls") && (bytes.startsWith("\xD0\xCF\x11\xE0") || !_looksLikeText(bytes)))
+    // Banks' "Excel" downloads are often tab-separated text named .xls (UTF-16 "Unicode text" among them): only a
+    // real legacy workbook (an OLE compound file) or bytes that are not text get the old-format sentence.
+    if (name.endsWith(u".xls") &&
+        (bytes.startsWith("\xD0\xCF\x11\xE0") || (!_isUtf16Text(bytes) && !_looksLikeText(bytes))))
         throw TableReadException(_oldFormatSentence);
     return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
 }

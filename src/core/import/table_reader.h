@@ -62,7 +62,8 @@ struct WorkbookLimits
 // Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
 // old .xls file, a damaged workbook package, a workbook without sheets and a workbook too large to read (its
 // parts inflating past the limits, or more cells than can be held); other failures inside a workbook (a
-// damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never fails.
+// damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never fails: it
+// is decoded as UTF-16 after a UTF-16 byte-order mark, else as UTF-8 (a UTF-8 mark dropped), else as Latin-1.
 QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
                                 const WorkbookLimits &limits = {});
 

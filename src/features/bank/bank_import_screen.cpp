@@ -75,11 +75,39 @@ QString BankImportScreen::rowErrorsText(const QList<StatementRowError> &errors, 
     return lines.join(u'\n');
 }
 
-QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted)
+QString BankImportScreen::guessedText(int guessed)
+{
+    return QString::number(guessed) +
+           QStringLiteral(" line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
+                          "are taken as money out. Check them before posting.");
+}
+
+QString BankImportScreen::againstBalanceText(const QList<int> &rows)
+{
+    QStringList numbers;
+    for (int i = 0; i < rows.size() && i < 8; ++i)
+        numbers << QString::number(rows[i]);
+    return QString::number(rows.size()) + QStringLiteral(" line(s) go against their running balance (file rows ") +
+           numbers.join(QStringLiteral(", ")) + (rows.size() > 8 ? QStringLiteral("\u2026") : QString()) +
+           QStringLiteral("). Check them before posting.");
+}
+
+QString BankImportScreen::repeatedText(int repeated)
+{
+    return QString::number(repeated) +
+           QStringLiteral(" line(s) repeat an earlier line exactly, balance included, and are imported once.");
+}
+
+QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted,
+                                       int64_t repeated, int64_t guessed)
 {
     QStringList parts{QString::number(imported) + QStringLiteral(" imported")};
     if (alreadyThere > 0)
         parts << QString::number(alreadyThere) + QStringLiteral(" already there");
+    if (repeated > 0)
+        parts << QString::number(repeated) + QStringLiteral(" repeated in the file");
+    if (guessed > 0)
+        parts << QString::number(guessed) + QStringLiteral(" taken as money out");
     if (matched > 0)
         parts << QString::number(matched) + QStringLiteral(" matched by rules");
     if (posted > 0)
@@ -433,6 +461,20 @@ QWidget *BankImportScreen::previewCard()
         more->setText(QStringLiteral("\u2026and ") + QString::number(n - 5) + QStringLiteral(" more"));
         column->addWidget(more);
     }
+    if (result.guessedSigns > 0 || !result.againstBalance.isEmpty() || result.repeatedLines > 0) {
+        auto *divider = new QFrame(card);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+    }
+    if (result.guessedSigns > 0)
+        column->addWidget(
+            cardui::smallLabel(QStringLiteral("guessedText"), guessedText(result.guessedSigns), card, "warning"));
+    if (!result.againstBalance.isEmpty())
+        column->addWidget(cardui::smallLabel(QStringLiteral("againstBalanceText"),
+                                             againstBalanceText(result.againstBalance), card, "warning"));
+    if (result.repeatedLines > 0)
+        column->addWidget(
+            cardui::smallLabel(QStringLiteral("repeatedText"), repeatedText(result.repeatedLines), card, "secondary"));
     if (!result.skipped.isEmpty() || !result.rowErrors.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
@@ -460,12 +502,14 @@ void BankImportScreen::_import()
             statement.headerSignature = BankColumnMap::signatureOf(m->rows[m->map->headerRow]);
     }
     statement.rows = m->result->rows;
+    const int repeated = m->result->repeatedLines;
+    const int guessed = m->result->guessedSigns;
     m->busy = true;
     render();
     const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
     onResult(
         importBankStatement(m->db, statement, user), this,
-        [this](const BankImportOutcome &outcome) {
+        [this, repeated, guessed](const BankImportOutcome &outcome) {
             m->busy = false;
             render();
             if (!outcome.importId) {
@@ -474,7 +518,7 @@ void BankImportScreen::_import()
             }
             showMessage(this,
                         importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched,
-                                     outcome.rules.posted),
+                                     outcome.rules.posted, repeated, guessed),
                         5000);
             if (m->actions.openReconcile)
                 m->actions.openReconcile(m->account);

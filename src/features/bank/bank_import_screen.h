@@ -56,8 +56,17 @@ public:
     // The reasons some lines were left out, one a line, the first three then "…and {k} more": "Row 7: Amount too
     // large: …" ("Line 7" for a PDF's text lines; the reason alone where the reading has no numbers).
     static QString rowErrorsText(const QList<StatementRowError> &errors, bool fromPdf);
-    // "6 imported · 4 already there · 2 matched by rules · 1 posted automatically", the zero parts left out.
-    static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted);
+    // "{g} line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and are taken as
+    // money out. Check them before posting."
+    static QString guessedText(int guessed);
+    // "{k} line(s) go against their running balance (file rows 3, 9). Check them before posting."
+    static QString againstBalanceText(const QList<int> &rows);
+    // "{d} line(s) repeat an earlier line exactly, balance included, and are imported once."
+    static QString repeatedText(int repeated);
+    // "6 imported · 4 already there · 1 repeated in the file · 2 taken as money out · 2 matched by rules ·
+    // 1 posted automatically", the zero parts left out.
+    static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted,
+                                int64_t repeated = 0, int64_t guessed = 0);
 
 signals:
     // After each state change the screen shows (a file read, a layout applied, an import finished).

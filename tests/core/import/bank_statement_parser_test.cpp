@@ -988,6 +988,196 @@ TEST(BankStatementFiles, LibraryMadeStatementReadsEveryFieldOfEveryLine)
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Directions, repeated lines and tiny amounts
+
+namespace {
+
+StatementParseResult readCsv(const QByteArray &csv)
+{
+    const Rows rows = readTableBytes(csv, "statement.csv").first().rows;
+    const std::optional<BankColumnMap> layout = detectColumns(rows);
+    EXPECT_TRUE(layout);
+    return layout ? parseRows(rows, *layout) : StatementParseResult{};
+}
+
+QList<double> amountsOf(const StatementParseResult &result)
+{
+    QList<double> amounts;
+    for (const BankRow &row : result.rows)
+        amounts.append(row.amount);
+    return amounts;
+}
+
+} // namespace
+
+// A line's direction: its column or its mark (or its sign in a signed column) decides; without one the move of
+// the running balance decides; where nothing tells, the line is money out and counted as guessed. A marked
+// line whose balance moves the other way is read as marked and listed.
+TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QList<double> amounts;
+        int guessed;
+        QList<int> againstBalance;
+    };
+    const Case cases[] = {
+        {"only credits marked",
+         "Date,Description,Amount,Balance\n"
+         "01/04/2025,Cash deposit,1000.00 Cr,1000.00 Cr\n"
+         "02/04/2025,ATM withdrawal,500.00,500.00 Cr\n"
+         "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
+         "04/04/2025,Rent,300.00,900.00 Cr\n",
+         {1000, -500, 700, -300}, 0, {}},
+        {"only debits marked, the chain started by an opening balance without a date",
+         "Date,Description,Amount,Balance\n"
+         ",Opening balance,,1000.00\n"
+         "02/04/2025,ATM withdrawal,500.00 Dr,500.00\n"
+         "03/04/2025,Salary,700.00,1200.00\n"
+         "04/04/2025,Rent,300.00 DR,900.00\n",
+         {-500, 700, -300}, 0, {}},
+        {"unmarked with a balance: the first line has nothing before it, a move of another size tells nothing",
+         "Date,Narration,Amount,Balance\n"
+         "01/04/2025,Deposit,1000.00,1000.00\n"
+         "02/04/2025,ATM,500.00,500.00\n"
+         "03/04/2025,Salary,700.00,1200.00\n"
+         "05/04/2025,Fee,10.00,1100.00\n",
+         {-1000, -500, 700, -10}, 2, {}},
+        {"unmarked with a balance, newest line first",
+         "Date,Narration,Amount,Balance\n"
+         "04/04/2025,Rent,300.00,900.00\n"
+         "03/04/2025,Salary,700.00,1200.00\n"
+         "02/04/2025,ATM,500.00,500.00\n"
+         "01/04/2025,Opening balance,,1000.00\n",
+         {-300, 700, -500}, 0, {}},
+        {"unmarked without a balance: money out, guessed",
+         "Date,Narration,Amount\n"
+         "01/04/2025,ATM,500.00\n"
+         "02/04/2025,Salary,700.00\n",
+         {-500, -700}, 2, {}},
+        {"a signed column: a figure without a minus is money in",
+         "Date,Narration,Amount\n"
+         "01/04/2025,ATM,-500.00\n"
+         "02/04/2025,Salary,700.00\n",
+         {-500, 700}, 0, {}},
+        {"a minus in a column of Cr marks signs its own line only",
+         "Date,Narration,Amount,Balance\n"
+         "01/04/2025,ATM,500.00,\n"
+         "02/04/2025,Salary,700.00 Cr,\n"
+         "03/04/2025,Reversal,-20.00,\n",
+         {-500, 700, -20}, 1, {}},
+        {"marks that go against the balance are kept and listed",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2025,Opening,,1000.00,1000.00\n"
+         "02/04/2025,Refund,,200.00,800.00\n"
+         "03/04/2025,Fee,50.00,,750.00\n"
+         "04/04/2025,Interest,,5.00,760.00\n",
+         {1000, 200, -50, 5}, 0, {3}},
+        {"a Cr mark against the balance",
+         "Date,Narration,Amount,Balance\n"
+         "01/04/2025,Opening,1000.00 Cr,1000.00\n"
+         "02/04/2025,Cheque,400.00 Cr,600.00\n"
+         "03/04/2025,Cash,100.00,700.00\n",
+         {1000, 400, 100}, 0, {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementParseResult read = readCsv(c.csv);
+        EXPECT_EQ(amountsOf(read), c.amounts);
+        EXPECT_EQ(read.guessedSigns, c.guessed);
+        EXPECT_EQ(read.againstBalance, c.againstBalance);
+    }
+
+    // The line reading of a PDF lists a mark against the balance and reads a line written twice once.
+    const std::optional<StatementParseResult> lines = parseStatementText("Opening balance 1,000.00\n"
+                                                                         "01/04/2024 REFUND 200.00 Cr 800.00\n"
+                                                                         "02/04/2024 FEE 50.00 750.00\n"
+                                                                         "02/04/2024 FEE 50.00 750.00\n"
+                                                                         "03/04/2024 FEE 50.00 700.00\n");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(amountsOf(*lines), QList<double>({200, -50, -50}));
+    EXPECT_EQ(lines->againstBalance, QList<int>({2}));
+    EXPECT_EQ(lines->repeatedLines, 1);
+    EXPECT_EQ(lines->guessedSigns, 0);
+}
+
+TEST(BankRows, ReadsALineWrittenTwiceOnceAndNoAmountUnderHalfAPaisa)
+{
+    const StatementParseResult twice = readCsv("Date,Narration,Ref,Debit,Credit,Balance\n"
+                                               "01/04/2025,ATM,A1,500.00,,9500.00\n"
+                                               "01/04/2025,ATM,A1,500.00,,9500.00\n"  // the same line again
+                                               "01/04/2025,ATM,A1,500.00,,9000.00\n"  // a second withdrawal
+                                               "01/04/2025,ATM,A2,500.00,,9000.00\n"  // another reference
+                                               "01/04/2025,ATM,A1,500.00,,9500.00\n"); // the first, a third time
+    EXPECT_EQ(amountsOf(twice), QList<double>({-500, -500, -500}));
+    EXPECT_EQ(twice.repeatedLines, 2);
+    // Without a balance two equal lines may be two payments: both stay.
+    const StatementParseResult noBalance = readCsv("Date,Narration,Amount\n"
+                                                   "01/04/2025,ATM,500.00 Dr\n"
+                                                   "01/04/2025,ATM,500.00 Dr\n");
+    EXPECT_EQ(noBalance.rows.size(), 2);
+    EXPECT_EQ(noBalance.repeatedLines, 0);
+
+    const StatementParseResult tiny = readCsv("Date,Narration,Debit,Credit\n"
+                                              "01/04/2025,Dust,0.001,\n"          // row 2: no amount
+                                              "02/04/2025,Rounding,,0.004999\n"   // row 3: no amount
+                                              "03/04/2025,Fee,50.00,0.004\n"      // the debit counts
+                                              "04/04/2025,Interest,,0.005\n"      // a paisa
+                                              "05/04/2025,Charge,1.006,\n");      // kept to the paisa
+    EXPECT_EQ(amountsOf(tiny), QList<double>({-50, 0.01, -1.01}));
+    EXPECT_EQ(tiny.skipped, QList<int>({2, 3}));
+}
+
+// A workbook keeps a large number in its exponent form; it is listed as too large like the same figure as text.
+TEST(BankRows, ListsEveryTooLargeAmountWhateverItsCellType)
+{
+    const QByteArray sheet = "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Narration"
+                             "</t></is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                             "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c><v>1E+20</v></c></row>"
+                             "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c t=\"n\"><v>-1e20</v></c></row>"
+                             "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Small</t></is></c><c><v>1.5E-3</v></c></row>"
+                             "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Fee</t></is></c><c><v>2.5E+2</v></c></row>"
+                             "<row><c><v>45750</v></c><c t=\"inlineStr\"><is><t>Text</t></is></c>"
+                             "<c t=\"inlineStr\"><is><t>1" + QByteArray(400, '0') + "</t></is></c></row>";
+    const Rows rows = readTableBytes(makeXlsx({{"xl/worksheets/sheet1.xml", sheetXml(sheet)}}), "s.xlsx")[0].rows;
+    const StatementParseResult read = parseRows(rows, *detectColumns(rows));
+    EXPECT_EQ(amountsOf(read), QList<double>({250})); // a column with a minus signs its figures
+    EXPECT_EQ(read.skipped, QList<int>({2, 3, 4, 6}));
+    ASSERT_EQ(read.rowErrors.size(), 3);
+    EXPECT_EQ(read.rowErrors[0], (StatementRowError{2, amountTooLargeText(QStringLiteral("1E+20"))}));
+    EXPECT_EQ(read.rowErrors[1], (StatementRowError{3, amountTooLargeText(QStringLiteral("-1e20"))}));
+    EXPECT_EQ(read.rowErrors[2].number, 6);
+    EXPECT_TRUE(read.rowErrors[2].text.startsWith(QStringLiteral("Amount too large: 1000")));
+}
+
+// A spreadsheet program's "Unicode text" export: tab-separated UTF-16 with its byte-order mark.
+TEST(BankStatementFiles, Utf16UnicodeTextStatement)
+{
+    const QString text = QString::fromUtf16(u"Txn Date\tDescription\tDebit\tCredit\tBalance\r\n"
+                                            u"01/04/2025\tUPI/\u0930\u093E\u092E \u0938\u094D\u091F\u094B\u0930\t"
+                                            u"\u20B9250.00\t\t9,750.00\r\n"
+                                            u"02/04/2025\tNEFT ACME\t\t1,000.00\t10,750.00\r\n");
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    const Rows rows = readTableBytes(bytes, "Statement.txt")[0].rows;
+    const std::optional<BankColumnMap> layout = detectColumns(rows);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->headerRow, 0);
+    const StatementParseResult read = parseRows(rows, *layout);
+    const QList<BankRow> expected = {
+        {QDate(2025, 4, 1), QString::fromUtf16(u"UPI/\u0930\u093E\u092E \u0938\u094D\u091F\u094B\u0930"), "", -250,
+         9750},
+        {QDate(2025, 4, 2), "NEFT ACME", "", 1000, 10750},
+    };
+    EXPECT_EQ(read.rows, expected);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Limits
 
 namespace {

@@ -182,6 +182,38 @@ TEST(TableReader, DecodesUtf8WithOrWithoutMarkElseLatin1)
     }
 }
 
+// Spreadsheet programs save "Unicode text" as tab-separated UTF-16 with a byte-order mark, often under a .txt
+// or .xls name; bills and statements alike come through here.
+TEST(TableReader, DecodesUtf16TextByItsByteOrderMark)
+{
+    const QString text = QString::fromUtf16(u"Date\tNarration\tAmount\r\n01/04/2025\tCaf\u00E9 \u0930\u093E\u092E\t"
+                                            u"\u20B9500.00\r\n02/04/2025\t\U0001F600 tea\t20.00\r\n");
+    const Rows expected = {{"Date", "Narration", "Amount"},
+                           {"01/04/2025", QString::fromUtf16(u"Caf\u00E9 \u0930\u093E\u092E"),
+                            QString::fromUtf16(u"\u20B9500.00")},
+                           {"02/04/2025", QString::fromUtf16(u"\U0001F600 tea"), "20.00"}};
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (QChar c : text) {
+        little += char(c.unicode() & 0xFF);
+        little += char(c.unicode() >> 8);
+        big += char(c.unicode() >> 8);
+        big += char(c.unicode() & 0xFF);
+    }
+    for (const auto &[what, bytes] : {std::pair{"little-endian", little}, std::pair{"big-endian", big}}) {
+        for (const char *name : {"Statement.txt", "statement.csv", "OpTransactionHistory.xls", "bill"}) {
+            SCOPED_TRACE(std::string(what) + " named " + name);
+            const QList<TableSheet> sheets = readTableBytes(bytes, QString::fromLatin1(name));
+            ASSERT_EQ(sheets.size(), 1);
+            EXPECT_EQ(sheets[0].rows, expected);
+        }
+    }
+    // A mark alone is an empty text; an odd last byte does not lose the lines before it.
+    EXPECT_TRUE(readTableBytes("\xFF\xFE", "x.txt")[0].isEmpty());
+    EXPECT_EQ(readTableBytes(QByteArray("\xFF\xFE" "a\0,\0b\0\n\0c", 11), "x.txt")[0].rows[0],
+              QStringList({"a", "b"}));
+}
+
 TEST(TableReader, KeepsAPreambleAboveTheHeaderRow)
 {
     const QByteArray csv = "State Bank of India\n"

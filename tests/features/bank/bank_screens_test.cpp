@@ -166,6 +166,17 @@ QByteArray _csv(const QStringList &lines)
     return (QStringLiteral("Date,Narration,Withdrawal,Deposit,Balance\n") + lines.join(QLatin1Char('\n'))).toUtf8();
 }
 
+// A statement with one amount column whose deposits alone carry "Cr": one line written twice, one whose Cr goes
+// against its balance and one that nothing signs.
+const QByteArray kCreditsMarkedCsv = "Date,Description,Amount,Balance\n"
+                                     ",Opening balance,,1000.00 Cr\n"
+                                     "02/04/2025,ATM withdrawal,500.00,500.00 Cr\n"
+                                     "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
+                                     "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
+                                     "04/04/2025,Rent,300.00,900.00 Cr\n"
+                                     "05/04/2025,Refund,50.00 Cr,850.00 Cr\n"
+                                     "06/04/2025,Cash,200.00,\n";
+
 } // namespace
 
 class BankScreensTest : public QObject
@@ -218,6 +229,15 @@ private slots:
                                                      "03/05/2024,TEA,20.00,,480.00"})));
             QTRY_VERIFY(import->result().has_value());
             save(import, "import");
+            auto *directions = b.show(new BankImportScreen(b.owner, b.bank, {}));
+            directions->openFile(b.file("april.csv", kCreditsMarkedCsv));
+            QTRY_VERIFY(directions->result().has_value());
+            directions->resize(1000, 720);
+            testsupport::settle(b.db());
+            auto *directionsScroll = directions->findChild<QScrollArea *>();
+            QVERIFY(directionsScroll);
+            directionsScroll->verticalScrollBar()->setValue(directionsScroll->verticalScrollBar()->maximum());
+            save(directions, "import_directions");
             auto *limits = b.show(new BankImportScreen(b.owner, b.bank, {}));
             limits->openFile(b.file("june.csv",
                                     _csv({"01/06/2024,NEFT ACME TRADERS " + QString("INVOICE 104 ").repeated(120) +
@@ -411,6 +431,38 @@ private slots:
                  QString("6 imported \u00B7 2 matched by rules \u00B7 1 posted automatically"));
     }
 
+    void directionsGuessesAndRepeatsAreSaid()
+    {
+        Books b;
+        int reconciled = 0;
+        BankImportScreen::Actions actions;
+        actions.openReconcile = [&](const Account &) { ++reconciled; };
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
+        screen->openFile(b.file("april.csv", kCreditsMarkedCsv));
+        QTRY_VERIFY(screen->result().has_value());
+        QList<double> amounts;
+        for (const BankRow &row : screen->result()->rows)
+            amounts << row.amount;
+        QCOMPARE(amounts, QList<double>({-500, 700, -300, 50, -200}));
+        QCOMPARE(child<QLabel>(screen, "guessedText")->text(),
+                 QString("1 line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
+                         "are taken as money out. Check them before posting."));
+        QCOMPARE(child<QLabel>(screen, "againstBalanceText")->text(),
+                 QString("1 line(s) go against their running balance (file rows 7). Check them before posting."));
+        QCOMPARE(child<QLabel>(screen, "repeatedText")->text(),
+                 QString("1 line(s) repeat an earlier line exactly, balance included, and are imported once."));
+        QVERIFY(!screen->findChild<QLabel *>("skippedText"));
+        QCOMPARE(child<QPushButton>(screen, "importButton")->text(), QString("Import 5 transaction(s)"));
+        child<QPushButton>(screen, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        QCOMPARE(b.message(), QString("5 imported \u00B7 1 repeated in the file \u00B7 1 taken as money out"));
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns"), 5);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns WHERE amount < 0"), 3);
+        QCOMPARE(BankImportScreen::againstBalanceText({2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                 QString("9 line(s) go against their running balance (file rows 2, 3, 4, 5, 6, 7, 8, 9\u2026). Check "
+                         "them before posting."));
+    }
+
     void amountsPastTheLimitAreNamedAndLongTextsCut()
     {
         Books b;
@@ -492,6 +544,12 @@ private slots:
         auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         const QByteArray tabs = "Date\tNarration\tWithdrawal\tDeposit\tBalance\n"
                                 "01/04/2024\tNEFT ACME\t\t1000.00\t1000.00\n02/04/2024\tTEA\t20.00\t\t980.00\n";
+        // The same as "Unicode text": UTF-16 with its byte-order mark.
+        QByteArray unicode("\xFF\xFE");
+        for (QChar c : QString::fromLatin1(tabs)) {
+            unicode += char(c.unicode() & 0xFF);
+            unicode += char(c.unicode() >> 8);
+        }
         const struct
         {
             const char *name;
@@ -500,6 +558,8 @@ private slots:
         } cases[] = {
             {"statement.xls", tabs, 2},
             {"STATEMENT.XLS", tabs, 2},
+            {"statement.xls", unicode, 2},
+            {"Statement.txt", unicode, 2},
             {"statement.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), -1},
         };
         for (const auto &c : cases) {
