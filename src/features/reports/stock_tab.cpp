@@ -81,6 +81,7 @@ QVariant StockRowModel::data(const QModelIndex &index, int role) const
             return currentStatusColors().lowStock;
         return r.stock < 0 ? currentStatusColors().negative : QColor();
     case reportrows::idRole:
+    case rowKeyRole:
         return QVariant::fromValue<qlonglong>(r.id);
     case Qt::AccessibleTextRole:
         return r.name + QStringLiteral(", ") + _quantity(r.stock, r.unit);
@@ -349,6 +350,7 @@ void StockTab::rebuildTree()
         auto *heading = new QTreeWidgetItem(m->tree);
         heading->setText(0, title);
         heading->setData(0, kHeadingKeyRole, key);
+        heading->setData(0, rowKeyRole, QStringLiteral("group:") + key);
         heading->setData(0, reportrows::subtitleRole, QStringLiteral("%1 item(s)").arg(members.size()));
         if (oneUnit)
             heading->setData(0, reportrows::trailingRole, _quantity(total, (*m->rows)[members.front()].unit));
@@ -376,6 +378,7 @@ void StockTab::fillGroup(QTreeWidgetItem *heading)
         child->setToolTip(0, r.name);
         child->setData(0, reportrows::trailingRole, _quantity(r.stock, r.unit));
         child->setData(0, reportrows::idRole, QVariant::fromValue<qlonglong>(r.id));
+        child->setData(0, rowKeyRole, QVariant::fromValue<qlonglong>(r.id));
         children << child;
     }
     heading->addChildren(children);
