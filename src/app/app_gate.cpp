@@ -47,7 +47,7 @@ const QString _lastAutoBackupKey = QStringLiteral("last_auto_backup_at");
 // The failure as what it is, for the kinds the opening page tells apart.
 // The failure a finished future holds, as it was thrown (never copied as a base class, which would lose its
 // kind); none when the future has a result. A failure a pool task wrapped is unwrapped.
-std::exception_ptr _failureOf(const QFuture<SettingsMap> &done)
+std::exception_ptr _failureOf(QFuture<SettingsMap> done)
 {
     try {
         done.waitForFinished();

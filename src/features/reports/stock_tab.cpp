@@ -237,7 +237,15 @@ void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
     const bool again = m->loaded;
     m->loaded = true;
     showContent();
-    if (again && m->stack->currentWidget() == m->content)
+    if (again)
+        rebuildInPlace();
+    else
+        rebuild();
+}
+
+void StockTab::rebuildInPlace()
+{
+    if (m->stack->currentWidget() == m->content)
         keepingPlace(m->byGroup ? static_cast<QAbstractItemView *>(m->tree) : m->list, [this] { rebuild(); });
     else
         rebuild();
@@ -247,7 +255,7 @@ void StockTab::setGroups(std::vector<ItemGroup> groups)
 {
     m->groups = std::move(groups);
     m->chipScroll->setGroups(m->groups, m->filter);
-    rebuild();
+    rebuildInPlace();
 }
 
 void StockTab::setGroupMap(const ItemIdMap &map)
@@ -256,7 +264,7 @@ void StockTab::setGroupMap(const ItemIdMap &map)
     m->groupOf.reserve(qsizetype(map.size()));
     for (const auto &[itemId, groupId] : map.entries())
         m->groupOf.insert(itemId, groupId);
-    rebuild();
+    rebuildInPlace();
 }
 
 void StockTab::setFilter(const std::optional<QString> &filter)

@@ -291,7 +291,7 @@ private slots:
         auto *list = tab->receivable()->findChild<QListView *>("ageingList");
         QCOMPARE(list->model()->rowCount(), 3);
         QCOMPARE(list->model()->index(2, 0).data(reportrows::subtitleRole).toString(),
-                 QString("#3 \u2022 15 Jan 2026 \u2022 0 days"));
+                 QString("INV-3 \u2022 15 Jan 2026 \u2022 0 days"));
         QVERIFY(testsupport::saveScreenshot(shown.window.get(), QStringLiteral("ageing-after-a-save-that-second.png")));
     }
 
