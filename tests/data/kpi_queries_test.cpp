@@ -2,6 +2,7 @@
 
 #include "core/accounting/posting.h"
 #include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/database/items/stock_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
@@ -290,6 +291,12 @@ TEST_F(Kpi, AgeingAtNowCountsTheCurrentSecond)
     EXPECT_EQ(dueOf(same, now), 100);
     EXPECT_EQ(receivable(now).size(), 1u);
     EXPECT_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return openDues(ex, d, "sale", now); }).count(same), 1u);
+    // The sales register leaves unpaid what the ageing does, and each bill once: the bill of now's second through
+    // the ageing, the later one by its own amount paid.
+    const gst_returns::RegisterSummary summary = q([&](sql::Executor &ex, AppDatabase &d) {
+        return gst_returns::registerSummary(ex, d, kNow.addDays(-1), kNow.addDays(1), "sale", now);
+    });
+    EXPECT_DOUBLE_EQ(summary.unpaid, 400);
 }
 
 TEST_F(Kpi, AgeingReferencePrefersTheStoredDocumentNumber)
