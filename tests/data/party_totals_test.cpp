@@ -413,6 +413,14 @@ TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
         EXPECT_TRUE(text.contains("SEARCH v USING COVERING INDEX aux_vouchers_party_date (party_id=? AND date<?)")) << text.toStdString();
         EXPECT_FALSE(text.contains("TEMP B-TREE")) << text.toStdString();
         EXPECT_TRUE(text.contains("SEARCH r USING INDEX aux_vouchers_source_voucher_id")) << text.toStdString();
+        // A party's opening entry, for the date its opening is aged from, is one index probe.
+        QStringList parties;
+        ex.forEachRow(std::string("EXPLAIN QUERY PLAN ") + kpisql::kAgeingParties, {},
+                      [&](sql::Statement &st) { parties << st.text(3); });
+        const QString partiesText = parties.join(QLatin1Char('\n'));
+        EXPECT_TRUE(partiesText.contains("USING COVERING INDEX aux_journal_entries_party_opening_for") ||
+                    partiesText.contains("USING INDEX aux_journal_entries_party_opening_for"))
+            << partiesText.toStdString();
     });
 }
 
