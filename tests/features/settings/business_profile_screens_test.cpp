@@ -241,6 +241,7 @@ private slots:
         p.screen->save();
         QCOMPARE(p.bar->text(), "The GSTIN " + gujarat + " is registered in Gujarat (24), but the state chosen is "
                                 "Maharashtra (27): choose Gujarat (24), or correct the GSTIN");
+        QVERIFY(testsupport::saveScreenshot(&p.window, "profile_state_contradicts_gstin.png"));
         QTest::mouseClick(p.find("registration_composition"), Qt::LeftButton);
         state->setCurrentIndex(state->findData(QString("24")));
         p.type("compositionRateField", "-1");
