@@ -29,6 +29,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 
 // Long enough to read a sentence that names a file.
@@ -43,19 +45,20 @@ std::optional<QString> _businessName(const SettingsMap &settings)
 const QString _lastAutoBackupKey = QStringLiteral("last_auto_backup_at");
 
 // The failure as what it is, for the kinds the opening page tells apart.
-std::exception_ptr _preparationFailure(const std::exception &error)
+// The failure a finished future holds, as it was thrown (never copied as a base class, which would lose its
+// kind); none when the future has a result. A failure a pool task wrapped is unwrapped.
+std::exception_ptr _failureOf(QFuture<SettingsMap> done)
 {
-    if (const auto *newer = dynamic_cast<const sql::NewerFileVersion *>(&error))
-        return std::make_exception_ptr(*newer);
-    if (const auto *busy = dynamic_cast<const sql::DatabaseBusy *>(&error))
-        return std::make_exception_ptr(*busy);
-    if (const auto *tooLarge = dynamic_cast<const sql::TotalTooLarge *>(&error))
-        return std::make_exception_ptr(*tooLarge);
-    if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
-        return std::make_exception_ptr(*sqlError);
-    if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
-        return wrapped->exception();
-    return std::make_exception_ptr(std::runtime_error(error.what()));
+    try {
+        done.waitForFinished();
+        if (done.resultCount() > 0)
+            return {};
+        throw std::runtime_error("The books were not read.");
+    } catch (const QUnhandledException &wrapped) {
+        return wrapped.exception() ? wrapped.exception() : std::current_exception();
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 } // namespace
@@ -88,28 +91,28 @@ AppGate::~AppGate() { m_usersWatch.cancel(); }
 
 void AppGate::_bootstrap()
 {
-    openBooks(m_scope.database(), m_scope.prepareBooks())
-        .then(this,
-              [this](const SettingsMap &settings) {
-                  m_scope.auth()
-                      .restoreSession(settings)
-                      .then(this,
-                            [this, settings](const std::optional<AppUser> &) {
-                                becomeReady();
-                                _autoBackup(settings);
-                            })
-                      .onFailed(this, [this](const std::exception &) {
-                          // A sign-in that cannot be restored leaves the user to sign in.
-                          becomeReady();
-                      });
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    openBooks(m_scope.database(), m_scope.prepareBooks()).then(this, [this](QFuture<SettingsMap> done) {
+        if (const std::exception_ptr error = _failureOf(done)) {
             // A window offers its page with the ways out; a gate on its own says what failed.
             if (m_scope.actions().openingFailed)
-                m_scope.actions().openingFailed(_preparationFailure(error));
+                m_scope.actions().openingFailed(error);
             else
                 showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
-        });
+            return;
+        }
+        const SettingsMap settings = done.result();
+        m_scope.auth()
+            .restoreSession(settings)
+            .then(this,
+                  [this, settings](const std::optional<AppUser> &) {
+                      becomeReady();
+                      _autoBackup(settings);
+                  })
+            .onFailed(this, [this](const std::exception &) {
+                // A sign-in that cannot be restored leaves the user to sign in.
+                becomeReady();
+            });
+    });
 }
 
 void AppGate::becomeReady()

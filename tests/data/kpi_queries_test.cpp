@@ -2,9 +2,11 @@
 
 #include "core/accounting/posting.h"
 #include "data/database/accounting/accounting_queries_worker.h"
+#include "data/database/gst/gst_returns_worker.h"
 #include "data/database/items/stock_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/item_variants_table.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -216,9 +219,6 @@ TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
             total += r.due;
         }
         EXPECT_EQ(got, c.receivable);
-        if (!rows.empty() && rows[0].voucherId == 0) {
-            EXPECT_EQ(rows[0].date, at(2025, 4, 1, 10)) << "an opening balance is as old as the party's oldest bill";
-        }
         double payable = 0;
         for (const AgeingRow &r : q([](sql::Executor &ex, AppDatabase &d) { return payableAgeingRows(ex, d, kNow); })) {
             if (r.partyId == p)
@@ -234,6 +234,69 @@ TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
                   }),
                   0.0);
     }
+}
+
+// An opening balance is as old as the party's ledger says: its opening entry's date (the profile's opening date
+// when it was posted), not the day the party was entered nor its first bill; the buckets follow.
+TEST_F(Kpi, AgeingDatesAnOpeningAsItsLedgerDoes)
+{
+    const auto customer = [&](const char *name, double opening, const QDateTime &entered, bool post) {
+        return run([&](sql::Executor &ex) {
+            PartiesChanges row = PartiesChanges::insert(QString::fromLatin1(name));
+            row.type = QString("customer");
+            row.openingBalance = opening;
+            row.createdAt = entered;
+            const int64_t id = db().parties().insert(ex, row);
+            if (post)
+                postPartyOpening(ex, db(), id);
+            return id;
+        });
+    };
+    const auto openingDate = [&](const char *iso) {
+        run([&](sql::Executor &ex) { saveSetting(ex, db(), "opening_balance_date", iso); });
+    };
+    // Posted while the profile's opening date was 10 Feb: its ledger shows that day until the ledger is rebuilt.
+    openingDate("2025-02-10T00:00:00.000");
+    const int64_t earlier = customer("Earlier", 700, at(2025, 5, 31, 12), true);
+    openingDate("2025-03-01T00:00:00.000");
+    // Entered two days before now, after its opening date, with a bill in May.
+    const int64_t late = customer("Late", 5000, at(2025, 5, 30, 12), true);
+    voucher({.total = 600, .date = at(2025, 5, 1, 10), .party = late, .number = 1});
+    // Never posted (as a party written straight to its table): dated as posting would date it.
+    const int64_t unposted = customer("Unposted", 40, at(2025, 5, 31, 12), false);
+
+    std::map<int64_t, QDateTime> openings;
+    for (const AgeingRow &r : receivable(kNow))
+        if (r.voucherId == 0)
+            openings[r.partyId] = r.date;
+    EXPECT_EQ(openings, (std::map<int64_t, QDateTime>{
+                            {late, at(2025, 3, 1)}, {earlier, at(2025, 2, 10)}, {unposted, at(2025, 3, 1)}}));
+    // 0-30: nothing; 31-60: the May bill; 61-90: none; 90+: the three openings.
+    const auto buckets = testsupport::awaitFuture(receivableAgeing(db(), kNow));
+    ASSERT_EQ(buckets.size(), 4u);
+    EXPECT_EQ(buckets[0].count, 0);
+    EXPECT_DOUBLE_EQ(buckets[1].amount, 600);
+    EXPECT_EQ(buckets[2].count, 0);
+    EXPECT_DOUBLE_EQ(buckets[3].amount, 5740);
+    EXPECT_EQ(buckets[3].count, 3);
+}
+
+// Now is the whole of its second: a bill saved in the second of the read is in it, one a second later is not.
+TEST_F(Kpi, AgeingAtNowCountsTheCurrentSecond)
+{
+    const int64_t p = party("Asha");
+    const QDateTime now = kNow.addMSecs(250);
+    const int64_t same = voucher({.total = 100, .date = kNow, .party = p, .number = 1});
+    voucher({.total = 300, .date = kNow.addSecs(1), .party = p, .number = 2});
+    EXPECT_EQ(dueOf(same, now), 100);
+    EXPECT_EQ(receivable(now).size(), 1u);
+    EXPECT_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return openDues(ex, d, "sale", now); }).count(same), 1u);
+    // The sales register leaves unpaid what the ageing does, and each bill once: the bill of now's second through
+    // the ageing, the later one by its own amount paid.
+    const gst_returns::RegisterSummary summary = q([&](sql::Executor &ex, AppDatabase &d) {
+        return gst_returns::registerSummary(ex, d, kNow.addDays(-1), kNow.addDays(1), "sale", now);
+    });
+    EXPECT_DOUBLE_EQ(summary.unpaid, 400);
 }
 
 TEST_F(Kpi, AgeingReferencePrefersTheStoredDocumentNumber)

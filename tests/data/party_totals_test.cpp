@@ -57,8 +57,10 @@ std::vector<AgeingRow> plainAgeingRows(sql::Executor &ex, const QString &returnT
         Party &party = parties[st.int64(0)];
         party.name = st.text(1);
         const double opening = side * st.real(2);
+        // Dated at the party's opening entry, else (never posted; no profile date here) when it was added.
+        const int64_t openingDate = !st.isNull(4) ? st.int64(4) : st.isNull(3) ? 0 : st.int64(3);
         if (opening > 0)
-            party.items.push_back({0, 0, QString(), st.isNull(3) ? 0 : st.int64(3), opening});
+            party.items.push_back({0, 0, QString(), openingDate, opening});
         else
             party.credits -= opening;
     });
@@ -68,7 +70,8 @@ std::vector<AgeingRow> plainAgeingRows(sql::Executor &ex, const QString &returnT
         double amount;
     };
     std::vector<Tied> tied;
-    ex.forEachRow(kpisql::kAgeingRows, {sql::toEpochSeconds(now), returnType}, [&](sql::Statement &st) {
+    // Up to now: its second included.
+    ex.forEachRow(kpisql::kAgeingRows, {sql::toEpochSeconds(now) + 1, returnType}, [&](sql::Statement &st) {
         const auto found = parties.find(st.int64(5));
         if (found == parties.end())
             return;
@@ -87,8 +90,6 @@ std::vector<AgeingRow> plainAgeingRows(sql::Executor &ex, const QString &returnT
                 return a.voucherId == 0;
             return a.date != b.date ? a.date < b.date : a.voucherId < b.voucherId;
         });
-        if (party.items.size() > 1 && party.items[0].voucherId == 0)
-            party.items[0].date = std::min(party.items[0].date, party.items[1].date);
     }
     for (const Tied &r : tied) {
         Party &party = parties[r.partyId];
@@ -356,7 +357,8 @@ TEST_F(KeptPartyTotals, AgeingEqualsThePlainWalkAtItsEdges)
         voucher(p, "sale", 100, day(6, 1));
         voucher(p, "sales_return", 260, day(6, 15), bill);
     }
-    // An opening credit, and an opening owed set against later receipts; a party created after its first bill.
+    // An opening credit, and an opening owed set against later receipts; a party created after its first bill
+    // (its opening dated when it was added: it has no opening entry here).
     {
         const int64_t p = party("Opening credit", -150, day(1, 1));
         voucher(p, "sale", 100, day(4, 1));
@@ -411,6 +413,14 @@ TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
         EXPECT_TRUE(text.contains("SEARCH v USING COVERING INDEX aux_vouchers_party_date (party_id=? AND date<?)")) << text.toStdString();
         EXPECT_FALSE(text.contains("TEMP B-TREE")) << text.toStdString();
         EXPECT_TRUE(text.contains("SEARCH r USING INDEX aux_vouchers_source_voucher_id")) << text.toStdString();
+        // A party's opening entry, for the date its opening is aged from, is one index probe.
+        QStringList parties;
+        ex.forEachRow(std::string("EXPLAIN QUERY PLAN ") + kpisql::kAgeingParties, {},
+                      [&](sql::Statement &st) { parties << st.text(3); });
+        const QString partiesText = parties.join(QLatin1Char('\n'));
+        EXPECT_TRUE(partiesText.contains("USING COVERING INDEX aux_journal_entries_party_opening_for") ||
+                    partiesText.contains("USING INDEX aux_journal_entries_party_opening_for"))
+            << partiesText.toStdString();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/format/typed_number.h"
 #include "core/gst/gst_engine.h"
+#include "core/gst/gst_states.h"
 #include "core/gst/gstin.h"
 #include "core/settings/settings_readers.h"
 
@@ -106,6 +107,14 @@ ProfileWrites profileWrites(const BusinessProfile &profile)
     }
     if (!state && !gstin.isEmpty()) {
         out.refusal = QStringLiteral("Select your state — it decides CGST/SGST vs IGST");
+        return out;
+    }
+    // A GSTIN's first two digits are the state it is registered in: a state chosen apart from them would bill
+    // every local sale as inter-state.
+    if (const std::optional<QString> registered = stateCodeFromGstin(gstin); registered && *registered != *state) {
+        out.refusal = QStringLiteral("The GSTIN %1 is registered in %2, but the state chosen is %3: choose %2, or "
+                                     "correct the GSTIN")
+                          .arg(gstin.toUpper(), gstStateLabel(*registered), gstStateLabel(*state));
         return out;
     }
     std::optional<double> rate;

@@ -9,7 +9,8 @@
 // The ageing of what parties owe or are owed: its rows as the books give them, and their buckets by age.
 
 // One unpaid sale or purchase (or another voucher that raised what is owed on the schedule's side), or a
-// party's opening balance on that side (voucher 0, reference "Opening balance", dated when the party was added).
+// party's opening balance on that side (voucher 0, reference "Opening balance", dated as the party's ledger dates
+// its opening: the date of its opening entry).
 struct AgeingRow
 {
     int64_t voucherId = 0;

@@ -57,8 +57,9 @@ struct OpeningStrategy {
     std::function<void(Executor &, const OpeningDetails &)> beforeOpen;
 };
 
-// One SQLite connection and the worker thread that owns it. Jobs run one at a time in the order
-// posted. The file is opened by the first job: folder and file are created when missing, then the
+// One SQLite connection and the worker thread that owns it. Jobs run one at a time, in the order posted,
+// except that a watched query's run again after a commit (postRefresh) goes before the jobs still waiting.
+// The file is opened by the first job: folder and file are created when missing, then the
 // schema is created or upgraded and the version stamped. A failed opening is remembered and every
 // later job fails with the same error.
 class Connection

@@ -59,10 +59,15 @@ bool _isTotalTooLarge(const sql::SqlError &error)
            what.startsWith(QString::fromUtf8(sql::TotalTooLarge::kMessage));
 }
 
-QString _sqlText(const sql::SqlError &error)
+// `writing`: the failure met a write to books that were open (a save, a delete, a cancel). The file is open then,
+// so a file that cannot be opened is one beside it (the journal SQLite keeps in the company's folder).
+QString _sqlText(const sql::SqlError &error, bool writing)
 {
     if (_isTotalTooLarge(error))
         return QString::fromUtf8(sql::TotalTooLarge::kMessage);
+    const QString folderReadOnly = QStringLiteral("The company's folder can no longer be written to.");
+    if (error.code() == SQLITE_READONLY_DIRECTORY)
+        return folderReadOnly;
     switch (openingFailureOfCode(error.code())) {
     case OpeningFailure::busy:
         return kBusyBooksText;
@@ -79,7 +84,7 @@ QString _sqlText(const sql::SqlError &error)
     }
     switch (error.code() & 0xff) {
     case SQLITE_CANTOPEN:
-        return QStringLiteral("The company file could not be opened.");
+        return writing ? folderReadOnly : QStringLiteral("The company file could not be opened.");
     case SQLITE_IOERR:
         return QStringLiteral("The disk could not be read or written.");
     case SQLITE_CONSTRAINT:
@@ -144,7 +149,9 @@ QList<FieldMessage> _fieldMessages(const sql::InvalidDataError &invalid, const Q
 
 // The words for a caught failure, read from what it is (never copied as a base class, which would lose the
 // sentence a storage failure carries).
-QString _describe(const std::exception &error)
+QString _describeFailure(std::exception_ptr error, bool writing);
+
+QString _describe(const std::exception &error, bool writing)
 {
     if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&error)) {
         QStringList lines;
@@ -158,10 +165,29 @@ QString _describe(const std::exception &error)
         dynamic_cast<const sql::WriteRefused *>(&error) || dynamic_cast<const sql::NewerFileVersion *>(&error))
         return QString::fromUtf8(error.what());
     if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
-        return _sqlText(*sqlError);
+        return _sqlText(*sqlError, writing);
     if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
-        return describeFailure(wrapped->exception());
+        return _describeFailure(wrapped->exception(), writing);
     return _safeText(error.what());
+}
+
+QString _describeFailure(std::exception_ptr error, bool writing)
+{
+    error = unwrappedFailure(error);
+    if (!error)
+        return _unexpected;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &caught) {
+        return _describe(caught, writing);
+    } catch (...) {
+        return _unexpected;
+    }
+}
+
+bool _writes(FailedAction action)
+{
+    return action == FailedAction::save || action == FailedAction::remove || action == FailedAction::cancel;
 }
 
 } // namespace
@@ -207,26 +233,17 @@ QString failurePrefix(FailedAction action, const QString &subject)
 
 QString describeFailure(std::exception_ptr error)
 {
-    error = unwrappedFailure(error);
-    if (!error)
-        return _unexpected;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &caught) {
-        return _describe(caught);
-    } catch (...) {
-        return _unexpected;
-    }
+    return _describeFailure(error, false);
 }
 
 QString errorText(FailedAction action, std::exception_ptr error, const QString &subject)
 {
-    return failurePrefix(action, subject) + describeFailure(error);
+    return failurePrefix(action, subject) + _describeFailure(error, _writes(action));
 }
 
 QString errorText(FailedAction action, const std::exception &error, const QString &subject)
 {
-    return failurePrefix(action, subject) + _describe(error);
+    return failurePrefix(action, subject) + _describe(error, _writes(action));
 }
 
 QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString, QString> &captions)

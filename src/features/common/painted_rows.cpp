@@ -53,11 +53,24 @@ void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace)
 {
     const int x = view->horizontalScrollBar()->value();
     const int y = view->verticalScrollBar()->value();
-    const int current = view->currentIndex().row();
+    const QModelIndex was = view->currentIndex();
+    const QVariant key = was.isValid() ? was.data(rowKeyRole) : QVariant();
+    const int current = was.parent().isValid() ? -1 : was.row();
     replace();
     view->doItemsLayout();
-    if (QAbstractItemModel *model = view->model(); current >= 0 && current < model->rowCount())
+    QAbstractItemModel *model = view->model();
+    if (key.isValid()) {
+        const QModelIndexList found = model->rowCount() == 0
+                                          ? QModelIndexList()
+                                          : model->match(model->index(0, 0), rowKeyRole, key, 1,
+                                                         Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+        if (!found.isEmpty())
+            view->setCurrentIndex(found.first());
+        else if (view->selectionModel())
+            view->selectionModel()->clear();
+    } else if (current >= 0 && current < model->rowCount()) {
         view->setCurrentIndex(model->index(current, 0));
+    }
     view->horizontalScrollBar()->setValue(x);
     view->verticalScrollBar()->setValue(y);
 }
@@ -90,6 +103,8 @@ QVariant TableRowsModel::data(const QModelIndex &index, int role) const
         return row->cells.value(0);
     if (role == Qt::AccessibleTextRole)
         return row->cells.join(QStringLiteral(", "));
+    if (role == rowKeyRole && row->opens)
+        return QVariant::fromValue<qlonglong>(*row->opens);
     return {};
 }
 

@@ -75,9 +75,14 @@ protected:
     static void paintDivider(QPainter *painter, const QStyleOptionViewItem &option);
 };
 
-// Runs `replace`, which gives `view` new rows, and scrolls the view back to where it was, and to the row that was
-// current when there is still one there, before anything is painted: rows read again after a save keep the
-// user's place.
+// The role by which a row names the entry it stands for (a voucher, an item, an account), the same in every read
+// of the rows; invalid for a row that stands for none. A number (qlonglong) or a text.
+constexpr int rowKeyRole = Qt::UserRole + 90;
+
+// Runs `replace`, which gives `view` new rows, and scrolls the view back to where it was before anything is
+// painted: rows read again after a save keep the user's place. The current row stays on its entry wherever that
+// has moved (found by rowKeyRole, in a tree too); when the entry is gone no row is current, so Enter opens
+// nothing else. A model without keys keeps the current row by its position.
 void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace);
 
 // A frameless list named `objectName` over `model`, single selection, whose rows are not edited in place and are
@@ -98,7 +103,8 @@ struct TableColumn
     bool stretch = false;
 };
 
-// One row of a painted table: its cells as shown, and what opening it opens (an account, a voucher).
+// One row of a painted table: its cells as shown, and what opening it opens (an account, a voucher), which is
+// also its key (rowKeyRole).
 struct TableRow
 {
     QStringList cells;

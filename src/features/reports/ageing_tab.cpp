@@ -87,6 +87,9 @@ QVariant AgeingRowModel::data(const QModelIndex &index, int role) const
         return true;
     case reportrows::idRole:
         return QVariant::fromValue<qlonglong>(r.partyId);
+    case rowKeyRole:
+        // A bill by its voucher; a party's opening balance (no voucher) by the party, below every voucher id.
+        return QVariant::fromValue<qlonglong>(r.voucherId != 0 ? r.voucherId : -r.partyId);
     case Qt::ToolTipRole:
         return r.partyName;
     case Qt::AccessibleTextRole:

@@ -39,6 +39,7 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
     case balanceRole:
         return QStringLiteral("Bal: ") + qty(r.balance);
     case voucherRole:
+    case rowKeyRole:
         return QVariant::fromValue<qlonglong>(r.voucherId);
     case productionRole:
         return r.production;

@@ -60,6 +60,7 @@ public:
         case reportrows::trailingSubColorRole:
             return currentColorScheme().onBanner;
         case reportrows::idRole:
+        case rowKeyRole:
             return QVariant::fromValue<qlonglong>(e->id);
         case Qt::ToolTipRole:
             return QStringLiteral("Open the document");
@@ -183,7 +184,8 @@ void RegistersTab::load()
              m->fetching = false;
              if (again && m->model && !entries.empty()) {
                  m->more = int(entries.size()) == count;
-                 m->model->setRows(entries);
+                 // The chosen row stays on its voucher.
+                 keepingPlace(m->list, [&] { m->model->setRows(entries); });
                  reportparts::fitInPage(m->list);
                  showSummary();
                  return;

@@ -81,6 +81,7 @@ QVariant StockRowModel::data(const QModelIndex &index, int role) const
             return currentStatusColors().lowStock;
         return r.stock < 0 ? currentStatusColors().negative : QColor();
     case reportrows::idRole:
+    case rowKeyRole:
         return QVariant::fromValue<qlonglong>(r.id);
     case Qt::AccessibleTextRole:
         return r.name + QStringLiteral(", ") + _quantity(r.stock, r.unit);
@@ -236,7 +237,15 @@ void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
     const bool again = m->loaded;
     m->loaded = true;
     showContent();
-    if (again && m->stack->currentWidget() == m->content)
+    if (again)
+        rebuildInPlace();
+    else
+        rebuild();
+}
+
+void StockTab::rebuildInPlace()
+{
+    if (m->stack->currentWidget() == m->content)
         keepingPlace(m->byGroup ? static_cast<QAbstractItemView *>(m->tree) : m->list, [this] { rebuild(); });
     else
         rebuild();
@@ -246,7 +255,7 @@ void StockTab::setGroups(std::vector<ItemGroup> groups)
 {
     m->groups = std::move(groups);
     m->chipScroll->setGroups(m->groups, m->filter);
-    rebuild();
+    rebuildInPlace();
 }
 
 void StockTab::setGroupMap(const ItemIdMap &map)
@@ -255,7 +264,7 @@ void StockTab::setGroupMap(const ItemIdMap &map)
     m->groupOf.reserve(qsizetype(map.size()));
     for (const auto &[itemId, groupId] : map.entries())
         m->groupOf.insert(itemId, groupId);
-    rebuild();
+    rebuildInPlace();
 }
 
 void StockTab::setFilter(const std::optional<QString> &filter)
@@ -349,6 +358,7 @@ void StockTab::rebuildTree()
         auto *heading = new QTreeWidgetItem(m->tree);
         heading->setText(0, title);
         heading->setData(0, kHeadingKeyRole, key);
+        heading->setData(0, rowKeyRole, QStringLiteral("group:") + key);
         heading->setData(0, reportrows::subtitleRole, QStringLiteral("%1 item(s)").arg(members.size()));
         if (oneUnit)
             heading->setData(0, reportrows::trailingRole, _quantity(total, (*m->rows)[members.front()].unit));
@@ -376,6 +386,7 @@ void StockTab::fillGroup(QTreeWidgetItem *heading)
         child->setToolTip(0, r.name);
         child->setData(0, reportrows::trailingRole, _quantity(r.stock, r.unit));
         child->setData(0, reportrows::idRole, QVariant::fromValue<qlonglong>(r.id));
+        child->setData(0, rowKeyRole, QVariant::fromValue<qlonglong>(r.id));
         children << child;
     }
     heading->addChildren(children);

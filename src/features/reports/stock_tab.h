@@ -80,6 +80,8 @@ private:
     void setGroups(std::vector<ItemGroup> groups);
     void setGroupMap(const ItemIdMap &map);
     void rebuild();
+    // The same, after new figures, groups or group members: the view keeps its place and its chosen row.
+    void rebuildInPlace();
     void rebuildList();
     void rebuildTree();
     void fillGroup(QTreeWidgetItem *heading);

@@ -360,26 +360,40 @@ void TransactionsScreen::readFailed(std::exception_ptr error)
 
 void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
 {
-    // Keep the row at the top of the view where it is, wherever it now sits in the window.
+    // Standing at the top of the newest rows, the list stays there, so new vouchers show as they come. Scrolled
+    // away, the row at the top of the view keeps its place, wherever it now sits in the window. Either way the
+    // current row stays on its voucher.
+    const auto &before = m->model->rows();
+    const bool atTop = !m->start && m->list->verticalScrollBar()->value() == 0;
     std::optional<int64_t> anchorId;
     int anchorOffset = 0;
     const QModelIndex top = m->list->indexAt(QPoint(4, 1));
-    if (top.isValid()) {
-        anchorId = m->model->rows()[static_cast<size_t>(top.row())].voucher.id;
+    if (!atTop && top.isValid() && static_cast<size_t>(top.row()) < before.size()) {
+        anchorId = before[static_cast<size_t>(top.row())].voucher.id;
         anchorOffset = m->list->visualRect(top).top();
     }
+    const QModelIndex chosen = m->list->currentIndex();
+    std::optional<int64_t> chosenId;
+    if (chosen.isValid() && static_cast<size_t>(chosen.row()) < before.size())
+        chosenId = before[static_cast<size_t>(chosen.row())].voucher.id;
     m->model->setRows(rows);
     m->atEnd = static_cast<int>(rows.size()) < m->limit && !m->searchedTo;
     m->loaded = true;
-    if (anchorId) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].voucher.id != *anchorId)
-                continue;
-            m->list->doItemsLayout();
-            const int rowHeight = m->list->sizeHintForRow(0);
-            m->list->verticalScrollBar()->setValue(static_cast<int>(i) * rowHeight - anchorOffset);
-            break;
-        }
+    const auto rowOf = [&rows](int64_t id) -> std::optional<int> {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].voucher.id == id)
+                return static_cast<int>(i);
+        return std::nullopt;
+    };
+    m->list->doItemsLayout();
+    if (chosenId)
+        if (const std::optional<int> row = rowOf(*chosenId))
+            m->list->setCurrentIndex(m->model->index(*row));
+    if (atTop) {
+        m->list->verticalScrollBar()->setValue(0);
+    } else if (anchorId) {
+        if (const std::optional<int> row = rowOf(*anchorId))
+            m->list->verticalScrollBar()->setValue(*row * m->list->sizeHintForRow(0) - anchorOffset);
     }
     // A search too short for the index stopped before it filled the window: the window takes its most at once,
     // and when that still finds too few rows to move on, the screen says how far the search looked.

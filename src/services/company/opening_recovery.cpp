@@ -198,6 +198,15 @@ bool OpeningRecovery::triedAgainByItself(std::exception_ptr error)
     return openingFailureOf(error) == OpeningFailure::busy;
 }
 
+QString OpeningRecovery::readOnlyAdvice()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Allow changes to it (in its Properties, clear \"Read-only\"), then try again.");
+#else
+    return QStringLiteral("Give your user permission to write to the file and its folder, then try again.");
+#endif
+}
+
 OpeningRecoveryPage OpeningRecovery::failedPage(std::exception_ptr error) const
 {
     try {
@@ -219,8 +228,7 @@ OpeningRecoveryPage OpeningRecovery::failedPage(std::exception_ptr error) const
         break;
     case OpeningFailure::readOnly:
         page.advice = QStringLiteral("The file or its folder is read-only: ") +
-                      QDir::toNativeSeparators(m_company.dbPath) +
-                      QStringLiteral("\nAllow changes to it (in its Properties, clear \"Read-only\"), then try again.");
+                      QDir::toNativeSeparators(m_company.dbPath) + QLatin1Char('\n') + readOnlyAdvice();
         break;
     case OpeningFailure::diskFull:
         page.advice = QStringLiteral("Make some space on the disk, then try again.");

@@ -73,6 +73,8 @@ public:
     // The page of a failed opening. Notes the failure, so that the next start offers the company list instead of
     // running into the same wall.
     OpeningRecoveryPage failedPage(std::exception_ptr error) const;
+    // How to allow changes to a read-only file, in this desktop's words.
+    static QString readOnlyAdvice();
 
     // Puts a copy of `backup` where the company's file belongs: the file there is set aside as
     // "<file>.<empty|unopened>-<time>" with its side files, never overwritten, and the copy is put in place only

@@ -1,5 +1,7 @@
 #include "core/profile/business_profile.h"
 
+#include "core/gst/gstin.h"
+
 #include <gtest/gtest.h>
 
 namespace business_profile_test {
@@ -55,6 +57,8 @@ TEST(BusinessProfile, StateAndGstinChecks)
         QString storedState;
     };
     const QString noState = QStringLiteral("Select your state — it decides CGST/SGST vs IGST");
+    const auto valid = [](const char *first14) { return first14 + QString(*gstinCheckCharacter(first14)); };
+    const QString gujarat = valid("24AAKFS4321M1Z");
     const Case cases[] = {
         {GstRegistrationType::unregistered, "27ABCDE1234F1Z0", std::nullopt, std::nullopt, "", ""},
         {GstRegistrationType::regular, "", std::nullopt, std::nullopt, "", ""},
@@ -64,6 +68,18 @@ TEST(BusinessProfile, StateAndGstinChecks)
          QString("GSTIN is not valid: check it for a mistyped character"), "", ""},
         {GstRegistrationType::regular, "XXABCDE1234F1ZO", std::nullopt, noState, "", ""},
         {GstRegistrationType::regular, "XXABCDE1234F1ZO", QString("24"), std::nullopt, "XXABCDE1234F1ZO", "24"},
+        // The state chosen must be the one the GSTIN is registered in.
+        {GstRegistrationType::regular, gujarat, QString("24"), std::nullopt, gujarat, "24"},
+        {GstRegistrationType::regular, gujarat, QString("27"),
+         "The GSTIN " + gujarat + " is registered in Gujarat (24), but the state chosen is Maharashtra (27): choose "
+                                  "Gujarat (24), or correct the GSTIN",
+         "", ""},
+        {GstRegistrationType::regular, " 99AAACG1234K1ZI ", QString("27"),
+         QString("The GSTIN 99AAACG1234K1ZI is registered in 99, but the state chosen is Maharashtra (27): choose 99, "
+                 "or correct the GSTIN"),
+         "", ""},
+        // Unregistered: the GSTIN typed before is not stored, so nothing contradicts the state.
+        {GstRegistrationType::unregistered, gujarat, QString("27"), std::nullopt, "", "27"},
     };
     for (const Case &c : cases) {
         BusinessProfile p = profileFromSettings({});

@@ -467,6 +467,35 @@ private slots:
         QCOMPARE(_child<QLabel>(&gate, "gateMessage")->text(),
                  QString("Could not prepare the company's books: disk I/O error"));
     }
+
+    // The window gets the failure of the preparation as it was thrown: a storage error of a kind the gate does not
+    // know keeps its kind (and its sentence), never copied as a plain storage error.
+    void aFailedPreparationKeepsItsKind()
+    {
+        struct OddStorageError : sql::SqlError
+        {
+            using SqlError::SqlError;
+        };
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        std::exception_ptr failure;
+        AppActions actions;
+        actions.openingFailed = [&](std::exception_ptr error) { failure = error; };
+        CompanyScope scope(company, actions, {desk.manager, desk.launcher, desk.clock});
+        scope.setPrepareBooks([](sql::Executor &, AppDatabase &) { throw OddStorageError(SQLITE_IOERR, "odd"); });
+        AppGate gate(scope);
+        QTRY_VERIFY(failure);
+        QVERIFY(!gate.isReady());
+        bool kept = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OddStorageError &error) {
+            kept = error.code() == SQLITE_IOERR;
+        } catch (...) {
+        }
+        QVERIFY(kept);
+    }
 };
 VARNELO_QTEST(AppGateTest)
 #include "app_gate_test.moc"

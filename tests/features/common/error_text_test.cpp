@@ -121,6 +121,12 @@ private slots:
             {"read-only", thrown(SQLITE_READONLY_DBMOVED, "attempt to write a readonly database"),
              "The company file cannot be written to."},
             {"damaged", thrown(SQLITE_CORRUPT, "database disk image is malformed"), "The company file is damaged."},
+            // The books are open while a save runs: what cannot be opened is the journal beside the file, in a
+            // folder that can no longer be written to.
+            {"folder read-only", thrown(SQLITE_CANTOPEN, "unable to open database file"),
+             "The company's folder can no longer be written to."},
+            {"folder read-only, told", thrown(SQLITE_READONLY_DIRECTORY, "attempt to write a readonly database"),
+             "The company's folder can no longer be written to."},
             {"not a database", thrown(SQLITE_NOTADB, "file is not a database"), "The company file is damaged."},
         };
         for (const auto &c : cases) {
@@ -136,6 +142,9 @@ private slots:
                          qPrintable(QString::fromUtf8(c.what) + ": " + errorText(FailedAction::save, caught)));
             }
         }
+        // Opening, the file itself is what could not be opened.
+        QCOMPARE(errorText(FailedAction::openCompany, thrown(SQLITE_CANTOPEN, "unable to open database file"), "Asha"),
+                 QString("Could not open \"Asha\": The company file could not be opened."));
     }
 
     void thePrefixNamesTheAction()

@@ -271,6 +271,103 @@ private slots:
         }
     }
 
+    // With the clock standing still, a sale saved in the very second the list reads (by the other window or by
+    // this one) is in the re-read its commit causes: now is the whole of its second.
+    void theAgeingCountsASaleOfTheSameSecond()
+    {
+        TwoWindows books;
+        books.saleHere(december(2), 1000);
+        auto *tab = new AgeingTab(books.context, {});
+        Shown shown(tab);
+        const auto total = [tab] { return tab->receivable()->findChild<QLabel *>("totalAmount")->text(); };
+        QTRY_VERIFY(tab->receivable()->isLoaded());
+        QTRY_COMPARE(total(), QString("\u20b91,180.00"));
+        books.saleThere(kNow, 500);
+        books.look();
+        QTRY_COMPARE(total(), QString("\u20b91,770.00"));
+        books.saleHere(kNow, 100);
+        QTRY_COMPARE(total(), QString("\u20b91,888.00"));
+        QTRY_VERIFY(tab->receivable()->isLoaded());
+        auto *list = tab->receivable()->findChild<QListView *>("ageingList");
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(list->model()->index(2, 0).data(reportrows::subtitleRole).toString(),
+                 QString("INV-3 \u2022 15 Jan 2026 \u2022 0 days"));
+        QVERIFY(testsupport::saveScreenshot(shown.window.get(), QStringLiteral("ageing-after-a-save-that-second.png")));
+    }
+
+    // The chosen row stays on its entry when a back-dated save from the other window moves it, so Enter opens what
+    // the user chose; the list stays where it was scrolled to.
+    void theChosenRowFollowsItsEntry()
+    {
+        struct Case
+        {
+            const char *name;
+            std::function<QWidget *(TwoWindows &)> make;
+            std::function<bool(QWidget *)> loaded;
+            std::function<QAbstractItemView *(QWidget *)> view;
+            std::function<void(TwoWindows &)> save;
+        };
+        const QList<Case> cases = {
+            {"Ageing", [](TwoWindows &b) { return new AgeingTab(b.context, {}); },
+             [](QWidget *w) { return static_cast<AgeingTab *>(w)->receivable()->isLoaded(); },
+             [](QWidget *w) {
+                 return static_cast<QAbstractItemView *>(
+                     static_cast<AgeingTab *>(w)->receivable()->findChild<QListView *>("ageingList"));
+             },
+             [](TwoWindows &b) { b.saleThere(december(1), 300); }},
+            {"Stock Ledger", [](TwoWindows &b) { return new ItemStockLedgerScreen(b.context, b.item, {}); },
+             [](QWidget *w) { return static_cast<ItemStockLedgerScreen *>(w)->isLoaded(); },
+             [](QWidget *w) {
+                 return static_cast<QAbstractItemView *>(w->findChild<QListView *>("stockLedgerList"));
+             },
+             [](TwoWindows &b) { b.purchaseThere(december(1), 300); }},
+            {"Stock", [](TwoWindows &b) { return new StockTab(b.context, {}); },
+             [](QWidget *w) { return static_cast<StockTab *>(w)->isLoaded(); },
+             [](QWidget *w) { return static_cast<QAbstractItemView *>(static_cast<StockTab *>(w)->list()); },
+             [](TwoWindows &b) {
+                 b.second->runSync([&](sql::Executor &ex) { testsupport::insertItem(ex, *b.second, "Alum", 10, 5); });
+             }},
+            {"Trial Balance",
+             [](TwoWindows &b) { return new TrialBalanceTab(b.context, PeriodDialogs::standard(), {}); },
+             [](QWidget *w) { return static_cast<TrialBalanceTab *>(w)->isLoaded(); },
+             [](QWidget *w) { return static_cast<QAbstractItemView *>(static_cast<TrialBalanceTab *>(w)->table()); },
+             [](TwoWindows &b) {
+                 b.second->runSync([&](sql::Executor &ex) {
+                     VouchersChanges rest;
+                     rest.partyId = std::optional<int64_t>(b.buyer);
+                     const int64_t id = b.second->vouchers().insert(
+                         ex, VouchersChanges::insert("payment_in", 1, december(1), 200.0, rest));
+                     postVoucher(ex, *b.second, id);
+                 });
+             }},
+        };
+        for (const Case &c : cases) {
+            TwoWindows books;
+            books.saleHere(december(2), 1000);
+            books.purchaseHere(december(3), 500);
+            books.saleHere(december(4), 700);
+            QWidget *screen = c.make(books);
+            Shown shown(screen);
+            QTRY_VERIFY2(c.loaded(screen), c.name);
+            QAbstractItemView *view = c.view(screen);
+            QAbstractItemModel *model = view->model();
+            QTRY_VERIFY2(model->rowCount() >= 1, c.name);
+            // The last row is chosen (as a click or the arrow keys choose it).
+            const int last = model->rowCount() - 1;
+            view->setCurrentIndex(model->index(last, 0));
+            const QVariant key = model->index(last, 0).data(rowKeyRole);
+            QVERIFY2(key.isValid(), c.name);
+            const int rows = model->rowCount();
+            c.save(books);
+            books.look();
+            QTRY_VERIFY2(model->rowCount() == rows + 1, c.name);
+            QTRY_VERIFY2(c.loaded(screen), c.name);
+            QVERIFY2(view->currentIndex().isValid(), c.name);
+            QVERIFY2(view->currentIndex().data(rowKeyRole) == key, c.name);
+            QVERIFY2(view->currentIndex().row() == last + 1, c.name);
+        }
+    }
+
     // A burst of saves, in this window or another, reads once more, not once per save; a tab that is not shown
     // reads when it is shown next.
     void aBurstReadsOnceAndAHiddenTabWhenShown()

@@ -1,3 +1,4 @@
+#include "core/gst/gstin.h"
 #include "core/invoice/series.h"
 #include "core/theme/app_theme.h"
 #include "data/database/store/settings_queries_worker.h"
@@ -231,8 +232,18 @@ private slots:
         p.type("gstinField", "XXABCDE1234F1ZO");
         p.screen->save();
         QCOMPARE(p.bar->text(), QString("Select your state — it decides CGST/SGST vs IGST"));
+        // A state that the GSTIN's first two digits contradict (a drop-down turned after the GSTIN chose Gujarat).
+        const QString gujarat = "24AAKFS4321M1Z" + QString(*gstinCheckCharacter("24AAKFS4321M1Z"));
+        p.type("gstinField", gujarat);
+        QCOMPARE(p.screen->profileOnScreen().stateCode, QString("24"));
+        QComboBox *state = p.find<QComboBox>("stateDropdown");
+        state->setCurrentIndex(state->findData(QString("27")));
+        p.screen->save();
+        QCOMPARE(p.bar->text(), "The GSTIN " + gujarat + " is registered in Gujarat (24), but the state chosen is "
+                                "Maharashtra (27): choose Gujarat (24), or correct the GSTIN");
+        QVERIFY(testsupport::saveScreenshot(&p.window, "profile_state_contradicts_gstin.png"));
         QTest::mouseClick(p.find("registration_composition"), Qt::LeftButton);
-        p.find<QComboBox>("stateDropdown")->setCurrentIndex(0);
+        state->setCurrentIndex(state->findData(QString("24")));
         p.type("compositionRateField", "-1");
         p.screen->save();
         QCOMPARE(p.bar->text(), QString("Enter a valid composition tax rate"));

@@ -591,6 +591,55 @@ private slots:
         }
     }
 
+    // Standing at its top, the day book shows a new voucher at once, at the top. Scrolled away, it keeps the row
+    // at the top of the view where it is, and the chosen row stays on its voucher, wherever new ones land.
+    void theListFollowsNewRowsAtItsTopAndKeepsItsPlaceAway()
+    {
+        Window w;
+        const QDateTime start(QDate(2026, 2, 1), QTime(9, 0));
+        w.db().runSync([&](sql::Executor &ex) {
+            for (int i = 0; i < 60; ++i)
+                w.db().vouchers().insert(ex, VouchersChanges::insert("expense", i + 1, start.addSecs(i * 600), 10.0));
+        });
+        auto *s = new TransactionsScreen(*w.scope, *w.navigator, std::nullopt, std::nullopt, {});
+        w.navigator->push(s);
+        QTRY_COMPARE(s->model().rowCount(), 60);
+        QListView *list = s->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const auto rowAt = [&](int y) { return s->model().rows()[size_t(list->indexAt(QPoint(4, y)).row())].voucher; };
+        QCOMPARE(bar->value(), 0);
+        add(w, "sale", start.addDays(1), 61);
+        QTRY_COMPARE(s->model().rowCount(), 61);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(rowAt(1).number, 61);
+        QCOMPARE(rowAt(1).type, QString("sale"));
+
+        bar->setValue(bar->maximum() / 2);
+        const int64_t top = rowAt(1).id;
+        const QModelIndex chosen = list->indexAt(QPoint(4, list->viewport()->height() / 2));
+        list->setCurrentIndex(chosen);
+        const int64_t chosenId = s->model().rows()[size_t(chosen.row())].voucher.id;
+        const int scrolled = bar->value();
+        add(w, "sale", start.addDays(2), 62);
+        add(w, "sale", start.addSecs(-600), 63); // back-dated: the oldest, at the bottom
+        QTRY_COMPARE(s->model().rowCount(), 63);
+        testsupport::settle(w.db());
+        QCOMPARE(rowAt(1).id, top);
+        QCOMPARE(s->model().rows()[size_t(list->currentIndex().row())].voucher.id, chosenId);
+        QCOMPARE(list->currentIndex().row(), chosen.row() + 1);
+        QVERIFY(bar->value() > scrolled);
+        const QString dir = testsupport::screenshotDir();
+        if (!dir.isEmpty()) {
+            w.window.resize(1000, 700);
+            bar->setValue(0);
+            add(w, "sale", start.addDays(3), 64);
+            QTRY_COMPARE(s->model().rowCount(), 64);
+            testsupport::settle(w.db());
+            QVERIFY(testsupport::saveScreenshot(&w.window, "daybook_follows_its_top.png"));
+        }
+    }
+
     void theWindowStaysBoundedWhenScrolledToTheEnd()
     {
         Window w;

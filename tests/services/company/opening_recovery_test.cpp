@@ -96,6 +96,14 @@ TEST_F(Recovery, EachFailureOffersItsWaysOut)
         EXPECT_FALSE(page.advice.isEmpty());
         EXPECT_FALSE(manager.companyToAutoOpen(manager.listCompanies()));
     }
+    // A read-only file's advice fits the desktop: no Windows Properties dialog on Linux.
+    const OpeningRecoveryPage readOnly = OpeningRecovery(manager, company).failedPage(
+        std::make_exception_ptr(sql::SqlError(SQLITE_READONLY, "read-only company file")));
+    EXPECT_TRUE(readOnly.advice.endsWith(OpeningRecovery::readOnlyAdvice())) << readOnly.advice.toStdString();
+#ifndef Q_OS_WIN
+    EXPECT_EQ(OpeningRecovery::readOnlyAdvice(),
+              "Give your user permission to write to the file and its folder, then try again.");
+#endif
     // Without backups the advice says there are none instead of offering them.
     ASSERT_TRUE(QFile::remove(backup));
     const OpeningRecoveryPage damaged =

@@ -26,7 +26,7 @@ class AppDatabase;
 // or set aside as "ignored". Posting never matches a line against a voucher entered by hand.
 //
 // Writes that must land whole are one BEGIN IMMEDIATE transaction each: an import with all its lines, a
-// posting's number, voucher and line update (the journal entry follows after the commit), an undo, and the
+// posting's number, voucher, journal entry and line update, an undo, and the
 // deletion of a statement with the vouchers posted from it.
 
 namespace bankstatus {

@@ -86,14 +86,15 @@ constexpr const char *kLaterBillsUnpaidSql =
 // ageing leaves open is paid all but its due there, a return it leaves open (a credit not yet set off or refunded)
 // likewise, and one of a party the ageing does not list is settled in full (a return set against a bill is, the
 // bill having taken it). A voucher without a party is paid in full (no one owes it: its posting settles the whole
-// total through the money account). A voucher dated at or after `now`, which the ageing does not read yet, counts
-// what was paid on it. Any other type counts the amount paid on the voucher.
+// total through the money account). A voucher dated after `now`'s second, which the ageing does not read yet,
+// counts what was paid on it. Any other type counts the amount paid on the voucher.
 // The allocation is read by allocate(), which a long read runs on the company's connection beside its date ranges.
 class RegisterPaid
 {
 public:
     RegisterPaid(const AppDatabase &db, const QString &type, const QDateTime &now)
-        : m_db(db), m_type(type), m_nowTime(now), m_now(sql::toEpochSeconds(now)),
+        // The ageing reads up to now, the whole of its second: the later vouchers start at the next one.
+        : m_db(db), m_type(type), m_nowTime(now), m_now(sql::toEpochSeconds(now) + 1),
           m_allocated(type == QLatin1String("sale") || type == QLatin1String("purchase") ||
                       type == QLatin1String("sales_return") || type == QLatin1String("purchase_return"))
     {
@@ -131,8 +132,8 @@ public:
         return toPaise(total) - (open == m_open.end() ? 0 : open->second.duePaise);
     }
 
-    // What the vouchers dated in [first, end) leave unpaid, in paise: the ageing's dues of those before `now`, and
-    // what those from `now` on carry of their own. Once allocate() has run.
+    // What the vouchers dated in [first, end) leave unpaid, in paise: the ageing's dues of those up to `now`, and
+    // what those after it carry of their own. Once allocate() has run.
     int64_t unpaidPaise(sql::Executor &ex, int64_t first, int64_t end) const
     {
         int64_t unpaid = 0;
@@ -150,7 +151,7 @@ private:
     const AppDatabase &m_db;
     QString m_type;
     QDateTime m_nowTime;
-    int64_t m_now = 0;
+    int64_t m_now = 0; // the first second after now
     bool m_allocated = false;
     std::unordered_map<int64_t, OpenBill> m_open;
 };

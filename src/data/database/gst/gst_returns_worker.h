@@ -17,7 +17,7 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
                                       const QDateTime &to);
 // The non-cancelled vouchers of `type` in the window, by date and number; `limit` rows from `offset` when a
 // limit is given. The amount paid of a sale or a purchase is what the receivables or payables ageing at `now`
-// allocates to it (a bill without a party is paid in full; one dated at or after `now` counts what was paid on
+// allocates to it (a bill without a party is paid in full; one dated after `now`'s second counts what was paid on
 // it), so that what the register leaves to collect or to pay is the ageing's; other types read the amount paid
 // stored on the voucher.
 std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,

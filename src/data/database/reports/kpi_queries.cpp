@@ -1,5 +1,6 @@
 #include "data/database/reports/kpi_queries_worker.h"
 
+#include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/local_times.h"
@@ -25,7 +26,7 @@
 
 namespace kpisql {
 
-// Every active voucher of a party dated before now, with what it adds to the party's balance (the same
+// Every active voucher of a party dated up to now, with what it adds to the party's balance (the same
 // expression every party balance sums), and the parties with their opening balances.
 // Whether a voucher is a return of the schedule's kind is answered by SQL, so the walk reads no text but the
 // document number of what it keeps.
@@ -33,11 +34,14 @@ const char *const kAgeingRows =
     "SELECT v.id, v.type = ?2 AS is_return, v.number, v.doc_no, v.date, v.party_id, v.source_voucher_id, "
     VARNELO_PARTY_CONTRIBUTION " AS amount "
     "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
-const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
+// With each party that has an opening balance, the date its ledger shows that opening at: its opening entry's.
+const char *const kAgeingParties =
+    "SELECT p.id, p.name, p.opening_balance, p.created_at, CASE WHEN p.opening_balance <> 0 THEN "
+    "(SELECT MIN(je.date) FROM journal_entries je WHERE je.party_opening_for = p.id) END FROM parties p";
 
-// One party's vouchers before now (?2) that raise what is owed on the schedule's side (?3: 1 for receivables,
+// One party's vouchers up to now (dated before ?2) that raise what is owed on the schedule's side (?3: 1 for receivables,
 // -1 for payables), newest first, with what each adds on that side in paise and what the returns tied to it took
-// back: the returns of the schedule's type (?4) of the same party before now, not cancelled, that lower what is
+// back: the returns of the schedule's type (?4) of the same party up to now, not cancelled, that lower what is
 // owed. The walk reads the party's (party, date, id) index from its end, and the voucher rows only for the bills
 // read; the returns come through their source index (the unary pluses keep the party and type indexes out).
 // The last column tells a bill of the schedule's type (?5) from another voucher that raised what is owed.
@@ -134,19 +138,22 @@ struct OpenItem
 
 // Every party's open items, or with `only` those of the parties it lists; `bill` marks those of `markedType` (the
 // schedule's bills unless another type is given).
-std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, const QString &billType,
-                                 const QDateTime &now, const std::unordered_set<int64_t> *only = nullptr,
+std::vector<OpenItem> _openItems(sql::Executor &ex, const AppDatabase &db, const QString &returnType,
+                                 const QString &billType, const QDateTime &now,
+                                 const std::unordered_set<int64_t> *only = nullptr,
                                  const QString *markedType = nullptr)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
     const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
-    const int64_t before = sql::toEpochSeconds(now);
+    // Now is the whole of its second: a voucher saved in the second of the read (dated in whole seconds) is in.
+    const int64_t before = sql::toEpochSeconds(now) + 1;
+    std::optional<std::optional<int64_t>> openingDate; // the profile's, read once when needed
     const std::unordered_map<int64_t, int64_t> voucherPaise = partyVoucherPaise(ex, before);
     struct PartyOpening
     {
         QString name;
         int64_t openingPaise = 0; // on the schedule's side
-        int64_t createdAt = 0;
+        int64_t openingAt = 0;
     };
     // Parties in the order of the table, held in a hashed map: its walk gives the rows' party order.
     std::unordered_map<int64_t, PartyOpening> parties;
@@ -154,7 +161,17 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
         PartyOpening &party = parties[st.int64(0)];
         party.name = st.text(1);
         party.openingPaise = side * int64_t(std::llround(st.real(2) * 100));
-        party.createdAt = st.isNull(3) ? 0 : st.int64(3);
+        if (!st.isNull(4)) {
+            party.openingAt = st.int64(4);
+        } else if (party.openingPaise != 0) {
+            // An opening the ledger has not posted: dated as posting would date it, at the profile's opening
+            // date or else when the party was added.
+            if (!openingDate) {
+                const QDateTime profile = _openingBalanceDate(ex, db, QDateTime());
+                openingDate = profile.isValid() ? std::optional<int64_t>(sql::toEpochSeconds(profile)) : std::nullopt;
+            }
+            party.openingAt = openingDate->value_or(st.isNull(3) ? 0 : st.int64(3));
+        }
     });
     std::vector<OpenItem> rows;
     LocalTimes times;
@@ -167,11 +184,9 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
         if (open <= 0)
             continue;
         newestFirst.clear();
-        std::optional<int64_t> oldestBill;
         ex.forEachRowWhile(kpisql::kAgeingPartyBills,
                            {partyId, before, side, returnType, markedType ? *markedType : billType},
                            [&](sql::Statement &st) {
-            oldestBill = st.int64(3);
             const int64_t due = st.int64(4) - st.int64(5);
             if (due <= 0)
                 return true;
@@ -184,10 +199,9 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
                                    shown, st.int64(3), st.int64(6) != 0});
             return open > 0;
         });
-        // What the bills leave open is the opening balance's, dated when the party was added, or with its
-        // oldest bill when that is older.
+        // What the bills leave open is the opening balance's, dated as the party's ledger dates it.
         if (open > 0 && party.openingPaise > 0) {
-            const int64_t date = oldestBill ? std::min(party.createdAt, *oldestBill) : party.createdAt;
+            const int64_t date = party.openingAt;
             const int64_t shown = std::min(open, party.openingPaise);
             rows.push_back({{0, partyId, party.name, QStringLiteral("Opening balance"), times.at(date),
                              double(shown) / 100.0},
@@ -201,11 +215,11 @@ std::vector<OpenItem> _openItems(sql::Executor &ex, const QString &returnType, c
 
 } // namespace
 
-std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
+std::vector<AgeingRow> ageingRows(sql::Executor &ex, const AppDatabase &db, const QString &returnType,
                                                const QString &billType, const QDateTime &now)
 {
     std::vector<AgeingRow> rows;
-    std::vector<OpenItem> items = _openItems(ex, returnType, billType, now);
+    std::vector<OpenItem> items = _openItems(ex, db, returnType, billType, now);
     rows.reserve(items.size());
     for (OpenItem &item : items)
         rows.push_back(std::move(item.row));
@@ -217,14 +231,15 @@ namespace {
 // A sale or purchase is open in its own schedule (receivables, payables). A return is open in the other one: a
 // sales return not set against what the customer owes leaves the business owing the customer (payables), a
 // purchase return the supplier owing the business (receivables).
-std::unordered_map<int64_t, OpenBill> _openDues(sql::Executor &ex, const QString &type, const QDateTime &now,
+std::unordered_map<int64_t, OpenBill> _openDues(sql::Executor &ex, const AppDatabase &db, const QString &type,
+                                                const QDateTime &now,
                                                 const std::unordered_set<int64_t> *only)
 {
     const bool payables = type == QLatin1String("purchase") || type == QLatin1String("sales_return");
     const QString billType = payables ? QStringLiteral("purchase") : QStringLiteral("sale");
     const QString returnType = payables ? QStringLiteral("purchase_return") : QStringLiteral("sales_return");
     std::unordered_map<int64_t, OpenBill> dues;
-    for (const OpenItem &item : _openItems(ex, returnType, billType, now, only, &type))
+    for (const OpenItem &item : _openItems(ex, db, returnType, billType, now, only, &type))
         if (item.bill)
             dues[item.row.voucherId] = {item.duePaise, item.seconds};
     return dues;
@@ -232,16 +247,16 @@ std::unordered_map<int64_t, OpenBill> _openDues(sql::Executor &ex, const QString
 
 } // namespace
 
-std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &db, const QString &type,
                                                const QDateTime &now)
 {
-    return _openDues(ex, type, now, nullptr);
+    return _openDues(ex, db, type, now, nullptr);
 }
 
-std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &, const QString &type,
+std::unordered_map<int64_t, OpenBill> openDues(sql::Executor &ex, const AppDatabase &db, const QString &type,
                                                const QDateTime &now, const std::unordered_set<int64_t> &parties)
 {
-    return _openDues(ex, type, now, &parties);
+    return _openDues(ex, db, type, now, &parties);
 }
 
 std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)

@@ -17,7 +17,8 @@ namespace sql {
 class Executor;
 }
 
-// The bills dated before `now` that are not cancelled, have a party and more than 0.005 due; any order.
+// The bills dated up to `now` (its second included) that are not cancelled, have a party and more than 0.005 due,
+// and the parts of parties' opening balances left open, dated as their ledgers date them; any order.
 std::vector<AgeingRow> receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now);
 std::vector<AgeingRow> payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now);
 // The same for the returns of `returnType` set against the bills of `billType`.

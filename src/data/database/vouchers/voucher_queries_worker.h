@@ -42,8 +42,8 @@ void checkVoucherRows(sql::Executor &ex, const AppDatabase &db, const VouchersCh
 
 // Saves an edit: in one transaction the voucher row (present columns only), its lines (replaced), its split
 // payments when paymentLines is given (zero lines skipped, sort order = position in the list) and, when the
-// change set is not empty, the "edit" audit row; after the commit the voucher is posted again. A failure of
-// that posting leaves the edit and its audit row committed and reaches the caller. checkVoucherRows comes first.
+// change set is not empty, the "edit" audit row, and the voucher posted again. A failure of that posting rolls
+// the whole edit back (nothing is written) and reaches the caller. checkVoucherRows comes first.
 void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
                  const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                  const QString &reason, int64_t voucherId,
