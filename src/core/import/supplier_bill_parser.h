@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import/bill_capture_result.h"
+#include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
 #include <QDate>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-// Reads a supplier's bill (a spreadsheet's sheets, or a PDF's text) into the fields a purchase needs: the
+// Reads a supplier's bill (a spreadsheet's sheets, a text's lines, or a PDF's positioned words) into the fields a purchase needs: the
 // supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable value, tax and total,
 // each with how it was found, and the bill's item lines. Pure functions of their input; they never raise on
 // content. Labels and patterns are those of Indian GST invoices written in English. Amounts past kMaxAmount
@@ -64,5 +65,10 @@ struct CapturedBill
     bool operator==(const CapturedBill &) const = default;
 };
 
+// A bill that came as a spreadsheet or delimited text.
 CapturedBill captureFromSheets(const QList<TableSheet> &sheets);
+// A bill given as text: its lines, each split into columns at tabs and runs of spaces (never at commas).
 CapturedBill captureFromText(const QString &text);
+// A PDF bill from its positioned words: rebuilt into rows by position, so that a label and the figures on its
+// baseline stand on one row; rawText is those rows.
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages);
