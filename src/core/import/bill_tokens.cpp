@@ -51,7 +51,7 @@ struct Shapes
              "bill\\s*(?:no|number)|inv\\.?\\s*no)\\b\\.?[\\s:.#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_]*)"),
          Kind::reference},
         {_re("\\bpage\\s*\\d+(?:\\s*(?:of|/)\\s*\\d+)?"), Kind::reference},
-        {_re("\\+\\d[\\d\\-()]*(?: [\\d\\-()]+)*", false), Kind::phone},
+        {_re("(?<![\\w.])\\+\\d[\\d\\-()]*(?: [\\d\\-()]+)*", false), Kind::phone},
     };
     QRegularExpression unitAfter = _re("^\\s?(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|"
                                        "metres?|box(?:es)?|bags?|sets?|pairs?|units?|dozens?|doz|rolls?|bottles?|"
@@ -211,6 +211,10 @@ std::vector<_Span> _identifierSpans(const QString &text)
             qsizetype end = m.capturedEnd(group);
             if (kind == Kind::phone || kind == Kind::account)
                 end = _trimmedIdentifierEnd(text, start, end);
+            // A phone number has eight digits at least ("+05" of 1.18E+05 is none).
+            if (kind == Kind::phone &&
+                std::count_if(text.begin() + start, text.begin() + end, [](QChar c) { return _isDigit(c); }) < 8)
+                continue;
             // A reference must hold a digit to be one ("Invoice No. Dated" names nothing).
             if (kind == Kind::reference && group == 1 &&
                 !std::any_of(text.begin() + start, text.begin() + end, [](QChar c) { return _isDigit(c); }))

@@ -40,6 +40,7 @@ QRegularExpression _pattern(const char *source, bool caseInsensitive)
 enum class Label
 {
     invoiceNo,
+    number,      // a cell holding only "No.": a memo's number, when the bill names no invoice number
     invoiceDate, // "Invoice Date", "Bill Date", "Dated"
     date,        // a bare "Date"
     taxable,     // "Taxable Value", "Total Amount before Tax"
@@ -72,14 +73,14 @@ struct Patterns
         {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b",
                   true),
          Label::other},
-        {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btaxable\\s*(?:value|amount|amt)?|assessable\\s*value",
+        {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|assessable\\s*value",
                   true),
          Label::taxable},
         {_pattern("total\\s*(?:gst|tax)(?:\\s*(?:amount|amt|value))?|\\bgst\\s*amount|\\btax\\s*amount", true),
          Label::taxTotal},
         {_pattern("total\\s*(?:amount|value)?\\s*after\\s*tax|grand\\s*total|invoice\\s*(?:value|total|amount)|"
                   "net\\s*(?:payable|amount|total|value)|amount\\s*payable|total\\s*payable|bill\\s*(?:value|amount)|"
-                  "total\\s*invoice\\s*(?:value|amount)|total\\s*due|amount\\s*due|"
+                  "total\\s*inv(?:oice)?\\.?\\s*(?:value|amount|amt)|total\\s*due|amount\\s*due|"
                   "total\\s*(?:amount|value)\\b",
                   true),
          Label::total},
@@ -88,7 +89,11 @@ struct Patterns
          Label::taxPart},
         {_pattern("\\bround(?:ed|ing)?\\s*-?\\s*off\\b|\\brounding\\b", true), Label::roundOff},
         {_pattern("\\bsub\\s*-?\\s*total|\\bbasic\\s*(?:value|amount)", true), Label::subTotal},
-        {_pattern("invoice\\s*(?:no|number|#)|\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b", true), Label::invoiceNo},
+        {_pattern("invoice\\s*(?:no|number|#)|\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b|"
+                  "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
+                  true),
+         Label::invoiceNo},
+        {_pattern("^\\s*no\\b\\.?\\s*$", true), Label::number},
         {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b", true), Label::invoiceDate},
         {_pattern("\\bdate\\b", true), Label::date},
         {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
@@ -109,7 +114,7 @@ struct Patterns
     QRegularExpression totalWords = _pattern("^\\s*(grand\\s*)?total|^\\s*sub\\s*total|^\\s*taxable|^\\s*[cis]gst\\b", true);
     QRegularExpression heading = _pattern("^(tax\\s*invoice|invoice|bill|gst\\s*invoice|original)", true);
     QRegularExpression buyer = _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
-                                        "customer|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to)\\b",
+                                        "customer|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to)\\b|^\\s*(?:to|m/s)\\b",
                                         true);
     QRegularExpression digit = _pattern("\\d", false);
     QRegularExpression serial = _pattern("^\\s*\\d{1,3}[.)]\\s+", false);
@@ -343,11 +348,21 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
     return std::nullopt;
 }
 
+// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
+// evenly over its characters.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
+{
+    if (bill.sheets)
+        return cell; // a sheet's cell is its column
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end)};
+}
+
 // The figure of a row that stands in the column of a given cell (of another row).
 std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
 {
     for (const Token &t : bill.tokens[r])
-        if (t.kind == Kind::amount && sameColumn(bill.rows[r][t.cell], column))
+        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
             return t;
     return std::nullopt;
 }
@@ -358,10 +373,13 @@ bool _rowHasText(const Row &row, const Cell &column)
                        [&](const Cell &c) { return sameColumn(c, column) && !_trim(c.text).isEmpty(); });
 }
 
-bool _isTotalRow(const Bill &bill, qsizetype r)
+// A table's Total row for a column: a total's label left of the column.
+bool _isTotalRow(const Bill &bill, qsizetype r, const Cell &column)
 {
     const std::vector<LabelAt> &labels = bill.labels[r];
-    return std::any_of(labels.begin(), labels.end(), [](const LabelAt &l) { return _isTotalLabel(l.kind); });
+    return std::any_of(labels.begin(), labels.end(), [&](const LabelAt &l) {
+        return _isTotalLabel(l.kind) && bill.rows[r][l.cell].left < column.left;
+    });
 }
 
 // A row of column headings: labels and no figure.
@@ -373,23 +391,37 @@ bool _isHeadingRow(const Bill &bill, qsizetype r)
     return bill.labels[r].size() >= 2 || r == bill.table.header;
 }
 
+// Where a label stands across the page.
+Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
+}
+
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+}
+
 // The figure below a label in its own column: the next row that has one there. Under a row of headings the
 // column is a table's, and its figure is the one on the table's Total row when the column runs into one.
 std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &label, qsizetype *foundRow)
 {
-    const Cell &column = bill.rows[r][label.cell];
+    const Cell column = _labelSpan(bill, r, label);
     const bool heading = _isHeadingRow(bill, r);
     std::optional<Token> first;
     qsizetype firstRow = -1;
+    bool several = false;
     const qsizetype last = std::min<qsizetype>(bill.rows.size() - 1, r + (heading ? 80 : 3));
     for (qsizetype k = r + 1; k <= last; ++k) {
         if (!_rowHasText(bill.rows[k], column))
             continue;
         const std::optional<Token> t = _figureInColumn(bill, k, column);
-        if (heading && _isTotalRow(bill, k) && (t || first)) {
-            *foundRow = t ? k : firstRow;
-            return t ? t : first;
+        if (heading && t && _isTotalRow(bill, k, column)) {
+            *foundRow = k;
+            return t;
         }
+        if (!t && heading && !first && !_rowHasFigure(bill, k))
+            continue; // a heading written over two lines
         if (!t)
             break;
         if (!heading) {
@@ -399,8 +431,13 @@ std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &
         if (!first) {
             first = t;
             firstRow = k;
+        } else {
+            several = true;
         }
     }
+    // A column of several figures, or an item table's column, with no Total row under it gives no one figure.
+    if (several || r == bill.table.header)
+        return std::nullopt;
     *foundRow = firstRow;
     return first;
 }
@@ -441,8 +478,9 @@ std::vector<Found> _amountFigures(const Bill &bill)
         for (const LabelAt &label : bill.labels[r]) {
             if (!_isAmountLabel(label.kind))
                 continue;
-            if (std::optional<Found> f = _figureOf(bill, r, label))
+            if (std::optional<Found> f = _figureOf(bill, r, label)) {
                 found.push_back(std::move(*f));
+            }
         }
     }
     return found;
@@ -466,7 +504,7 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
         if (auto v = accept(row[c].text, false))
             return v;
     }
-    const Cell &column = row[label.cell];
+    const Cell column = _labelSpan(bill, r, label);
     for (qsizetype k = r + 1; k < bill.rows.size() && k <= r + 3; ++k) {
         for (qsizetype c = 0; c < bill.rows[k].size(); ++c) {
             if (!sameColumn(bill.rows[k][c], column) || _trim(bill.rows[k][c].text).isEmpty())
@@ -477,10 +515,14 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
     return std::nullopt;
 }
 
+// An invoice number: in the label's own cell, the first word after its separators; in a cell of its own, the
+// cell's text after any separators.
 std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
 {
-    const QString trimmed = _trim(text);
-    if (!ownCell && _looksLikeInvoiceNo(trimmed) && !trimmed.contains(u' '))
+    QString trimmed = _trim(text);
+    static const QRegularExpression separators(QStringLiteral("^[\\s.:#\\-]+"));
+    trimmed.remove(separators);
+    if (!ownCell && _looksLikeInvoiceNo(trimmed))
         return trimmed;
     const QRegularExpressionMatch m = _p().invoiceNoValue.match(text);
     if (!m.hasMatch())
@@ -488,18 +530,17 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     QString value = m.captured(1);
     while (value.endsWith(u'.'))
         value.chop(1);
-    if (!ownCell && trimmed.size() <= 32 && _looksLikeInvoiceNo(trimmed))
-        return trimmed;
     return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
 CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
-    for (qsizetype r = 0; r < bill.rows.size(); ++r)
-        for (const LabelAt &label : bill.labels[r])
-            if (label.kind == Label::invoiceNo)
-                if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
-                    return _high(*v);
+    for (const Label kind : {Label::invoiceNo, Label::number})
+        for (qsizetype r = 0; r < bill.rows.size(); ++r)
+            for (const LabelAt &label : bill.labels[r])
+                if (label.kind == kind)
+                    if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
+                        return _high(*v);
     // Without a label of its own: the pattern over the whole text, whose number must hold a digit.
     for (auto it = _p().invoiceNo.globalMatch(text); it.hasNext();) {
         const QString value = _trim(it.next().captured(1));
@@ -548,8 +589,22 @@ CapturedField<QDate> _date(const Bill &bill)
     return {};
 }
 
-// The supplier's GSTIN: the first on a row that does not name the buyer; when every GSTIN is the buyer's side,
-// none (the buyer's GSTIN is no supplier's).
+// Whether a cell stands on the buyer's side: it, or a cell above it in its column (up to three rows up), names
+// the buyer ("Buyer", "Bill to", "Consignee", "To:"…).
+bool _buyersSide(const Bill &bill, qsizetype r, qsizetype cell)
+{
+    const Cell &at = bill.rows[r][cell];
+    if (_p().buyer.match(at.text).hasMatch())
+        return true;
+    for (qsizetype k = r - 1; k >= 0 && k >= r - 3; --k)
+        for (const Cell &above : bill.rows[k])
+            if (sameColumn(above, at) && _p().buyer.match(above.text).hasMatch())
+                return true;
+    return false;
+}
+
+// The supplier's GSTIN: the first that does not stand on the buyer's side; none when every GSTIN does (the
+// buyer's GSTIN is no supplier's).
 CapturedField<QString> _gstin(const Bill &bill)
 {
     std::optional<QString> any;
@@ -557,15 +612,11 @@ CapturedField<QString> _gstin(const Bill &bill)
         for (const Token &t : bill.tokens[r]) {
             if (t.kind != Kind::gstin)
                 continue;
-            const QString gstin = t.text.toUpper();
-            const QString cellText = bill.rows[r][t.cell].text;
-            if (!_p().buyer.match(cellText).hasMatch())
-                return _high(gstin);
-            if (!any)
-                any = gstin;
+            if (!_buyersSide(bill, r, t.cell))
+                return _high(t.text.toUpper());
         }
     }
-    return any ? _low(*any) : CapturedField<QString>{};
+    return {};
 }
 
 CapturedField<QString> _supplierFromSheets(const Bill &bill)
@@ -727,6 +778,23 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
     }
     out.tax = _withinLimit(tax, "Tax", problems);
 
+    // No taxable value named: a bare "Total" row that, with the tax, makes the bill's labelled total is the
+    // value before tax ("Total 117000", "CGST 10530", "SGST 10530", "Grand Total 138060").
+    if (!taxable && out.tax.value) {
+        for (const Found &bare : found) {
+            if (bare.kind != Label::bareTotal || !isImportableAmount(*bare.token.value))
+                continue;
+            const bool makesTotal = std::any_of(found.begin(), found.end(), [&](const Found &t) {
+                return t.kind == Label::total && t.row > bare.row && isImportableAmount(*t.token.value) &&
+                       _agrees(*t.token.value, *bare.token.value, *out.tax.value, roundOff);
+            });
+            if (makesTotal) {
+                out.taxable = _high(*bare.token.value);
+                break;
+            }
+        }
+    }
+
     _Figure total;
     bool refused = false;
     if (!totals.empty()) {
@@ -741,7 +809,10 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
                 }
         total = _figure(*chosen);
         QStringList others;
+        // The bare word "Total" heads many rows (an item table's, a tax summary's); only totals the bill labels
+        // as such must agree.
         for (const Found *t : totals)
+            if (t->kind == Label::total)
             if (!_within(*t->token.value, *chosen->token.value, 0.0) && isImportableAmount(*t->token.value) &&
                 !others.contains(inr(*t->token.value)))
                 others << inr(*t->token.value);
