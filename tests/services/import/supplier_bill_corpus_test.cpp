@@ -47,7 +47,7 @@ Judged judge(const CapturedField<T> &got, const QJsonValue &said, bool uncertain
             return {Verdict::right, QStringLiteral("ok (none)")};
         if (got.confidence != Confidence::high)
             return {Verdict::right, QStringLiteral("ok (guess ") + shown(*got.value) + u')'};
-        return {Verdict::wrongCertain, QStringLiteral("WRONG! ") + shown(*got.value) + QStringLiteral(" (high)")};
+        return {Verdict::wrongCertain, QStringLiteral("WRONG ") + shown(*got.value) + QStringLiteral(" (high)")};
     }
     if (!got.found())
         return {Verdict::missing, QStringLiteral("--")};
@@ -142,11 +142,12 @@ TEST(SupplierBillCorpus, EveryFieldRightOnNineBillsInTenAndNoneWrongAsCertain)
                 break;
             case Verdict::wrongCertain:
                 ++fieldsWrongCertain;
-                ADD_FAILURE() << name.toStdString() << ": " << fieldNames[i] << " is wrong as certain: "
-                              << judged[i].cell.toStdString() << ", the bill says "
-                              << QJsonDocument(QJsonObject{{"v", said.value(fieldNames[i])}})
-                                     .toJson(QJsonDocument::Compact)
-                                     .toStdString();
+                ADD_FAILURE() << name.toStdString() << ": " << fieldNames[i] << " read as certain: "
+                              << judged[i].cell.toStdString() << "; the bill says "
+                              << (said.value(fieldNames[i]).isNull()
+                                      ? std::string(isUncertain(fieldNames[i]) ? "it in ways that disagree"
+                                                                               : "nothing")
+                                      : said.value(fieldNames[i]).toVariant().toString().toStdString());
                 break;
             }
             allRight = allRight && judged[i].verdict == Verdict::right;
