@@ -1,6 +1,7 @@
 #include "core/import/bill_tokens.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/value_parsers.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // Words of one PDF row further apart than this (about two characters) stand in different cells.
 constexpr double kCellGap = 8.0;
+// No row of a bill holds this many tokens; those past it are not looked at.
+constexpr std::size_t kMaxRowTokens = 1024;
 // Words whose baselines differ by at most this stand on one row.
 constexpr double kRowTolerance = 2.0;
 
@@ -285,9 +288,10 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         tokens.push_back(std::move(t));
 }
 
+// A cell holds at most kMaxImportedCell characters, as a table's cell does.
 Cell _cellOf(const QString &text, double left, double right)
 {
-    return Cell{text, left, right};
+    return Cell{text.size() > kMaxImportedCell ? cutImportedText(text, kMaxImportedCell) : text, left, right};
 }
 
 } // namespace
@@ -390,7 +394,8 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
                              [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
             Row row;
             for (const PositionedWord &w : line) {
-                if (!row.isEmpty() && w.left - row.back().right < kCellGap) {
+                if (!row.isEmpty() && w.left - row.back().right < kCellGap &&
+                    row.back().text.size() + w.text.size() < kMaxImportedCell) {
                     row.back().text += QLatin1Char(' ') + w.text;
                     row.back().right = std::max(row.back().right, w.right);
                 } else {
@@ -420,10 +425,12 @@ bool sameColumn(const Cell &a, const Cell &b)
 std::vector<Token> classifyRow(const Row &row)
 {
     std::vector<Token> tokens;
-    for (qsizetype i = 0; i < row.size(); ++i) {
+    for (qsizetype i = 0; i < row.size() && tokens.size() < kMaxRowTokens; ++i) {
         checkImportCancelled();
         _classifyCell(row[i].text, i, tokens);
     }
+    if (tokens.size() > kMaxRowTokens)
+        tokens.resize(kMaxRowTokens);
     return tokens;
 }
 

@@ -145,6 +145,11 @@ const Patterns &_p()
 
 using Columns = std::map<QString, qsizetype>;
 
+// Bounds that no bill comes near, so that a file made of labels and numbers is read in time: the labels of one
+// row, the tokens of one row, and the amount labels of a bill that are looked at.
+constexpr std::size_t kMaxRowLabels = 64;
+constexpr qsizetype kMaxAmountLabels = 2000;
+
 // What begins the problem of a figure or an item row refused as too large.
 const QString _leftOut = QStringLiteral("Left out — ");
 
@@ -226,6 +231,8 @@ std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
                 const QRegularExpressionMatch m = it.next();
                 if (m.capturedLength() == 0 || !free(m.capturedStart(), m.capturedEnd()))
                     continue;
+                if (inCell.size() >= kMaxRowLabels)
+                    break;
                 LabelAt label{pattern.kind, c, m.capturedStart(), m.capturedEnd()};
                 if (label.kind == Label::taxPart) {
                     label.part = _taxPart(m.captured(0));
@@ -237,6 +244,10 @@ std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
         }
         std::sort(inCell.begin(), inCell.end(), [](const LabelAt &a, const LabelAt &b) { return a.start < b.start; });
         labels.insert(labels.end(), inCell.begin(), inCell.end());
+        if (labels.size() >= kMaxRowLabels) {
+            labels.resize(kMaxRowLabels);
+            break;
+        }
     }
     return labels;
 }
@@ -329,18 +340,21 @@ bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype start
 bool _isFigure(const Token &t) { return t.kind == Kind::amount || t.kind == Kind::longNumber; }
 
 // The first figure right of a label on its row, before any other label; dates, percentages, quantities and
-// identifiers between are passed over.
+// identifiers between are passed over. The labels and tokens of a row both stand in reading order, so the next
+// label bounds the search.
 std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
     const std::vector<LabelAt> &labels = bill.labels[r];
+    const LabelAt *next = nullptr;
+    for (const LabelAt &other : labels)
+        if (_before(label.cell, label.start, other.cell, other.start)) {
+            next = &other;
+            break;
+        }
     for (const Token &t : bill.tokens[r]) {
         if (_before(t.cell, t.start, label.cell, label.end))
             continue;
-        const bool labelBetween = std::any_of(labels.begin(), labels.end(), [&](const LabelAt &other) {
-            return _before(label.cell, label.start, other.cell, other.start) &&
-                   _before(other.cell, other.start, t.cell, t.start);
-        });
-        if (labelBetween)
+        if (next && _before(next->cell, next->start, t.cell, t.start))
             return std::nullopt;
         if (_isFigure(t))
             return t;
@@ -473,11 +487,15 @@ std::optional<Found> _figureOf(const Bill &bill, qsizetype r, const LabelAt &lab
 std::vector<Found> _amountFigures(const Bill &bill)
 {
     std::vector<Found> found;
+    qsizetype looked = 0;
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         checkImportCancelled();
         for (const LabelAt &label : bill.labels[r]) {
             if (!_isAmountLabel(label.kind))
                 continue;
+            // No bill has this many; a file that does is not read further for figures.
+            if (++looked > kMaxAmountLabels)
+                return found;
             if (std::optional<Found> f = _figureOf(bill, r, label)) {
                 found.push_back(std::move(*f));
             }
