@@ -818,21 +818,22 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
     if (!totals.empty()) {
         // The first total that agrees with the taxable value and tax, else the first.
         const Found *chosen = totals.front();
+        bool checked = false;
         if (out.taxable.value && out.tax.value)
             for (const Found *t : totals)
                 if (isImportableAmount(*t->token.value) &&
                     _agrees(*t->token.value, *out.taxable.value, *out.tax.value, roundOff)) {
                     chosen = t;
+                    checked = true;
                     break;
                 }
         total = _figure(*chosen);
+        // Totals the bill labels as such must agree. The bare word "Total" heads many rows (an item table's, a
+        // tax summary's): those need agree only when the taxable value and tax do not settle which is the total.
         QStringList others;
-        // The bare word "Total" heads many rows (an item table's, a tax summary's); only totals the bill labels
-        // as such must agree.
         for (const Found *t : totals)
-            if (t->kind == Label::total)
-            if (!_within(*t->token.value, *chosen->token.value, 0.0) && isImportableAmount(*t->token.value) &&
-                !others.contains(inr(*t->token.value)))
+            if ((t->kind == Label::total || !checked) && !_within(*t->token.value, *chosen->token.value, 0.0) &&
+                isImportableAmount(*t->token.value) && !others.contains(inr(*t->token.value)))
                 others << inr(*t->token.value);
         if (!others.isEmpty() && isImportableAmount(*chosen->token.value)) {
             total.field.confidence = Confidence::low;
@@ -860,9 +861,12 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
             out.total.confidence = Confidence::high;
         return;
     }
+    // Which of them is wrong the bill does not say: each figure that was not named by its own label is a guess.
     out.total.confidence = Confidence::low;
     if (out.tax.confidence == Confidence::high && !taxTotal)
         out.tax.confidence = Confidence::low;
+    if (out.taxable.confidence == Confidence::high && taxable && taxable->kind == Label::subTotal)
+        out.taxable.confidence = Confidence::low;
     problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
                     .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + roundOff));
 }

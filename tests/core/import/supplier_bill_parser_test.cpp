@@ -374,6 +374,12 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
                                     "Round Off  0.12\nTOTAL AMOUNT\nRs. 5,054.00");
          },
          high(4512.4), high(541.48), high(5054)},
+        {"a sub total before a discount does not add up: every figure not named for itself is a guess",
+         [] {
+             return captureFromText("Sub Total 1,100.00\nLess: Discount 100.00\nCGST @ 9% 90.00\nSGST @ 9% 90.00\n"
+                                    "Grand Total 1,180.00");
+         },
+         low(1100), low(180), low(1180), 1},
         {"a labelled ten-digit total within the limit", [] { return captureFromText("Grand Total: 1500000000"); },
          none, none, high(1500000000)},
         {"two labelled totals that disagree: a guess, said in words",
