@@ -1,6 +1,7 @@
 #include "core/import/supplier_bill_parser.h"
 
 #include "core/format/format.h"
+#include "core/import/bill_lines.h"
 #include "core/import/bill_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
@@ -22,7 +23,7 @@
 //   4. each field taken from its label: the next figure right of it on its row, failing that the figure below it
 //      in its own column (_figureOf); then the figures settled against each other (_settleFigures), so that
 //      readings that disagree are left as guesses with the problem in words.
-// The item lines are read apart, from the item table's header down (_linesFromRows, _linesFromText).
+// The item lines are read apart, from the item table's heading row down (bill_lines).
 
 namespace {
 
@@ -111,27 +112,11 @@ struct Patterns
                                             "\\s*[.:#-]*\\s*([A-Za-z0-9][A-Za-z0-9/\\-_]{0,31})",
                                             true);
     QRegularExpression invoiceNoValue = _pattern("^[\\s.:#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_.]{0,40})", false);
-    QRegularExpression totalWords = _pattern("^\\s*(grand\\s*)?total|^\\s*sub\\s*total|^\\s*taxable|^\\s*[cis]gst\\b", true);
     QRegularExpression heading = _pattern("^(tax\\s*invoice|invoice|bill|gst\\s*invoice|original)", true);
     QRegularExpression buyer = _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
                                         "customer|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to)\\b|^\\s*(?:to|m/s)\\b",
                                         true);
     QRegularExpression digit = _pattern("\\d", false);
-    QRegularExpression serial = _pattern("^\\s*\\d{1,3}[.)]\\s+", false);
-    QRegularExpression wideGap = _pattern("\\s{2,}", false);
-    QRegularExpression gap = _pattern("\\s+", false);
-    QRegularExpression gstPercent = _pattern("(\\d{1,2}(?:\\.\\d+)?)\\s*%", false);
-    QRegularExpression firstFigure = _pattern("-?\\(?\\d", false);
-    // The item columns, tried in this order.
-    std::vector<std::pair<QRegularExpression, QString>> columns{
-        {_pattern("\\b(item|particular|description|product|goods|service)", false), QStringLiteral("description")},
-        {_pattern("\\b(qty|quantity|nos)\\b", false), QStringLiteral("qty")},
-        {_pattern("\\b(uom|unit|uqc)\\b", false), QStringLiteral("unit")},
-        {_pattern("\\b(rate|price|mrp)\\b", false), QStringLiteral("rate")},
-        {_pattern("(gst|tax)\\s*(%|rate|percent)|^%$", false), QStringLiteral("gst")},
-        {_pattern("\\b(amount|value|total|taxable)\\b", false), QStringLiteral("amount")},
-        {_pattern("\\b(hsn|sac)\\b", false), QStringLiteral("hsn")},
-    };
     // The column of an item table whose Total row holds the bill's total: the last of these in the header.
     QRegularExpression totalColumn = _pattern("\\b(amount|total|value)\\b", true);
     QRegularExpression notTotalColumn = _pattern("taxable|tax\\b|gst|rate|before", true);
@@ -142,8 +127,6 @@ const Patterns &_p()
     static const Patterns patterns;
     return patterns;
 }
-
-using Columns = std::map<QString, qsizetype>;
 
 // Bounds that no bill comes near, so that a file made of labels and numbers is read in time: the labels of one
 // row, the tokens of one row, and the amount labels of a bill that are looked at.
@@ -161,20 +144,6 @@ template <class T> CapturedField<T> _low(T value) { return {std::move(value), Co
 bool _looksLikeInvoiceNo(const QString &text)
 {
     return !text.isEmpty() && text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
-}
-
-// An amount read, with the text it was read from (for a row error).
-struct _Amount
-{
-    double value = 0;
-    QString written;
-};
-
-std::optional<_Amount> _amountOf(const QString &text)
-{
-    if (const std::optional<double> v = amountValue(text))
-        return _Amount{*v, _trim(text)};
-    return std::nullopt;
 }
 
 std::optional<QDate> _cellAsDate(const QString &text)
@@ -276,7 +245,7 @@ bool _isTotalLabel(Label kind) { return kind == Label::total || kind == Label::b
 struct ItemTable
 {
     qsizetype header = -1;
-    Columns columns;
+    ItemColumns columns;
     std::optional<qsizetype> totalCell; // the header cell of the column the Total row's figure stands in
 };
 
@@ -289,9 +258,6 @@ struct Bill
     ItemTable table;
 };
 
-Columns _headerColumns(const QStringList &cells);
-bool _isHeader(const Columns &c);
-
 ItemTable _itemTable(const QList<Row> &rows)
 {
     ItemTable table;
@@ -299,8 +265,8 @@ ItemTable _itemTable(const QList<Row> &rows)
         QStringList cells;
         for (const Cell &cell : rows[i])
             cells << cell.text;
-        Columns columns = _headerColumns(cells);
-        if (!_isHeader(columns))
+        ItemColumns columns = itemColumns(cells);
+        if (!isItemHeader(columns))
             continue;
         table.header = i;
         table.columns = std::move(columns);
@@ -871,251 +837,6 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
                     .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + roundOff));
 }
 
-// ---- Item lines ------------------------------------------------------------------------------------------
-
-Columns _headerColumns(const QStringList &cells)
-{
-    Columns columns;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QString cell = _trim(cells[i]).toLower();
-        if (cell.isEmpty())
-            continue;
-        for (const auto &[pattern, key] : _p().columns) {
-            if (!pattern.match(cell).hasMatch())
-                continue;
-            columns.try_emplace(key, i);
-            break;
-        }
-    }
-    return columns;
-}
-
-bool _isHeader(const Columns &c)
-{
-    return c.count(QStringLiteral("description")) &&
-           (c.count(QStringLiteral("qty")) || c.count(QStringLiteral("rate")) || c.count(QStringLiteral("amount")));
-}
-
-QStringList _splitWords(const QString &line)
-{
-    const QString trimmed = _trim(line);
-    QStringList pieces = trimmed.split(_p().wideGap);
-    if (pieces.size() <= 1)
-        pieces = trimmed.split(_p().gap);
-    return pieces;
-}
-
-double _gstRate(const QString &cell)
-{
-    QString text = cell;
-    text.remove(QLatin1Char('%'));
-    double rate = parseAmount(text).value_or(0.0);
-    if (rate > 0 && rate < 1)
-        rate *= 100;
-    return rate;
-}
-
-QString _cell(const QStringList &row, const Columns &columns, const QString &key)
-{
-    const auto found = columns.find(key);
-    if (found == columns.end() || found->second >= row.size())
-        return QString();
-    return row[found->second];
-}
-
-qsizetype _filledCells(const QStringList &row)
-{
-    qsizetype last = 0;
-    for (qsizetype i = 0; i < row.size(); ++i)
-        if (!trimmedImportText(row[i]).isEmpty())
-            last = i + 1;
-    return last;
-}
-
-bool _allBlank(const QStringList &row)
-{
-    for (const QString &cell : row)
-        if (!trimmedImportText(cell).isEmpty())
-            return false;
-    return true;
-}
-
-// Why an item row is left out: its amount or rate, as written, past the limit, or what its quantity times its
-// rate comes to; none when it is within.
-std::optional<QString> _lineProblem(const CapturedLine &line, const std::optional<_Amount> &amount,
-                                    const std::optional<_Amount> &rate)
-{
-    const auto problem = [&](const QString &tooLarge) {
-        return _leftOut + QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
-    };
-    for (const std::optional<_Amount> &a : {amount, rate}) {
-        if (a && !isImportableAmount(a->value))
-            return problem(amountTooLargeText(a->written));
-    }
-    for (const double figure : {line.rate, line.qty * line.rate}) {
-        if (!isImportableAmount(figure))
-            return problem(amountTooLargeText(figure));
-    }
-    return std::nullopt;
-}
-
-std::vector<CapturedLine> _linesFromRows(const QList<QStringList> &rows, QStringList &problems)
-{
-    qsizetype header = -1;
-    Columns columns;
-    for (qsizetype i = 0; i < rows.size() && header < 0; ++i) {
-        checkImportCancelled();
-        columns = _headerColumns(rows[i]);
-        if (_isHeader(columns))
-            header = i;
-    }
-    std::vector<CapturedLine> lines;
-    if (header < 0)
-        return lines;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < rows.size(); ++i) {
-        const QStringList &row = rows[i];
-        if (_allBlank(row))
-            continue;
-        const QString description = _trim(_cell(row, columns, QStringLiteral("description")));
-        // A delimited row with more cells than its header: amounts with thousands commas written without quotes,
-        // whose cells no longer stand under their headings.
-        if (_filledCells(row) > rows[header].size() && !description.isEmpty() &&
-            !_p().totalWords.match(description).hasMatch()) {
-            problems << _leftOut + QStringLiteral("Item row \"") + cutImportedText(description, kMaxImportedName) +
-                            QStringLiteral("\": it has more cells than the heading row (amounts with commas need "
-                                           "quotes), so its figures cannot be told apart");
-            misses = 0;
-            continue;
-        }
-        const std::optional<_Amount> amount = _amountOf(_cell(row, columns, QStringLiteral("amount")));
-        const std::optional<double> qty = parseAmount(_cell(row, columns, QStringLiteral("qty")));
-        const std::optional<_Amount> rate = _amountOf(_cell(row, columns, QStringLiteral("rate")));
-        if (description.isEmpty() || (!amount && !rate)) {
-            if (++misses >= 2)
-                break;
-            continue;
-        }
-        if (_p().totalWords.match(description).hasMatch())
-            break;
-        misses = 0;
-        CapturedLine line;
-        line.description = cutImportedText(description, kMaxImportedName);
-        line.qty = qty.value_or(1.0);
-        line.rate = rate ? rate->value : amount->value / (line.qty == 0 ? 1.0 : line.qty);
-        line.unit = cutImportedText(_trim(_cell(row, columns, QStringLiteral("unit"))), kMaxImportedName);
-        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
-        if (const std::optional<QString> problem = _lineProblem(line, amount, rate)) {
-            problems << *problem;
-            continue;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The HSN or SAC code of a line: digits only, 4, 6 or 8 of them.
-bool _looksLikeCode(const QString &match)
-{
-    if (match.contains(QLatin1Char('.')) || match.contains(QLatin1Char(',')))
-        return false;
-    return match.size() == 4 || match.size() == 6 || match.size() == 8;
-}
-
-// What one text line gives: an item line, or the reason it is left out, or nothing (a miss).
-struct _ItemLine
-{
-    std::optional<CapturedLine> line;
-    std::optional<QString> problem;
-};
-
-_ItemLine _parseItemLine(const QString &trimmed)
-{
-    QString text = trimmed;
-    const QRegularExpressionMatch serial = _p().serial.match(text);
-    if (serial.hasMatch())
-        text.remove(serial.capturedStart(), serial.capturedLength());
-    double gst = 0;
-    const QRegularExpressionMatch percent = _p().gstPercent.match(text);
-    if (percent.hasMatch()) {
-        bool ok = false;
-        const double value = percent.captured(1).toDouble(&ok);
-        gst = ok ? value : 0.0;
-        text.replace(percent.capturedStart(), percent.capturedLength(), QStringLiteral(" "));
-    }
-    // The description ends where the first figure begins (a digit inside it cuts it there too); the numbers
-    // are the line's whole number tokens.
-    const QRegularExpressionMatch first = _p().firstFigure.match(text);
-    const QString description = _trim(first.hasMatch() ? text.left(first.capturedStart()) : text);
-    if (description.size() < 2)
-        return {};
-    std::vector<_Amount> numbers;
-    for (const Token &token : classifyRow(Row{Cell{text, 0, 1}})) {
-        const bool number = token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity;
-        if (!number || _looksLikeCode(token.text) || !token.value)
-            continue;
-        numbers.push_back(_Amount{*token.value, token.text});
-    }
-    if (numbers.size() < 2)
-        return {};
-    const double amount = numbers.back().value;
-    const _Amount &rateRead = numbers[numbers.size() - 2];
-    const double rate = rateRead.value;
-    const auto divided = [&] { return rate == 0 ? 1.0 : amount / rate; };
-    double qty = 0;
-    if (numbers.size() == 2) {
-        qty = divided();
-    } else {
-        const double candidate = numbers[numbers.size() - 3].value;
-        qty = candidate > 0 && std::abs(rate * candidate - amount) < 0.02 * std::abs(amount) + 0.02 ? candidate : divided();
-    }
-    if (!(qty > 0) || !std::isfinite(qty))
-        qty = 1;
-    CapturedLine line;
-    line.description = cutImportedText(description, kMaxImportedName);
-    line.qty = qty;
-    line.rate = rate;
-    line.gstRate = gst;
-    if (std::optional<QString> problem = _lineProblem(line, numbers.back(), rateRead))
-        return {std::nullopt, std::move(problem)};
-    return {line, std::nullopt};
-}
-
-std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &problems)
-{
-    qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
-        checkImportCancelled();
-        if (_isHeader(_headerColumns(_splitWords(lines[i]))))
-            header = i;
-    }
-    std::vector<CapturedLine> out;
-    if (header < 0)
-        return out;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < lines.size(); ++i) {
-        const QString line = _trim(lines[i]);
-        if (line.isEmpty())
-            continue;
-        if (_p().totalWords.match(line).hasMatch())
-            break;
-        const _ItemLine item = _parseItemLine(line);
-        if (item.problem) {
-            problems << *item.problem;
-            misses = 0;
-            continue;
-        }
-        if (!item.line) {
-            if (++misses >= 2)
-                break;
-            continue;
-        }
-        out.push_back(*item.line);
-        misses = 0;
-    }
-    return out;
-}
-
 QStringList _rowTexts(const QList<Row> &rows)
 {
     QStringList texts;
@@ -1144,7 +865,7 @@ CapturedBill _captureFromLines(QList<Row> rows, const QStringList &lines, QStrin
     const Bill bill = _bill(std::move(rows), false);
     _readFields(bill, out);
     out.supplierName = _supplierFromText(lines);
-    out.lines = _linesFromText(lines, out.problems);
+    out.lines = linesFromText(lines, out.problems);
     return out;
 }
 
@@ -1192,7 +913,7 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
     const Bill bill = _bill(std::move(rows), true);
     _readFields(bill, out);
     out.supplierName = _supplierFromSheets(bill);
-    out.lines = _linesFromRows(cells, out.problems);
+    out.lines = linesFromRows(cells, out.problems);
     return out;
 }
 
