@@ -1,5 +1,6 @@
-// Fuzzes the supplier bill reading with one input read two ways: as the text of a PDF, and as a grid of cells
-// (the input as delimited text) for the sheets reading. Nothing may raise; every captured quantity and rate is
+// Fuzzes the supplier bill reading with one input read three ways: as a text's lines, as a grid of cells (the
+// input as delimited text) for the sheets reading, and as a PDF page's words placed by the input itself (each
+// line a baseline, its words spread by their lengths and first characters, so rows and columns overlap). Nothing may raise; every captured quantity and rate is
 // finite, no figure or line goes past the largest amount, names are cut to a name's length, and the counts
 // agree with the fields.
 #include "core/import/supplier_bill_parser.h"
@@ -28,12 +29,28 @@ void checkBill(const CapturedBill &bill)
     FUZZ_CHECK(!bill.isEmpty() || (!bill.invoiceNo.found() && bill.lines.empty()));
 }
 
+QList<QList<PositionedWord>> placedWords(const QString &text)
+{
+    QList<PositionedWord> words;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        double x = 40;
+        const double y = 800 - double(i % 64) * 11.5 + double(lines[i].size() % 3);
+        for (const QString &w : lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            words.push_back({w, x, x + 4.2 * double(w.size()), y});
+            x += 4.2 * double(w.size()) + double(w.front().unicode() % 40);
+        }
+    }
+    return {words};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(fuzzBytes(data, size));
     checkBill(captureFromText(text));
+    checkBill(captureFromPdfWords(placedWords(text)));
     checkBill(captureFromSheets({TableSheet{QStringLiteral("Sheet1"), parseDelimited(text)}}));
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <stdexcept>
 
@@ -174,9 +176,8 @@ template <class Read> BillRead _billOrNotice(const Read &readBill)
 BillRead _pdfBill(const ImportFile &file)
 {
     return _billOrNotice([&] {
-        const QString text = extractPdfText(file.bytes);
-        BillRead read{captureFromText(text), std::nullopt};
-        if (trimmedImportText(text).isEmpty())
+        BillRead read{captureFromPdfWords(extractPdfWordsByPage(file.bytes)), std::nullopt};
+        if (trimmedImportText(read.bill.rawText).isEmpty())
             read.notice = kBillScanText;
         return read;
     });
@@ -187,15 +188,35 @@ BillRead _tableBill(const ImportFile &file)
     return _billOrNotice([&] { return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name)), std::nullopt}; });
 }
 
+// A bill saved as plain text is read as text lines, whose columns are tabs and runs of spaces: its amounts'
+// thousands commas are no column breaks.
+bool _hasTextBillName(const ImportFile &file)
+{
+    return file.extension() == QLatin1String("txt");
+}
+
+BillRead _textBill(const ImportFile &file)
+{
+    return _billOrNotice([&] {
+        QStringDecoder decode(QStringDecoder::encodingForData(file.bytes).value_or(QStringConverter::Utf8),
+                              QStringDecoder::Flag::Stateless);
+        QString text = decode(file.bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return BillRead{captureFromText(text), std::nullopt};
+    });
+}
+
 BillRead _legacyBill(const ImportFile &)
 {
     return {CapturedBill{},
             QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.")};
 }
 
-const std::array<ImportReader<BillRead>, 3> kBillReaders{{
+const std::array<ImportReader<BillRead>, 4> kBillReaders{{
     {"Old Excel workbook (.xls), refused by its name", _hasXlsName, _legacyBill, true},
     {"PDF bill with a text layer", _isPdf, _pdfBill},
+    {"Plain-text bill (.txt), read as lines", _hasTextBillName, _textBill},
     {"Table: XLSX/XLSM workbook, CSV, TSV or other delimited text", _anyFile, _tableBill},
 }};
 

@@ -1,6 +1,8 @@
 #include "core/import/supplier_bill_parser.h"
 
 #include "core/format/format.h"
+#include "core/import/bill_lines.h"
+#include "core/import/bill_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
@@ -13,13 +15,19 @@
 #include <functional>
 #include <map>
 
+// A bill is read in four stages that sheets, text and PDFs share:
+//   1. rows of cells (bill_tokens): a sheet's rows as they are, a text's lines split at tabs and wide gaps, a
+//      PDF's words rebuilt into rows by position and split at wide gaps;
+//   2. each row's tokens classified once (bill_tokens): amounts, quantities, percentages, dates and identifiers;
+//   3. labels found on the rows (_labelsOf), each of one kind;
+//   4. each field taken from its label: the next figure right of it on its row, failing that the figure below it
+//      in its own column (_figureOf); then the figures settled against each other (_settleFigures), so that
+//      readings that disagree are left as guesses with the problem in words.
+// The item lines are read apart, from the item table's heading row down (bill_lines).
+
 namespace {
 
-// White space in the patterns: the import readers' white space (no-break space and byte-order mark
-// included); \b, \w and \d stay ASCII, since no pattern uses Unicode properties.
-#define BILL_WS                                                                                                        \
-    "[\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"       \
-    "\\x{FEFF}]"
+using namespace billread;
 
 QRegularExpression _pattern(const char *source, bool caseInsensitive)
 {
@@ -29,51 +37,89 @@ QRegularExpression _pattern(const char *source, bool caseInsensitive)
     return re;
 }
 
+// What a label names.
+enum class Label
+{
+    invoiceNo,
+    number,      // a cell holding only "No.": a memo's number, when the bill names no invoice number
+    invoiceDate, // "Invoice Date", "Bill Date", "Dated"
+    date,        // a bare "Date"
+    taxable,     // "Taxable Value", "Total Amount before Tax"
+    subTotal,    // "Sub Total", "Basic Amount": the taxable value when the bill names none
+    taxTotal,    // "Total Tax", "Total GST", "Tax Amount"
+    taxPart,     // CGST, SGST/UTGST, IGST, cess: the tax is their sum when no total of tax is given
+    bareTax,     // "Tax" beginning its cell
+    total,       // "Grand Total", "Net Amount", "Amount Payable", "Invoice Value", "Total Amount after Tax"…
+    bareTotal,   // "Total" alone
+    roundOff,
+    other, // a label of something else, which ends the search for a figure right of a label before it
+};
+
+struct LabelPattern
+{
+    QRegularExpression re;
+    Label kind;
+};
+
 // The patterns, compiled once on first use.
 struct Patterns
 {
-    QRegularExpression invoiceNoLabels = _pattern("invoice" BILL_WS "*(no|number|#)|bill" BILL_WS "*(no|number)|inv" BILL_WS "*no", true);
-    QRegularExpression dateLabels =
-        _pattern("\\b(invoice|bill|doc(ument)?)?" BILL_WS "*date\\b|\\bdated\\b", true);
-    QRegularExpression supplierLabels = _pattern("supplier|vendor|seller|billed" BILL_WS "*by|from|party" BILL_WS "*name", true);
-    QRegularExpression taxableLabels =
-        _pattern("taxable" BILL_WS "*(value|amount)?|sub" BILL_WS "*total|basic" BILL_WS "*(value|amount)", true);
-    QRegularExpression taxLabels = _pattern("total" BILL_WS "*(gst|tax)|gst" BILL_WS "*amount|tax" BILL_WS "*amount", true);
-    // A total or a tax named by the bare word at the start of its line or cell ("Total: 1,180.00", "Tax | 180"):
-    // taken only when nothing else but its figure stands there, as "Total" also begins "Total Tax" and "Total Qty".
-    QRegularExpression bareTotal = _pattern("^" BILL_WS "*total(?:" BILL_WS "*(?:amount|value|payable|due))?\\b", true);
-    QRegularExpression bareTax = _pattern("^" BILL_WS "*tax\\b", true);
-    QRegularExpression totalLabels =
-        _pattern("grand" BILL_WS "*total|invoice" BILL_WS "*(value|total|amount)|net" BILL_WS "*(payable|amount)|amount" BILL_WS
-                 "*payable|bill" BILL_WS "*(value|amount)|total" BILL_WS "*(amount|value)$",
-                 true);
-    QRegularExpression invoiceNo = _pattern("(?:invoice|bill|inv|doc(?:ument)?)" BILL_WS "*(?:no|number|#|nbr)" BILL_WS
-                                            "*[.:#-]*" BILL_WS "*([A-Za-z0-9][A-Za-z0-9/\\-_]{0,31})",
-                                            true);
-    QRegularExpression date = _pattern("\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|\\d{1,2}(?:" BILL_WS
-                                       "|-)?[A-Za-z]{3,9}(?:" BILL_WS "|-)?\\d{2,4}",
-                                       false);
-    QRegularExpression amount = _pattern("-?\\(?\\d{1,3}(?:[,\\d]{0,15})?(?:\\.\\d{1,2})?\\)?", false);
-    QRegularExpression gstPercent = _pattern("(\\d{1,2}(?:\\.\\d+)?)" BILL_WS "*%", false);
-    QRegularExpression totalWords = _pattern("^" BILL_WS "*(grand" BILL_WS "*)?total|^" BILL_WS "*sub" BILL_WS "*total|^" BILL_WS
-                                             "*taxable|^" BILL_WS "*[cis]gst\\b",
-                                             true);
-    QRegularExpression heading =
-        _pattern("^(tax" BILL_WS "*invoice|invoice|bill|gst" BILL_WS "*invoice|original)", true);
-    QRegularExpression digit = _pattern("\\d", false);
-    QRegularExpression serial = _pattern("^" BILL_WS "*\\d{1,3}[.)]" BILL_WS "+", false);
-    QRegularExpression wideGap = _pattern(BILL_WS "{2,}", false);
-    QRegularExpression gap = _pattern(BILL_WS "+", false);
-    // The item columns, tried in this order.
-    std::vector<std::pair<QRegularExpression, QString>> columns{
-        {_pattern("\\b(item|particular|description|product|goods|service)", false), QStringLiteral("description")},
-        {_pattern("\\b(qty|quantity|nos)\\b", false), QStringLiteral("qty")},
-        {_pattern("\\b(uom|unit|uqc)\\b", false), QStringLiteral("unit")},
-        {_pattern("\\b(rate|price|mrp)\\b", false), QStringLiteral("rate")},
-        {_pattern("(gst|tax)" BILL_WS "*(%|rate|percent)|^%$", false), QStringLiteral("gst")},
-        {_pattern("\\b(amount|value|total|taxable)\\b", false), QStringLiteral("amount")},
-        {_pattern("\\b(hsn|sac)\\b", false), QStringLiteral("hsn")},
+    // Tried in this order on each cell; a later match overlapping an earlier one is passed over.
+    std::vector<LabelPattern> labels{
+        {_pattern("(?:amount|total|value)[^0-9\\n]{0,25}in\\s*words|\\bin\\s*words", true), Label::other},
+        {_pattern("\\b(?:ack(?:nowledge?ment)?|due|order|delivery|p\\.?o|challan|supply|e-?\\s*way\\s*bill|lr|"
+                  "dispatch|despatch|payment)\\.?\\s*(?:no\\.?\\s*(?:&|and)\\s*)?date\\b",
+                  true),
+         Label::other},
+        {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b",
+                  true),
+         Label::other},
+        {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|assessable\\s*value",
+                  true),
+         Label::taxable},
+        {_pattern("total\\s*(?:gst|tax)(?:\\s*(?:amount|amt|value))?|\\bgst\\s*amount|\\btax\\s*amount", true),
+         Label::taxTotal},
+        {_pattern("total\\s*(?:amount|value)?\\s*after\\s*tax|grand\\s*total|invoice\\s*(?:value|total|amount)|"
+                  "net\\s*(?:payable|amount|total|value)|amount\\s*payable|total\\s*payable|bill\\s*(?:value|amount)|"
+                  "total\\s*inv(?:oice)?\\.?\\s*(?:value|amount|amt)|total\\s*due|amount\\s*due|"
+                  "total\\s*(?:amount|value)\\b",
+                  true),
+         Label::total},
+        {_pattern("\\b(?:cgst|sgst|utgst|igst|central\\s*tax|state(?:/ut)?\\s*tax|ut\\s*tax|integrated\\s*tax|cess)\\b",
+                  true),
+         Label::taxPart},
+        {_pattern("\\bround(?:ed|ing)?\\s*-?\\s*off\\b|\\brounding\\b", true), Label::roundOff},
+        {_pattern("\\bsub\\s*-?\\s*total|\\bbasic\\s*(?:value|amount)", true), Label::subTotal},
+        {_pattern("invoice\\s*(?:no|number|#)|\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b|"
+                  "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
+                  true),
+         Label::invoiceNo},
+        {_pattern("^\\s*no\\b\\.?\\s*$", true), Label::number},
+        {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b", true), Label::invoiceDate},
+        {_pattern("\\bdate\\b", true), Label::date},
+        {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
+        {_pattern("\\btotal\\b", true), Label::bareTotal},
+        {_pattern("\\b(?:discount|freight|packing|shipping|paid|received|advance|balance|less|qty|quantity|rate|"
+                  "hsn|sac|charges|savings?|saved|mrp|price|cash|tendered|change)\\b",
+                  true),
+         Label::other},
     };
+    // A tax part followed by these is a rate's column, not a figure of tax.
+    QRegularExpression partRate = _pattern("^\\s*(?:rate|%|\\(\\s*%)", true);
+    QRegularExpression supplierLabels =
+        _pattern("supplier|vendor|seller|billed\\s*by|from|party\\s*name", true);
+    QRegularExpression invoiceNo = _pattern("(?<!way )(?<!way)(?:invoice|bill|inv|doc(?:ument)?)\\s*(?:no|number|#|nbr)"
+                                            "\\s*[.:#-]*\\s*([A-Za-z0-9][A-Za-z0-9/\\-_]{0,31})",
+                                            true);
+    QRegularExpression invoiceNoValue = _pattern("^[\\s.:#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_.]{0,40})", false);
+    QRegularExpression heading = _pattern("^(tax\\s*invoice|invoice|bill|gst\\s*invoice|original)", true);
+    QRegularExpression buyer = _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
+                                        "customer|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to)\\b|^\\s*(?:to|m/s)\\b",
+                                        true);
+    QRegularExpression digit = _pattern("\\d", false);
+    // The column of an item table whose Total row holds the bill's total: the last of these in the header.
+    QRegularExpression totalColumn = _pattern("\\b(amount|total|value)\\b", true);
+    QRegularExpression notTotalColumn = _pattern("taxable|tax\\b|gst|rate|before", true);
 };
 
 const Patterns &_p()
@@ -82,8 +128,10 @@ const Patterns &_p()
     return patterns;
 }
 
-using Rows = QList<QStringList>;
-using Columns = std::map<QString, qsizetype>;
+// Bounds that no bill comes near, so that a file made of labels and numbers is read in time: the labels of one
+// row, the tokens of one row, and the amount labels of a bill that are looked at.
+constexpr std::size_t kMaxRowLabels = 64;
+constexpr qsizetype kMaxAmountLabels = 2000;
 
 // What begins the problem of a figure or an item row refused as too large.
 const QString _leftOut = QStringLiteral("Left out — ");
@@ -95,46 +143,12 @@ template <class T> CapturedField<T> _low(T value) { return {std::move(value), Co
 
 bool _looksLikeInvoiceNo(const QString &text)
 {
-    return text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
-}
-
-// The cell's own text after its first ":" or "-", trimmed; empty when it has neither.
-QString _afterSeparator(const QString &cell)
-{
-    const qsizetype colon = cell.indexOf(QLatin1Char(':'));
-    const qsizetype dash = cell.indexOf(QLatin1Char('-'));
-    qsizetype at = colon < 0 ? dash : (dash < 0 ? colon : std::min(colon, dash));
-    return at < 0 ? QString() : _trim(cell.mid(at + 1));
-}
-
-CapturedField<QString> _labelled(const Rows &rows, const QRegularExpression &label,
-                                 const std::function<bool(const QString &)> &accept)
-{
-    for (const QStringList &row : rows) {
-        // Once the cells right of one label hold nothing acceptable, those right of a later label hold nothing
-        // either: each row's cells are looked through at most once, however many of them match the label.
-        bool nothingLater = false;
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            checkImportCancelled();
-            if (!label.match(row[i]).hasMatch())
-                continue;
-            const QString own = _afterSeparator(row[i]);
-            if (!own.isEmpty() && accept(own))
-                return _high(own);
-            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j) {
-                const QString later = _trim(row[j]);
-                if (!later.isEmpty() && accept(later))
-                    return _high(later);
-            }
-            nothingLater = true;
-        }
-    }
-    return {};
+    return !text.isEmpty() && text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
 }
 
 std::optional<QDate> _cellAsDate(const QString &text)
 {
-    if (const std::optional<QDate> d = parseDateFlexible(text))
+    if (const std::optional<QDate> d = parseDateFlexible(_trim(text)))
         return d;
     bool ok = false;
     const double serial = _trim(text).toDouble(&ok);
@@ -143,449 +157,475 @@ std::optional<QDate> _cellAsDate(const QString &text)
     return std::nullopt;
 }
 
-CapturedField<QDate> _labelledDate(const Rows &rows, const QRegularExpression &label)
-{
-    static const QRegularExpression separators(QStringLiteral("[:\\-]"));
-    for (const QStringList &row : rows) {
-        bool nothingLater = false; // as in _labelled
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            checkImportCancelled();
-            if (!label.match(row[i]).hasMatch())
-                continue;
-            QStringList pieces = row[i].split(separators);
-            pieces.removeFirst();
-            if (const std::optional<QDate> d = _cellAsDate(_trim(pieces.join(QLatin1Char('-')))))
-                return _high(*d);
-            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j)
-                if (const std::optional<QDate> d = _cellAsDate(row[j]))
-                    return _high(*d);
-            nothingLater = true;
-        }
-    }
-    return {};
-}
+// ---- Stage 3: labels -------------------------------------------------------------------------------------
 
-// An amount read, with the text it was read from (for a row error).
-struct _Amount
+struct LabelAt
 {
-    double value = 0;
-    QString written;
-};
-
-// A number written whole that is too long for any amount (its figure is past what a double holds), or a
-// spreadsheet's exponent form ("1.18e15", "1.18E+15"): read as its value, infinite when it has none, so that
-// the limit refuses it rather than a part of it being read.
-std::optional<double> _longOrExponentNumber(QStringView text)
-{
-    static const QRegularExpression shape(
-        QStringLiteral("^([-(]?)(\\d[\\d,]*)(\\.\\d+)?([eE][+-]?\\d+)?\\)?$"));
-    const QRegularExpressionMatch m = shape.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const double sign = m.capturedView(1).isEmpty() ? 1.0 : -1.0;
-    QString whole = m.captured(2);
-    whole.remove(QLatin1Char(','));
-    if (!m.capturedView(4).isEmpty()) {
-        bool ok = false;
-        const double value = (whole + m.captured(3) + m.captured(4)).toDouble(&ok);
-        return sign * (ok && std::isfinite(value) ? value : HUGE_VAL);
-    }
-    // Plain digits that parseAmount could not hold.
-    return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
-}
-
-std::optional<_Amount> _amountOf(const QString &text)
-{
-    if (const std::optional<double> v = parseAmount(text))
-        return _Amount{*v, text};
-    const QString trimmed = _trim(text);
-    if (const std::optional<double> v = _longOrExponentNumber(trimmed))
-        return _Amount{*v, trimmed};
-    return std::nullopt;
-}
-
-// One number of a text, written whole: a run of digits with grouping commas and a decimal point (an exponent
-// may follow), with its minus sign or brackets. Its neighbours are not letters or digits (a GSTIN's or a code's
-// digits are no number), nor a date's or a phone number's "/" or "-" between digits; "Rs", "Rs." and "INR" may
-// stand right before it. A run with two points (a date written 15.03.2026) reads as no amount.
-struct _Token
-{
+    Label kind = Label::other;
+    qsizetype cell = 0;
     qsizetype start = 0;
     qsizetype end = 0;
-    QString text;
-    bool plusSigned = false; // "+91 …": a phone number's country code and what follows it
+    int part = -1; // of a tax part: 0 central, 1 state or union territory, 2 integrated, 3 cess
 };
 
-bool _isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-bool _isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-// Whether the letters ending at `end` (exclusive) are a currency mark "Rs" or "INR".
-bool _currencyBefore(const QString &text, qsizetype end)
+int _taxPart(const QString &matched)
 {
-    qsizetype begin = end;
-    while (begin > 0 && text[begin - 1].isLetter())
-        --begin;
-    const QString word = text.mid(begin, end - begin).toLower();
-    return word == u"rs" || word == u"inr";
+    const QString m = matched.toLower();
+    if (m.startsWith(u"c") && !m.startsWith(u"ce"))
+        return 0;
+    if (m.startsWith(u"s") || m.startsWith(u"u"))
+        return 1;
+    if (m.startsWith(u"i"))
+        return 2;
+    return 3;
 }
 
-std::vector<_Token> _numberTokens(const QString &text)
+std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
 {
-    std::vector<_Token> tokens;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (!_isDigit(text[i])) {
-            ++i;
+    std::vector<LabelAt> labels;
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        const QString &text = row[c].text;
+        std::vector<LabelAt> inCell;
+        const auto free = [&](qsizetype start, qsizetype end) {
+            for (const LabelAt &l : inCell)
+                if (l.start < end && start < l.end)
+                    return false;
+            for (const Token &t : tokens)
+                if (t.cell == c && t.start < end && start < t.end)
+                    return false;
+            return true;
+        };
+        for (const LabelPattern &pattern : _p().labels) {
+            for (auto it = pattern.re.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.capturedLength() == 0 || !free(m.capturedStart(), m.capturedEnd()))
+                    continue;
+                if (inCell.size() >= kMaxRowLabels)
+                    break;
+                LabelAt label{pattern.kind, c, m.capturedStart(), m.capturedEnd()};
+                if (label.kind == Label::taxPart) {
+                    label.part = _taxPart(m.captured(0));
+                    if (_p().partRate.match(QStringView(text).sliced(label.end)).hasMatch())
+                        label.kind = Label::other;
+                }
+                inCell.push_back(label);
+            }
+        }
+        std::sort(inCell.begin(), inCell.end(), [](const LabelAt &a, const LabelAt &b) { return a.start < b.start; });
+        labels.insert(labels.end(), inCell.begin(), inCell.end());
+        if (labels.size() >= kMaxRowLabels) {
+            labels.resize(kMaxRowLabels);
+            break;
+        }
+    }
+    return labels;
+}
+
+bool _isAmountLabel(Label kind)
+{
+    switch (kind) {
+    case Label::taxable:
+    case Label::subTotal:
+    case Label::taxTotal:
+    case Label::taxPart:
+    case Label::bareTax:
+    case Label::total:
+    case Label::bareTotal:
+    case Label::roundOff:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool _isTotalLabel(Label kind) { return kind == Label::total || kind == Label::bareTotal; }
+
+// ---- The bill as the stages see it -----------------------------------------------------------------------
+
+struct ItemTable
+{
+    qsizetype header = -1;
+    ItemColumns columns;
+    std::optional<qsizetype> totalCell; // the header cell of the column the Total row's figure stands in
+};
+
+struct Bill
+{
+    QList<Row> rows;
+    std::vector<std::vector<Token>> tokens;
+    std::vector<std::vector<LabelAt>> labels;
+    bool sheets = false;
+    ItemTable table;
+};
+
+ItemTable _itemTable(const QList<Row> &rows)
+{
+    ItemTable table;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList cells;
+        for (const Cell &cell : rows[i])
+            cells << cell.text;
+        ItemColumns columns = itemColumns(cells);
+        if (!isItemHeader(columns))
             continue;
+        table.header = i;
+        table.columns = std::move(columns);
+        for (qsizetype c = cells.size() - 1; c >= 0; --c) {
+            if (_p().totalColumn.match(cells[c]).hasMatch() && !_p().notTotalColumn.match(cells[c]).hasMatch()) {
+                table.totalCell = c;
+                break;
+            }
         }
-        qsizetype end = i;
-        while (end < n && (_isDigit(text[end]) || text[end] == u',' || text[end] == u'.'))
-            ++end;
-        const qsizetype runEnd = end;
-        while (end > i && (text[end - 1] == u',' || text[end - 1] == u'.'))
-            --end;
-        if (end < n && (text[end] == u'e' || text[end] == u'E')) {
-            qsizetype e = end + 1;
-            if (e < n && (text[e] == u'+' || text[e] == u'-'))
-                ++e;
-            const qsizetype digitsFrom = e;
-            while (e < n && _isDigit(text[e]))
-                ++e;
-            if (e > digitsFrom)
-                end = e;
+        break;
+    }
+    return table;
+}
+
+Bill _bill(QList<Row> rows, bool sheets)
+{
+    Bill bill;
+    bill.sheets = sheets;
+    bill.rows = std::move(rows);
+    bill.tokens.reserve(bill.rows.size());
+    bill.labels.reserve(bill.rows.size());
+    for (const Row &row : bill.rows) {
+        bill.tokens.push_back(classifyRow(row));
+        bill.labels.push_back(_labelsOf(row, bill.tokens.back()));
+    }
+    bill.table = _itemTable(bill.rows);
+    return bill;
+}
+
+// ---- Stage 4: a label's value ----------------------------------------------------------------------------
+
+bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype startB)
+{
+    return cellA < cellB || (cellA == cellB && startA < startB);
+}
+
+bool _isFigure(const Token &t) { return t.kind == Kind::amount || t.kind == Kind::longNumber; }
+
+// The first figure right of a label on its row, before any other label; dates, percentages, quantities and
+// identifiers between are passed over. The labels and tokens of a row both stand in reading order, so the next
+// label bounds the search.
+std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    const std::vector<LabelAt> &labels = bill.labels[r];
+    const LabelAt *next = nullptr;
+    for (const LabelAt &other : labels)
+        if (_before(label.cell, label.start, other.cell, other.start)) {
+            next = &other;
+            break;
         }
-        qsizetype start = i;
-        bool whole = true;
-        bool plus = false;
-        if (start > 0) {
-            const QChar before = text[start - 1];
-            if (_isWordChar(before))
-                whole = _currencyBefore(text, start);
-            else if (before == u'.' && start > 1 && text[start - 2].isLetter())
-                whole = _currencyBefore(text, start - 1);
-            else if ((before == u'/' || before == u'-') && start > 1 && _isDigit(text[start - 2]))
-                whole = false;
-            else if (before == u'+')
-                plus = true;
-            else if (before == u'-' || before == u'(')
-                start -= 1;
-            if (start > 0 && text[start] == u'(' && text[start - 1] == u'-')
-                start -= 1;
-        }
-        if (end < n) {
-            const QChar after = text[end];
-            if (_isWordChar(after))
-                whole = false;
-            else if ((after == u'/' || after == u'-') && end + 1 < n && _isDigit(text[end + 1]))
-                whole = false;
-            if (after == u')' && start < i)
-                ++end;
-        }
-        if (whole)
-            tokens.push_back({start, end, text.mid(start, end - start), plus});
-        i = std::max(runEnd, end);
-    }
-    return tokens;
-}
-
-// The stretches of a text that hold no figure of the bill: the dates it writes (those that read as dates), the
-// phone numbers after a phone label or a "+", and the account numbers after their label; in the text's order, none
-// overlapping another.
-std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
-{
-    static const QRegularExpression labelled(
-        QStringLiteral("\\b(?:(?:ph(?:one)?|mob(?:ile)?|tel(?:ephone)?|fax|cell|contact|whats\\s*app)\\b|"
-                       "(?:a/c|acct?|account)\\.?\\s*(?:(?:no|number)\\b|#))[^\\n\\d]{0,12}[\\d +\\-()/,]*|"
-                       "\\+\\d[\\d \\-()]{6,}"),
-        QRegularExpression::CaseInsensitiveOption);
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    for (auto it = _p().date.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (parseDateFlexible(m.captured(0)))
-            spans.emplace_back(m.capturedStart(), m.capturedEnd());
-    }
-    for (auto it = labelled.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        spans.emplace_back(m.capturedStart(), m.capturedEnd());
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<qsizetype, qsizetype>> merged;
-    for (const auto &span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, span.second);
-        else
-            merged.push_back(span);
-    }
-    return merged;
-}
-
-bool _inside(const std::vector<std::pair<qsizetype, qsizetype>> &spans, const _Token &token)
-{
-    return std::any_of(spans.begin(), spans.end(),
-                       [&](const auto &span) { return span.first < token.end && token.start < span.second; });
-}
-
-// A number that names something rather than counting rupees: a phone number (after a "+"), or ten digits or more
-// with no grouping and no decimals (a phone, an account or a card number). Never an amount.
-bool _isIdentifier(const _Token &token)
-{
-    static const QRegularExpression longPlainDigits(QStringLiteral("^\\d{10,}$"));
-    return token.plusSigned || longPlainDigits.match(token.text).hasMatch();
-}
-
-// The one number of a text that holds nothing else but currency marks and separators ("Total: Rs. 1,180.00/-"):
-// a figure on its own beside its label.
-std::optional<_Token> _soleFigure(const QString &text)
-{
-    const std::vector<_Token> tokens = _numberTokens(text);
-    if (tokens.size() != 1)
-        return std::nullopt;
-    static const QRegularExpression rest(QStringLiteral("^(?:[\\s:=()./,\\-\\x{2013}\\x{2014}\\x{20B9}]|rs|inr)*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const _Token &only = tokens.front();
-    if (!rest.match(text.left(only.start) + QLatin1Char(' ') + text.mid(only.end)).hasMatch())
-        return std::nullopt;
-    return only;
-}
-
-// The last figure of a text that reads as an amount, passing over dates, phone and account numbers. A long run
-// of digits that stands alone there, past the largest amount, is read all the same, so that it is refused as too
-// large and said so rather than passed over in silence.
-std::optional<_Amount> _lastAmountIn(const QString &text)
-{
-    const std::vector<_Token> tokens = _numberTokens(text);
-    if (tokens.empty())
-        return std::nullopt;
-    const std::vector<std::pair<qsizetype, qsizetype>> notFigures = _notFigures(text);
-    for (auto t = tokens.rbegin(); t != tokens.rend(); ++t) {
-        if (_inside(notFigures, *t))
+    for (const Token &t : bill.tokens[r]) {
+        if (_before(t.cell, t.start, label.cell, label.end))
             continue;
-        if (_isIdentifier(*t)) {
-            const std::optional<_Amount> a =
-                tokens.size() == 1 && !t->plusSigned && _soleFigure(text) ? _amountOf(t->text) : std::nullopt;
-            if (a && !isImportableAmount(a->value))
-                return a;
-            continue;
-        }
-        if (std::optional<_Amount> a = _amountOf(t->text))
-            return a;
+        if (next && _before(next->cell, next->start, t.cell, t.start))
+            return std::nullopt;
+        if (_isFigure(t))
+            return t;
     }
     return std::nullopt;
 }
 
-// A figure found next to its label: the field, and what it was read from.
-struct _Figure
+// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
+// evenly over its characters.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
 {
-    CapturedField<double> field;
-    QString written;
+    if (bill.sheets)
+        return cell; // a sheet's cell is its column
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end)};
+}
+
+// The figure of a row that stands in the column of a given cell (of another row).
+std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
+{
+    for (const Token &t : bill.tokens[r])
+        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
+            return t;
+    return std::nullopt;
+}
+
+bool _rowHasText(const Row &row, const Cell &column)
+{
+    return std::any_of(row.begin(), row.end(),
+                       [&](const Cell &c) { return sameColumn(c, column) && !_trim(c.text).isEmpty(); });
+}
+
+// A table's Total row for a column: a total's label left of the column.
+bool _isTotalRow(const Bill &bill, qsizetype r, const Cell &column)
+{
+    const std::vector<LabelAt> &labels = bill.labels[r];
+    return std::any_of(labels.begin(), labels.end(), [&](const LabelAt &l) {
+        return _isTotalLabel(l.kind) && bill.rows[r][l.cell].left < column.left;
+    });
+}
+
+// A row of column headings: labels and no figure.
+bool _isHeadingRow(const Bill &bill, qsizetype r)
+{
+    const std::vector<Token> &tokens = bill.tokens[r];
+    if (std::any_of(tokens.begin(), tokens.end(), [](const Token &t) { return _isFigure(t); }))
+        return false;
+    return bill.labels[r].size() >= 2 || r == bill.table.header;
+}
+
+// Where a label stands across the page.
+Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
+}
+
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+}
+
+// The figure below a label in its own column: the next row that has one there. Under a row of headings the
+// column is a table's, and its figure is the one on the table's Total row when the column runs into one.
+std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &label, qsizetype *foundRow)
+{
+    const Cell column = _labelSpan(bill, r, label);
+    const bool heading = _isHeadingRow(bill, r);
+    std::optional<Token> first;
+    qsizetype firstRow = -1;
+    bool several = false;
+    const qsizetype last = std::min<qsizetype>(bill.rows.size() - 1, r + (heading ? 80 : 3));
+    for (qsizetype k = r + 1; k <= last; ++k) {
+        if (!_rowHasText(bill.rows[k], column))
+            continue;
+        const std::optional<Token> t = _figureInColumn(bill, k, column);
+        if (heading && t && _isTotalRow(bill, k, column)) {
+            *foundRow = k;
+            return t;
+        }
+        if (!t && heading && !first && !_rowHasFigure(bill, k))
+            continue; // a heading written over two lines
+        if (!t)
+            break;
+        if (!heading) {
+            *foundRow = k;
+            return t;
+        }
+        if (!first) {
+            first = t;
+            firstRow = k;
+        } else {
+            several = true;
+        }
+    }
+    // A column of several figures, or an item table's column, with no Total row under it gives no one figure.
+    if (several || r == bill.table.header)
+        return std::nullopt;
+    *foundRow = firstRow;
+    return first;
+}
+
+// A figure found for a label: the token and its row.
+struct Found
+{
+    Label kind = Label::other;
+    int part = -1;
+    qsizetype row = 0;
+    Token token;
 };
 
-_Figure _highFigure(const _Amount &a)
+std::optional<Found> _figureOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
-    return {_high(a.value), a.written};
-}
-
-// The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
-// says why under the figure's name.
-CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStringList &problems)
-{
-    if (figure.field.value && !isImportableAmount(*figure.field.value)) {
-        problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
-        return {};
+    // A Total row of the item table: its figure is the one in the table's amount column.
+    if (_isTotalLabel(label.kind) && bill.table.totalCell && r > bill.table.header) {
+        const Cell &column = bill.rows[bill.table.header][*bill.table.totalCell];
+        if (const std::optional<Token> t = _figureInColumn(bill, r, column))
+            return Found{label.kind, label.part, r, *t};
     }
-    return figure.field;
+    if (const std::optional<Token> t = _figureRightOf(bill, r, label))
+        return Found{label.kind, label.part, r, *t};
+    qsizetype below = -1;
+    if (const std::optional<Token> t = _figureBelow(bill, r, label, &below)) {
+        if (t->kind == Kind::amount)
+            return Found{label.kind, label.part, below, *t};
+    }
+    return std::nullopt;
 }
 
-QString _withoutFirstMatch(QString text, const QRegularExpression &label)
+// Every figure found for the amount labels, in the bill's order.
+std::vector<Found> _amountFigures(const Bill &bill)
 {
-    const QRegularExpressionMatch m = label.match(text);
-    if (m.hasMatch())
-        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
-    return text;
-}
-
-// A cell that holds only a number is that number, however it is written: a spreadsheet writes a number cell's
-// digits plainly, with no grouping, so the long digit runs passed over in text are amounts in a cell of their own.
-_Figure _labelledAmount(const Rows &rows, const QRegularExpression &label)
-{
-    for (const QStringList &row : rows) {
-        bool nothingLater = false; // as in _labelled
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            checkImportCancelled();
-            if (!label.match(row[i]).hasMatch())
+    std::vector<Found> found;
+    qsizetype looked = 0;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        checkImportCancelled();
+        for (const LabelAt &label : bill.labels[r]) {
+            if (!_isAmountLabel(label.kind))
                 continue;
-            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j)
-                if (const std::optional<_Amount> a = _amountOf(row[j]))
-                    return _highFigure(*a);
-            nothingLater = true;
-            if (const std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(row[i], label)))
-                return _highFigure(*a);
+            // No bill has this many; a file that does is not read further for figures.
+            if (++looked > kMaxAmountLabels)
+                return found;
+            if (std::optional<Found> f = _figureOf(bill, r, label)) {
+                found.push_back(std::move(*f));
+            }
+        }
+    }
+    return found;
+}
+
+// The text right of a label in its own cell, and the cells after it up to the next label; then the cells below
+// it in its column (up to three rows down): the first that `accept` takes.
+template <class Accept>
+std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &label, const Accept &accept)
+{
+    const Row &row = bill.rows[r];
+    const std::vector<LabelAt> &labels = bill.labels[r];
+    if (auto v = accept(row[label.cell].text.mid(label.end), true))
+        return v;
+    for (qsizetype c = label.cell + 1; c < row.size(); ++c) {
+        const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const LabelAt &l) {
+            return l.cell == c && l.kind != Label::other;
+        });
+        if (labelled)
+            break;
+        if (auto v = accept(row[c].text, false))
+            return v;
+    }
+    const Cell column = _labelSpan(bill, r, label);
+    for (qsizetype k = r + 1; k < bill.rows.size() && k <= r + 3; ++k) {
+        for (qsizetype c = 0; c < bill.rows[k].size(); ++c) {
+            if (!sameColumn(bill.rows[k][c], column) || _trim(bill.rows[k][c].text).isEmpty())
+                continue;
+            return accept(bill.rows[k][c].text, false);
+        }
+    }
+    return std::nullopt;
+}
+
+// An invoice number: in the label's own cell, the first word after its separators; in a cell of its own, the
+// cell's text after any separators.
+std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
+{
+    QString trimmed = _trim(text);
+    static const QRegularExpression separators(QStringLiteral("^[\\s.:#\\-]+"));
+    trimmed.remove(separators);
+    if (!ownCell && _looksLikeInvoiceNo(trimmed))
+        return trimmed;
+    const QRegularExpressionMatch m = _p().invoiceNoValue.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString value = m.captured(1);
+    while (value.endsWith(u'.'))
+        value.chop(1);
+    return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
+}
+
+CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
+{
+    for (const Label kind : {Label::invoiceNo, Label::number})
+        for (qsizetype r = 0; r < bill.rows.size(); ++r)
+            for (const LabelAt &label : bill.labels[r])
+                if (label.kind == kind)
+                    if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
+                        return _high(*v);
+    // Without a label of its own: the pattern over the whole text, whose number must hold a digit.
+    for (auto it = _p().invoiceNo.globalMatch(text); it.hasNext();) {
+        const QString value = _trim(it.next().captured(1));
+        if (_looksLikeInvoiceNo(value))
+            return _high(value);
+    }
+    return {};
+}
+
+std::optional<QDate> _dateIn(const QString &text, bool sheets)
+{
+    const Row row{Cell{text, 0, 1}};
+    for (const Token &t : classifyRow(row))
+        if (t.kind == Kind::date && t.date)
+            return t.date;
+    if (sheets)
+        return _cellAsDate(text);
+    return std::nullopt;
+}
+
+CapturedField<QDate> _date(const Bill &bill)
+{
+    for (const Label kind : {Label::invoiceDate, Label::date}) {
+        for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+            for (const LabelAt &label : bill.labels[r]) {
+                if (label.kind != kind)
+                    continue;
+                std::optional<QDate> found;
+                _textNear(bill, r, label, [&](const QString &text, bool ownCell) -> std::optional<QString> {
+                    if (const std::optional<QDate> d = _dateIn(text, bill.sheets && !ownCell)) {
+                        found = d;
+                        return QString();
+                    }
+                    return std::nullopt;
+                });
+                if (found)
+                    return _high(*found);
+            }
+        }
+    }
+    // No label: the first date the bill writes, as a guess.
+    for (const std::vector<Token> &tokens : bill.tokens)
+        for (const Token &t : tokens)
+            if (t.kind == Kind::date && t.date)
+                return _low(*t.date);
+    return {};
+}
+
+// Whether a cell stands on the buyer's side: it, or a cell above it in its column (up to three rows up), names
+// the buyer ("Buyer", "Bill to", "Consignee", "To:"…).
+bool _buyersSide(const Bill &bill, qsizetype r, qsizetype cell)
+{
+    const Cell &at = bill.rows[r][cell];
+    if (_p().buyer.match(at.text).hasMatch())
+        return true;
+    for (qsizetype k = r - 1; k >= 0 && k >= r - 3; --k)
+        for (const Cell &above : bill.rows[k])
+            if (sameColumn(above, at) && _p().buyer.match(above.text).hasMatch())
+                return true;
+    return false;
+}
+
+// The supplier's GSTIN: the first that does not stand on the buyer's side; none when every GSTIN does (the
+// buyer's GSTIN is no supplier's).
+CapturedField<QString> _gstin(const Bill &bill)
+{
+    std::optional<QString> any;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        for (const Token &t : bill.tokens[r]) {
+            if (t.kind != Kind::gstin)
+                continue;
+            if (!_buyersSide(bill, r, t.cell))
+                return _high(t.text.toUpper());
         }
     }
     return {};
 }
 
-// The text after a bare label when nothing but its figure (or nothing at all) follows it; none otherwise.
-std::optional<QString> _afterBareLabel(const QString &text, const QRegularExpression &bare)
+CapturedField<QString> _supplierFromSheets(const Bill &bill)
 {
-    const QRegularExpressionMatch m = bare.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString rest = text.mid(m.capturedEnd());
-    static const QRegularExpression separatorsOnly(QStringLiteral("^[\\s:=\\-\\x{2013}\\x{2014}.]*$"));
-    if (!separatorsOnly.match(rest).hasMatch() && !_soleFigure(rest))
-        return std::nullopt;
-    return rest;
-}
-
-// A total or tax under its bare word in a sheet: a cell holding only the word (the figure in a later cell of the
-// row) or the word and its figure.
-_Figure _bareLabelledAmount(const Rows &rows, const QRegularExpression &bare)
-{
-    for (const QStringList &row : rows) {
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        const Row &row = bill.rows[r];
         for (qsizetype i = 0; i < row.size(); ++i) {
-            checkImportCancelled();
-            const std::optional<QString> rest = _afterBareLabel(row[i], bare);
-            if (!rest)
+            if (!_p().supplierLabels.match(row[i].text).hasMatch())
                 continue;
-            if (const std::optional<_Amount> a = _lastAmountIn(*rest))
-                return _highFigure(*a);
-            for (qsizetype j = i + 1; j < row.size(); ++j)
-                if (const std::optional<_Amount> a = _amountOf(row[j]))
-                    return _highFigure(*a);
+            const QString &cell = row[i].text;
+            const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+            const qsizetype dash = cell.indexOf(QLatin1Char('-'));
+            const qsizetype at = colon < 0 ? dash : (dash < 0 ? colon : std::min(colon, dash));
+            const QString own = at < 0 ? QString() : _trim(cell.mid(at + 1));
+            if (own.size() > 2)
+                return _high(cutImportedText(own, kMaxImportedName));
+            for (qsizetype j = i + 1; j < row.size(); ++j) {
+                const QString later = _trim(row[j].text);
+                if (later.size() > 2)
+                    return _high(cutImportedText(later, kMaxImportedName));
+            }
             break;
         }
     }
     return {};
-}
-
-CapturedField<QString> _fromText(const QString &text, const QRegularExpression &pattern)
-{
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return {};
-    const QString value = _trim(m.captured(1));
-    return value.isEmpty() ? CapturedField<QString>{} : _high(value);
-}
-
-CapturedField<QDate> _dateFromText(const QString &text)
-{
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (!_p().dateLabels.match(line).hasMatch())
-            continue;
-        if (const std::optional<QDate> d = parseDateFlexible(_p().date.match(line).captured(0)))
-            return _high(*d);
-    }
-    const QRegularExpressionMatch first = _p().date.match(text);
-    if (first.hasMatch())
-        if (const std::optional<QDate> d = parseDateFlexible(first.captured(0)))
-            return _low(*d);
-    return {};
-}
-
-// A figure under a bare word in text: the first line that the word begins and only its figure follows.
-_Figure _bareAmountInText(const QStringList &lines, const QRegularExpression &bare)
-{
-    for (const QString &line : lines) {
-        const std::optional<QString> rest = _afterBareLabel(line, bare);
-        if (!rest)
-            continue;
-        if (const std::optional<_Amount> a = _lastAmountIn(*rest))
-            return _highFigure(*a);
-    }
-    return {};
-}
-
-_Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!label.match(lines[i]).hasMatch())
-            continue;
-        std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(lines[i], label));
-        if (!a && i + 1 < lines.size())
-            a = _lastAmountIn(lines[i + 1]);
-        if (a)
-            return _highFigure(*a);
-    }
-    return {};
-}
-
-// The bill's total in text. A total labelled on its own line, with its figure on that line, is what the bill says:
-// first under the labels of a total ("Grand Total", "Net Amount", "Amount Payable"…), then under the bare word
-// ("Total: 1,180.00"). Only then may a label with nothing beside it take the figure of the line below it.
-_Figure _totalInText(const QStringList &lines)
-{
-    const QRegularExpression &label = _p().totalLabels;
-    for (const QString &line : lines)
-        if (label.match(line).hasMatch())
-            if (const std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(line, label)))
-                return _highFigure(*a);
-    if (_Figure bare = _bareAmountInText(lines, _p().bareTotal); bare.field.found())
-        return bare;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (label.match(lines[i]).hasMatch())
-            if (const std::optional<_Amount> a = _lastAmountIn(lines[i + 1]))
-                return _highFigure(*a);
-    return {};
-}
-
-// Whether a whole number can be the bill's total by a guess: not a year (four plain digits from 1900 to 2100),
-// nor a phone or account number.
-bool _guessable(const _Token &token)
-{
-    if (_isIdentifier(token))
-        return false;
-    static const QRegularExpression year(QStringLiteral("^(19\\d\\d|20\\d\\d|2100)$"));
-    return !year.match(token.text).hasMatch();
-}
-
-// The guess: the largest amount of 1000 or more among the text's whole numbers that can be a total and stand
-// outside a date or a phone number. When that is past the limit, the guess is refused as a labelled total would
-// be.
-_Figure _largestAmountInText(const QString &text)
-{
-    const std::vector<std::pair<qsizetype, qsizetype>> notFigures = _notFigures(text);
-    auto span = notFigures.begin();
-    std::optional<_Amount> largest;
-    for (const _Token &token : _numberTokens(text)) {
-        checkImportCancelled();
-        while (span != notFigures.end() && span->second <= token.start)
-            ++span;
-        if ((span != notFigures.end() && span->first < token.end) || !_guessable(token))
-            continue;
-        const std::optional<_Amount> a = _amountOf(token.text);
-        if (a && a->value >= 1000 && (!largest || a->value > largest->value))
-            largest = a;
-    }
-    return largest ? _Figure{_low(largest->value), largest->written} : _Figure{};
-}
-
-// The same over a sheet's rows, each row's cells joined by a space; the cell that follows a date's label (a day
-// number, say) is no figure.
-_Figure _largestAmount(const Rows &rows)
-{
-    QStringList joined;
-    for (const QStringList &row : rows) {
-        QStringList cells = row;
-        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-            if (!_p().dateLabels.match(cells[i]).hasMatch())
-                continue;
-            qsizetype next = i + 1;
-            while (next < cells.size() && _trim(cells[next]).isEmpty())
-                ++next;
-            if (next < cells.size() && _cellAsDate(cells[next]))
-                cells[next].clear();
-        }
-        joined << cells.join(QLatin1Char(' '));
-    }
-    return _largestAmountInText(joined.join(QLatin1Char('\n')));
-}
-
-CapturedField<QString> _gstinField(const QString &text)
-{
-    const std::optional<QString> g = findGstin(text);
-    return g ? _high(*g) : CapturedField<QString>{};
 }
 
 CapturedField<QString> _supplierFromText(const QStringList &lines)
@@ -599,253 +639,234 @@ CapturedField<QString> _supplierFromText(const QStringList &lines)
     return {};
 }
 
-Columns _headerColumns(const QStringList &cells)
-{
-    Columns columns;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QString cell = _trim(cells[i]).toLower();
-        if (cell.isEmpty())
-            continue;
-        for (const auto &[pattern, key] : _p().columns) {
-            if (!pattern.match(cell).hasMatch())
-                continue;
-            columns.try_emplace(key, i);
-            break;
-        }
-    }
-    return columns;
-}
+// ---- Settling the figures --------------------------------------------------------------------------------
 
-bool _isHeader(const Columns &c)
+// A figure found next to its label: the field, and what it was read from.
+struct _Figure
 {
-    return c.count(QStringLiteral("description")) &&
-           (c.count(QStringLiteral("qty")) || c.count(QStringLiteral("rate")) || c.count(QStringLiteral("amount")));
-}
-
-QStringList _splitWords(const QString &line)
-{
-    const QString trimmed = _trim(line);
-    QStringList pieces = trimmed.split(_p().wideGap);
-    if (pieces.size() <= 1)
-        pieces = trimmed.split(_p().gap);
-    return pieces;
-}
-
-double _gstRate(const QString &cell)
-{
-    QString text = cell;
-    text.remove(QLatin1Char('%'));
-    double rate = parseAmount(text).value_or(0.0);
-    if (rate > 0 && rate < 1)
-        rate *= 100;
-    return rate;
-}
-
-QString _cell(const QStringList &row, const Columns &columns, const QString &key)
-{
-    const auto found = columns.find(key);
-    if (found == columns.end() || found->second >= row.size())
-        return QString();
-    return row[found->second];
-}
-
-bool _allBlank(const QStringList &row)
-{
-    for (const QString &cell : row)
-        if (!trimmedImportText(cell).isEmpty())
-            return false;
-    return true;
-}
-
-// Why an item row is left out: its amount or rate, as written, past the limit, or what its quantity times its
-// rate comes to; none when it is within.
-std::optional<QString> _lineProblem(const CapturedLine &line, const std::optional<_Amount> &amount,
-                                    const std::optional<_Amount> &rate)
-{
-    const auto problem = [&](const QString &tooLarge) {
-        return _leftOut + QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
-    };
-    for (const std::optional<_Amount> &a : {amount, rate}) {
-        if (a && !isImportableAmount(a->value))
-            return problem(amountTooLargeText(a->written));
-    }
-    for (const double figure : {line.rate, line.qty * line.rate}) {
-        if (!isImportableAmount(figure))
-            return problem(amountTooLargeText(figure));
-    }
-    return std::nullopt;
-}
-
-std::vector<CapturedLine> _linesFromRows(const Rows &rows, QStringList &problems)
-{
-    qsizetype header = -1;
-    Columns columns;
-    for (qsizetype i = 0; i < rows.size() && header < 0; ++i) {
-        checkImportCancelled();
-        columns = _headerColumns(rows[i]);
-        if (_isHeader(columns))
-            header = i;
-    }
-    std::vector<CapturedLine> lines;
-    if (header < 0)
-        return lines;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < rows.size(); ++i) {
-        const QStringList &row = rows[i];
-        if (_allBlank(row))
-            continue;
-        const QString description = _trim(_cell(row, columns, QStringLiteral("description")));
-        const std::optional<_Amount> amount = _amountOf(_cell(row, columns, QStringLiteral("amount")));
-        const std::optional<double> qty = parseAmount(_cell(row, columns, QStringLiteral("qty")));
-        const std::optional<_Amount> rate = _amountOf(_cell(row, columns, QStringLiteral("rate")));
-        if (description.isEmpty() || (!amount && !rate)) {
-            if (++misses >= 2)
-                break;
-            continue;
-        }
-        if (_p().totalWords.match(description).hasMatch())
-            break;
-        misses = 0;
-        CapturedLine line;
-        line.description = cutImportedText(description, kMaxImportedName);
-        line.qty = qty.value_or(1.0);
-        line.rate = rate ? rate->value : amount->value / (line.qty == 0 ? 1.0 : line.qty);
-        line.unit = cutImportedText(_trim(_cell(row, columns, QStringLiteral("unit"))), kMaxImportedName);
-        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
-        if (const std::optional<QString> problem = _lineProblem(line, amount, rate)) {
-            problems << *problem;
-            continue;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The HSN or SAC code of a line: digits only, 4, 6 or 8 of them.
-bool _looksLikeCode(const QString &match)
-{
-    if (match.contains(QLatin1Char('.')) || match.contains(QLatin1Char(',')))
-        return false;
-    return match.size() == 4 || match.size() == 6 || match.size() == 8;
-}
-
-// What one text line gives: an item line, or the reason it is left out, or nothing (a miss).
-struct _ItemLine
-{
-    std::optional<CapturedLine> line;
-    std::optional<QString> problem;
+    CapturedField<double> field;
+    QString written;
 };
 
-_ItemLine _parseItemLine(const QString &trimmed)
+_Figure _figure(const Found &f, Confidence confidence = Confidence::high)
 {
-    QString text = trimmed;
-    const QRegularExpressionMatch serial = _p().serial.match(text);
-    if (serial.hasMatch())
-        text.remove(serial.capturedStart(), serial.capturedLength());
-    double gst = 0;
-    const QRegularExpressionMatch percent = _p().gstPercent.match(text);
-    if (percent.hasMatch()) {
-        bool ok = false;
-        const double value = percent.captured(1).toDouble(&ok);
-        gst = ok ? value : 0.0;
-        text.replace(percent.capturedStart(), percent.capturedLength(), QStringLiteral(" "));
-    }
-    // The description ends where the first figure begins (a digit inside it cuts it there too); the numbers
-    // are the line's whole number tokens.
-    const QRegularExpressionMatch first = _p().amount.match(text);
-    const QString description = _trim(first.hasMatch() ? text.left(first.capturedStart()) : text);
-    if (description.size() < 2)
-        return {};
-    std::vector<_Amount> numbers;
-    for (const _Token &token : _numberTokens(text)) {
-        if (_looksLikeCode(token.text))
-            continue;
-        if (std::optional<_Amount> a = _amountOf(token.text))
-            numbers.push_back(std::move(*a));
-    }
-    if (numbers.size() < 2)
-        return {};
-    const double amount = numbers.back().value;
-    const _Amount &rateRead = numbers[numbers.size() - 2];
-    const double rate = rateRead.value;
-    const auto divided = [&] { return rate == 0 ? 1.0 : amount / rate; };
-    double qty = 0;
-    if (numbers.size() == 2) {
-        qty = divided();
-    } else {
-        const double candidate = numbers[numbers.size() - 3].value;
-        qty = candidate > 0 && std::abs(rate * candidate - amount) < 0.02 * std::abs(amount) + 0.02 ? candidate : divided();
-    }
-    if (!(qty > 0) || !std::isfinite(qty))
-        qty = 1;
-    CapturedLine line;
-    line.description = cutImportedText(description, kMaxImportedName);
-    line.qty = qty;
-    line.rate = rate;
-    line.gstRate = gst;
-    if (std::optional<QString> problem = _lineProblem(line, numbers.back(), rateRead))
-        return {std::nullopt, std::move(problem)};
-    return {line, std::nullopt};
+    return {{*f.token.value, confidence}, f.token.text};
 }
 
-std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &problems)
+// The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
+// says why under the figure's name.
+CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStringList &problems)
 {
-    qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
-        checkImportCancelled();
-        if (_isHeader(_headerColumns(_splitWords(lines[i]))))
-            header = i;
+    if (figure.field.value && !isImportableAmount(*figure.field.value)) {
+        problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
+        return {};
     }
-    std::vector<CapturedLine> out;
-    if (header < 0)
-        return out;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < lines.size(); ++i) {
-        const QString line = _trim(lines[i]);
-        if (line.isEmpty())
-            continue;
-        if (_p().totalWords.match(line).hasMatch())
+    return figure.field;
+}
+
+qint64 _paise(double amount) { return std::llround(amount * 100.0); }
+
+bool _within(double a, double b, double tolerance) { return std::llabs(_paise(a) - _paise(b)) <= _paise(tolerance); }
+
+const Found *_first(const std::vector<Found> &found, Label kind)
+{
+    for (const Found &f : found)
+        if (f.kind == kind && f.token.value)
+            return &f;
+    return nullptr;
+}
+
+// Whether a total agrees with the taxable value and tax: within a rupee of their sum, with or without the
+// round-off the bill gives.
+bool _agrees(double total, double taxable, double tax, double roundOff)
+{
+    return _within(total, taxable + tax, 1.0) || _within(total, taxable + tax + roundOff, 0.01) ||
+           _within(total, taxable + tax - roundOff, 0.01);
+}
+
+// The tax as the sum of the bill's CGST, SGST, IGST and cess figures. Each part may be written more than once
+// (a totals block and a summary table), or once per rate; the readings tried are every figure, and the first figure of
+// each part. The one that makes the total agree wins; otherwise every figure once when each
+// part is written once, else the first of each part as a guess.
+_Figure _taxFromParts(const std::vector<Found> &found, const std::optional<double> &taxable,
+                      const std::optional<double> &total, double roundOff)
+{
+    std::vector<const Found *> parts;
+    for (const Found &f : found)
+        if (f.kind == Label::taxPart && f.token.value && isImportableAmount(*f.token.value))
+            parts.push_back(&f);
+    if (parts.empty())
+        return {};
+    double all = 0;
+    double firsts = 0;
+    std::map<int, int> seen;
+    for (const Found *f : parts) {
+        all += *f->token.value;
+        if (seen[f->part]++ == 0)
+            firsts += *f->token.value;
+    }
+    const bool once = std::all_of(seen.begin(), seen.end(), [](const auto &p) { return p.second == 1; });
+    const auto written = [](double v) { return inr(v); };
+    if (taxable && total) {
+        for (const double reading : {all, firsts})
+            if (_agrees(*total, *taxable, reading, roundOff))
+                return {_high(reading), written(reading)};
+    }
+    if (once)
+        return {_high(all), written(all)};
+    return {_low(firsts), written(firsts)};
+}
+
+// The bill's taxable value, tax and total as its labels give them; without a labelled total, the largest figure
+// the bill shows as money. A figure past the limit, labelled or guessed, is refused and listed; a refused
+// labelled total is not replaced by a guess. Readings that disagree leave the figure as a guess with the problem
+// in words: two different labelled totals, or a total that is not the taxable value and tax added up (within a
+// rupee, round-off counted).
+void _settleFigures(const Bill &bill, CapturedBill &out)
+{
+    const std::vector<Found> found = _amountFigures(bill);
+    QStringList &problems = out.problems;
+
+    const Found *taxable = _first(found, Label::taxable);
+    if (!taxable)
+        taxable = _first(found, Label::subTotal);
+    out.taxable = _withinLimit(taxable ? _figure(*taxable) : _Figure{}, "Taxable value", problems);
+
+    const Found *roundOffFound = _first(found, Label::roundOff);
+    const double roundOff =
+        roundOffFound && isImportableAmount(*roundOffFound->token.value) ? *roundOffFound->token.value : 0.0;
+
+    // The totals the bill labels as such, each value once; the bare word "Total" counts only without them.
+    std::vector<const Found *> totals;
+    for (const Label kind : {Label::total, Label::bareTotal}) {
+        for (const Found &f : found)
+            if (f.kind == kind && f.token.value)
+                totals.push_back(&f);
+        if (!totals.empty())
             break;
-        const _ItemLine item = _parseItemLine(line);
-        if (item.problem) {
-            problems << *item.problem;
-            misses = 0;
-            continue;
-        }
-        if (!item.line) {
-            if (++misses >= 2)
-                break;
-            continue;
-        }
-        out.push_back(*item.line);
-        misses = 0;
     }
-    return out;
+    const Found *taxTotal = _first(found, Label::taxTotal);
+    if (!taxTotal)
+        taxTotal = _first(found, Label::bareTax);
+    _Figure tax;
+    if (taxTotal) {
+        tax = _figure(*taxTotal);
+    } else {
+        std::optional<double> someTotal;
+        for (const Found *t : totals)
+            if (isImportableAmount(*t->token.value)) {
+                someTotal = *t->token.value;
+                break;
+            }
+        tax = _taxFromParts(found, out.taxable.value, someTotal, roundOff);
+    }
+    out.tax = _withinLimit(tax, "Tax", problems);
+
+    // No taxable value named: a bare "Total" row that, with the tax, makes the bill's labelled total is the
+    // value before tax ("Total 117000", "CGST 10530", "SGST 10530", "Grand Total 138060").
+    if (!taxable && out.tax.value) {
+        for (const Found &bare : found) {
+            if (bare.kind != Label::bareTotal || !isImportableAmount(*bare.token.value))
+                continue;
+            const bool makesTotal = std::any_of(found.begin(), found.end(), [&](const Found &t) {
+                return t.kind == Label::total && t.row > bare.row && isImportableAmount(*t.token.value) &&
+                       _agrees(*t.token.value, *bare.token.value, *out.tax.value, roundOff);
+            });
+            if (makesTotal) {
+                out.taxable = _high(*bare.token.value);
+                break;
+            }
+        }
+    }
+
+    _Figure total;
+    bool refused = false;
+    if (!totals.empty()) {
+        // The first total that agrees with the taxable value and tax, else the first.
+        const Found *chosen = totals.front();
+        bool checked = false;
+        if (out.taxable.value && out.tax.value)
+            for (const Found *t : totals)
+                if (isImportableAmount(*t->token.value) &&
+                    _agrees(*t->token.value, *out.taxable.value, *out.tax.value, roundOff)) {
+                    chosen = t;
+                    checked = true;
+                    break;
+                }
+        total = _figure(*chosen);
+        // Totals the bill labels as such must agree. The bare word "Total" heads many rows (an item table's, a
+        // tax summary's): those need agree only when the taxable value and tax do not settle which is the total.
+        QStringList others;
+        for (const Found *t : totals)
+            if ((t->kind == Label::total || !checked) && !_within(*t->token.value, *chosen->token.value, 0.0) &&
+                isImportableAmount(*t->token.value) && !others.contains(inr(*t->token.value)))
+                others << inr(*t->token.value);
+        if (!others.isEmpty() && isImportableAmount(*chosen->token.value)) {
+            total.field.confidence = Confidence::low;
+            problems << QStringLiteral("Total: the bill gives more than one total (%1, %2); check which is right")
+                            .arg(inr(*chosen->token.value), others.join(QStringLiteral(", ")));
+        }
+        refused = !isImportableAmount(*chosen->token.value);
+    }
+    out.total = _withinLimit(total, "Total", problems);
+    if (!out.total.found() && !refused) {
+        // The guess: the largest figure of 1000 or more that the bill writes as money.
+        std::optional<Token> largest;
+        for (const std::vector<Token> &tokens : bill.tokens)
+            for (const Token &t : tokens)
+                if (t.kind == Kind::amount && t.money && *t.value >= 1000 && (!largest || *t.value > *largest->value))
+                    largest = t;
+        if (largest)
+            out.total = _withinLimit({_low(*largest->value), largest->text}, "Total", problems);
+    }
+
+    if (!out.taxable.value || !out.tax.value || !out.total.value)
+        return;
+    if (_agrees(*out.total.value, *out.taxable.value, *out.tax.value, roundOff)) {
+        if (out.total.confidence == Confidence::low && problems.isEmpty())
+            out.total.confidence = Confidence::high;
+        return;
+    }
+    // Which of them is wrong the bill does not say: each figure that was not named by its own label is a guess.
+    out.total.confidence = Confidence::low;
+    if (out.tax.confidence == Confidence::high && !taxTotal)
+        out.tax.confidence = Confidence::low;
+    if (out.taxable.confidence == Confidence::high && taxable && taxable->kind == Label::subTotal)
+        out.taxable.confidence = Confidence::low;
+    problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
+                    .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + roundOff));
 }
 
-// The bill's taxable value, tax and total as found; without a total, the largest amount the bill shows. A figure
-// past the limit, labelled or guessed, is refused and listed; a refused labelled total is not replaced by a guess.
-// Where the bill gives its taxable value and tax, the total is checked against them: within a rupee of their sum
-// (a round-off) it is certain, however it was found; further off it is listed and stays a guess.
-template <class Largest>
-void _settleFigures(CapturedBill &bill, const _Figure &taxable, const _Figure &tax, const _Figure &total,
-                    const Largest &largest)
+QStringList _rowTexts(const QList<Row> &rows)
 {
-    bill.taxable = _withinLimit(taxable, "Taxable value", bill.problems);
-    bill.tax = _withinLimit(tax, "Tax", bill.problems);
-    bill.total = _withinLimit(total, "Total", bill.problems);
-    if (!total.field.found())
-        bill.total = _withinLimit(largest(), "Total", bill.problems);
-    if (!bill.taxable.value || !bill.tax.value || !bill.total.value)
-        return;
-    const double sum = *bill.taxable.value + *bill.tax.value;
-    if (std::llabs(std::llround(*bill.total.value * 100.0) - std::llround(sum * 100.0)) <= 100) {
-        bill.total.confidence = Confidence::high;
-        return;
-    }
-    bill.total.confidence = Confidence::low;
-    bill.problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
-                         .arg(inr(*bill.total.value), inr(sum));
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const Row &row : rows)
+        texts << rowText(row);
+    return texts;
+}
+
+// The fields every kind of bill shares, read from its rows.
+void _readFields(const Bill &bill, CapturedBill &out)
+{
+    out.invoiceNo = _invoiceNo(bill, out.rawText);
+    out.date = _date(bill);
+    out.gstin = _gstin(bill);
+    _settleFigures(bill, out);
+}
+
+// A bill given as text lines (a text file's, or a PDF's rows).
+CapturedBill _captureFromLines(QList<Row> rows, const QStringList &lines, QString rawText)
+{
+    CapturedBill out;
+    out.rawText = std::move(rawText);
+    if (trimmedImportText(out.rawText).isEmpty())
+        return out;
+    const Bill bill = _bill(std::move(rows), false);
+    _readFields(bill, out);
+    out.supplierName = _supplierFromText(lines);
+    out.lines = linesFromText(lines, out.problems);
+    return out;
 }
 
 } // namespace
@@ -876,53 +897,36 @@ bool CapturedBill::isEmpty() const
 
 CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
 {
-    Rows rows;
-    for (const TableSheet &sheet : sheets)
-        if (!sheet.isEmpty())
-            rows.append(sheet.rows);
+    QList<Row> rows = rowsFromSheets(sheets);
+    QList<QStringList> cells;
     QStringList joined;
-    joined.reserve(rows.size());
-    for (const QStringList &row : rows)
-        joined << row.join(QStringLiteral(" | "));
-    CapturedBill bill;
-    bill.rawText = joined.join(QLatin1Char('\n'));
-    bill.invoiceNo = _labelled(rows, _p().invoiceNoLabels, _looksLikeInvoiceNo);
-    if (!bill.invoiceNo.found())
-        bill.invoiceNo = _fromText(bill.rawText, _p().invoiceNo);
-    bill.date = _labelledDate(rows, _p().dateLabels);
-    if (!bill.date.found())
-        bill.date = _dateFromText(bill.rawText);
-    bill.supplierName = _labelled(rows, _p().supplierLabels, [](const QString &v) { return v.size() > 2; });
-    if (bill.supplierName.value)
-        bill.supplierName.value = cutImportedText(*bill.supplierName.value, kMaxImportedName);
-    bill.gstin = _gstinField(bill.rawText);
-    _Figure tax = _labelledAmount(rows, _p().taxLabels);
-    if (!tax.field.found())
-        tax = _bareLabelledAmount(rows, _p().bareTax);
-    _Figure total = _labelledAmount(rows, _p().totalLabels);
-    if (!total.field.found())
-        total = _bareLabelledAmount(rows, _p().bareTotal);
-    _settleFigures(bill, _labelledAmount(rows, _p().taxableLabels), tax, total, [&] { return _largestAmount(rows); });
-    bill.lines = _linesFromRows(rows, bill.problems);
-    return bill;
+    cells.reserve(rows.size());
+    for (const Row &row : rows) {
+        QStringList texts;
+        for (const Cell &cell : row)
+            texts << cell.text;
+        joined << texts.join(QStringLiteral(" | "));
+        cells << std::move(texts);
+    }
+    CapturedBill out;
+    out.rawText = joined.join(QLatin1Char('\n'));
+    const Bill bill = _bill(std::move(rows), true);
+    _readFields(bill, out);
+    out.supplierName = _supplierFromSheets(bill);
+    out.lines = linesFromRows(cells, out.problems);
+    return out;
 }
 
 CapturedBill captureFromText(const QString &text)
 {
-    CapturedBill bill;
-    bill.rawText = text;
-    if (trimmedImportText(text).isEmpty())
-        return bill;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    bill.invoiceNo = _fromText(text, _p().invoiceNo);
-    bill.date = _dateFromText(text);
-    bill.supplierName = _supplierFromText(lines);
-    bill.gstin = _gstinField(text);
-    _Figure tax = _amountNear(lines, _p().taxLabels);
-    if (!tax.field.found())
-        tax = _bareAmountInText(lines, _p().bareTax);
-    _settleFigures(bill, _amountNear(lines, _p().taxableLabels), tax, _totalInText(lines),
-                   [&] { return _largestAmountInText(text); });
-    bill.lines = _linesFromText(lines, bill.problems);
-    return bill;
+    QString tidy = text;
+    tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return _captureFromLines(rowsFromText(tidy), tidy.split(QLatin1Char('\n')), text);
+}
+
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages)
+{
+    QList<Row> rows = rowsFromWords(pages);
+    const QStringList lines = _rowTexts(rows);
+    return _captureFromLines(std::move(rows), lines, lines.join(QLatin1Char('\n')));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import/bill_capture_result.h"
+#include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
 #include <QDate>
@@ -11,13 +12,16 @@
 #include <optional>
 #include <vector>
 
-// Reads a supplier's bill (a spreadsheet's sheets, or a PDF's text) into the fields a purchase needs: the
-// supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable value, tax and total,
-// each with how it was found, and the bill's item lines. Pure functions of their input; they never raise on
-// content. Labels and patterns are those of Indian GST invoices written in English. Amounts past kMaxAmount
-// are not taken (CapturedBill::problems says which); a number that names something (a phone or account number,
-// ten digits or more written without grouping or decimals) is never an amount; the supplier's name, an item's
-// description and unit hold at most kMaxImportedName characters, cut with "…" (import_limits.h).
+// Reads a supplier's bill (a spreadsheet's sheets, a text's lines, or a PDF's positioned words) into the fields
+// a purchase needs: the supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable
+// value, tax and total, each with how it was found, and the bill's item lines. Pure functions of their input;
+// they never raise on content. Labels and patterns are those of Indian GST invoices written in English.
+// A label's figure is the next figure right of it on its row, failing that the one below it in its own column.
+// A number that names something (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never
+// an amount; nine digits or more written plainly are an amount only right beside an amount's label. A total is
+// high confidence only when nothing on the bill disagrees with it. Amounts past kMaxAmount are not taken
+// (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
+// kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.
 enum class Confidence
@@ -52,9 +56,10 @@ struct CapturedBill
     QString rawText{};
     // What the review should point out, one sentence each: a labelled figure or an item row whose amount is past
     // kMaxAmount, which is not found or not among the lines ("Left out — Total: Amount too large: …", "Left out —
-    // Item row "Steel bolt": Amount too large: …"), and a total that is not the taxable value and tax added up,
-    // kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added up (₹1,180.00)"); the figures'
-    // first, then the item rows', each in the order met.
+    // Item row "Steel bolt": Amount too large: …"), a delimited item row with more cells than its heading row, two
+    // labelled totals that differ ("Total: the bill gives more than one total (…)"), and a total that is not the
+    // taxable value and tax added up, kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added up
+    // (₹1,180.00)"); the figures' first, then the item rows', each in the order met.
     QStringList problems{};
 
     // How many of the seven fields have a value, whatever their confidence.
@@ -64,5 +69,10 @@ struct CapturedBill
     bool operator==(const CapturedBill &) const = default;
 };
 
+// A bill that came as a spreadsheet or delimited text.
 CapturedBill captureFromSheets(const QList<TableSheet> &sheets);
+// A bill given as text: its lines, each split into columns at tabs and runs of spaces (never at commas).
 CapturedBill captureFromText(const QString &text);
+// A PDF bill from its positioned words: rebuilt into rows by position, so that a label and the figures on its
+// baseline stand on one row; rawText is those rows.
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages);

@@ -330,17 +330,17 @@ void BillCaptureScreen::addFigures()
         wrappedLabel(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
     head->setFont(_bold(head->font()));
     v->addWidget(head);
-    if (m->bill.taxable.value)
-        v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m->bill.taxable.value), card, nullptr,
-                                  QStringLiteral("billCaptureTaxable")));
-    if (m->bill.tax.value)
-        v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m->bill.tax.value), card, nullptr,
-                                  QStringLiteral("billCaptureTax")));
-    if (m->bill.total.value)
-        v->addWidget(wrappedLabel(
-            QStringLiteral("Total: ") + inr(*m->bill.total.value) +
-                (m->bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
-            card, nullptr, QStringLiteral("billCaptureTotal")));
+    // A figure the bill's other figures disagree with, or that was a guess, says so.
+    const auto figure = [&](const char *name, const CapturedField<double> &field, const char *objectName) {
+        if (!field.value)
+            return;
+        v->addWidget(wrappedLabel(QString::fromUtf8(name) + inr(*field.value) +
+                                      (field.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
+                                  card, nullptr, QString::fromUtf8(objectName)));
+    };
+    figure("Taxable value: ", m->bill.taxable, "billCaptureTaxable");
+    figure("Tax: ", m->bill.tax, "billCaptureTax");
+    figure("Total: ", m->bill.total, "billCaptureTotal");
     v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
                                        "you enter."),
                         card, nullptr, QStringLiteral("billCaptureFiguresNote")));

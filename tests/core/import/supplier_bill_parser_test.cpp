@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <variant>
 
 namespace supplier_bill_parser_test {
@@ -52,7 +53,7 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
     const Case cases[] = {
         {"ACME\nDated 05-06-2024\nTotal 100", {QDate(2024, 6, 5), Confidence::high}},
         {"ACME\nPayment by 07/08/2024\nthanks", {QDate(2024, 8, 7), Confidence::low}},
-        {"Due Date: 30/06/2024\nInvoice Date: 01/06/2024", {QDate(2024, 6, 30), Confidence::high}},
+        {"Due Date: 30/06/2024\nInvoice Date: 01/06/2024", {QDate(2024, 6, 1), Confidence::high}}, // no due date
         {"Invoice Date 12 Mar 2024", {QDate(2024, 3, 12), Confidence::high}},
         {"nothing here", {}},
     };
@@ -278,8 +279,8 @@ TEST(SupplierBill, TheBillsOwnTotalWinsAndIsCheckedAgainstTaxableAndTax)
          {"Total Rs. 1,180.00/-", "Amount payable: call +91 98765 43210"}, high(180), high(1180), {}},
         {"a total that is not the sum", {"Total: 1,250.00"}, high(180), low(1250), {notSum("₹1,250.00")}},
         {"a round-off within a rupee", {"Round off: -0.40", "Grand Total: 1,179.60"}, high(180), high(1179.6), {}},
-        {"a bare total of ten digits names something", {"Total: 9876543210"}, high(180), low(1000),
-         {notSum("₹1,000.00")}},
+        {"a labelled total of ten digits is read, and checked", {"Total: 9876543210"}, high(180), low(9876543210.0),
+         {notSum("₹9,87,65,43,210.00")}},
     };
     for (const Case &c : cases) {
         const CapturedBill bill = captureFromText((head + c.tail).join('\n'));
@@ -309,6 +310,155 @@ TEST(SupplierBill, TheBillsOwnTotalWinsAndIsCheckedAgainstTaxableAndTax)
                                              amountTooLargeText(QString::fromLatin1(written))})
             << written.constData();
     }
+}
+
+// The bills invoicing and accounting programs print: each case a bill as a reader meets it (a PDF's words on the
+// page, a text file, a sheet's rows), and the figures it must give, or leave to the user with a word.
+TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
+{
+    const auto high = [](double v) { return CapturedField<double>{v, Confidence::high}; };
+    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
+    const CapturedField<double> none{};
+    // A PDF page: each text at its own place, as invoicing programs draw it; y grows up the page.
+    struct Text { double x; double y; const char *text; };
+    const auto page = [](std::initializer_list<Text> texts) {
+        QList<PositionedWord> words;
+        for (const Text &t : texts) {
+            double x = t.x;
+            for (const QString &w : QString::fromUtf8(t.text).split(' ', Qt::SkipEmptyParts)) {
+                words.push_back({w, x, x + 4.2 * w.size(), t.y});
+                x += 4.2 * (w.size() + 1);
+            }
+        }
+        return QList<QList<PositionedWord>>{words};
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<CapturedBill()> read;
+        CapturedField<double> taxable;
+        CapturedField<double> tax;
+        CapturedField<double> total;
+        int problems = 0;
+    };
+    const Case cases[] = {
+        {"PDF: each label and figure placed on its own; PIN and SAC codes are no total",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Mehta Services, Mumbai 400002"}, {40, 780, "SAC 996719"},
+                                              {350, 300, "Taxable Value"}, {480, 300, "1,000.00"},
+                                              {350, 285, "IGST @ 18%"}, {480, 285, "180.00"},
+                                              {350, 270, "Invoice Value"}, {480, 270, "1,180.00"}}));
+         },
+         high(1000), high(180), high(1180)},
+        {"PDF: bank details beside the totals on one baseline",
+         [&] {
+             return captureFromPdfWords(page({{40, 300, "A/c No: 50200012345678"}, {350, 300, "Grand Total"},
+                                              {480, 300, "1,18,000.00"}, {40, 285, "IFSC: HDFC0001234"},
+                                              {350, 285, "Round off"}, {480, 285, "0.20"}}));
+         },
+         none, none, high(118000)},
+        {"text: an account number runs up to the total's label",
+         [] { return captureFromText("A/c No: 50200012345678  Grand Total  1,18,000.00\nRound off 0.20"); }, none,
+         none, high(118000)},
+        {"text: a phone number beside Net Amount",
+         [] { return captureFromText("Mob 98250 12345  Net Amount  2,360.00\nE & O.E.  Page 1 of 1"); }, none, none,
+         high(2360)},
+        {"CGST Amount and SGST Amount: the tax is their sum",
+         [] {
+             return captureFromText("Taxable Value 1,000.00\nCGST Amount 90.00\nSGST Amount 90.00\nTotal 1,180.00");
+         },
+         high(1000), high(180), high(1180)},
+        {"tax as Add: CGST / Add: SGST lines with rates, and a round-off",
+         [] {
+             return captureFromText("Taxable Amount  4,512.40\nAdd: CGST @ 6%  270.74\nAdd: SGST @ 6%  270.74\n"
+                                    "Round Off  0.12\nTOTAL AMOUNT\nRs. 5,054.00");
+         },
+         high(4512.4), high(541.48), high(5054)},
+        {"a sub total before a discount does not add up: every figure not named for itself is a guess",
+         [] {
+             return captureFromText("Sub Total 1,100.00\nLess: Discount 100.00\nCGST @ 9% 90.00\nSGST @ 9% 90.00\n"
+                                    "Grand Total 1,180.00");
+         },
+         low(1100), low(180), low(1180), 1},
+        {"a labelled ten-digit total within the limit", [] { return captureFromText("Grand Total: 1500000000"); },
+         none, none, high(1500000000)},
+        {"two labelled totals that disagree: a guess, said in words",
+         [] {
+             return captureFromText("Taxable Value 1,000.00\nIGST 180.00\nTotal 1,250.00\nGrand Total 12,500.00\n"
+                                    "Total due 57,500.00");
+         },
+         high(1000), low(180), low(12500), 2},
+        {"a grid: the heading row's figures are on the table's Total row",
+         [] {
+             return captureFromSheets(sheet({{"HSN/SAC", "Taxable Value", "CGST Rate", "CGST Amount", "SGST Rate",
+                                              "SGST Amount", "Total Tax Amount"},
+                                             {"7324", "600", "9%", "54", "9%", "54", "108"},
+                                             {"7318", "400", "9%", "36", "9%", "36", "72"},
+                                             {"Total", "1000", "", "90", "", "90", "180"}}));
+         },
+         high(1000), high(180), low(1000), 1},
+        {"sheet: the Total row's figure is in the amount column, not the quantity",
+         [] {
+             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"}, {"Pipe", "20", "250", "5000"},
+                                             {"Total", "20", "", "5900"}}));
+         },
+         none, none, high(5900)},
+        {"sheet: per-row tax columns and a Total row",
+         [] {
+             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Taxable", "CGST", "SGST", "Total"},
+                                             {"Tiles", "35", "760", "26600", "665", "665", "27930"},
+                                             {"Total", "35", "", "26600", "665", "665", "27930"}}));
+         },
+         high(26600), high(1330), high(27930)},
+        {"a text file: columns at runs of spaces, amounts whole",
+         [] {
+             return readBill(ImportFile{"Invoice No: T-1\nTaxable Value   1,000.00\nCGST   90.00\nSGST   90.00\n"
+                                        "Total   1,180.00\n",
+                                        "bill.txt"})
+                 .bill;
+         },
+         high(1000), high(180), high(1180)},
+        {"a tab-separated text file",
+         [] {
+             return readBill(ImportFile{"Taxable Value\t1,000.00\nTotal Tax\t180.00\nTotal\t1,180.00\n", "bill.txt"})
+                 .bill;
+         },
+         high(1000), high(180), high(1180)},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = c.read();
+        EXPECT_EQ(bill.taxable, c.taxable) << c.name;
+        EXPECT_EQ(bill.tax, c.tax) << c.name;
+        EXPECT_EQ(bill.total, c.total) << c.name;
+        EXPECT_EQ(bill.problems.size(), c.problems) << c.name << "\n" << bill.problems.join('\n').toStdString();
+    }
+}
+
+TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
+{
+    // A header grid: "Invoice No." and "Dated" side by side, their values on the row below.
+    const CapturedBill grid = captureFromText("Acme Traders        Invoice No.      Dated\n"
+                                              "Kalbadevi, Mumbai   GT/2024-25/0187  12-Apr-24\n"
+                                              "Buyer (Bill to)\nGSTIN/UIN: 27ABHFS4821Q1ZJ\n");
+    EXPECT_EQ(grid.invoiceNo, high("GT/2024-25/0187"));
+    EXPECT_EQ(grid.date, (CapturedField<QDate>{QDate(2024, 4, 12), Confidence::high}));
+    EXPECT_FALSE(grid.gstin.found()); // the buyer's GSTIN is not the supplier's
+    EXPECT_FALSE(grid.total.found());  // nothing written as money
+
+    // A CSV row whose unquoted amounts split into more cells than its header is no item, and says so.
+    const BillRead csv = readBill(ImportFile{"Item,Qty,Rate,Amount\nLaptop,2,45,000.00,90,000.00\nMouse,1,500,500\n",
+                                             "bill.csv"});
+    EXPECT_EQ(csv.bill.lines, (std::vector<CapturedLine>{{"Mouse", 1, "", 500, 0}}));
+    ASSERT_EQ(csv.bill.problems.size(), 1);
+    EXPECT_TRUE(csv.bill.problems.front().contains("Laptop"));
+
+    // A PDF's review text is its rows rebuilt by position.
+    const QByteArray pdf = makePdf({textStream("BT /F1 9 Tf 1 0 0 1 350 300 Tm (Grand Total) Tj ET "
+                                               "BT /F1 9 Tf 1 0 0 1 480 300 Tm (1,180.00) Tj ET "
+                                               "BT /F1 9 Tf 1 0 0 1 40 300 Tm (Mob 98250 12345) Tj ET")});
+    const CapturedBill read = readBill(ImportFile{pdf, "bill.pdf"}).bill;
+    EXPECT_EQ(read.rawText, QString("Mob 98250 12345  Grand Total  1,180.00"));
+    EXPECT_EQ(read.total, (CapturedField<double>{1180.0, Confidence::high}));
 }
 
 TEST(SupplierBill, FieldsFoundAndEmptiness)

@@ -131,6 +131,14 @@ private slots:
             Review clean(readBill());
             QVERIFY(!clean.find<QLabel>("billCaptureProblems"));
         }
+        {
+            // A tax summed from its parts that the total does not agree with is marked like the total.
+            CapturedBill doubtful = readBill();
+            doubtful.tax = {1757.25, Confidence::low};
+            Review d(doubtful);
+            QCOMPARE(d.find<QLabel>("billCaptureTax")->text(), QString::fromUtf8("Tax: ₹1,757.25  (check this)"));
+            QCOMPARE(d.find<QLabel>("billCaptureTaxable")->text(), QString::fromUtf8("Taxable value: ₹19,525.00"));
+        }
         CapturedBill bill = readBill();
         const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
         bill.problems = {QString::fromUtf8("Left out — Total: Amount too large: 999999999999999999.00") + limit,

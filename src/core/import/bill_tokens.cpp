@@ -1,0 +1,437 @@
+#include "core/import/bill_tokens.h"
+
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace billread {
+
+namespace {
+
+// Words of one PDF row further apart than this (about two characters) stand in different cells.
+constexpr double kCellGap = 8.0;
+// No row of a bill holds this many tokens; those past it are not looked at.
+constexpr std::size_t kMaxRowTokens = 1024;
+// Words whose baselines differ by at most this stand on one row.
+constexpr double kRowTolerance = 2.0;
+
+QRegularExpression _re(const char *source, bool caseInsensitive = true)
+{
+    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                      : QRegularExpression::NoPatternOption);
+    re.optimize();
+    return re;
+}
+
+// Shapes and labelled identifiers, each with the kind of what it marks; the group 1 of a labelled one is the
+// identifier itself (the whole match otherwise).
+struct Shapes
+{
+    QRegularExpression gstin = _re("\\b\\d{2}[A-Z]{5}\\d{4}[A-Z][A-Z0-9]Z[A-Z0-9]\\b");
+    QRegularExpression pan = _re("\\b[A-Z]{5}\\d{4}[A-Z]\\b", false);
+    QRegularExpression ifsc = _re("\\b[A-Z]{4}0[A-Z0-9]{6}\\b", false);
+    QRegularExpression date = _re("\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|"
+                                  "\\d{1,2}(?:\\s|-)?[A-Za-z]{3,9}(?:\\s|-|,\\s?)?\\d{2,4}",
+                                  false);
+    std::vector<std::pair<QRegularExpression, Kind>> labelled{
+        {_re("\\b(?:ph|phone|mob|mobile|tel|telephone|fax|cell|call|contact|whats\\s*app)\\b\\.?(?:\\s*(?:no|number)\\b\\.?)?"
+             "[\\s:.\\-]*(\\+?\\d[\\d\\-()]*(?:(?: |/|, ?)\\+?\\d[\\d\\-()]*)*)"),
+         Kind::phone},
+        {_re("(?:\\ba/c|\\bacct?|\\baccount)\\.?\\s*(?:no|number|#)?\\.?[\\s:.\\-]*(\\d[\\d\\-]*(?: \\d[\\d\\-]*)*)"),
+         Kind::account},
+        {_re("\\b(?:pin|pincode|pin\\s*code|postal\\s*code|zip)\\b[\\s:.\\-]*(\\d{3} ?\\d{3})\\b"), Kind::pin},
+        {_re("\\b(?:hsn|sac)(?:\\s*/\\s*sac)?(?:\\s*code)?\\b[\\s:.\\-]*(\\d{4,8})\\b"), Kind::hsn},
+        {_re("\\b(?:irn|ack(?:nowledge?ment)?\\.?\\s*(?:no|number)|e-?\\s*way\\s*bill\\s*(?:no|number)?|"
+             "(?:buyer'?s?\\s*)?order\\s*(?:no|number)|p\\.?o\\.?\\s*(?:no|number)|challan\\s*(?:no|number)|"
+             "delivery\\s*note(?:\\s*no)?|lr\\s*(?:no|number)|vehicle\\s*(?:no|number)|cin|fssai(?:\\s*(?:no|lic))?|"
+             "udyam(?:\\s*(?:no|reg))?|ref(?:erence)?\\.?\\s*(?:no|number)|invoice\\s*(?:no|number|#)|"
+             "bill\\s*(?:no|number)|inv\\.?\\s*no)\\b\\.?[\\s:.#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_]*)"),
+         Kind::reference},
+        {_re("\\bpage\\s*\\d+(?:\\s*(?:of|/)\\s*\\d+)?"), Kind::reference},
+        {_re("(?<![\\w.])\\+\\d[\\d\\-()]*(?: [\\d\\-()]+)*", false), Kind::phone},
+    };
+    QRegularExpression unitAfter = _re("^\\s?(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|"
+                                       "metres?|box(?:es)?|bags?|sets?|pairs?|units?|dozens?|doz|rolls?|bottles?|"
+                                       "packs?|pkts?|cans?|tons?|qtls?|sqft|sq\\.?\\s*ft|hrs?|hours?|days?|months?)\\b\\.?");
+};
+
+const Shapes &_shapes()
+{
+    static const Shapes shapes;
+    return shapes;
+}
+
+bool _isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool _isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Whether the letters ending at `end` (exclusive) are a currency mark "Rs" or "INR".
+bool _currencyWordBefore(const QString &text, qsizetype end)
+{
+    qsizetype begin = end;
+    while (begin > 0 && text[begin - 1].isLetter())
+        --begin;
+    const QString word = text.mid(begin, end - begin).toLower();
+    return word == u"rs" || word == u"inr";
+}
+
+// A currency mark right before `at`, spaces apart at most: "Rs.", "Rs", "INR", "₹".
+bool _currencyBefore(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && text[i - 1] == u' ')
+        --i;
+    if (i > 0 && text[i - 1] == QChar(0x20B9))
+        return true;
+    if (i > 0 && text[i - 1] == u'.')
+        --i;
+    return i > 0 && text[i - 1].isLetter() && _currencyWordBefore(text, i);
+}
+
+struct _Number
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// The whole numbers of a text: runs of digits with grouping commas and a decimal point (an exponent may follow),
+// with a minus sign or brackets. Their neighbours are not letters or digits (a code's digits are no number), nor
+// a "/" or "-" between digits; "Rs" and "INR" may stand right before one.
+std::vector<_Number> _numbers(const QString &text)
+{
+    std::vector<_Number> numbers;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!_isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && (_isDigit(text[end]) || text[end] == u',' || text[end] == u'.'))
+            ++end;
+        const qsizetype runEnd = end;
+        while (end > i && (text[end - 1] == u',' || text[end - 1] == u'.'))
+            --end;
+        if (end < n && (text[end] == u'e' || text[end] == u'E')) {
+            qsizetype e = end + 1;
+            if (e < n && (text[e] == u'+' || text[e] == u'-'))
+                ++e;
+            const qsizetype digitsFrom = e;
+            while (e < n && _isDigit(text[e]))
+                ++e;
+            if (e > digitsFrom && (e >= n || !_isWordChar(text[e])))
+                end = e;
+        }
+        qsizetype start = i;
+        bool whole = true;
+        if (start > 0) {
+            const QChar before = text[start - 1];
+            if (_isWordChar(before))
+                whole = _currencyWordBefore(text, start);
+            else if (before == u'.' && start > 1 && text[start - 2].isLetter())
+                whole = _currencyWordBefore(text, start - 1);
+            else if ((before == u'/' || before == u'-') && start > 1 && _isDigit(text[start - 2]))
+                whole = false;
+            else if (before == u'-' || before == u'(')
+                start -= 1;
+            if (start > 0 && text[start] == u'(' && text[start - 1] == u'-')
+                start -= 1;
+        }
+        if (end < n) {
+            const QChar after = text[end];
+            if (_isWordChar(after))
+                whole = false;
+            else if ((after == u'/' || after == u'-') && end + 1 < n && _isDigit(text[end + 1]))
+                whole = false;
+            if (after == u')' && start < i && text[start] == u'(')
+                ++end;
+            else if (after == u')' && start + 1 < i && text[start + 1] == u'(')
+                ++end;
+        }
+        if (whole)
+            numbers.push_back({start, end});
+        i = std::max(runEnd, end);
+    }
+    return numbers;
+}
+
+// A span of a labelled identifier ends before a number written as money that its last group runs into
+// ("Mob 98250 12345 2,360.00" keeps 2,360.00 out of the phone number).
+qsizetype _trimmedIdentifierEnd(const QString &text, qsizetype start, qsizetype end)
+{
+    while (end > start && end < text.size() && (text[end] == u',' || text[end] == u'.') && end + 1 < text.size() &&
+           _isDigit(text[end + 1])) {
+        qsizetype cut = end;
+        while (cut > start && _isDigit(text[cut - 1]))
+            --cut;
+        while (cut > start && (text[cut - 1] == u' ' || text[cut - 1] == u'/' || text[cut - 1] == u','))
+            --cut;
+        if (cut <= start)
+            return start;
+        end = cut;
+    }
+    return end;
+}
+
+struct _Span
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    Kind kind = Kind::reference;
+    std::optional<QDate> date{};
+};
+
+std::vector<_Span> _identifierSpans(const QString &text)
+{
+    const Shapes &s = _shapes();
+    std::vector<_Span> spans;
+    const auto add = [&](qsizetype start, qsizetype end, Kind kind, std::optional<QDate> date = std::nullopt) {
+        if (end <= start)
+            return;
+        for (const _Span &taken : spans)
+            if (taken.start < end && start < taken.end)
+                return;
+        spans.push_back({start, end, kind, date});
+    };
+    for (const auto &[re, kind] : std::initializer_list<std::pair<const QRegularExpression *, Kind>>{
+             {&s.gstin, Kind::gstin}, {&s.ifsc, Kind::ifsc}, {&s.pan, Kind::pan}}) {
+        for (auto it = re->globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            add(m.capturedStart(), m.capturedEnd(), kind);
+        }
+    }
+    for (const auto &[re, kind] : s.labelled) {
+        for (auto it = re.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int group = m.lastCapturedIndex() >= 1 ? 1 : 0;
+            const qsizetype start = m.capturedStart(group);
+            qsizetype end = m.capturedEnd(group);
+            if (kind == Kind::phone || kind == Kind::account)
+                end = _trimmedIdentifierEnd(text, start, end);
+            // A phone number has eight digits at least ("+05" of 1.18E+05 is none).
+            if (kind == Kind::phone &&
+                std::count_if(text.begin() + start, text.begin() + end, [](QChar c) { return _isDigit(c); }) < 8)
+                continue;
+            // A reference must hold a digit to be one ("Invoice No. Dated" names nothing).
+            if (kind == Kind::reference && group == 1 &&
+                !std::any_of(text.begin() + start, text.begin() + end, [](QChar c) { return _isDigit(c); }))
+                continue;
+            add(start, end, kind);
+        }
+    }
+    for (auto it = s.date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
+            add(m.capturedStart(), m.capturedEnd(), Kind::date, d);
+    }
+    std::sort(spans.begin(), spans.end(), [](const _Span &a, const _Span &b) { return a.start < b.start; });
+    return spans;
+}
+
+// Whether the text of a number is plain digits (no grouping, no decimals, no sign).
+bool _plainDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return _isDigit(c); });
+}
+
+void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &tokens)
+{
+    const std::vector<_Span> spans = _identifierSpans(text);
+    std::vector<Token> found;
+    for (const _Span &span : spans) {
+        Token t;
+        t.kind = span.kind;
+        t.cell = cell;
+        t.start = span.start;
+        t.end = span.end;
+        t.text = text.mid(span.start, span.end - span.start);
+        t.date = span.date;
+        found.push_back(std::move(t));
+    }
+    for (const _Number &number : _numbers(text)) {
+        if (std::any_of(spans.begin(), spans.end(),
+                        [&](const _Span &s) { return s.start < number.end && number.start < s.end; }))
+            continue;
+        Token t;
+        t.cell = cell;
+        t.start = number.start;
+        t.end = number.end;
+        t.text = text.mid(number.start, number.end - number.start);
+        t.value = amountValue(t.text);
+        if (!t.value)
+            continue;
+        const QStringView after = QStringView(text).sliced(number.end);
+        qsizetype before = number.start;
+        while (before > 0 && text[before - 1] == u' ')
+            --before;
+        const QStringView digits = QStringView(t.text);
+        if (after.startsWith(u'%') || after.startsWith(u" %") || (before > 0 && text[before - 1] == u'@')) {
+            t.kind = Kind::percent;
+        } else if (_shapes().unitAfter.match(after.toString()).hasMatch()) {
+            t.kind = Kind::quantity;
+        } else if (_plainDigits(digits) && digits.size() >= 9) {
+            t.kind = Kind::longNumber;
+        } else {
+            t.kind = Kind::amount;
+            t.money = t.text.contains(u',') || t.text.contains(u'.') || _currencyBefore(text, number.start);
+        }
+        found.push_back(std::move(t));
+    }
+    std::sort(found.begin(), found.end(), [](const Token &a, const Token &b) { return a.start < b.start; });
+    for (Token &t : found)
+        tokens.push_back(std::move(t));
+}
+
+// A cell holds at most kMaxImportedCell characters, as a table's cell does.
+Cell _cellOf(const QString &text, double left, double right)
+{
+    return Cell{text.size() > kMaxImportedCell ? cutImportedText(text, kMaxImportedCell) : text, left, right};
+}
+
+} // namespace
+
+std::optional<double> amountValue(const QString &text)
+{
+    if (const std::optional<double> v = parseAmount(text))
+        return v;
+    static const QRegularExpression shape(QStringLiteral("^([-(]?)(\\d[\\d,]*)(\\.\\d+)?([eE][+-]?\\d+)?\\)?$"));
+    const QString trimmed = trimImportText(text);
+    const QRegularExpressionMatch m = shape.match(trimmed);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double sign = m.capturedView(1).isEmpty() ? 1.0 : -1.0;
+    QString whole = m.captured(2);
+    whole.remove(QLatin1Char(','));
+    if (!m.capturedView(4).isEmpty()) {
+        bool ok = false;
+        const double value = (whole + m.captured(3) + m.captured(4)).toDouble(&ok);
+        return sign * (ok && std::isfinite(value) ? value : HUGE_VAL);
+    }
+    // Plain digits that parseAmount could not hold.
+    return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
+}
+
+QList<Row> rowsFromSheets(const QList<TableSheet> &sheets)
+{
+    QList<Row> rows;
+    for (const TableSheet &sheet : sheets) {
+        if (sheet.isEmpty())
+            continue;
+        for (const QStringList &cells : sheet.rows) {
+            Row row;
+            row.reserve(cells.size());
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                row.push_back(_cellOf(cells[i], double(i), double(i) + 0.5));
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+QList<Row> rowsFromText(const QString &text)
+{
+    static const QRegularExpression wide(QStringLiteral("\\t|[ \\x{A0}]{2,}"));
+    QList<Row> rows;
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        checkImportCancelled();
+        QString line = rawLine;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // A line with tabs is placed by its cells' order (tabs line up columns, characters do not); others by
+        // their characters.
+        const bool tabbed = line.contains(QLatin1Char('\t'));
+        Row row;
+        qsizetype from = 0;
+        qsizetype index = 0;
+        const auto addCell = [&](qsizetype start, qsizetype end) {
+            const QString piece = line.mid(start, end - start);
+            const QString cellText = trimImportText(piece);
+            if (!cellText.isEmpty()) {
+                const qsizetype lead = piece.indexOf(cellText.front());
+                const double left = tabbed ? double(index) * 1000.0 : double(start + lead);
+                const double right = tabbed ? left + 500.0 : left + double(cellText.size());
+                row.push_back(_cellOf(cellText, left, right));
+            }
+            ++index;
+        };
+        for (auto it = wide.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            addCell(from, m.capturedStart());
+            from = m.capturedEnd();
+        }
+        addCell(from, line.size());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
+{
+    QList<Row> rows;
+    for (const QList<PositionedWord> &page : pages) {
+        checkImportCancelled();
+        std::vector<PositionedWord> words(page.begin(), page.end());
+        std::stable_sort(words.begin(), words.end(), [](const PositionedWord &a, const PositionedWord &b) {
+            return a.y != b.y ? a.y > b.y : a.left < b.left;
+        });
+        std::vector<std::vector<PositionedWord>> lines;
+        double lineY = 0;
+        for (const PositionedWord &w : words) {
+            if (lines.empty() || std::abs(w.y - lineY) > kRowTolerance) {
+                lines.emplace_back();
+                lineY = w.y;
+            }
+            lines.back().push_back(w);
+        }
+        for (std::vector<PositionedWord> &line : lines) {
+            std::stable_sort(line.begin(), line.end(),
+                             [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
+            Row row;
+            for (const PositionedWord &w : line) {
+                if (!row.isEmpty() && w.left - row.back().right < kCellGap &&
+                    row.back().text.size() + w.text.size() < kMaxImportedCell) {
+                    row.back().text += QLatin1Char(' ') + w.text;
+                    row.back().right = std::max(row.back().right, w.right);
+                } else {
+                    row.push_back(_cellOf(w.text, w.left, w.right));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+QString rowText(const Row &row)
+{
+    QStringList texts;
+    texts.reserve(row.size());
+    for (const Cell &cell : row)
+        texts << cell.text;
+    return texts.join(QStringLiteral("  "));
+}
+
+bool sameColumn(const Cell &a, const Cell &b)
+{
+    return a.left < b.right && b.left < a.right;
+}
+
+std::vector<Token> classifyRow(const Row &row)
+{
+    std::vector<Token> tokens;
+    for (qsizetype i = 0; i < row.size() && tokens.size() < kMaxRowTokens; ++i) {
+        checkImportCancelled();
+        _classifyCell(row[i].text, i, tokens);
+    }
+    if (tokens.size() > kMaxRowTokens)
+        tokens.resize(kMaxRowTokens);
+    return tokens;
+}
+
+} // namespace billread

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/import/pdf_text.h"
+#include "core/import/table_reader.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The first two stages of reading a supplier's bill, shared by sheets, text and PDFs: the bill as rows of cells
+// placed across the page, and each row's tokens, each classified once on the whole row (an amount, a quantity, a
+// percentage, a date, or an identifier of a known kind) before any label is looked for. Whatever the labels
+// later say, an identifier is never an amount and never runs into the amount beside it.
+
+namespace billread {
+
+// One cell of a row: its text and where it stands across the page. A sheet's cell stands at its column number,
+// a text line's at its characters, a PDF's at its words' positions; two cells are in one column when their
+// spans overlap.
+struct Cell
+{
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+using Row = QList<Cell>;
+
+// A sheet's rows as they are: every non-empty sheet in order, blank rows kept.
+QList<Row> rowsFromSheets(const QList<TableSheet> &sheets);
+// A text's lines, each split into cells at tabs and at runs of two or more spaces (never at commas).
+QList<Row> rowsFromText(const QString &text);
+// A PDF's words rebuilt into rows by their baseline, top first, page after page; within a row, words a wide gap
+// apart are in different cells.
+QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages);
+
+// A row's cells joined by two spaces.
+QString rowText(const Row &row);
+bool sameColumn(const Cell &a, const Cell &b);
+
+enum class Kind
+{
+    amount,     // a number that can count rupees
+    longNumber, // nine digits or more, plain: an amount only right beside an amount's label
+    percent,    // 18%, @ 9
+    quantity,   // a number followed by its unit: 35 Nos
+    date,
+    gstin,
+    pan,
+    ifsc,
+    phone,
+    account,
+    pin,
+    hsn,
+    reference, // an invoice, order, acknowledgement or page number and the like
+};
+
+struct Token
+{
+    Kind kind = Kind::amount;
+    qsizetype cell = 0;
+    qsizetype start = 0; // within the cell's text
+    qsizetype end = 0;
+    QString text;
+    std::optional<double> value{}; // amounts, long numbers, percentages and quantities; infinite past a double
+    bool money = false;            // written as money: grouped, with decimals, or after Rs./₹/INR
+    std::optional<QDate> date{};
+};
+
+// The row's tokens in reading order.
+std::vector<Token> classifyRow(const Row &row);
+
+// An amount (or a long number) as written, read: nothing when it does not read; an infinite value for digits
+// past what a double holds, so that the limit refuses it.
+std::optional<double> amountValue(const QString &text);
+
+} // namespace billread
