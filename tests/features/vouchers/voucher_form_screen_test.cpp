@@ -359,8 +359,12 @@ private slots:
                                      [&w, &edit] { w.navigator->close(edit); }, dialogs);
         w.navigator->push(edit);
         QTRY_VERIFY(edit->findChild<QWidget *>("moneyBlock")->isVisible());
-        const QString subtotal = edit->findChild<QLabel *>("total_Subtotal")->text();
-        const QString total = edit->findChild<QLabel *>("total_Total")->text();
+        const auto shown = [edit](const char *name) {
+            const auto *label = edit->findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
+        };
+        const QString subtotal = shown("total_Subtotal (taxable)");
+        const QString total = shown("total_Total");
         QCOMPARE(subtotal, QString::fromUtf8("₹199.99"));
 
         edit->editLine(0);
@@ -373,8 +377,8 @@ private slots:
         QTRY_VERIFY(!Window::dialog("lineEditorDialog"));
         testsupport::settleEvents();
         QCOMPARE(edit->form().lines.at(0).rate, 99.995);
-        QCOMPARE(edit->findChild<QLabel *>("total_Subtotal")->text(), subtotal);
-        QCOMPARE(edit->findChild<QLabel *>("total_Total")->text(), total);
+        QCOMPARE(shown("total_Subtotal (taxable)"), subtotal);
+        QCOMPARE(shown("total_Total"), total);
 
         Window::type(edit->findChild<QLineEdit *>("notesField"), "Deliver Monday");
         QTest::mouseClick(edit->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
