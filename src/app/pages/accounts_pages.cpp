@@ -60,10 +60,11 @@ QWidget *buildPage(const route::LedgerPdfPreview &r, Navigator &nav)
     PageCloser closer;
     auto *printer = new DesktopDocumentPrinter;
     auto *share = new DesktopShareSheet;
-    return closer.bind(
-        pages::owning(new LedgerPdfPreviewScreen(nav.scope(), r.ledger ? *r.ledger : AccountLedger{}, r.title, r.group,
-                                                 r.period, *printer, *share, closer.action(nav)),
-                      printer, share));
+    auto *screen = new LedgerPdfPreviewScreen(nav.scope(), r.ledger ? *r.ledger : AccountLedger{}, r.title, r.group,
+                                              r.period, *printer, *share, closer.action(nav));
+    if (!r.fileFallback.isEmpty())
+        screen->setFileFallback(r.fileFallback);
+    return closer.bind(pages::owning(screen, printer, share));
 }
 
 QWidget *buildPage(const route::Journals &, Navigator &nav)

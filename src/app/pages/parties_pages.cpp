@@ -1,6 +1,7 @@
 #include "app/company_scope.h"
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
+#include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "data/database/parties/party_queries.h"
 #include "features/accounts/ledger_screen.h"
@@ -96,9 +97,12 @@ QWidget *buildPage(const route::PartyLedger &r, Navigator &nav)
     PartyLedgerScreen::Actions actions;
     actions.openPartyForm = [&nav](int64_t id) { nav.open(route::PartyForm{.partyId = id}); };
     actions.openVoucher = [&nav](const Route &target) { nav.open(target); };
-    actions.openPreview = [&nav](const AccountLedger &ledger, const QString &title, const DateRange &period) {
-        nav.open(route::LedgerPdfPreview{.ledger = std::make_shared<const AccountLedger>(ledger), .title = title,
-                                         .period = period});
+    actions.openPreview = [&nav, partyId = r.partyId](const AccountLedger &ledger, const QString &title,
+                                                     const DateRange &period) {
+        nav.open(route::LedgerPdfPreview{.ledger = std::make_shared<const AccountLedger>(ledger),
+                                         .title = title,
+                                         .period = period,
+                                         .fileFallback = partyFileFallback(partyId)});
     };
     actions.close = closer.action(nav);
     auto *share = new DesktopShareSheet;

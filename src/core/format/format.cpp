@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
 
 QString dmy(const QDate &date)
 {
@@ -88,6 +92,7 @@ QString cleanName(const QString &typed)
 QString fileNameStem(const QString &name, int maxChars, QChar space)
 {
     QString stem;
+    std::vector<qsizetype> joins; // where a run of white space between two words became `space`
     bool pendingSpace = false;
     for (const char32_t u : name.normalized(QString::NormalizationForm_C).toUcs4()) {
         const QChar::Category category = QChar::category(u);
@@ -99,14 +104,23 @@ QString fileNameStem(const QString &name, int maxChars, QChar space)
         }
         if (!kept)
             continue;
-        const QString character = QString::fromUcs4(&u, 1);
-        const int added = (pendingSpace ? 1 : 0) + int(character.size());
-        if (stem.size() + added > maxChars)
-            break;
-        if (pendingSpace)
+        if (pendingSpace) {
+            joins.push_back(stem.size());
             stem += space;
+        }
         pendingSpace = false;
-        stem += character;
+        stem += QString::fromUcs4(&u, 1);
+    }
+    if (stem.size() > maxChars) {
+        // Cut only between characters as a reader sees them (grapheme clusters): a letter keeps its vowel signs,
+        // virama and nukta, and a character outside the basic plane is never halved.
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, stem);
+        clusters.setPosition(std::max(0, maxChars));
+        const qsizetype cut = clusters.isAtBoundary() ? clusters.position() : clusters.toPreviousBoundary();
+        stem.truncate(std::max<qsizetype>(0, cut));
+        // A join left at the end goes with the word it would have joined.
+        if (!stem.isEmpty() && std::binary_search(joins.begin(), joins.end(), stem.size() - 1))
+            stem.chop(1);
     }
     static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -121,4 +135,14 @@ bool hasLetterOrDigit(const QString &stem)
         if (QChar::isLetterOrNumber(u))
             return true;
     return false;
+}
+
+QString partyFileFallback(int64_t partyId)
+{
+    return QStringLiteral("Party-%1").arg(partyId);
+}
+
+QString accountFileFallback(int64_t accountId)
+{
+    return QStringLiteral("Account-%1").arg(accountId);
 }

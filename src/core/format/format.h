@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // The formatters every screen and message uses: rupees and quantities (inr, qty, with every other printed
@@ -29,11 +30,16 @@ QString cleanName(const QString &typed);
 // every script kept (with the zero-width joiners that shape them), so "शर्मा ट्रेडर्स" stays readable, and "-"
 // and "_"; runs of white space between words made one `space` ("_" in documents' names, "-" in exports');
 // everything else (path separators, dots, symbols, control and format characters) dropped; at most `maxChars`
-// UTF-16 units, never half a character; a name that Windows reserves for a device (CON, NUL, COM1, LPT9 …)
+// UTF-16 units, cut only between whole characters as a reader sees them (grapheme clusters: a letter with its
+// vowel signs, virama or nukta; a character outside the basic plane); a name that Windows reserves for a device (CON, NUL, COM1, LPT9 …)
 // followed by "_". Empty when nothing is left. The one rule for every file name made from a stored or typed name.
 QString fileNameStem(const QString &name, int maxChars = 80, QChar space = u'_');
 // Whether a stem keeps anything that tells names apart: a letter or digit of any script (not only "-" and "_").
 bool hasLetterOrDigit(const QString &stem);
+// What names every file of a party's or an account's ledger (its PDF, its workbook, its entry in the bulk ZIP)
+// in place of a name that keeps no letter or digit: "Party-12", "Account-3", followed by "-Ledger".
+QString partyFileFallback(int64_t partyId);
+QString accountFileFallback(int64_t accountId);
 
 // Typed or stored text trimmed, none when nothing is left: how an optional text (a note, a description) is stored.
 std::optional<QString> trimmedOrNone(const QString &text);

@@ -311,6 +311,8 @@ std::vector<BlockPtr> _classicBody(const InvoiceBill &bill, double size, Table i
     blocks.push_back(table(std::move(items)));
 
     blocks.push_back(gap(10));
+    // From the totals to the signature the page is one piece: the signature never stands apart from them.
+    std::vector<BlockPtr> closing;
     BlockPtr totals = _totalsColumn(bill, body, bold, &rupeesText, rule(1, 16));
     if (bill.showTax) {
         Table rates = _rateTable(bill);
@@ -319,24 +321,25 @@ std::vector<BlockPtr> _classicBody(const InvoiceBill &bill, double size, Table i
         rates.style.headerFill = _grey;
         rates.style.borderWidth = 1;
         rates.style.cellPadding = QMarginsF(5, 3, 5, 3);
-        blocks.push_back(row({parts(_rateTableOrSpace(bill, std::move(rates)), 3), fixed(gap(16), 16),
-                              parts(totals, 2)}));
+        closing.push_back(row({parts(_rateTableOrSpace(bill, std::move(rates)), 3), fixed(gap(16), 16),
+                               parts(totals, 2)}));
     } else {
-        blocks.push_back(totals);
+        closing.push_back(totals);
     }
 
-    blocks.push_back(gap(8));
-    blocks.push_back(text(amountInWords(bill.total), bold));
+    closing.push_back(gap(8));
+    closing.push_back(text(amountInWords(bill.total), bold));
     if (!bill.notes.isEmpty()) {
-        blocks.push_back(gap(8));
-        blocks.push_back(_notes(bill, body));
+        closing.push_back(gap(8));
+        closing.push_back(_notes(bill, body));
     }
-    blocks.push_back(gap(20));
+    closing.push_back(gap(20));
     if (!bill.terms.isEmpty()) {
-        blocks.push_back(column({text(QStringLiteral("Terms & Conditions"), bold), text(bill.terms, body)}));
-        blocks.push_back(gap(16));
+        closing.push_back(column({text(QStringLiteral("Terms & Conditions"), bold), text(bill.terms, body)}));
+        closing.push_back(gap(16));
     }
-    blocks.push_back(column({gap(24), _signature(bill, body, 28, body)}));
+    closing.push_back(column({gap(24), _signature(bill, body, 28, body)}));
+    blocks.push_back(keepTogether(std::move(closing)));
     return blocks;
 }
 
@@ -476,34 +479,37 @@ FlowDocument _modern(const InvoiceBill &bill)
         totals.push_back(kv(bill.paidLabel(), rupeesText(bill.amountPaid), false));
         totals.push_back(kv(QStringLiteral("Balance due"), rupeesText(bill.balance()), true));
     }
+    // From the totals to the signature the page is one piece: the signature never stands apart from them.
+    std::vector<BlockPtr> closing;
     if (bill.showTax) {
         Table rates = _rateTable(bill);
         rates.style.header = _style(8.5, true);
         rates.style.cell = _style(8.5);
         rates.style.headerFill = _tint;
         rates.style.cellPadding = QMarginsF(6, 3, 6, 3);
-        blocks.push_back(row({parts(_rateTableOrSpace(bill, std::move(rates)), 3), fixed(gap(14), 14),
-                              parts(column(std::move(totals)), 2)}));
+        closing.push_back(row({parts(_rateTableOrSpace(bill, std::move(rates)), 3), fixed(gap(14), 14),
+                               parts(column(std::move(totals)), 2)}));
     } else {
-        blocks.push_back(column(std::move(totals)));
+        closing.push_back(column(std::move(totals)));
     }
 
-    blocks.push_back(gap(10));
+    closing.push_back(gap(10));
     BoxStyle strip;
     strip.fill = _tint;
     strip.padding = QMarginsF(10, 6, 10, 6);
-    blocks.push_back(box(text(amountInWords(bill.total), strong), strip));
+    closing.push_back(box(text(amountInWords(bill.total), strong), strip));
     if (!bill.notes.isEmpty()) {
-        blocks.push_back(gap(8));
-        blocks.push_back(_notes(bill, body));
+        closing.push_back(gap(8));
+        closing.push_back(_notes(bill, body));
     }
 
-    blocks.push_back(gap(18));
+    closing.push_back(gap(18));
     BlockPtr terms = bill.terms.isEmpty()
                          ? empty()
                          : column({text(QStringLiteral("TERMS & CONDITIONS"), label), gap(3),
                                    text(bill.terms, _style(8.5))});
-    blocks.push_back(row({parts(terms), fixed(gap(20), 20), natural(_signature(bill, body, 32, label))}));
+    closing.push_back(row({parts(terms), fixed(gap(20), 20), natural(_signature(bill, body, 32, label))}));
+    blocks.push_back(keepTogether(std::move(closing)));
 
     FlowDocument doc;
     doc.margin = margin;
@@ -585,12 +591,12 @@ FlowDocument _compact(const InvoiceBill &bill)
     boxStyle.borderWidth = 0.6;
     boxStyle.padding = QMarginsF(6, 6, 6, 6);
     BlockPtr totals = box(_totalsColumn(bill, party, bold, &amountText, rule(0.6, 6)), boxStyle);
-    blocks.push_back(row({parts(column(std::move(left)), 3), fixed(gap(12), 12), parts(totals, 2)}));
-
-    blocks.push_back(gap(10));
-    blocks.push_back(row({parts(bill.terms.isEmpty() ? empty() : text(bill.terms, small)), fixed(gap(16), 16),
-                          natural(_signature(bill, small, 22, small))},
-                         VAlign::bottom));
+    // The totals, the terms and the signature stay on one page: the signature never stands apart from them.
+    blocks.push_back(keepTogether(
+        {row({parts(column(std::move(left)), 3), fixed(gap(12), 12), parts(totals, 2)}), gap(10),
+         row({parts(bill.terms.isEmpty() ? empty() : text(bill.terms, small)), fixed(gap(16), 16),
+              natural(_signature(bill, small, 22, small))},
+             VAlign::bottom)}));
 
     FlowDocument doc;
     doc.margin = margin;

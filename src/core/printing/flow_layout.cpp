@@ -460,6 +460,36 @@ BlockPtr pageBreak()
 
 namespace {
 
+// A column the flow keeps on one page (keepTogether).
+class KeepTogetherBlock : public Block
+{
+public:
+    explicit KeepTogetherBlock(std::vector<BlockPtr> children)
+        : m_children(std::move(children)), m_column(column(m_children))
+    {
+    }
+    double naturalWidth(const QPaintDevice *device) const override { return m_column->naturalWidth(device); }
+    double height(const QPaintDevice *device, double width) const override { return m_column->height(device, width); }
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        m_column->paint(canvas, device, topLeft, width);
+    }
+    const std::vector<BlockPtr> &children() const { return m_children; }
+
+private:
+    std::vector<BlockPtr> m_children;
+    BlockPtr m_column;
+};
+
+} // namespace
+
+BlockPtr keepTogether(std::vector<BlockPtr> children)
+{
+    return std::make_shared<KeepTogetherBlock>(std::move(children));
+}
+
+namespace {
+
 // The stamp's line sits in the top margin, so it never covers content and reads as text; the large word is an
 // outline path, so text extraction finds the stamp once per page and the content's lines stay whole.
 void _paintPageStamp(Canvas &canvas, const QPaintDevice *device, const QRectF &page, double margin,
@@ -514,11 +544,35 @@ void _flow(const FlowDocument &document, const QPaintDevice *device, const QRect
         newPage();
         y = top;
     };
-    for (const BlockPtr &block : document.blocks) {
+    std::function<void(const BlockPtr &)> place = [&](const BlockPtr &block) {
+        if (const auto *kept = dynamic_cast<const KeepTogetherBlock *>(block.get())) {
+            const double h = block->height(device, width);
+            if (y + h <= bottom) {
+                block->paint(canvas, device, QPointF(left, y), width);
+                y += h;
+                return;
+            }
+            if (y > top && h <= bottom - top) {
+                // Whole on the next page, without the gaps that opened it.
+                nextPage();
+                const std::vector<BlockPtr> &children = kept->children();
+                auto first = std::find_if(children.begin(), children.end(),
+                                          [](const BlockPtr &child) { return !child->isGap(); });
+                for (; first != children.end(); ++first) {
+                    (*first)->paint(canvas, device, QPointF(left, y), width);
+                    y += (*first)->height(device, width);
+                }
+                return;
+            }
+            // Taller than a page: its parts flow one by one.
+            for (const BlockPtr &child : kept->children())
+                place(child);
+            return;
+        }
         if (dynamic_cast<const PageBreakBlock *>(block.get())) {
             if (y > top)
                 nextPage();
-            continue;
+            return;
         }
         if (const auto *grid = dynamic_cast<const TableBlock *>(block.get())) {
             const TableBlock::Measured m = grid->measure(device, width);
@@ -540,17 +594,19 @@ void _flow(const FlowDocument &document, const QPaintDevice *device, const QRect
                 y += m.rowHeights[r];
             }
             grid->paintRun(canvas, device, m, first, grid->rowCount(), QPointF(left, runTop));
-            continue;
+            return;
         }
         const double h = block->height(device, width);
         if (y + h > bottom && y > top) {
             nextPage();
             if (block->isGap())
-                continue;
+                return;
         }
         block->paint(canvas, device, QPointF(left, y), width);
         y += h;
-    }
+    };
+    for (const BlockPtr &block : document.blocks)
+        place(block);
 }
 
 QPageLayout _pageLayout(const FlowDocument &document)

@@ -19,8 +19,8 @@ class QPaintDevice;
 
 // A small flow layout for the program's PDF documents, measured at 72 dpi, so one unit is one point, and drawn by
 // the program's own PdfWriter. A document is a list of blocks placed top to bottom over as many pages as they need:
-// a block that does not fit in the space left moves whole to the next page, except a table, which breaks
-// between rows and repeats its header row. All text is plain text (never markup) laid out with QTextLayout.
+// a block that does not fit in the space left moves whole to the next page (with the blocks kept together with
+// it, keepTogether), except a table, which breaks between rows and repeats its header row. All text is plain text (never markup) laid out with QTextLayout.
 namespace printing {
 
 // The font families every document uses: Nimbus Sans (Helvetica's metrics), then DejaVu Sans for the
@@ -92,6 +92,11 @@ struct FilledRect
 BlockPtr rectangles(std::vector<FilledRect> shapes, double height);
 // Starts a new page, unless the page is still empty (a document never begins with a blank page).
 BlockPtr pageBreak();
+// Children stacked as a column that stays on one page: when it does not fit in the space left it moves whole to
+// the next page, so its last part never stands there without the first (an invoice's signature block with the
+// totals it signs). Gaps at its top are dropped on the new page. One taller than a whole page flows child by
+// child like the document's own blocks.
+BlockPtr keepTogether(std::vector<BlockPtr> children);
 
 struct BoxStyle
 {

@@ -3,6 +3,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
+#include "core/format/format.h"
 #include "core/platform/watch_handle.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/title_bar.h"
@@ -19,6 +20,7 @@ struct LedgerPdfPreviewScreen::Parts
     DateRange period;
     sql::WatchHandle settingsWatch{};
     SettingsMap settings{};
+    QString fileFallback{};
 };
 
 LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title,
@@ -34,6 +36,8 @@ LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(CompanyContext &context, AccountL
                   .groupPath = std::move(groupPath),
                   .period = std::move(period)})
 {
+    if (m->ledger.account)
+        m->fileFallback = accountFileFallback(m->ledger.account->id);
     setObjectName(QStringLiteral("ledgerPdfPreviewScreen"));
     titleBar()->titleLabel()->setTextFormat(Qt::PlainText);
     preview()->setObjectName(QStringLiteral("ledgerPreview"));
@@ -55,9 +59,14 @@ LedgerPdfPreviewScreen::~LedgerPdfPreviewScreen()
     deleteChildrenFirst(this);
 }
 
+void LedgerPdfPreviewScreen::setFileFallback(const QString &fallback)
+{
+    m->fileFallback = fallback;
+}
+
 QString LedgerPdfPreviewScreen::fileName() const
 {
-    return ledgerPdfFileName(m->title);
+    return ledgerPdfFileName(m->title, m->fileFallback);
 }
 
 bool LedgerPdfPreviewScreen::isReady() const { return preview()->isReady(); }

@@ -10,7 +10,8 @@
 class CompanyContext;
 
 // "<title> — Ledger": the PDF of one ledger (A4 portrait) with print and share; the copy is offered as
-// "ledger_<title>.pdf". The document is built off the user-interface thread and again whenever the settings
+// "ledger_<title>.pdf", or, for a title that keeps no letter or digit, under the ledger's file fallback
+// ("Party-12-Ledger.pdf"; an account's ledger knows its own, "Account-3"). The document is built off the user-interface thread and again whenever the settings
 // (the switches, the letterhead) change; a failed build is said in place of the pages, with Retry.
 class LedgerPdfPreviewScreen : public PdfPreviewPage
 {
@@ -21,6 +22,8 @@ public:
                            ShareSheet &share, std::function<void()> close = {}, QWidget *parent = nullptr);
     ~LedgerPdfPreviewScreen() override;
 
+    // What names the copy when the title keeps no letter or digit: "Party-12".
+    void setFileFallback(const QString &fallback);
     QString fileName() const override;
     bool isReady() const;
 

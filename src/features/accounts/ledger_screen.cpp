@@ -1,20 +1,11 @@
 #include "features/accounts/ledger_screen.h"
 
 #include "core/accounting/balance_side.h"
+#include "core/format/format.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/when_done.h"
 #include "services/export/export_service.h"
-
-namespace {
-
-// What names an account's ledger file when its name cannot.
-QString _fallbackTitle(int64_t accountId)
-{
-    return QStringLiteral("Account-%1").arg(accountId);
-}
-
-} // namespace
 
 LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions actions, QWidget *parent)
     : LedgerScreenBase(context,
@@ -25,7 +16,7 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
                               .pickRange = actions.pickRange,
                               .exports = actions.exports,
                               // The account's name once the ledger shows it (below); its number until then.
-                              .exportTitle = ledgerFileTitle(QString(), _fallbackTitle(accountId)),
+                              .exportTitle = ledgerFileTitle(QString(), accountFileFallback(accountId)),
                               .openVoucher = actions.openVoucher,
                               .whole =
                                   [&db = context.database(), accountId](const DateRange &period) {
@@ -52,7 +43,7 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
     const auto nameExport = [this, accountId] {
         if (exportButton() && model()->ledger().account)
             exportButton()->setFileTitle(ledgerFileTitleAmong(model()->ledger().account->name,
-                                                              _fallbackTitle(accountId), m_otherNames),
+                                                              accountFileFallback(accountId), m_otherNames),
                                          std::nullopt);
     };
     connect(this, &LedgerScreenBase::shown, this, nameExport);

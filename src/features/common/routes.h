@@ -59,6 +59,8 @@ struct LedgerPdfPreview
     QString title;
     std::optional<QString> group{};
     DateRange period{};
+    // What names the PDF when the title keeps no letter or digit ("Party-12"); an account's ledger knows its own.
+    QString fileFallback{};
 };
 struct Journals
 {

@@ -1,6 +1,7 @@
 #include "features/parties/party_ledger_screen.h"
 
 #include "core/accounting/balance_side.h"
+#include "core/format/format.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/when_done.h"
@@ -17,7 +18,7 @@ PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, Q
                  .pickYear = actions.pickYear,
                  .pickRange = actions.pickRange,
                  .exports = actions.exports,
-                 .exportTitle = ledgerFileTitle(partyName, QStringLiteral("Party-%1").arg(partyId)),
+                 .exportTitle = ledgerFileTitle(partyName, partyFileFallback(partyId)),
                  .openVoucher = actions.openVoucher,
                  .whole = [&db = context.database(), partyId](
                               const DateRange &period) { return partyLedger(db, partyId, period.from, period.to); },
@@ -42,7 +43,7 @@ PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, Q
             otherLedgerNames(m_db, partyId, std::nullopt), this,
             [this](const QStringList &others) {
                 exportButton()->setFileTitle(
-                    ledgerFileTitleAmong(m_partyName, QStringLiteral("Party-%1").arg(m_partyId), others), std::nullopt);
+                    ledgerFileTitleAmong(m_partyName, partyFileFallback(m_partyId), others), std::nullopt);
             },
             [](std::exception_ptr) {
                 // The title by the name alone stays; the ledger's own read says what failed.

@@ -117,7 +117,7 @@ ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double
     layout->addWidget(wrappedLabel(QStringLiteral("Amount to apply"), this));
     auto *row = new QHBoxLayout;
     row->addWidget(wrappedLabel(QStringLiteral("₹ "), this));
-    m_field = new QLineEdit(QString::number(cap, 'f', 2), this);
+    m_field = new QLineEdit(appliedAmountText(cap), this);
     m_field->setObjectName(QStringLiteral("applyAmountField"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row->addWidget(m_field, 1);

@@ -37,7 +37,14 @@ LedgerLetterhead _letterhead(const QString &businessName, const SettingsMap &set
     return letterhead;
 }
 
-using LedgerTitles = std::vector<std::pair<QString, std::optional<QString>>>; // title and group path
+// An entry's title, group path and file fallback.
+struct LedgerTitle
+{
+    QString title;
+    std::optional<QString> groupPath;
+    QString fileFallback;
+};
+using LedgerTitles = std::vector<LedgerTitle>;
 
 // Loads the entries' ledgers, then, off the worker, hands `render` the letterhead, the ledgers and the entries'
 // titles, in the entries' order.
@@ -47,7 +54,7 @@ auto _loadAndRender(const QString &businessName, AppDatabase &db, std::vector<Bu
 {
     LedgerTitles titles;
     for (const BulkLedgerEntry &e : entries)
-        titles.emplace_back(e.title, e.groupPath);
+        titles.push_back({e.title, e.groupPath, e.fileFallback});
     return _load(db, std::move(entries))
         .then(QtFuture::Launch::Async, [businessName, settings, titles = std::move(titles),
                                         render = std::move(render)](const LoadedLedgers &loaded) {
@@ -62,23 +69,27 @@ std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, 
 {
     std::vector<BulkLedgerEntry> entries;
     for (const Account &a : allAccounts(ex, db)) {
-        entries.push_back({a.name, a.groupName, [id = a.id, from, to](sql::Executor &e, const AppDatabase &d) {
+        entries.push_back({a.name, a.groupName,
+                           [id = a.id, from, to](sql::Executor &e, const AppDatabase &d) {
                                return accountLedger(e, d, id, from, to);
-                           }});
+                           },
+                           accountFileFallback(a.id)});
     }
     for (const Party &p : allParties(ex, db)) {
-        entries.push_back({p.name, std::nullopt, [id = p.id, from, to](sql::Executor &e, const AppDatabase &d) {
+        entries.push_back({p.name, std::nullopt,
+                           [id = p.id, from, to](sql::Executor &e, const AppDatabase &d) {
                                return partyLedger(e, d, id, from, to);
-                           }});
+                           },
+                           partyFileFallback(p.id)});
     }
     return entries;
 }
 
-QString _uniqueFileName(const QString &title, QSet<QString> &used)
+QString _uniqueFileName(const QString &title, const QString &fallback, QSet<QString> &used)
 {
     QString base = fileNameStem(title);
-    if (base.isEmpty())
-        base = QStringLiteral("ledger");
+    if (!hasLetterOrDigit(base))
+        base = fallback.isEmpty() ? QStringLiteral("ledger") : fileNameStem(fallback) + QStringLiteral("-Ledger");
     // Names are compared without case: most systems that unpack the archive keep "Cash" and "cash" as one.
     QString name = base + QStringLiteral(".pdf");
     for (int counter = 2; used.contains(name.toCaseFolded()); ++counter)
@@ -98,8 +109,8 @@ QFuture<QByteArray> buildFullLedgerBookPdf(const QString &businessName, AppDatab
             for (size_t i = 0; i < titles.size(); ++i) {
                 doc.blocks.push_back(printing::pageBreak());
                 auto section =
-                    ledgerPageSection(letterhead, from, to, options.showGroup ? titles[i].second : std::nullopt,
-                                      ledgers[i], titles[i].first, options);
+                    ledgerPageSection(letterhead, from, to, options.showGroup ? titles[i].groupPath : std::nullopt,
+                                      ledgers[i], titles[i].title, options);
                 doc.blocks.insert(doc.blocks.end(), section.begin(), section.end());
             }
             return printing::renderPdf(doc);
@@ -118,8 +129,8 @@ buildSeparateLedgerPdfs(const QString &businessName, AppDatabase &db, std::vecto
             QSet<QString> used;
             for (size_t i = 0; i < titles.size(); ++i) {
                 const QByteArray pdf =
-                    renderLedgerPdf(letterhead, ledgers[i], titles[i].first, titles[i].second, options, from, to);
-                pdfs.append({_uniqueFileName(titles[i].first, used), pdf});
+                    renderLedgerPdf(letterhead, ledgers[i], titles[i].title, titles[i].groupPath, options, from, to);
+                pdfs.append({_uniqueFileName(titles[i].title, titles[i].fileFallback, used), pdf});
             }
             return pdfs;
         });

@@ -27,11 +27,14 @@ struct BulkLedgerEntry
     QString title;
     std::optional<QString> groupPath; // the account's stored group name; none for a party
     std::function<AccountLedger(sql::Executor &, const AppDatabase &)> loader;
+    // What names the ledger's file when its title keeps no letter or digit: "Account-3", "Party-12".
+    QString fileFallback{};
 };
 
 // A file name for a ledger's title not yet in `used`, which it joins (case-folded): the title's fileNameStem
-// ("ledger" when nothing is left), then ".pdf", or "_2.pdf", "_3.pdf" … while the name is taken in any case.
-QString _uniqueFileName(const QString &title, QSet<QString> &used);
+// (`fallback` + "-Ledger" when it keeps no letter or digit, as the ledger's PDF and workbook are named), then
+// ".pdf", or "_2.pdf", "_3.pdf" … while the name is taken in any case.
+QString _uniqueFileName(const QString &title, const QString &fallback, QSet<QString> &used);
 
 // The full ledger book: one section per entry, in order, each on new pages with its own letterhead; the
 // group line only when `showGroup` is on. Ledgers are loaded one after another on the database's worker and

@@ -55,10 +55,12 @@ QString ledgerBalanceCell(AccountType type, double balance)
     return amountText(std::abs(balance)) + QLatin1Char(' ') + balanceSideText(type, balance, BalanceWording::mark);
 }
 
-QString ledgerPdfFileName(const QString &title)
+QString ledgerPdfFileName(const QString &title, const QString &fallback)
 {
     const QString stem = fileNameStem(title);
-    return stem.isEmpty() ? QStringLiteral("ledger.pdf") : QStringLiteral("ledger_") + stem + QStringLiteral(".pdf");
+    if (!hasLetterOrDigit(stem))
+        return fallback.isEmpty() ? QStringLiteral("ledger.pdf") : fileNameStem(fallback) + QStringLiteral("-Ledger.pdf");
+    return QStringLiteral("ledger_") + stem + QStringLiteral(".pdf");
 }
 
 std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &h, const QDateTime &from, const QDateTime &to,

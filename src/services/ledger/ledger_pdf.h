@@ -50,8 +50,9 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
                                                  const QDateTime &from, const QDateTime &to);
 
 // "ledger_" + the title's fileNameStem (its letters in every script kept, no path separator, dot or control
-// character) + ".pdf"; "ledger.pdf" when nothing of the title is left.
-QString ledgerPdfFileName(const QString &title);
+// character) + ".pdf"; when the title keeps no letter or digit, the ledger's `fallback` ("Party-12",
+// "Account-3", core/format/format.h) + "-Ledger.pdf", as its workbook and its entry in the bulk ZIP are named.
+QString ledgerPdfFileName(const QString &title, const QString &fallback);
 
 // A balance cell: the amount's absolute value, a blank, and "Dr"/"Cr" by the nature (none for exactly 0).
 QString ledgerBalanceCell(AccountType type, double balance);

@@ -126,8 +126,12 @@ double applyReturnCap(double grandTotal, double usable)
     return std::max(0.0, std::min(grandTotal, usable));
 }
 
+QString appliedAmountText(double cap) { return twoDecimals(cap); }
+
 double appliedAmountFrom(const QString &text, double cap)
 {
+    if (text == appliedAmountText(cap))
+        return std::max(0.0, cap);
     const double typed = typedtext::parseAmount(text).value;
     return std::clamp(typed, 0.0, std::max(0.0, cap));
 }
@@ -268,7 +272,7 @@ QString VariantGrid::priceLabel() const
     return QStringLiteral("Price per ") + item.unit + QStringLiteral(" (ex-GST)");
 }
 
-QString VariantGrid::priceText() const { return QString::number(startPrice(), 'f', 2); }
+QString VariantGrid::priceText() const { return twoDecimals(startPrice()); }
 
 QString VariantGrid::columnHeader(const QString &size) { return size.isEmpty() ? QStringLiteral("Qty") : size; }
 
@@ -279,6 +283,9 @@ QString VariantGrid::stockText(double stock)
 
 double VariantGrid::priceFrom(const QString &text) const
 {
+    // The price as the grid wrote it, left alone, is the price it was written from.
+    if (text == priceText())
+        return startPrice();
     return typedtext::parsePrice(text).number().value_or(startPrice());
 }
 

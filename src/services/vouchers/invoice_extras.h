@@ -55,7 +55,10 @@ QString outstandingLineText(double outstanding, double returnTotal);
 QString outstandingReturnSubtitle(const OutstandingReturnRow &row);
 // The largest amount that may be applied: the smaller of the sale's total and the usable amount, never below 0.
 double applyReturnCap(double grandTotal, double usable);
-// The typed amount: unreadable reads 0, the result held to 0 … cap.
+// The amount field as it opens: the cap at two decimals by the money rule.
+QString appliedAmountText(double cap);
+// The typed amount: the opening text left alone gives the cap itself, unreadable reads 0, the result held to
+// 0 … cap.
 double appliedAmountFrom(const QString &text, double cap);
 void applyReturn(VoucherForm &form, const OutstandingReturnRow &row, double amount);
 void clearAppliedReturn(VoucherForm &form);
@@ -123,7 +126,8 @@ struct VariantGrid
         std::optional<QString> size;
         double qty = 0;
     };
-    // The price (the starting price when unreadable) and the cells with a positive plain-decimal quantity,
+    // The price (the starting price when unreadable, and exactly the starting price when the text is still the
+    // one priceText wrote, so 12345.675 shown as "12345.68" stays 12345.675) and the cells with a positive plain-decimal quantity,
     // walking row by row, then column by column. `texts` holds the cells' texts by (colour, size).
     double priceFrom(const QString &text) const;
     std::vector<Cell> cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const;

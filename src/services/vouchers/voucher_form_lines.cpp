@@ -98,6 +98,10 @@ LineEditor LineEditor::open(const FormLine &line)
     LineEditor e;
     e.qtyText = ::qty(line.qty);
     e.priceText = twoDecimals(line.rate);
+    e.shownQty = line.qty;
+    e.shownQtyText = e.qtyText;
+    e.shownPrice = line.rate;
+    e.shownPriceText = e.priceText;
     e.discountText = line.discountPct == 0 ? QString() : shortestDecimal(line.discountPct);
     e.description = line.description.value_or(QString());
     e.unit = line.unitCode;
@@ -110,14 +114,20 @@ void LineEditor::chooseUnit(const QString &newUnit, const FormLine &line, bool s
         return;
     unit = newUnit;
     const double base = sellSide ? line.item.salePrice : line.item.purchasePrice;
-    priceText = twoDecimals(base * unitFactorFor(line.item.altUnit, line.item.altUnitFactor, newUnit));
+    shownPrice = base * unitFactorFor(line.item.altUnit, line.item.altUnitFactor, newUnit);
+    priceText = twoDecimals(shownPrice);
+    shownPriceText = priceText;
 }
 
 void LineEditor::applyTo(FormLine &line) const
 {
-    if (const std::optional<double> q = typedtext::parseQuantity(qtyText).number())
+    if (qtyText == shownQtyText)
+        line.qty = shownQty;
+    else if (const std::optional<double> q = typedtext::parseQuantity(qtyText).number())
         line.qty = *q;
-    if (const std::optional<double> r = typedtext::parsePrice(priceText).number())
+    if (priceText == shownPriceText)
+        line.rate = shownPrice;
+    else if (const std::optional<double> r = typedtext::parsePrice(priceText).number())
         line.rate = *r;
     line.discountPct = std::clamp(typedtext::parseQuantity(discountText).value, 0.0, 100.0);
     line.unitCode = unit;

@@ -59,7 +59,8 @@ VoucherPrefill prefillFromDocument(const DocumentForEdit &document);
 QString shortestDecimal(double x);
 // A whole number without decimals ("10"), any other in its shortest decimal form ("12.5").
 QString fmtNum(double x);
-// A number with two decimals, as the amount fields are filled ("1180.00").
+// A number with two decimals, as the amount and price fields are filled ("1180.00"): rounded to the paisa by
+// the money rule (r2, halves away from zero), so 99.995 reads "100.00" as ₹100.00 does everywhere else.
 QString twoDecimals(double x);
 
 // One invoice line while the form is open. The item is a snapshot taken when the line was made.
@@ -100,12 +101,19 @@ struct LineEditor
     QString discountText;
     QString description;
     QString unit;
+    // The figures behind the texts as last written into the fields (on opening, or by a change of unit): a
+    // field still showing that text gives back the figure itself, not its two-decimal reading, so a price of
+    // 99.995 shown as "100.00" and left alone stays 99.995.
+    double shownQty = 0;
+    QString shownQtyText;
+    double shownPrice = 0;
+    QString shownPriceText;
 
     static LineEditor open(const FormLine &line);
     // Choosing the other unit reprices from the catalogue price for the side; the quantity text stays.
     void chooseUnit(const QString &unit, const FormLine &line, bool sellSide);
-    // Writes the texts into the line: unreadable quantity or price keep the old value, the discount reads 0
-    // when unreadable and is held to 0 … 100.
+    // Writes the texts into the line: a text left as it was written keeps its figure exactly, unreadable
+    // quantity or price keep the old value, the discount reads 0 when unreadable and is held to 0 … 100.
     void applyTo(FormLine &line) const;
     QString qtyLabel() const { return QStringLiteral("Quantity (") + unit + QStringLiteral(")"); }
     QString priceLabel() const { return QStringLiteral("Price per ") + unit + QStringLiteral(" (ex-GST)"); }

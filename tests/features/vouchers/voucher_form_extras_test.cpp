@@ -373,7 +373,7 @@ private slots:
         int64_t kurta = 0, blueM = 0;
         w.db().runSync([&](sql::Executor &ex) {
             ItemsChanges k = ItemsChanges::insert("Kurta");
-            k.salePrice = 650.0;
+            k.salePrice = 12345.675; // shown as the money rule rounds it, kept whole when left alone
             k.unit = QString("NOS");
             k.hasVariants = true;
             kurta = w.db().items().insert(ex, k);
@@ -414,6 +414,7 @@ private slots:
         QVERIFY(grid->findChild<QLabel *>("variantStock_1_1")->property("negative").toBool());
         QCOMPARE(grid->findChild<QLabel *>("variantStock_0_1")->text(), QString("0"));
         QVERIFY(!grid->findChild<QLabel *>("variantStock_0_1")->property("negative").toBool());
+        QCOMPARE(grid->findChild<QLineEdit *>("variantPriceField")->text(), QString("12345.68"));
         Window::type(grid->findChild<QLineEdit *>("variantQty_1_1"), "3");
         Window::type(grid->findChild<QLineEdit *>("variantQty_0_0"), "2");
         Window::type(grid->findChild<QLineEdit *>("variantQty_0_1"), "1,5");
@@ -423,7 +424,7 @@ private slots:
         QCOMPARE(w.find<QLabel>("lineTitle_0")->text(), QString::fromUtf8("Kurta · Red / S"));
         QCOMPARE(w.find<QLabel>("lineTitle_1")->text(), QString::fromUtf8("Kurta · Blue / M"));
         QCOMPARE(form->form().lines[1].itemVariantId, std::optional<int64_t>(blueM));
-        QCOMPARE(form->form().lines[0].rate, 650.0);
+        QCOMPARE(form->form().lines[0].rate, 12345.675); // a blank price is the catalogue price
         QCOMPARE(form->form().lines[0].unitCode, QString("NOS"));
         QVERIFY(!Window::dialog("lineEditorDialog"));
 
@@ -436,6 +437,14 @@ private slots:
         testsupport::settle(w.db());
         QCOMPARE(form->form().lines.size(), size_t(2));
         QCOMPARE(w.bar->text(), QString());
+
+        // The price left as the sheet wrote it is the item's price itself, not its two-decimal text.
+        form->addByBarcode("KUR");
+        QTRY_VERIFY(Window::dialog("variantGridSheet"));
+        Window::type(Window::dialog("variantGridSheet")->findChild<QLineEdit *>("variantQty_0_1"), "1");
+        QTest::mouseClick(Window::dialog("variantGridSheet")->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(3));
+        QCOMPARE(form->form().lines[2].rate, 12345.675);
     }
 
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).

@@ -321,6 +321,71 @@ private slots:
         QVERIFY(w.find<QPushButton>("saveButton")->isEnabled());
     }
 
+    // A saved line of an item priced 99.995: its editor shows the price by the money rule ("100.00"), and OK on
+    // the untouched editor changes nothing, neither the totals nor, once saved with another change, the rate.
+    void anUntouchedLineKeepsItsPriceThroughAnEdit()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) {
+            ItemsChanges chai = ItemsChanges::insert("Chai Masala");
+            chai.salePrice = 99.995;
+            chai.gstRate = 18.0;
+            setItemBarcode(ex, w.db(), w.db().items().insert(ex, chai), QString("9995"));
+        });
+        w.navigator->open(route::VoucherForm{.type = "sale"});
+        QTRY_VERIFY(w.form());
+        w.form()->addByBarcode("9995");
+        QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+        w.form()->addByBarcode("9995");
+        QTRY_COMPARE(w.form()->form().lines.at(0).qty, 2.0);
+        QTRY_VERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        const int64_t id = w.db().runSync([&](sql::Executor &ex) {
+            return std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM vouchers WHERE type = 'sale'"));
+        });
+        const auto storedRate = [&] {
+            return w.db().runSync([&](sql::Executor &ex) {
+                return std::get<double>(ex.scalar("SELECT rate FROM voucher_lines WHERE voucher_id = ?", {id}));
+            });
+        };
+        QCOMPARE(storedRate(), 99.995);
+
+        w.navigator->closeAll();
+        VoucherFormDialogs dialogs;
+        dialogs.reason = [](QWidget *, const ReasonPrompt &) { return std::optional<QString>("Typo in notes"); };
+        VoucherFormScreen *edit = nullptr;
+        edit = new VoucherFormScreen(*w.scope, *w.navigator, "sale", id, std::nullopt,
+                                     [&w, &edit] { w.navigator->close(edit); }, dialogs);
+        w.navigator->push(edit);
+        QTRY_VERIFY(edit->findChild<QWidget *>("moneyBlock")->isVisible());
+        const auto shown = [edit](const char *name) {
+            const auto *label = edit->findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
+        };
+        const QString subtotal = shown("total_Subtotal (taxable)");
+        const QString total = shown("total_Total");
+        QCOMPARE(subtotal, QString::fromUtf8("₹199.99"));
+
+        edit->editLine(0);
+        QTRY_VERIFY(Window::dialog("lineEditorDialog"));
+        QDialog *editor = Window::dialog("lineEditorDialog");
+        QCOMPARE(editor->findChild<QLineEdit *>("linePriceField")->text(), QString("100.00"));
+        QCOMPARE(editor->findChild<QLineEdit *>("lineQtyField")->text(), QString("2"));
+        QVERIFY(testsupport::saveScreenshot(editor, "line_editor_untouched_price.png"));
+        QTest::mouseClick(editor->findChild<QPushButton *>("lineOkButton"), Qt::LeftButton);
+        QTRY_VERIFY(!Window::dialog("lineEditorDialog"));
+        testsupport::settleEvents();
+        QCOMPARE(edit->form().lines.at(0).rate, 99.995);
+        QCOMPARE(shown("total_Subtotal (taxable)"), subtotal);
+        QCOMPARE(shown("total_Total"), total);
+
+        Window::type(edit->findChild<QLineEdit *>("notesField"), "Deliver Monday");
+        QTest::mouseClick(edit->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(storedRate(), 99.995);
+    }
+
     // A page of the vouchers whose read fails says why in its place, with Retry, which brings the page back once
     // the books read again.
     void aFailedReadSaysWhyAndRetryBringsThePage()

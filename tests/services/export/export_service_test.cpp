@@ -97,6 +97,10 @@ TEST(ExportNames, LedgerTitlesKeepPartiesApart)
         {"-- __", {}, "Party-6", "Party-6-Ledger"},
         {"", {}, "Account-7", "Account-7-Ledger"},
         {nullptr, longHindi, "Party-8", QString(65, QChar(0x0915)) + "-Ledger"},
+        // Cut between whole characters as a reader sees them: 65 units would end between ড and its vowel sign,
+        // inside the cluster ণ্ডা, which goes whole.
+        {nullptr, QString(59, QLatin1Char('a')) + QString::fromUtf8(" ভাণ্ডার"), "Party-9",
+         QString(59, QLatin1Char('a')) + QString::fromUtf8(" ভা-Ledger")},
     };
     QSet<QString> files;
     for (const auto &c : cases) {

@@ -1,10 +1,14 @@
 #include "services/invoice/invoice_pdf.h"
 
+#include "core/gst/amount_in_words.h"
+#include "core/invoice/invoice_document.h"
 #include "core/printing/flow_layout.h"
 #include "services/invoice/invoice_books.h"
 #include "services/invoice/pdf_probe.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -458,6 +462,59 @@ TEST_F(InvoicePdf, ALongBillContinuesWithItsHeaderRepeatedAndEndsWithTheTotals)
         }
         // Every row printed once.
         EXPECT_EQ(pdf.flatText().count("Steel bolt"), 200);
+    }
+}
+
+// A bill whose lines just fill the first page: where the signature no longer fits under the totals, it does not
+// stand alone at the top of the next page but takes the totals, the amount in words and the terms along, in every
+// layout; one line fewer and the whole bill is on one page, as it always was.
+TEST_F(InvoicePdf, TheSignatureStaysOnThePageOfTheTotalsItSigns)
+{
+    books.setting("terms", "Goods once sold will not be taken back.");
+    VouchersChanges v;
+    v.subtotal = 1000.0;
+    v.taxAmount = 180.0;
+    v.total = 1180.0;
+    const int64_t id = books.voucher("sale", v);
+    const int64_t item = books.item("Steel bolt");
+    // Each at its own price, so the size-wise layout keeps them as separate rows too.
+    for (int i = 0; i < 80; ++i)
+        books.line(id, {.itemId = item, .rate = 100.0 + i});
+    const InvoiceBill all = books.bill(id);
+    const auto render = [&](InvoiceTemplate layout, int count) {
+        InvoiceBill bill = all;
+        bill.lines.resize(size_t(count));
+        bill.sizeRows.resize(size_t(count));
+        return renderInvoicePdf(bill, layout, InvoicePageOrientation::portrait);
+    };
+    const QString words = amountInWords(1180.0);
+    for (const InvoiceTemplate layout : InvoiceTemplate::all()) {
+        SCOPED_TRACE(layout.id().toStdString());
+        // The fewest lines whose bill no longer ends on its first page.
+        int fits = 1, spills = 80;
+        ASSERT_EQ(PdfProbe(render(layout, fits)).pages(), 1);
+        ASSERT_GE(PdfProbe(render(layout, spills)).pages(), 2);
+        while (spills - fits > 1) {
+            const int mid = (fits + spills) / 2;
+            (PdfProbe(render(layout, mid)).pages() == 1 ? fits : spills) = mid;
+        }
+        const QByteArray bytes = render(layout, spills);
+        const PdfProbe pdf(bytes);
+        ASSERT_EQ(pdf.pages(), 2);
+        const QString first = pdf.flatText(1);
+        const QString last = pdf.flatText(2);
+        EXPECT_TRUE(first.contains(QStringLiteral("%1 Steel bolt").arg(spills))) << "every line on the first page";
+        EXPECT_FALSE(first.contains("Authorised Signatory"));
+        EXPECT_TRUE(last.contains("Authorised Signatory"));
+        EXPECT_TRUE(last.contains(QRegularExpression("(Total|TOTAL) Rs. 1,180.00"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(words));
+        EXPECT_TRUE(last.contains("Goods once sold will not be taken back."));
+        EXPECT_FALSE(last.contains("Steel bolt"));
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QFile out(QDir(dir).filePath(QStringLiteral("signature_%1.pdf").arg(layout.id())));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
     }
 }
 

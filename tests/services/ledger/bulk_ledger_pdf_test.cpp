@@ -2,6 +2,8 @@
 
 #include "core/export/zip_writer.h"
 #include "core/format/format.h"
+#include "services/export/export_service.h"
+#include "services/ledger/ledger_pdf.h"
 #include "data/database/accounting/accounting_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/app_database.h"
@@ -31,8 +33,10 @@ TEST(BulkLedgerNames, ClashesAndCleaning)
         {"Star Traders", "Star_Traders_2.pdf"},
         {"Star  Traders", "Star_Traders_3.pdf"},
         {"Furniture & Fixtures", "Furniture_Fixtures.pdf"},
-        {"€€€", "ledger.pdf"},
-        {"&&", "ledger_2.pdf"},
+        // A title that keeps no letter or digit is named by its ledger, as its own PDF and workbook are.
+        {"€€€", "Party-4-Ledger.pdf"},
+        {"&&", "Party-5-Ledger.pdf"},
+        {"-- __", "Party-6-Ledger.pdf"},
         {"Cash", "Cash.pdf"},
         {"cash", "cash_2.pdf"},
         {"  ../etc/passwd  ", "etcpasswd.pdf"},
@@ -48,9 +52,12 @@ TEST(BulkLedgerNames, ClashesAndCleaning)
         {"LPT1", "LPT1_.pdf"},
         {"Console", "Console.pdf"},
     };
+    int index = 0;
     for (const auto &[title, expected] : cases)
-        EXPECT_EQ(_uniqueFileName(QString::fromUtf8(title), used), QString::fromUtf8(expected)) << title;
-    EXPECT_EQ(used.size(), 19);
+        EXPECT_EQ(_uniqueFileName(QString::fromUtf8(title), partyFileFallback(index++), used),
+                  QString::fromUtf8(expected))
+            << title;
+    EXPECT_EQ(used.size(), 20);
     // A long name is cut at a whole character.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString a79(79, QLatin1Char('a'));
@@ -144,6 +151,36 @@ TEST_F(BulkLedgers, TheArchiveHoldsOnePdfPerLedgerUnderUniqueNames)
     const QStringList listed = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(listed.size(), 42);
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), names);
+}
+
+// A party whose name keeps no letter or digit: its entry in the archive, its own PDF and its workbook all take
+// "Party-<id>-Ledger", and a long name is cut between whole characters, never between a letter and its sign.
+TEST_F(BulkLedgers, EveryFileOfALedgerIsNamedByOneRule)
+{
+    const QString bengali = QString::fromUtf8("ভাণ্ডার");
+    const QString longName = QString(74, QLatin1Char('a')) + QLatin1Char(' ') + bengali;
+    int64_t symbols = 0;
+    t.sync([&](sql::Executor &ex) {
+        symbols = t.db().parties().insert(ex, PartiesChanges::insert(QStringLiteral("@@@")));
+        t.db().parties().insert(ex, PartiesChanges::insert(longName));
+    });
+    std::vector<BulkLedgerEntry> mine;
+    for (BulkLedgerEntry &e : entries())
+        if (e.title == QStringLiteral("@@@") || e.title == longName)
+            mine.push_back(std::move(e));
+    ASSERT_EQ(mine.size(), 2u);
+    const auto pdfs =
+        testsupport::awaitFuture(buildSeparateLedgerPdfs(QStringLiteral("X"), t.db(), mine, {}, {}, kFrom, kTo), 60000);
+    ASSERT_EQ(pdfs.size(), 2);
+    const QString expected = QStringLiteral("Party-%1-Ledger").arg(symbols);
+    EXPECT_EQ(pdfs[0].first, expected + QStringLiteral(".pdf"));
+    EXPECT_EQ(ledgerPdfFileName(QStringLiteral("@@@"), partyFileFallback(symbols)), expected + QStringLiteral(".pdf"));
+    EXPECT_EQ(ExportService::_safeName(ledgerFileTitle(QStringLiteral("@@@"), partyFileFallback(symbols))), expected);
+
+    // 80 units would end between ড and its vowel sign া: the cut falls before the whole cluster ণ্ডা.
+    const QString cut = QString(74, QLatin1Char('a')) + QLatin1Char('_') + bengali.left(2);
+    EXPECT_EQ(pdfs[1].first, cut + QStringLiteral(".pdf"));
+    EXPECT_EQ(ledgerPdfFileName(longName, partyFileFallback(9)), QStringLiteral("ledger_") + cut + QStringLiteral(".pdf"));
 }
 
 TEST_F(BulkLedgers, ALedgerThatFailsToLoadFailsTheBook)

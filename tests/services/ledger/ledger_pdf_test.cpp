@@ -247,10 +247,13 @@ TEST(LedgerPdf, BalanceCellsAndFileNames)
         // A name in an Indian script keeps its letters, as the bulk print's names do; nothing left is "ledger".
         {QString::fromUtf8("शर्मा ट्रेडर्स"), QString::fromUtf8("ledger_शर्मा_ट्रेडर्स.pdf")},
         {QString::fromUtf8("ଓଡ଼ିଶା / స్టోర్స్"), QString::fromUtf8("ledger_ଓଡ଼ିଶା_స్టోర్స్.pdf")},
-        {"../..", "ledger.pdf"},
+        // Nothing that tells ledgers apart is left: the ledger's own fallback names it, as its workbook.
+        {"../..", "Party-12-Ledger.pdf"},
+        {"-_-", "Party-12-Ledger.pdf"},
     };
     for (const auto &[title, file] : names)
-        EXPECT_EQ(ledgerPdfFileName(title), file);
+        EXPECT_EQ(ledgerPdfFileName(title, partyFileFallback(12)), file);
+    EXPECT_EQ(ledgerPdfFileName("@@@", accountFileFallback(3)), "Account-3-Ledger.pdf");
 }
 
 } // namespace

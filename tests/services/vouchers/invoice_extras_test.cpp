@@ -229,6 +229,8 @@ TEST(InvoiceExtrasTexts, AppliedAmountIsCappedAtTheSmallerOfTotalAndUsable)
     for (const Case &c : {Case{"1000.00", 1000}, Case{"1200", 1000}, Case{"300", 300}, Case{" 250.5 ", 250.5},
                           Case{"abc", 0}, Case{"", 0}, Case{"-5", 0}, Case{"1,000", 1000}, Case{"₹ 250", 250}, Case{"2.5e2", 0}})
         EXPECT_EQ(appliedAmountFrom(c.typed, 1000), c.applied) << c.typed;
+    EXPECT_EQ(appliedAmountText(100.125), QString("100.13"));
+    EXPECT_EQ(appliedAmountFrom(appliedAmountText(100.125), 100.125), 100.125) << "the opening text is the cap";
 
     VoucherForm f(QStringLiteral("sale"), kDay);
     f.party = Party{};
@@ -416,6 +418,12 @@ TEST(VariantGridModel, CellsWalkRowByRowAtTheGridPriceSkippingUnreadableQuantiti
     EXPECT_EQ(grid.priceFrom("399.5"), 399.5);
     EXPECT_EQ(grid.priceFrom(""), 450.0);
     EXPECT_EQ(grid.priceFrom("4,50"), 450.0);
+    Item odd = shirt;
+    odd.salePrice = 12345.675;
+    const VariantGrid oddGrid = VariantGrid::build(odd, true, {"Red"}, {}, {}, {});
+    EXPECT_EQ(oddGrid.priceText(), QString("12345.68")) << "halves away from zero, as the picker's ₹12,345.68";
+    EXPECT_EQ(oddGrid.priceFrom("12345.68"), 12345.675) << "the text as written gives the price it was written from";
+    EXPECT_EQ(oddGrid.priceFrom("12345.67"), 12345.67);
     const FormLine line = grid.lineFor(cells[0], 399.5, 1);
     EXPECT_EQ(line.rate, 399.5);
     EXPECT_EQ(line.unitCode, QString("NOS"));

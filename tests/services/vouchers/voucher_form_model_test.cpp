@@ -92,6 +92,47 @@ TEST(InvoiceFormLines, EditorReadsBackWhatItShows)
     EXPECT_EQ(LineEditor::open(line).discountText, "10.0");
 }
 
+// The two-decimal price text follows the money rule, and a field left as it opened keeps the line's own figure:
+// OK on an untouched editor changes nothing; a text typed, even over a rounded one, is taken as typed.
+TEST(InvoiceFormLines, AnUntouchedEditorKeepsTheStoredFigures)
+{
+    FormLine line{_item(1, "Tea", 99.995)};
+    line.unitCode = "PCS";
+    line.qty = 1.2345;
+    line.rate = 99.995;
+    LineEditor editor = LineEditor::open(line);
+    EXPECT_EQ(editor.priceText, "100.00") << "halves away from zero, as inr shows the price";
+    EXPECT_EQ(editor.qtyText, "1.235");
+    FormLine after = line;
+    editor.applyTo(after);
+    EXPECT_EQ(after.rate, 99.995);
+    EXPECT_EQ(after.qty, 1.2345);
+
+    editor.qtyText = "2";
+    editor.applyTo(after);
+    EXPECT_EQ(after.qty, 2.0);
+    EXPECT_EQ(after.rate, 99.995) << "a typed quantity leaves the untouched price alone";
+    editor.priceText = "100";
+    editor.applyTo(after);
+    EXPECT_EQ(after.rate, 100.0);
+
+    // A change of unit writes the catalogue price anew; left alone, that price is taken whole.
+    line.item.altUnit = QString("BOX");
+    line.item.altUnitFactor = 12.0;
+    line.item.salePrice = 10.0025;
+    LineEditor boxed = LineEditor::open(line);
+    boxed.chooseUnit("BOX", line, true);
+    EXPECT_EQ(boxed.priceText, "120.03");
+    after = line;
+    boxed.applyTo(after);
+    EXPECT_EQ(after.rate, 10.0025 * 12.0);
+    EXPECT_EQ(after.unitCode, "BOX");
+
+    for (const auto &[rate, text] : {std::pair{12345.675, "12345.68"}, std::pair{0.125, "0.13"},
+                                     std::pair{-2.675, "-2.68"}, std::pair{450.0, "450.00"}})
+        EXPECT_EQ(twoDecimals(rate), QString(text)) << rate;
+}
+
 TEST(InvoiceFormLines, UnitSwitchRepricesFromTheCataloguePrice)
 {
     FormLine line{_item(1, "Soap", 10)};
