@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace indian_words_pdf_test {
 
 using testsupport::InvoiceBooks;
@@ -79,46 +81,56 @@ const std::vector<Reader> kReaders{
       QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), QStringLiteral("%1")}},
 };
 
-// The words a reader finds in the file: its text in composed form, split at blanks and the punctuation the
-// layouts put between texts.
-QSet<QString> _wordsRead(const Reader &reader, const QString &pdf, QString *said)
+// The words a reader found in a file: its text in composed form, split at blanks and the punctuation the layouts
+// put between texts.
+QSet<QString> _wordsIn(const QString &said)
 {
-    QStringList arguments = reader.arguments;
-    arguments.replaceInStrings(QStringLiteral("%1"), pdf);
-    QProcess process;
-    process.start(reader.program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << reader.name << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    *said = QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_C);
     static const QRegularExpression between(QStringLiteral("[\\s,:;|()\\[\\]]+"));
-    const QStringList words = said->split(between, Qt::SkipEmptyParts);
+    const QStringList words = said.split(between, Qt::SkipEmptyParts);
     return QSet<QString>(words.begin(), words.end());
 }
 
-// Every word of kWords in every PDF, in every reader installed.
+// Every word of kWords in every PDF, in every reader installed. The readers run side by side (Ghostscript takes
+// about a second to start).
 void _expectEveryWordWhole(const std::vector<std::pair<QString, QByteArray>> &pdfs)
 {
+    std::vector<std::unique_ptr<PdfProbe>> files;
+    for (const auto &[what, bytes] : pdfs)
+        files.push_back(std::make_unique<PdfProbe>(bytes));
+    struct Run
+    {
+        const Reader *reader;
+        size_t file;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Run> runs;
     for (const Reader &reader : kReaders) {
-        if (QStandardPaths::findExecutable(reader.program).isEmpty()) {
-            // The other readers still run; the skip is reported at the end.
+        if (QStandardPaths::findExecutable(reader.program).isEmpty())
+            continue; // the other readers still run; the test says which it skipped
+        for (size_t f = 0; f < files.size(); ++f) {
+            QStringList arguments = reader.arguments;
+            arguments.replaceInStrings(QStringLiteral("%1"), files[f]->path());
+            runs.push_back({&reader, f, std::make_unique<QProcess>()});
+            runs.back().process->start(reader.program, arguments);
+        }
+    }
+    for (Run &run : runs) {
+        SCOPED_TRACE(pdfs[run.file].first.toStdString() + ", " + run.reader->name);
+        QProcess &process = *run.process;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            ADD_FAILURE() << run.reader->name << " failed: " << process.readAllStandardError().toStdString();
             continue;
         }
-        for (const auto &[what, bytes] : pdfs) {
-            SCOPED_TRACE(what.toStdString() + ", " + reader.name);
-            const PdfProbe probe(bytes);
-            QString said;
-            const QSet<QString> read = _wordsRead(reader, probe.path(), &said);
-            QStringList broken;
-            for (const QString &word : kWords) {
-                if (!read.contains(word.normalized(QString::NormalizationForm_C)))
-                    broken << word;
-            }
-            EXPECT_TRUE(broken.isEmpty()) << "not read whole: " << broken.join(QLatin1Char(' ')).toStdString()
-                                          << "\n--- read:\n"
-                                          << said.toStdString();
+        const QString said = QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_C);
+        const QSet<QString> read = _wordsIn(said);
+        QStringList broken;
+        for (const QString &word : kWords) {
+            if (!read.contains(word.normalized(QString::NormalizationForm_C)))
+                broken << word;
         }
+        EXPECT_TRUE(broken.isEmpty()) << "not read whole: " << broken.join(QLatin1Char(' ')).toStdString()
+                                      << "\n--- read:\n"
+                                      << said.toStdString();
     }
 }
 
@@ -163,7 +175,7 @@ TEST(IndianWordsPdf, EveryWordReadsBackWholeInEveryReader)
                           .description = QStringList(words.mid(2)).join(QLatin1Char(' '))});
     }
     std::vector<std::pair<QString, QByteArray>> pdfs;
-    for (const QString layout : {QStringLiteral("classic"), QStringLiteral("modern"), QStringLiteral("compact"),
+    for (const QString &layout : {QStringLiteral("classic"), QStringLiteral("modern"), QStringLiteral("compact"),
                                  QStringLiteral("size_matrix")})
         pdfs.emplace_back(QStringLiteral("invoice, ") + layout, books.pdf(sale, layout));
 
