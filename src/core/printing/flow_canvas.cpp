@@ -11,8 +11,9 @@ namespace printing {
 
 namespace {
 
-// How far (points) a glyph may stand from where the one before it ends and still be where a reader expects it.
-constexpr double kInPlace = 0.0005;
+// How far (points) a glyph may stand from where the one before it ends and still be where a reader expects it: the
+// 1/64 point QTextLayout places glyphs to (its places add advances rounded to it).
+constexpr double kInPlace = 1.0 / 64;
 
 } // namespace
 

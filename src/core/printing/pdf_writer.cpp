@@ -809,7 +809,11 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         const double width = c + 1 == carriers.size() ? end - pen
                                                       : std::clamp(r.blank ? 0.0 : d->advance(s, r.glyph), 0.0, end - pen);
         const double rise = r.blank ? 0.0 : baseline - r.at.y();
-        const double shift = r.blank ? 0.0 : r.at.x() - pen;
+        double shift = r.blank ? 0.0 : r.at.x() - pen;
+        // A glyph further off than a moved copy can reach (the composite's offset, 16 bits of font units) stands
+        // where it is drawn instead.
+        if (std::fabs(shift) > 16.0 * s.size)
+            shift = 0;
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
@@ -820,7 +824,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
             codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise, shift));
         }
         shown.push_back(r.glyph);
-        places.push_back(codes.back() != r.glyph ? QPointF(pen, baseline) : r.at);
+        places.push_back(codes.back() != r.glyph ? QPointF(r.blank ? pen : r.at.x() - shift, baseline) : r.at);
         pen += width;
     }
     d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
