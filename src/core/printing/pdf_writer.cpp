@@ -80,6 +80,10 @@ private:
 
 constexpr int firstPageObject = 4;
 
+// How near (points) a glyph is to where its code would stand to be shown there: the 1/64 point QTextLayout places
+// glyphs to.
+constexpr double kNear = 1.0 / 64;
+
 } // namespace
 
 struct PdfWriter::Impl
@@ -375,7 +379,10 @@ struct PdfWriter::Impl
         const long long widthKey = std::llround(em * 1000.0);
         const double riseEm = rise * 1000.0 / s.size;
         const long long riseKey = std::llround(riseEm * 1000.0);
-        const double shiftEm = shift * 1000.0 / s.size;
+        // The moved copy is a composite glyph whose offset is in whole font units: the shift is rounded to them
+        // (half a unit at most, 1/2000 em in these fonts), so places that round alike share a code.
+        const double units = f.raw.unitsPerEm() > 0 ? f.raw.unitsPerEm() : 1000.0;
+        const double shiftEm = std::round(shift / s.size * units) * 1000.0 / units;
         const long long shiftKey = std::llround(shiftEm * 1000.0);
         if (own >= 0 && text.size() == 1 && text.front().unicode() == own && riseKey == 0 && shiftKey == 0 &&
             widthKey == std::llround(advance(s, glyph) * 1000.0 / s.size * 1000.0))
@@ -806,8 +813,16 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     double pen = start;
     for (qsizetype c = 0; c < carriers.size(); ++c) {
         const Carrier &r = carriers[c];
-        const double width = c + 1 == carriers.size() ? end - pen
-                                                      : std::clamp(r.blank ? 0.0 : d->advance(s, r.glyph), 0.0, end - pen);
+        // A glyph drawn within the 1/64 point shaping places to of where its code would stand stands where it is
+        // drawn, and keeps its advance where that nearly reaches the end: it is drawn exactly where it was placed,
+        // mostly by its own code.
+        if (!r.blank && std::fabs(r.at.x() - pen) <= kNear)
+            pen = r.at.x();
+        const double advance = r.blank ? 0.0 : d->advance(s, r.glyph);
+        const double room = std::max(0.0, end - pen);
+        double width = std::min(advance, room);
+        if (c + 1 == carriers.size() && std::fabs(room - advance) > kNear)
+            width = room;
         const double rise = r.blank ? 0.0 : baseline - r.at.y();
         double shift = r.blank ? 0.0 : r.at.x() - pen;
         // A glyph further off than a moved copy can reach (the composite's offset, 16 bits of font units) stands
