@@ -208,9 +208,11 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         while (end < line.clusters.size() && !blank(line.clusters[end]))
             ++end;
         const int firstGlyph = line.clusters[k].first, lastGlyph = line.clusters[end - 1].last;
+        QVarLengthArray<uint8_t, 32> plain;
         bool allPlain = true, indian = false;
-        for (size_t c = k; c < end && allPlain; ++c) {
-            allPlain = !boxed(line.clusters[c]) && readsBack(line.clusters[c]);
+        for (size_t c = k; c < end; ++c) {
+            plain.push_back(!boxed(line.clusters[c]) && readsBack(line.clusters[c]));
+            allPlain = allPlain && plain.back();
             indian = indian || std::any_of(line.clusters[c].text.begin(), line.clusters[c].text.end(),
                                            [](QChar ch) { return indianScript(ch.unicode()); });
         }
@@ -228,7 +230,8 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         for (size_t c = k; c < end; ++c)
             actual += line.clusters[c].text;
         // Where each cluster's codes start along the line, one after another: at its leftmost glyph, or where the
-        // cluster before ends when that is further; the last ends where the word's ink ends.
+        // cluster before starts when that is further; the last cluster's end where the word's furthest advance
+        // reaches.
         QVarLengthArray<double, 32> bounds;
         for (size_t c = k; c < end; ++c) {
             double left = line.glyphs[size_t(line.clusters[c].first)].at.x();
@@ -245,7 +248,17 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         for (size_t c = k; c < end; ++c) {
             const ShapedLine::Cluster &cluster = line.clusters[c];
             const int from = cluster.first, to = cluster.last;
-            if (boxed(cluster)) {
+            // A box, or a cluster that reads back with its glyphs one after another from where its codes start to
+            // where the next cluster's do, is shown as it is.
+            bool asItIs = boxed(cluster);
+            if (plain[qsizetype(c - k)]) {
+                double pen = bounds[qsizetype(c - k)];
+                int g = from;
+                for (; g != to && std::fabs(line.glyphs[size_t(g)].at.x() - pen) <= kInPlace; ++g)
+                    pen = endOf(line.glyphs[size_t(g)]);
+                asItIs = g == to && std::fabs(pen - bounds[qsizetype(c - k) + 1]) <= kInPlace;
+            }
+            if (asItIs) {
                 for (int g = from; g != to; ++g)
                     add(line.glyphs[size_t(g)]);
                 continue;

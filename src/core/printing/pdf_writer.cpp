@@ -752,13 +752,13 @@ void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 // (Ghostscript misreads a code of several) finds them all: with more characters than glyphs the first glyph's
 // extra characters are codes of a blank glyph without advance placed where it ends.
 //
-// The codes stand one after another on the baseline from `start`, in the text's order, each as wide as its glyph's
-// advance while it fits before `end` and the last reaching `end`: a reader sees the characters in the order typed,
-// each where the one before it ends, with no gap, no overlap and no step back (MuPDF starts a new line at a code
-// placed back over the one before, Ghostscript sorts codes by where they stand, poppler starts a new word after a
-// gap). A glyph that shaping placed elsewhere (a vowel sign before its letter or over or under it, a reph) is a code
-// of its own whose glyph in the embedded program is drawn that far from where the code stands, so the page looks
-// as shaped.
+// The codes stand one after another on the baseline from `start` to `end`, in the text's order, each as wide as the
+// way to the next: a reader sees the characters in the order typed, each where the one before it ends, with no gap,
+// no overlap and no step back (MuPDF starts a new line at a code placed back over the one before, Ghostscript sorts
+// codes by where they stand, poppler starts a new word after a gap). Each code stands where its glyph is drawn when
+// that is not before the code before it, else where that one stands; a glyph drawn elsewhere than its code stands
+// (a vowel sign over or under the letter before it, a reph) or off the baseline is a code of its own whose glyph in
+// the embedded program is a copy moved by as much, so the page looks as shaped.
 void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
                             QStringView text, double baseline, double start, double end)
 {
@@ -808,23 +808,26 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         }
     }
     end = std::max(end, start);
+    // Where each code stands: at its glyph, kept between the code before and the cluster's end.
+    QVarLengthArray<double, 16> stands;
+    double pen = start;
+    for (const Carrier &r : carriers) {
+        const double x = r.blank ? positions[0].x() + d->advance(s, glyphs[0]) : r.at.x();
+        pen = std::fabs(x - pen) <= kNear ? x : std::clamp(x, pen, std::max(pen, end));
+        stands.push_back(pen);
+    }
+    stands.push_back(std::max(end, pen));
     QVarLengthArray<quint32, 16> codes, shown;
     QVarLengthArray<QPointF, 16> places;
-    double pen = start;
     for (qsizetype c = 0; c < carriers.size(); ++c) {
         const Carrier &r = carriers[c];
-        // A glyph drawn within the 1/64 point shaping places to of where its code would stand stands where it is
-        // drawn, and keeps its advance where that nearly reaches the end: it is drawn exactly where it was placed,
-        // mostly by its own code.
-        if (!r.blank && std::fabs(r.at.x() - pen) <= kNear)
-            pen = r.at.x();
+        // As wide as the way to the next code; the glyph's own advance where that is as good as the way.
         const double advance = r.blank ? 0.0 : d->advance(s, r.glyph);
-        const double room = std::max(0.0, end - pen);
-        double width = std::min(advance, room);
-        if (c + 1 == carriers.size() && std::fabs(room - advance) > kNear)
-            width = room;
+        double width = std::max(0.0, stands[c + 1] - stands[c]);
+        if (std::fabs(width - advance) <= kNear)
+            width = advance;
         const double rise = r.blank ? 0.0 : baseline - r.at.y();
-        double shift = r.blank ? 0.0 : r.at.x() - pen;
+        double shift = r.blank ? 0.0 : r.at.x() - stands[c];
         // A glyph further off than a moved copy can reach (the composite's offset, 16 bits of font units) stands
         // where it is drawn instead.
         if (std::fabs(shift) > 16.0 * s.size)
@@ -839,8 +842,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
             codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise, shift));
         }
         shown.push_back(r.glyph);
-        places.push_back(codes.back() != r.glyph ? QPointF(r.blank ? pen : r.at.x() - shift, baseline) : r.at);
-        pen += width;
+        places.push_back(codes.back() != r.glyph ? QPointF(r.blank ? stands[c] : r.at.x() - shift, baseline) : r.at);
     }
     d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
 }
