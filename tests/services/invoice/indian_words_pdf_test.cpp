@@ -65,7 +65,7 @@ struct Reader
 {
     const char *name;
     QString program;
-    QStringList arguments; // the PDF's path is appended, or replaces "%1"
+    QStringList arguments; // "%1" stands for the PDF's path
 };
 
 const std::vector<Reader> kReaders{
