@@ -216,10 +216,17 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
             indian = indian || std::any_of(line.clusters[c].text.begin(), line.clusters[c].text.end(),
                                            [](QChar ch) { return indianScript(ch.unicode()); });
         }
+        // Where each glyph's advance ends, asked once a word.
+        QVarLengthArray<double, 32> ends;
+        if (indian || !allPlain) {
+            for (int g = firstGlyph; g < lastGlyph; ++g)
+                ends.push_back(endOf(line.glyphs[size_t(g)]));
+        }
+        const auto endAt = [&](int g) { return ends[g - firstGlyph]; };
         // Glyphs of an Indian script each where the one before ends: a reader sees the word's characters in their
         // order and without a gap.
         for (int g = firstGlyph + 1; g < lastGlyph && allPlain && indian; ++g)
-            allPlain = std::fabs(line.glyphs[size_t(g)].at.x() - endOf(line.glyphs[size_t(g - 1)])) <= kInPlace;
+            allPlain = std::fabs(line.glyphs[size_t(g)].at.x() - endAt(g - 1)) <= kInPlace;
         if (allPlain) {
             for (int g = firstGlyph; g < lastGlyph; ++g)
                 add(line.glyphs[size_t(g)]);
@@ -241,7 +248,7 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         }
         double right = bounds.back();
         for (int g = firstGlyph; g < lastGlyph; ++g)
-            right = std::max(right, endOf(line.glyphs[size_t(g)]));
+            right = std::max(right, endAt(g));
         bounds.push_back(right);
         flush();
         m_writer.beginActualText(actual);
@@ -255,7 +262,7 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
                 double pen = bounds[qsizetype(c - k)];
                 int g = from;
                 for (; g != to && std::fabs(line.glyphs[size_t(g)].at.x() - pen) <= kInPlace; ++g)
-                    pen = endOf(line.glyphs[size_t(g)]);
+                    pen = endAt(g);
                 asItIs = g == to && std::fabs(pen - bounds[qsizetype(c - k) + 1]) <= kInPlace;
             }
             if (asItIs) {
