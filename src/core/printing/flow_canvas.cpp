@@ -4,9 +4,25 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace printing {
+
+namespace {
+
+// How far (points) a glyph may stand from where the one before it ends and still be where a reader expects it: the
+// 1/64 point QTextLayout places glyphs to (its places add advances rounded to it).
+constexpr double kInPlace = 1.0 / 64;
+
+} // namespace
+
+// Characters of the Indian scripts (Devanagari to Malayalam), whose words read back whole only when each glyph stands
+// where the one before it ends.
+bool indianScript(char32_t c)
+{
+    return c >= 0x0900 && c < 0x0D80;
+}
 
 void Canvas::drawLines(const QList<QLineF> &lines, const QPen &pen)
 {
@@ -53,23 +69,34 @@ void Canvas::drawText(const QTextLayout &layout, QPointF topLeft)
 }
 
 // Whether the runs' glyphs, in order, are the characters one for one (a line separator has none), all on the
-// line's baseline.
+// line's baseline, and each glyph of an Indian script where the one before it ends.
 bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
 {
     qsizetype at = 0;
     std::optional<double> baseline; // the first glyph's
+    std::optional<double> pen;      // where the glyph before ends
     for (const QGlyphRun &run : runs) {
-        for (const QPointF &p : run.positions()) {
+        const QList<QPointF> positions = run.positions();
+        for (const QPointF &p : positions) {
             if (!baseline)
                 baseline = p.y();
             if (p.y() != *baseline)
                 return false;
         }
-        for (const quint32 glyph : run.glyphIndexes()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const quint32 glyph = glyphs[i];
             while (at < chars.size() && chars[at] == QChar::LineSeparator)
                 ++at;
-            if (at == chars.size() || m_writer.characterOf(run.rawFont(), glyph) != chars[at].unicode())
+            if (at == chars.size() || m_writer.characterOf(font, glyph) != chars[at].unicode())
                 return false;
+            if (indianScript(chars[at].unicode())) {
+                if (pen && i < positions.size() && std::fabs(positions[i].x() - *pen) > kInPlace)
+                    return false;
+            }
+            pen = i < positions.size() ? std::optional<double>(positions[i].x() + m_writer.advanceOf(font, glyph))
+                                       : std::nullopt;
             ++at;
         }
     }
@@ -111,8 +138,10 @@ void Canvas::showShaped(const ShapedLine &line, QPointF origin)
 }
 
 // Glyphs that read back go to the writer a font's run at a time. A word (clusters between blanks) with a cluster
-// that does not read back (a conjunct, a reordered vowel sign, a box) is an ActualText span of its text, for the
-// readers that honour it; inside it each such cluster's codes read back as its text for the readers that do not.
+// that does not read back (a conjunct, a reordered vowel sign, a box), or whose glyphs of an Indian script do not
+// stand each where the one before ends (a vowel sign drawn over, under or before its letter, a reph), is an
+// ActualText span of its text, for the readers that honour it; inside it each cluster's codes read back as its text,
+// in the order typed and one after another (PdfWriter::showCluster()), for the readers that do not.
 void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
 {
     QVarLengthArray<quint32, 64> indexes;
@@ -162,6 +191,9 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
     const auto blank = [](const ShapedLine::Cluster &c) {
         return std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.isSpace(); });
     };
+    const auto endOf = [&](const ShapedLine::Glyph &g) {
+        return g.at.x() + m_writer.advanceOf(rawOf(g), g.index);
+    };
     for (size_t k = 0; k < line.clusters.size();) {
         if (blank(line.clusters[k])) {
             // A space of the stand-in font draws nothing: the gap reads as a space.
@@ -175,14 +207,28 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         size_t end = k + 1;
         while (end < line.clusters.size() && !blank(line.clusters[end]))
             ++end;
+        const int firstGlyph = line.clusters[k].first, lastGlyph = line.clusters[end - 1].last;
         QVarLengthArray<uint8_t, 32> plain;
-        bool allPlain = true;
+        bool allPlain = true, indian = false;
         for (size_t c = k; c < end; ++c) {
             plain.push_back(!boxed(line.clusters[c]) && readsBack(line.clusters[c]));
             allPlain = allPlain && plain.back();
+            indian = indian || std::any_of(line.clusters[c].text.begin(), line.clusters[c].text.end(),
+                                           [](QChar ch) { return indianScript(ch.unicode()); });
         }
+        // Where each glyph's advance ends, asked once a word.
+        QVarLengthArray<double, 32> ends;
+        if (indian || !allPlain) {
+            for (int g = firstGlyph; g < lastGlyph; ++g)
+                ends.push_back(endOf(line.glyphs[size_t(g)]));
+        }
+        const auto endAt = [&](int g) { return ends[g - firstGlyph]; };
+        // Glyphs of an Indian script each where the one before ends: a reader sees the word's characters in their
+        // order and without a gap.
+        for (int g = firstGlyph + 1; g < lastGlyph && allPlain && indian; ++g)
+            allPlain = std::fabs(line.glyphs[size_t(g)].at.x() - endAt(g - 1)) <= kInPlace;
         if (allPlain) {
-            for (int g = line.clusters[k].first; g < line.clusters[end - 1].last; ++g)
+            for (int g = firstGlyph; g < lastGlyph; ++g)
                 add(line.glyphs[size_t(g)]);
             k = end;
             continue;
@@ -190,12 +236,36 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         QString actual;
         for (size_t c = k; c < end; ++c)
             actual += line.clusters[c].text;
+        // Where each cluster's codes start along the line, one after another: at its leftmost glyph, or where the
+        // cluster before starts when that is further; the last cluster's end where the word's furthest advance
+        // reaches.
+        QVarLengthArray<double, 32> bounds;
+        for (size_t c = k; c < end; ++c) {
+            double left = line.glyphs[size_t(line.clusters[c].first)].at.x();
+            for (int g = line.clusters[c].first; g < line.clusters[c].last; ++g)
+                left = std::min(left, line.glyphs[size_t(g)].at.x());
+            bounds.push_back(bounds.isEmpty() ? left : std::max(bounds.back(), left));
+        }
+        double right = bounds.back();
+        for (int g = firstGlyph; g < lastGlyph; ++g)
+            right = std::max(right, endAt(g));
+        bounds.push_back(right);
         flush();
         m_writer.beginActualText(actual);
         for (size_t c = k; c < end; ++c) {
             const ShapedLine::Cluster &cluster = line.clusters[c];
             const int from = cluster.first, to = cluster.last;
-            if (plain[qsizetype(c - k)] || boxed(cluster)) {
+            // A box, or a cluster that reads back with its glyphs one after another from where its codes start to
+            // where the next cluster's do, is shown as it is.
+            bool asItIs = boxed(cluster);
+            if (plain[qsizetype(c - k)]) {
+                double pen = bounds[qsizetype(c - k)];
+                int g = from;
+                for (; g != to && std::fabs(line.glyphs[size_t(g)].at.x() - pen) <= kInPlace; ++g)
+                    pen = endAt(g);
+                asItIs = g == to && std::fabs(pen - bounds[qsizetype(c - k) + 1]) <= kInPlace;
+            }
+            if (asItIs) {
                 for (int g = from; g != to; ++g)
                     add(line.glyphs[size_t(g)]);
                 continue;
@@ -209,7 +279,8 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
                 positions.append(line.glyphs[size_t(g)].at + origin);
             }
             m_writer.showCluster(line.fonts[size_t(clusterFont)], indexes.constData(), positions.constData(),
-                                 indexes.size(), cluster.text, baseline + origin.y());
+                                 indexes.size(), cluster.text, baseline + origin.y(), bounds[qsizetype(c - k)] + origin.x(),
+                                 bounds[qsizetype(c - k) + 1] + origin.x());
             indexes.clear();
             positions.clear();
             for (; g != to; ++g)

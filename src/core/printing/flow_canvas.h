@@ -24,6 +24,10 @@ struct TextStyle;
 // one, or on another device than measuringDevice().
 LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device);
 
+// Whether the character is of an Indian script (Devanagari to Malayalam), whose words read back whole only when each
+// glyph stands where the one before it ends.
+bool indianScript(char32_t c);
+
 // What the flow layout's blocks draw with: their shapes, glyphs, laid-out texts and images handed to the
 // document's PdfWriter, in points from the page's top left.
 class Canvas

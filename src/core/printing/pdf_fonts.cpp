@@ -271,18 +271,20 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
             const int g = int(copy.glyph);
             if (copy.used && g < numGlyphs && offset(g + 1) > offset(g) + 10 && offset(g + 1) <= uint32_t(glyf.size())) {
                 const int rise = int(std::lround(copy.rise * upem / 1000.0));
-                if (rise == 0) {
+                const int shift = int(std::lround(copy.shift * upem / 1000.0));
+                if (rise == 0 && shift == 0) {
                     newGlyf.append(glyf.constData() + offset(g), qsizetype(offset(g + 1) - offset(g)));
                 } else {
-                    // A risen copy is a composite of the glyph alone, moved up by the rise.
+                    // A moved copy is a composite of the glyph alone, moved by the shift and the rise.
                     QByteArray composite(20, '\0');
                     put16(composite, 0, 0xFFFF);
-                    put16(composite, 2, uint16_t(bes16(glyf, offset(g) + 2)));
+                    put16(composite, 2, uint16_t(bes16(glyf, offset(g) + 2) + shift));
                     put16(composite, 4, uint16_t(bes16(glyf, offset(g) + 4) + rise));
-                    put16(composite, 6, uint16_t(bes16(glyf, offset(g) + 6)));
+                    put16(composite, 6, uint16_t(bes16(glyf, offset(g) + 6) + shift));
                     put16(composite, 8, uint16_t(bes16(glyf, offset(g) + 8) + rise));
                     put16(composite, 10, 0x0003); // two words of offsets, as x and y
                     put16(composite, 12, uint16_t(g));
+                    put16(composite, 14, uint16_t(shift));
                     put16(composite, 16, uint16_t(rise));
                     newGlyf.append(composite);
                     risen = true;
@@ -290,7 +292,7 @@ QByteArray trueTypeSubset(const QRawFont &face, const std::vector<uint8_t> &used
                 newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
             }
             metric(uint16_t(std::max(0L, std::lround(copy.advance * upem / 1000.0))),
-                   g < numGlyphs ? bearingOf(g) : 0);
+                   g < numGlyphs ? uint16_t(bearingOf(g) + std::lround(copy.shift * upem / 1000.0)) : 0);
         }
         const int total = numGlyphs + int(copies.size());
         tables["hmtx"] = metrics;
@@ -335,8 +337,9 @@ QByteArray outlineFont(const QRawFont &face, const std::vector<uint8_t> &used, i
         const bool drawn = copy ? copy->used : g < numGlyphs && used[size_t(g)];
         quint32 index = copy ? copy->glyph : quint32(g);
         if (drawn)
-            glyf += trueTypeGlyph(copy && copy->rise != 0
-                                      ? units.pathForGlyph(index).translated(0, -copy->rise * upem / 1000.0)
+            glyf += trueTypeGlyph(copy && (copy->rise != 0 || copy->shift != 0)
+                                      ? units.pathForGlyph(index).translated(copy->shift * upem / 1000.0,
+                                                                             -copy->rise * upem / 1000.0)
                                       : units.pathForGlyph(index),
                                   box);
         QPointF advance;

@@ -17,14 +17,15 @@ uint32_t be32(const QByteArray &b, qsizetype at);
 // A glyph of the font program drawn as another of the face, with an advance of its own (in 1/1000 em): the
 // program's glyphs from `first` (below) on, one for each code PdfWriter gives a glyph to read as other text or
 // with another width, so that a reader taking a glyph's advance from the program (MuPDF) finds the code's width.
-// A copy with a rise (in 1/1000 em, up) draws its glyph that far above where its code is shown. A copy that is not
-// used is left empty.
+// A copy with a rise (in 1/1000 em, up) draws its glyph that far above where its code is shown, and one with a
+// shift (in 1/1000 em, right) that far to the right of it (left when negative). A copy that is not used is left empty.
 struct GlyphCopy
 {
     quint32 glyph = 0;
     double advance = 0;
     bool used = false;
     double rise = 0;
+    double shift = 0;
 };
 
 // A TrueType face (its glyf and loca tables among those Qt gives) with only the used glyphs' outlines, glyph 0,

@@ -80,6 +80,10 @@ private:
 
 constexpr int firstPageObject = 4;
 
+// How near (points) a glyph is to where its code would stand to be shown there: the 1/64 point QTextLayout places
+// glyphs to.
+constexpr double kNear = 1.0 / 64;
+
 } // namespace
 
 struct PdfWriter::Impl
@@ -97,22 +101,23 @@ struct PdfWriter::Impl
         bool unicodeRead = false;
         int32_t characterOf(quint32 glyph) const { return unicode && glyph < unicode->size() ? (*unicode)[glyph] : -1; }
         // Codes from variantBase on stand for a glyph read as another character than its own, or with another
-        // width, or raised off the baseline its code is shown on (both in 1/1000 em), as text extraction needs them.
+        // width, or drawn off the place its code is shown at (raised off the baseline, moved along it; all in
+        // 1/1000 em), as text extraction needs them.
         int variantBase = 0;
-        std::map<std::tuple<quint32, QString, long long, long long>, quint32> variantCodes;
+        std::map<std::tuple<quint32, QString, long long, long long, long long>, quint32> variantCodes;
         // The same for a text of at most three UTF-16 units (most clusters), looked up without making a string.
         struct ShortKey
         {
             quint32 glyph;
             uint64_t text; // the units, 16 bits each, and their count above them
-            long long width, rise;
+            long long width, rise, shift;
             bool operator==(const ShortKey &) const = default;
         };
         struct ShortKeyHash
         {
             size_t operator()(const ShortKey &k) const noexcept
             {
-                return qHashMulti(0, k.glyph, k.text, k.width, k.rise);
+                return qHashMulti(0, k.glyph, k.text, k.width, k.rise, k.shift);
             }
         };
         std::unordered_map<ShortKey, quint32, ShortKeyHash> shortCodes;
@@ -120,6 +125,7 @@ struct PdfWriter::Impl
         std::vector<QString> variantTexts;
         std::vector<double> variantWidths;
         std::vector<double> variantRises;
+        std::vector<double> variantShifts;
         std::vector<uint8_t> variantUsed;
         int blank = -2; // a glyph that draws nothing (the space's), -1 none; -2 until asked
     };
@@ -361,9 +367,10 @@ struct PdfWriter::Impl
     int embeddedFace(const QRawFont &font) { return knownOf(font).face; }
 
     // The code of the glyph that reads back as `text`, advances `width` points and is drawn `rise` points above
-    // where the code is shown: the glyph itself when its character is the text, its advance the width and it is
-    // not raised, else a code of its own (the glyph's own when the codes have run out).
-    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width, double rise = 0)
+    // and `shift` points to the right of where the code is shown: the glyph itself when its character is the text,
+    // its advance the width and it is not moved, else a code of its own (the glyph's own when the codes have run
+    // out).
+    quint32 codeFor(Sized &s, quint32 glyph, QStringView text, double width, double rise = 0, double shift = 0)
     {
         Face &f = faces[size_t(s.face)];
         readUnicode(f);
@@ -372,7 +379,12 @@ struct PdfWriter::Impl
         const long long widthKey = std::llround(em * 1000.0);
         const double riseEm = rise * 1000.0 / s.size;
         const long long riseKey = std::llround(riseEm * 1000.0);
-        if (own >= 0 && text.size() == 1 && text.front().unicode() == own && riseKey == 0 &&
+        // The moved copy is a composite glyph whose offset is in whole font units: the shift is rounded to them
+        // (half a unit at most, 1/2000 em in these fonts), so places that round alike share a code.
+        const double units = f.raw.unitsPerEm() > 0 ? f.raw.unitsPerEm() : 1000.0;
+        const double shiftEm = std::round(shift / s.size * units) * 1000.0 / units;
+        const long long shiftKey = std::llround(shiftEm * 1000.0);
+        if (own >= 0 && text.size() == 1 && text.front().unicode() == own && riseKey == 0 && shiftKey == 0 &&
             widthKey == std::llround(advance(s, glyph) * 1000.0 / s.size * 1000.0))
             return glyph;
         std::optional<Face::ShortKey> shortKey;
@@ -380,11 +392,11 @@ struct PdfWriter::Impl
             uint64_t packed = uint64_t(text.size()) << 48;
             for (qsizetype i = 0; i < text.size(); ++i)
                 packed |= uint64_t(text[i].unicode()) << (16 * i);
-            shortKey = Face::ShortKey{glyph, packed, widthKey, riseKey};
+            shortKey = Face::ShortKey{glyph, packed, widthKey, riseKey, shiftKey};
             if (const auto found = f.shortCodes.find(*shortKey); found != f.shortCodes.end())
                 return found->second;
         }
-        const auto key = std::make_tuple(glyph, text.toString(), widthKey, riseKey);
+        const auto key = std::make_tuple(glyph, text.toString(), widthKey, riseKey, shiftKey);
         if (const auto found = f.variantCodes.find(key); found != f.variantCodes.end()) {
             if (shortKey)
                 f.shortCodes.emplace(*shortKey, found->second);
@@ -397,6 +409,7 @@ struct PdfWriter::Impl
         f.variantTexts.push_back(std::get<1>(key));
         f.variantWidths.push_back(em);
         f.variantRises.push_back(riseEm);
+        f.variantShifts.push_back(shiftEm);
         f.variantUsed.push_back(0);
         f.variantCodes.emplace(key, quint32(code));
         if (shortKey)
@@ -547,7 +560,8 @@ struct PdfWriter::Impl
     {
         std::vector<fontprogram::GlyphCopy> copies;
         for (size_t v = 0; v < f.variantGlyphs.size(); ++v)
-            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0, f.variantRises[v]});
+            copies.push_back({f.variantGlyphs[v], f.variantWidths[v], f.variantUsed[v] != 0, f.variantRises[v],
+                              f.variantShifts[v]});
         return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used, copies)
                           : fontprogram::outlineFont(f.raw, f.used, f.variantBase, copies);
     }
@@ -576,6 +590,7 @@ struct PdfWriter::Impl
             add(f.variantUsed[v] ? f.variantGlyphs[v] : 0xFFFFFFFFu);
             add(quint32(std::llround(f.variantWidths[v] * 1000.0)));
             add(quint32(std::llround(f.variantRises[v] * 1000.0)));
+            add(quint32(std::llround(f.variantShifts[v] * 1000.0)));
         }
         static QMutex mutex;
         static std::deque<std::pair<QByteArray, EmbeddedProgram>> kept; // the last used first
@@ -639,6 +654,12 @@ int PdfWriter::characterOf(const QRawFont &font, quint32 glyph)
     Impl::Face &f = d->faces[size_t(face)];
     d->readUnicode(f);
     return f.characterOf(glyph);
+}
+
+double PdfWriter::advanceOf(const QRawFont &font, quint32 glyph)
+{
+    const Impl::Known &k = d->knownOf(font);
+    return k.sized >= 0 ? d->advance(d->sizes[size_t(k.sized)], glyph) : 0.0;
 }
 
 void PdfWriter::newPage()
@@ -729,10 +750,17 @@ void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 
 // The glyphs carry the text's characters one each, in order, so that a reader that takes one character a code
 // (Ghostscript misreads a code of several) finds them all: with more characters than glyphs the first glyph's
-// extra characters are codes of a blank glyph without advance placed where it ends. Every code keeps its glyph's
-// advance (readers take it by the glyph), but the last, which reaches the cluster's end.
+// extra characters are codes of a blank glyph without advance placed where it ends.
+//
+// The codes stand one after another on the baseline from `start` to `end`, in the text's order, each as wide as the
+// way to the next: a reader sees the characters in the order typed, each where the one before it ends, with no gap,
+// no overlap and no step back (MuPDF starts a new line at a code placed back over the one before, Ghostscript sorts
+// codes by where they stand, poppler starts a new word after a gap). Each code stands where its glyph is drawn when
+// that is not before the code before it, else where that one stands; a glyph drawn elsewhere than its code stands
+// (a vowel sign over or under the letter before it, a reph) or off the baseline is a code of its own whose glyph in
+// the embedded program is a copy moved by as much, so the page looks as shaped.
 void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
-                            QStringView text, double baseline)
+                            QStringView text, double baseline, double start, double end)
 {
     Impl::Sized *sized = d->embeddedSize(font, glyphs, positions, count);
     if (!sized)
@@ -756,6 +784,7 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
         quint32 glyph;
         QPointF at;
         qsizetype from, to; // characters
+        bool blank;         // the blank glyph carrying an extra character, drawn nowhere
     };
     QVarLengthArray<Carrier, 16> carriers;
     const int blank = d->blankOf(f);
@@ -763,49 +792,57 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     for (qsizetype i = 0, at = 0; i < count; ++i) {
         if (at == chars) {
             // No character left: the glyph reads as its own (an ActualText span around the cluster has its text).
-            carriers.push_back({glyphs[i], positions[i], -1, -1});
+            carriers.push_back({glyphs[i], positions[i], -1, -1, false});
             continue;
         }
         if (i == 0 && extra > 0 && blank < 0) {
-            carriers.push_back({glyphs[0], positions[0], 0, 1 + extra}); // one code reads as several characters
+            carriers.push_back({glyphs[0], positions[0], 0, 1 + extra, false}); // one code reads as several characters
             at = 1 + extra;
             continue;
         }
-        carriers.push_back({glyphs[i], positions[i], at, at + 1});
+        carriers.push_back({glyphs[i], positions[i], at, at + 1, false});
         ++at;
         if (i == 0 && blank >= 0) {
-            const QPointF after = positions[0] + QPointF(d->advance(s, glyphs[0]), 0);
             for (qsizetype e = 0; e < extra; ++e, ++at)
-                carriers.push_back({quint32(blank), after, at, at + 1});
+                carriers.push_back({quint32(blank), positions[0], at, at + 1, true});
         }
     }
-    // The last code reaches the cluster's end (a sign above or below ends it inside the cluster), so that a reader
-    // placing the text by the codes' widths sees no gap before the next.
-    double end = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        end = std::max(end, positions[i].x() + d->advance(s, glyphs[i]));
-    // Every code that reads as a character is shown on the baseline, and a glyph that shaping placed above or below
-    // it (a vowel sign under its letter) is a code of its own drawn that far off it: Ghostscript starts a new line of
-    // text at a code off the baseline, and would read "કૃષ્ણ" as "કષ્ણ" and a "ૃ" under it.
+    end = std::max(end, start);
+    // Where each code stands: at its glyph, kept between the code before and the cluster's end.
+    QVarLengthArray<double, 16> stands;
+    double pen = start;
+    for (const Carrier &r : carriers) {
+        const double x = r.blank ? positions[0].x() + d->advance(s, glyphs[0]) : r.at.x();
+        pen = std::fabs(x - pen) <= kNear ? x : std::clamp(x, pen, std::max(pen, end));
+        stands.push_back(pen);
+    }
+    stands.push_back(std::max(end, pen));
     QVarLengthArray<quint32, 16> codes, shown;
     QVarLengthArray<QPointF, 16> places;
     for (qsizetype c = 0; c < carriers.size(); ++c) {
         const Carrier &r = carriers[c];
-        double width = d->advance(s, r.glyph);
-        if (c + 1 == carriers.size())
-            width = std::max(width, end - r.at.x());
-        const double rise = baseline - r.at.y();
+        // As wide as the way to the next code; the glyph's own advance where that is as good as the way.
+        const double advance = r.blank ? 0.0 : d->advance(s, r.glyph);
+        double width = std::max(0.0, stands[c + 1] - stands[c]);
+        if (std::fabs(width - advance) <= kNear)
+            width = advance;
+        const double rise = r.blank ? 0.0 : baseline - r.at.y();
+        double shift = r.blank ? 0.0 : r.at.x() - stands[c];
+        // A glyph further off than a moved copy can reach (the composite's offset, 16 bits of font units) stands
+        // where it is drawn instead.
+        if (std::fabs(shift) > 16.0 * s.size)
+            shift = 0;
         if (r.from < 0) {
             // A glyph left over keeps its own character, if it has one to read as.
             d->readUnicode(f);
             const int32_t own = f.characterOf(r.glyph);
-            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width, rise));
+            codes.push_back(own < 0 ? r.glyph : d->codeFor(s, r.glyph, QString(QChar(char16_t(own))), width, rise, shift));
         } else {
             const qsizetype from = starts[r.from], to = starts[r.to];
-            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise));
+            codes.push_back(d->codeFor(s, r.glyph, text.mid(from, to - from), width, rise, shift));
         }
         shown.push_back(r.glyph);
-        places.push_back(codes.back() != r.glyph ? QPointF(r.at.x(), baseline) : r.at);
+        places.push_back(codes.back() != r.glyph ? QPointF(r.blank ? stands[c] : r.at.x() - shift, baseline) : r.at);
     }
     d->showCodes(s, codes.data(), shown.data(), places.data(), qsizetype(codes.size()));
 }

@@ -30,10 +30,11 @@ namespace printing {
 // vowel sign) is extracted from an ActualText span around its glyphs.
 //
 // A glyph that shaping made of several characters, or placed apart from its character (a conjunct, a ligature, a
-// reordered vowel sign), is shown through showCluster(): its code reads back as its characters in every reader,
-// a code of its own where the glyph's own character map says otherwise. Such a code is a glyph of its own in the
-// embedded program, a copy of the glyph with the code's width as its advance, for readers that take advances from
-// the program rather than the PDF's widths.
+// vowel sign before, over or under its letter), is shown through showCluster(): its code reads back as its
+// characters in every reader, in the order they were typed and each where the one before ends, a code of its own
+// where the glyph's own character map or place says otherwise. Such a code is a glyph of its own in the embedded
+// program, a copy of the glyph moved to where shaping placed it, with the code's width as its advance (for readers
+// that take advances from the program rather than the PDF's widths).
 //
 // Text that no installed font covers comes from Qt as glyphs of its stand-in "box" font, which has no face to
 // embed (asking it for its family name crashes), or as glyph 0 (the face's empty "missing" glyph) of the first
@@ -71,10 +72,14 @@ public:
     void beginText(const QColor &color);
     void showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count);
     // Glyphs of one font that together stand for `text` (a cluster of shaping), in their order in the line, on a
-    // line whose baseline is at `baseline`. They read back as the text in that order, one character a code, as one
-    // word, each code on the baseline (see the definition for how).
+    // line whose baseline is at `baseline`, the cluster reaching from `start` to `end` along it (where the next one
+    // starts). They read back as the text in that order, one character a code, each code on the baseline where the
+    // one before ends, while each glyph is drawn where it is placed (see the definition for how).
     void showCluster(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
-                     QStringView text, double baseline);
+                     QStringView text, double baseline, double start, double end);
+    // The glyph's advance in points at the font's size, as the file gives it to readers (0 for a font that cannot
+    // be embedded).
+    double advanceOf(const QRawFont &font, quint32 glyph);
     // Whether the glyph is drawn as a missing-glyph box (which extracts only from an ActualText span).
     bool isBox(const QRawFont &font, quint32 glyph);
     // What the glyphs shown until endActualText() stand for, for text extraction; inside a text object, so

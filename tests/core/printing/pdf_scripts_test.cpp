@@ -1,4 +1,7 @@
+#include "core/printing/flow_canvas.h"
 #include "core/printing/flow_layout.h"
+#include "core/printing/line_shaper.h"
+#include "core/printing/pdf_writer.h"
 #include "services/invoice/pdf_probe.h"
 #include "support/test_helpers.h"
 
@@ -8,8 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pdf_scripts_test {
 
@@ -350,6 +356,78 @@ TEST(PdfScripts, UncoveredScriptsDrawABoxPerCharacter)
                 EXPECT_EQ(runs, w.text.front().isHighSurrogate() ? length / 2 : length);
         }
     }
+}
+
+// Words whose signs stand before, over or under their letters, conjuncts and reph, written as they read back (their
+// codes one after another in typed order, each glyph drawn by a moved copy) draw exactly as the same glyphs drawn
+// each alone where shaping placed it: page 1 and page 2 match to the anti-aliasing of an edge.
+TEST(PdfScripts, WordsThatReadBackInOrderDrawWhereShapingPlacedThem)
+{
+    const QString text = QStringLiteral("ଭୁବନେଶ୍ୱର कृष्ण कुर्ता कालबादेवी के দুর্গা ভাণ্ডার கிருஷ்ணா ಕೃಷ್ಣ కృష్ణ "
+                                        "കൃഷ്ണ ਕਿਰਪਾ રેશમ ज़्यादा");
+    QTextLayout layout(text, fontFor(TextStyle{.size = 14}, measuringDevice()), measuringDevice());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const ShapedLine shaped = shapedLine(layout, 0, int(text.size()));
+    ASSERT_FALSE(shaped.glyphs.empty());
+    // The line folded into rows of the page's width, the same on both pages.
+    PdfWriter writer(QSizeF(595, 842));
+    Canvas canvas(writer);
+    const auto drawRows = [&](const std::function<void(const ShapedLine &, QPointF)> &draw) {
+        ShapedLine row;
+        row.fonts = shaped.fonts;
+        double from = 0, y = 60;
+        const auto flushRow = [&] {
+            if (!row.glyphs.empty())
+                draw(row, QPointF(30 - from, y));
+            row.glyphs.clear();
+            row.clusters.clear();
+            y += 40;
+        };
+        for (const ShapedLine::Cluster &c : shaped.clusters) {
+            const double x = shaped.glyphs[size_t(c.first)].at.x();
+            if (c.text == QStringLiteral(" ") && !row.glyphs.empty() && x - from > 380) {
+                flushRow();
+                continue;
+            }
+            if (row.glyphs.empty())
+                from = x;
+            ShapedLine::Cluster copy = c;
+            copy.first = int(row.glyphs.size());
+            for (int g = c.first; g < c.last; ++g)
+                row.glyphs.push_back(shaped.glyphs[size_t(g)]);
+            copy.last = int(row.glyphs.size());
+            row.clusters.push_back(copy);
+        }
+        flushRow();
+    };
+    drawRows([&](const ShapedLine &row, QPointF origin) { canvas.drawShaped(row, origin, Qt::black); });
+    writer.newPage();
+    drawRows([&](const ShapedLine &row, QPointF origin) {
+        for (const ShapedLine::Glyph &g : row.glyphs)
+            canvas.drawGlyphs(row.fonts[size_t(g.font)], {g.index}, {g.at + origin}, Qt::black);
+    });
+    const testsupport::PdfProbe probe(writer.finish());
+    ASSERT_EQ(probe.pages(), 2);
+    constexpr int dpi = 288;
+    const QImage read = probe.render(1, dpi), drawn = probe.render(2, dpi);
+    ASSERT_FALSE(read.isNull());
+    ASSERT_EQ(read.size(), drawn.size());
+    int ink = 0, apart = 0;
+    for (int y = 0; y < read.height(); ++y) {
+        for (int x = 0; x < read.width(); ++x) {
+            const int a = qGray(read.pixel(x, y)), b = qGray(drawn.pixel(x, y));
+            ink += a < 128;
+            apart += std::abs(a - b) > 128;
+        }
+    }
+    EXPECT_GT(ink, 20000);
+    EXPECT_LT(apart, ink / 500) << apart << " of " << ink << " ink pixels differ";
+    // Page 1 reads back as the words; page 2 is only glyphs.
+    EXPECT_EQ(probe.flatText(1).simplified().normalized(QString::NormalizationForm_C),
+              text.normalized(QString::NormalizationForm_C));
 }
 
 } // namespace pdf_scripts_test
