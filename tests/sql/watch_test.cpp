@@ -233,7 +233,14 @@ TEST(Watch, RunsAfterACommitGoBeforeQueuedJobsCheapestFirst)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::vector<std::string> order;
-    connection.post({[released](sql::Executor &) { released.wait(); }, {}});
+    // The worker is inside the first job before the others are posted, so the order below is the queue's alone.
+    std::promise<void> started;
+    connection.post({[released, &started](sql::Executor &) {
+                         started.set_value();
+                         released.wait();
+                     },
+                     {}});
+    started.get_future().wait();
     const auto job = [&](std::string name) {
         return sql::Connection::Job{[&order, name](sql::Executor &) { order.push_back(name); }, {}};
     };
