@@ -52,6 +52,7 @@ enum class Label
     total,       // "Grand Total", "Net Amount", "Amount Payable", "Invoice Value", "Total Amount after Tax"…
     bareTotal,   // "Total" alone
     roundOff,
+    charge,    // "Service Charge", "Freight", "Packing Charges": part of the value the tax is on
     collected, // tax collected at source: neither tax nor taxable value, but part of the total
     other, // a label of something else, which ends the search for a figure right of a label before it
 };
@@ -76,6 +77,11 @@ struct Patterns
                   true),
          Label::other},
         {_pattern("\\btcs\\b|tax\\s*collected\\s*at\\s*source", true), Label::collected},
+        {_pattern("\\bservice\\s*charges?\\b|\\bfreight(?:\\s*charges?)?\\b|"
+                  "\\b(?:packing|forwarding|delivery|loading|handling|transport(?:ation)?|courier|shipping|cartage)"
+                  "(?:\\s*(?:&|and)\\s*(?:forwarding|handling|packing))?\\s*charges?\\b",
+                  true),
+         Label::charge},
         {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|assessable\\s*value",
                   true),
          Label::taxable},
@@ -237,6 +243,7 @@ bool _isAmountLabel(Label kind)
     case Label::total:
     case Label::bareTotal:
     case Label::roundOff:
+    case Label::charge:
     case Label::collected:
         return true;
     default:
@@ -792,6 +799,22 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
                 out.taxable = _high(*bare.token.value);
                 break;
             }
+        }
+    }
+    // A sub total that the tax does not make the total with, but does with the charges written after it
+    // ("Sub Total 1,840.00", "Service Charge (5%) 92.00", CGST, SGST, "Grand Total"): the tax is on the sub total
+    // and the charges. The bill does not write that sum, so it is a guess.
+    if (taxable && taxable->kind == Label::subTotal && out.taxable.value && out.tax.value && !totals.empty()) {
+        const Found *total = totals.front();
+        if (isImportableAmount(*total->token.value) &&
+            !_agrees(*total->token.value, *out.taxable.value, *out.tax.value, add)) {
+            double charges = 0;
+            for (const Found &f : found)
+                if (f.kind == Label::charge && f.row > taxable->row && f.row < total->row &&
+                    isImportableAmount(*f.token.value))
+                    charges += *f.token.value;
+            if (charges != 0 && _agrees(*total->token.value, *out.taxable.value + charges, *out.tax.value, add))
+                out.taxable = _low(*out.taxable.value + charges);
         }
     }
 
