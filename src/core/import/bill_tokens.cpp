@@ -50,7 +50,8 @@ struct Shapes
         {_re("\\b(?:irn|ack(?:nowledge?ment)?\\.?\\s*(?:no|number)|e-?\\s*way\\s*bill\\s*(?:no|number)?|"
              "(?:buyer'?s?\\s*)?order\\s*(?:no|number)|p\\.?o\\.?\\s*(?:no|number)|challan\\s*(?:no|number)|"
              "delivery\\s*note(?:\\s*no)?|lr\\s*(?:no|number)|vehicle\\s*(?:no|number)|cin|fssai(?:\\s*(?:no|lic))?|"
-             "udyam(?:\\s*(?:no|reg))?|ref(?:erence)?\\.?\\s*(?:no|number)|invoice\\s*(?:no|number|#)|"
+             "udyam(?:\\s*(?:no|reg))?|ref(?:erence)?\\.?\\s*(?:no|number)|invoice\\s*(?:serial\\s*)?(?:no|number|#)|"
+             "serial\\s*(?:no|number)\\.?\\s*of\\s*invoice|"
              "bill\\s*(?:no|number)|inv\\.?\\s*no)\\b\\.?[\\s:.#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_]*)"),
          Kind::reference},
         {_re("\\bpage\\s*\\d+(?:\\s*(?:of|/)\\s*\\d+)?"), Kind::reference},

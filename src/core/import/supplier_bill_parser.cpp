@@ -52,6 +52,8 @@ enum class Label
     total,       // "Grand Total", "Net Amount", "Amount Payable", "Invoice Value", "Total Amount after Tax"…
     bareTotal,   // "Total" alone
     roundOff,
+    charge,    // "Service Charge", "Freight", "Packing Charges": part of the value the tax is on
+    collected, // tax collected at source: neither tax nor taxable value, but part of the total
     other, // a label of something else, which ends the search for a figure right of a label before it
 };
 
@@ -74,6 +76,12 @@ struct Patterns
         {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b",
                   true),
          Label::other},
+        {_pattern("\\btcs\\b|tax\\s*collected\\s*at\\s*source", true), Label::collected},
+        {_pattern("\\bservice\\s*charges?\\b|\\bfreight(?:\\s*charges?)?\\b|"
+                  "\\b(?:packing|forwarding|delivery|loading|handling|transport(?:ation)?|courier|shipping|cartage)"
+                  "(?:\\s*(?:&|and)\\s*(?:forwarding|handling|packing))?\\s*charges?\\b",
+                  true),
+         Label::charge},
         {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|assessable\\s*value",
                   true),
          Label::taxable},
@@ -85,16 +93,19 @@ struct Patterns
                   "total\\s*(?:amount|value)\\b",
                   true),
          Label::total},
-        {_pattern("\\b(?:cgst|sgst|utgst|igst|central\\s*tax|state(?:/ut)?\\s*tax|ut\\s*tax|integrated\\s*tax|cess)\\b",
+        {_pattern("\\b(?:cgst|sgst|utgst|igst|central\\s*tax|state(?:/ut)?\\s*tax|ut\\s*tax|integrated\\s*tax|cess)(?:\\b|(?=\\d))",
                   true),
          Label::taxPart},
         {_pattern("\\bround(?:ed|ing)?\\s*-?\\s*off\\b|\\brounding\\b", true), Label::roundOff},
         {_pattern("\\bsub\\s*-?\\s*total|\\bbasic\\s*(?:value|amount)", true), Label::subTotal},
-        {_pattern("invoice\\s*(?:no|number|#)|\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b|"
+        {_pattern("invoice\\s*(?:serial\\s*)?(?:no|number|#)|\\bserial\\s*(?:no|number)\\.?\\s*of\\s*invoice|"
+                  "\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b|"
                   "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
                   true),
          Label::invoiceNo},
         {_pattern("^\\s*no\\b\\.?\\s*$", true), Label::number},
+        // "# INV-000123" under an online invoicing service's heading: a cell that is "#" and one number.
+        {_pattern("^\\s*#\\s*(?=[A-Za-z0-9/\\-_.]*\\d[A-Za-z0-9/\\-_.]*\\s*$)", true), Label::number},
         {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b", true), Label::invoiceDate},
         {_pattern("\\bdate\\b", true), Label::date},
         {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
@@ -232,6 +243,8 @@ bool _isAmountLabel(Label kind)
     case Label::total:
     case Label::bareTotal:
     case Label::roundOff:
+    case Label::charge:
+    case Label::collected:
         return true;
     default:
         return false;
@@ -676,12 +689,21 @@ const Found *_first(const std::vector<Found> &found, Label kind)
     return nullptr;
 }
 
-// Whether a total agrees with the taxable value and tax: within a rupee of their sum, with or without the
-// round-off the bill gives.
-bool _agrees(double total, double taxable, double tax, double roundOff)
+// What a bill adds to its taxable value and tax on the way to its total: the round-off, and tax collected at
+// source (which is neither).
+struct _Additions
 {
-    return _within(total, taxable + tax, 1.0) || _within(total, taxable + tax + roundOff, 0.01) ||
-           _within(total, taxable + tax - roundOff, 0.01);
+    double roundOff = 0;
+    double collected = 0;
+};
+
+// Whether a total agrees with the taxable value and tax (and any tax collected at source): within a rupee of
+// their sum, with or without the round-off the bill gives.
+bool _agrees(double total, double taxable, double tax, const _Additions &add)
+{
+    const double sum = taxable + tax + add.collected;
+    return _within(total, sum, 1.0) || _within(total, sum + add.roundOff, 0.01) ||
+           _within(total, sum - add.roundOff, 0.01);
 }
 
 // The tax as the sum of the bill's CGST, SGST, IGST and cess figures. Each part may be written more than once
@@ -689,7 +711,7 @@ bool _agrees(double total, double taxable, double tax, double roundOff)
 // each part. The one that makes the total agree wins; otherwise every figure once when each
 // part is written once, else the first of each part as a guess.
 _Figure _taxFromParts(const std::vector<Found> &found, const std::optional<double> &taxable,
-                      const std::optional<double> &total, double roundOff)
+                      const std::optional<double> &total, const _Additions &add)
 {
     std::vector<const Found *> parts;
     for (const Found &f : found)
@@ -709,7 +731,7 @@ _Figure _taxFromParts(const std::vector<Found> &found, const std::optional<doubl
     const auto written = [](double v) { return inr(v); };
     if (taxable && total) {
         for (const double reading : {all, firsts})
-            if (_agrees(*total, *taxable, reading, roundOff))
+            if (_agrees(*total, *taxable, reading, add))
                 return {_high(reading), written(reading)};
     }
     if (once)
@@ -732,9 +754,10 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
         taxable = _first(found, Label::subTotal);
     out.taxable = _withinLimit(taxable ? _figure(*taxable) : _Figure{}, "Taxable value", problems);
 
-    const Found *roundOffFound = _first(found, Label::roundOff);
-    const double roundOff =
-        roundOffFound && isImportableAmount(*roundOffFound->token.value) ? *roundOffFound->token.value : 0.0;
+    _Additions add;
+    for (const auto &[kind, into] : {std::pair{Label::roundOff, &add.roundOff}, std::pair{Label::collected, &add.collected}})
+        if (const Found *f = _first(found, kind); f && isImportableAmount(*f->token.value))
+            *into = *f->token.value;
 
     // The totals the bill labels as such, each value once; the bare word "Total" counts only without them.
     std::vector<const Found *> totals;
@@ -758,7 +781,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
                 someTotal = *t->token.value;
                 break;
             }
-        tax = _taxFromParts(found, out.taxable.value, someTotal, roundOff);
+        tax = _taxFromParts(found, out.taxable.value, someTotal, add);
     }
     out.tax = _withinLimit(tax, "Tax", problems);
 
@@ -770,12 +793,28 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
                 continue;
             const bool makesTotal = std::any_of(found.begin(), found.end(), [&](const Found &t) {
                 return t.kind == Label::total && t.row > bare.row && isImportableAmount(*t.token.value) &&
-                       _agrees(*t.token.value, *bare.token.value, *out.tax.value, roundOff);
+                       _agrees(*t.token.value, *bare.token.value, *out.tax.value, add);
             });
             if (makesTotal) {
                 out.taxable = _high(*bare.token.value);
                 break;
             }
+        }
+    }
+    // A sub total that the tax does not make the total with, but does with the charges written after it
+    // ("Sub Total 1,840.00", "Service Charge (5%) 92.00", CGST, SGST, "Grand Total"): the tax is on the sub total
+    // and the charges. The bill does not write that sum, so it is a guess.
+    if (taxable && taxable->kind == Label::subTotal && out.taxable.value && out.tax.value && !totals.empty()) {
+        const Found *total = totals.front();
+        if (isImportableAmount(*total->token.value) &&
+            !_agrees(*total->token.value, *out.taxable.value, *out.tax.value, add)) {
+            double charges = 0;
+            for (const Found &f : found)
+                if (f.kind == Label::charge && f.row > taxable->row && f.row < total->row &&
+                    isImportableAmount(*f.token.value))
+                    charges += *f.token.value;
+            if (charges != 0 && _agrees(*total->token.value, *out.taxable.value + charges, *out.tax.value, add))
+                out.taxable = _low(*out.taxable.value + charges);
         }
     }
 
@@ -788,7 +827,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
         if (out.taxable.value && out.tax.value)
             for (const Found *t : totals)
                 if (isImportableAmount(*t->token.value) &&
-                    _agrees(*t->token.value, *out.taxable.value, *out.tax.value, roundOff)) {
+                    _agrees(*t->token.value, *out.taxable.value, *out.tax.value, add)) {
                     chosen = t;
                     checked = true;
                     break;
@@ -822,7 +861,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
 
     if (!out.taxable.value || !out.tax.value || !out.total.value)
         return;
-    if (_agrees(*out.total.value, *out.taxable.value, *out.tax.value, roundOff)) {
+    if (_agrees(*out.total.value, *out.taxable.value, *out.tax.value, add)) {
         if (out.total.confidence == Confidence::low && problems.isEmpty())
             out.total.confidence = Confidence::high;
         return;
@@ -834,7 +873,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out)
     if (out.taxable.confidence == Confidence::high && taxable && taxable->kind == Label::subTotal)
         out.taxable.confidence = Confidence::low;
     problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
-                    .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + roundOff));
+                    .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
 }
 
 QStringList _rowTexts(const QList<Row> &rows)

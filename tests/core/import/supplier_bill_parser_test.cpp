@@ -35,6 +35,9 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {{{"Bill No", "12/05/2024", "B-77"}}, high("B-77")},     // a date is not a number
         {{{"Inv No", "", "  A/123  "}}, high("A/123")},
         {{{"Invoice", "Number"}, {"Bill Number", "NODIGITS"}}, {}}, // no digit anywhere, no pattern match
+        {{{"TAX INVOICE"}, {"# INV-000123"}}, high("INV-000123")},   // an online invoicing service's heading
+        {{{"#", "Item", "Amount"}, {"1", "Pen", "50"}}, {}},       // an item table's "#" column is no number
+        {{{"# Item & Description", "Qty"}, {"1 Pen", "5"}}, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
@@ -380,6 +383,18 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
                                     "Grand Total 1,180.00");
          },
          low(1100), low(180), low(1180), 1},
+        {"charges after the sub total that do not make the total either: guesses, said in words",
+         [] {
+             return captureFromText("Sub Total 1,000.00\nFreight Charges 50.00\nCGST @ 9% 90.00\nSGST @ 9% 90.00\n"
+                                    "Grand Total 1,300.00");
+         },
+         low(1000), low(180), low(1300), 1},
+        {"tax collected at source is neither tax nor taxable value, but is in the total",
+         [] {
+             return captureFromText("Taxable Value 1,000.00\nIGST @ 18% 180.00\nTax collected at source 1.18\n"
+                                    "Net Amount 1,181.18");
+         },
+         high(1000), high(180), high(1181.18)},
         {"a labelled ten-digit total within the limit", [] { return captureFromText("Grand Total: 1500000000"); },
          none, none, high(1500000000)},
         {"two labelled totals that disagree: a guess, said in words",
