@@ -5,8 +5,6 @@
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
-#include <QStringDecoder>
-
 #include <array>
 #include <stdexcept>
 
@@ -198,12 +196,7 @@ bool _hasTextBillName(const ImportFile &file)
 BillRead _textBill(const ImportFile &file)
 {
     return _billOrNotice([&] {
-        QStringDecoder decode(QStringDecoder::encodingForData(file.bytes).value_or(QStringConverter::Utf8),
-                              QStringDecoder::Flag::Stateless);
-        QString text = decode(file.bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return BillRead{captureFromText(text), std::nullopt};
+        return BillRead{captureFromText(decodeImportedText(file.bytes)), std::nullopt};
     });
 }
 

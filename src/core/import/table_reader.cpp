@@ -25,10 +25,9 @@ const QString _tooLargeSentence = QStringLiteral(
     "That workbook is too large to read. Save the sheet you need as .csv, or split it into smaller files, and try "
     "again.");
 
-// UTF-16 (little- or big-endian) when the bytes begin with its byte-order mark, as spreadsheet programs save
-// "Unicode text"; otherwise strict UTF-8 after an optional byte-order mark, and Latin-1 when the bytes are not
-// UTF-8.
-QString _decodeText(const QByteArray &bytes)
+} // namespace
+
+QString decodeImportedText(const QByteArray &bytes)
 {
     QByteArrayView data(bytes);
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
@@ -46,6 +45,8 @@ QString _decodeText(const QByteArray &bytes)
         return QString::fromLatin1(data);
     return text;
 }
+
+namespace {
 
 // UTF-16 text with its byte-order mark.
 bool _isUtf16Text(const QByteArray &bytes)
@@ -460,7 +461,7 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
     if (name.endsWith(u".xls") &&
         (bytes.startsWith("\xD0\xCF\x11\xE0") || (!_isUtf16Text(bytes) && !_looksLikeText(bytes))))
         throw TableReadException(_oldFormatSentence);
-    return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
+    return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(decodeImportedText(bytes))}};
 }
 
 QList<QStringList> parseDelimited(const QString &text)

@@ -67,6 +67,11 @@ struct WorkbookLimits
 QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
                                 const WorkbookLimits &limits = {});
 
+// A text file's characters: UTF-16 (little- or big-endian) after its byte-order mark, as spreadsheet programs
+// save "Unicode text"; otherwise strict UTF-8 after an optional byte-order mark, and Latin-1 when the bytes are
+// not UTF-8. The mark itself is never part of the text.
+QString decodeImportedText(const QByteArray &bytes);
+
 // The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed.
 QList<QStringList> parseDelimited(const QString &text);
 

@@ -89,7 +89,7 @@ QString _uniqueFileName(const QString &title, const QString &fallback, QSet<QStr
 {
     QString base = fileNameStem(title);
     if (!hasLetterOrDigit(base))
-        base = fallback.isEmpty() ? QStringLiteral("ledger") : fileNameStem(fallback) + QStringLiteral("-Ledger");
+        base = ledgerFallbackStem(fallback);
     // Names are compared without case: most systems that unpack the archive keep "Cash" and "cash" as one.
     QString name = base + QStringLiteral(".pdf");
     for (int counter = 2; used.contains(name.toCaseFolded()); ++counter)

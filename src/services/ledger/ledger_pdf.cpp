@@ -55,11 +55,16 @@ QString ledgerBalanceCell(AccountType type, double balance)
     return amountText(std::abs(balance)) + QLatin1Char(' ') + balanceSideText(type, balance, BalanceWording::mark);
 }
 
+QString ledgerFallbackStem(const QString &fallback)
+{
+    return fallback.isEmpty() ? QStringLiteral("ledger") : fileNameStem(fallback) + QStringLiteral("-Ledger");
+}
+
 QString ledgerPdfFileName(const QString &title, const QString &fallback)
 {
     const QString stem = fileNameStem(title);
     if (!hasLetterOrDigit(stem))
-        return fallback.isEmpty() ? QStringLiteral("ledger.pdf") : fileNameStem(fallback) + QStringLiteral("-Ledger.pdf");
+        return ledgerFallbackStem(fallback) + QStringLiteral(".pdf");
     return QStringLiteral("ledger_") + stem + QStringLiteral(".pdf");
 }
 

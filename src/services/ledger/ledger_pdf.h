@@ -53,6 +53,9 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
 // character) + ".pdf"; when the title keeps no letter or digit, the ledger's `fallback` ("Party-12",
 // "Account-3", core/format/format.h) + "-Ledger.pdf", as its workbook and its entry in the bulk ZIP are named.
 QString ledgerPdfFileName(const QString &title, const QString &fallback);
+// The stem of a ledger's file whose title keeps no letter or digit: `fallback` + "-Ledger" ("Party-12-Ledger"),
+// "ledger" without a fallback.
+QString ledgerFallbackStem(const QString &fallback);
 
 // A balance cell: the amount's absolute value, a blank, and "Dr"/"Cr" by the nature (none for exactly 0).
 QString ledgerBalanceCell(AccountType type, double balance);
