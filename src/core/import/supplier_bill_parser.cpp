@@ -641,13 +641,18 @@ CapturedField<QString> _supplierFromSheets(const Bill &bill)
     return {};
 }
 
-CapturedField<QString> _supplierFromText(const QStringList &lines)
+// The supplier of a bill given as text lines: the first cell of its first rows that is neither a heading nor an
+// amount (a guess). A row's first cell only, so that what stands beside the name on its baseline ("Invoice No.",
+// a date) is not taken into it.
+CapturedField<QString> _supplierFromRows(const Bill &bill)
 {
-    for (qsizetype i = 0; i < lines.size() && i < 6; ++i) {
-        const QString line = _trim(lines[i]);
-        if (line.size() < 3 || _p().heading.match(line).hasMatch() || parseAmount(line))
+    for (qsizetype i = 0; i < bill.rows.size() && i < 6; ++i) {
+        if (bill.rows[i].isEmpty())
             continue;
-        return _low(cutImportedText(line, kMaxImportedName));
+        const QString first = _trim(bill.rows[i].front().text);
+        if (first.size() < 3 || _p().heading.match(first).hasMatch() || parseAmount(first))
+            continue;
+        return _low(cutImportedText(first, kMaxImportedName));
     }
     return {};
 }
@@ -903,7 +908,7 @@ CapturedBill _captureFromLines(QList<Row> rows, const QStringList &lines, QStrin
         return out;
     const Bill bill = _bill(std::move(rows), false);
     _readFields(bill, out);
-    out.supplierName = _supplierFromText(lines);
+    out.supplierName = _supplierFromRows(bill);
     out.lines = linesFromText(lines, out.problems);
     return out;
 }

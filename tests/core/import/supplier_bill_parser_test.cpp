@@ -455,6 +455,7 @@ TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
     const CapturedBill grid = captureFromText("Acme Traders        Invoice No.      Dated\n"
                                               "Kalbadevi, Mumbai   GT/2024-25/0187  12-Apr-24\n"
                                               "Buyer (Bill to)\nGSTIN/UIN: 27ABHFS4821Q1ZJ\n");
+    EXPECT_EQ(grid.supplierName, (CapturedField<QString>{QString("Acme Traders"), Confidence::low}));
     EXPECT_EQ(grid.invoiceNo, high("GT/2024-25/0187"));
     EXPECT_EQ(grid.date, (CapturedField<QDate>{QDate(2024, 4, 12), Confidence::high}));
     EXPECT_FALSE(grid.gstin.found()); // the buyer's GSTIN is not the supplier's

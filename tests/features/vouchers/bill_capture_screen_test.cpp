@@ -8,6 +8,7 @@
 #include "features/common/message_bar.h"
 #include "features/vouchers/bill_capture_screen.h"
 #include "services/company/company_manager.h"
+#include "services/import/import_files.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -321,6 +322,12 @@ private slots:
             r.click("billTextToggle");
             testsupport::settleEvents();
             QVERIFY(testsupport::saveScreenshot(r.screen, "bill_capture_" + tone + ".png"));
+            // A bill as an accounting package prints it, read as the capture reads it: its rows on the review.
+            const QString printed = QStringLiteral(VARNELO_FIXTURES_DIR "/bills/accounting_tax_invoice.pdf");
+            Review real(readBillFile(PickedFile{printed, QStringLiteral("accounting_tax_invoice.pdf")}).bill);
+            real.click("billTextToggle");
+            testsupport::settleEvents();
+            QVERIFY(testsupport::saveScreenshot(real.screen, "bill_capture_printed_" + tone + ".png"));
             Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
             QVERIFY(testsupport::saveScreenshot(scan.screen, "bill_capture_scan_" + tone + ".png"));
         }
