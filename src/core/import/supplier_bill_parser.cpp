@@ -682,9 +682,11 @@ CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStr
     return figure.field;
 }
 
-qint64 _paise(double amount) { return std::llround(amount * 100.0); }
+// Whole paise, as a double: exact for every amount a bill can hold, and no overflow for a sum of figures past the
+// amount limit (which a file may well give).
+double _paise(double amount) { return std::round(amount * 100.0); }
 
-bool _within(double a, double b, double tolerance) { return std::llabs(_paise(a) - _paise(b)) <= _paise(tolerance); }
+bool _within(double a, double b, double tolerance) { return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance); }
 
 const Found *_first(const std::vector<Found> &found, Label kind)
 {
