@@ -532,3 +532,25 @@ QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, cons
     }
     return pages;
 }
+
+bool PdfTextRead::hasText() const
+{
+    return !trimmedImportText(plain).isEmpty() || !trimmedImportText(byPosition).isEmpty();
+}
+
+PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
+{
+    PdfTextRead read;
+    if (bytes.isEmpty()) {
+        read.state = PdfFileState::empty;
+        return read;
+    }
+    if (!looksLikePdf(bytes)) {
+        read.state = PdfFileState::notPdf;
+        return read;
+    }
+    read.plain = extractPdfText(bytes, limits);
+    read.byPosition = extractPdfTextByPosition(bytes, limits);
+    read.wordsByPage = extractPdfWordsByPage(bytes, limits);
+    return read;
+}

@@ -38,6 +38,40 @@ struct PdfLimits
 // True when the data has more than 4 bytes and begins with "%PDF".
 bool looksLikePdf(const QByteArray &bytes);
 
+// What a PDF file turned out to be when its text was read.
+enum class PdfFileState
+{
+    whole,      // read to its end
+    empty,      // no bytes at all
+    notPdf,     // does not begin as a PDF does (a picture, a document of another kind)
+    locked,     // encrypted so that it needs a password to be opened
+    incomplete, // cut short: its end (or its cross-reference) is missing
+    damaged,    // a part of it (a page's stream, its structure) could not be read
+};
+
+// One reading of a PDF's text layer, in its three views, with what the reading met on the way. Callers that
+// want more than one view read the file once through readPdfText.
+struct PdfTextRead
+{
+    PdfFileState state = PdfFileState::whole;
+    // Encrypted with an owner password only (no password is needed to open it): read as any viewer reads it.
+    bool decrypted = false;
+    // Page content streams whose data could not be decoded; they are left out of the views.
+    int unreadableStreams = 0;
+    // Strings left out because their font's codes could not be turned into text.
+    int undecodedStrings = 0;
+    // The views: extractPdfText, extractPdfTextByPosition and extractPdfWordsByPage of the same file.
+    QString plain;
+    QString byPosition;
+    QList<QList<PositionedWord>> wordsByPage;
+
+    // Any text at all in the views.
+    bool hasText() const;
+};
+
+// Reads the file once: what it is, and its text in the three views.
+PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
+
 // The text of every text-bearing content stream in file order, a line break at each line-moving operator and
 // at each Tm that places the text at another y (a Tm along the same line writes a space).
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
