@@ -17,6 +17,8 @@ struct CapturedLine
     QString unit;
     double rate = 0;
     double gstRate = 0;
+    // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate.
+    bool gstRateFromBill = false;
 
     bool operator==(const CapturedLine &) const = default;
 };
@@ -31,6 +33,7 @@ struct BillCaptureResult
     std::optional<QString> gstin{};
     std::optional<QString> supplierName{};
     std::vector<CapturedLine> lines{};     // in the bill's order
+    std::optional<double> total{};         // the bill's total as the user kept it, none when not kept
 
     // A result carrying only the file.
     static BillCaptureResult attachOnly(PickedFile file)
