@@ -19,6 +19,9 @@ struct CapturedLine
     double gstRate = 0;
     // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate.
     bool gstRateFromBill = false;
+    // Its figures check (quantity × rate, less any discount, gives its amount within rounding): offered ticked.
+    // A line whose figures do not check is offered unticked and marked for checking.
+    bool figuresAgree = true;
 
     bool operator==(const CapturedLine &) const = default;
 };

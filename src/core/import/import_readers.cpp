@@ -246,7 +246,7 @@ GstReturnRead readGstReturn(const ImportFile &file)
     return readImport(gstReturnReaders(), file);
 }
 
-BillRead readBill(const ImportFile &file)
+BillRead readBill(const ImportFile &file, const BillReadContext &)
 {
     return readImport(billReaders(), file);
 }

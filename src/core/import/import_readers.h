@@ -102,4 +102,4 @@ template <class Read> std::optional<Read> readImportByName(ImportReaders<Read> r
 StatementRead readStatement(const ImportFile &file);
 GstReturnRead readGstReturn(const ImportFile &file);
 // Never raises but for ImportCancelled: a file it cannot read gives the empty bill and a notice.
-BillRead readBill(const ImportFile &file);
+BillRead readBill(const ImportFile &file, const BillReadContext &context = {});

@@ -941,7 +941,7 @@ bool CapturedBill::isEmpty() const
     return !invoiceNo.found() && !date.found() && !total.found() && !gstin.found() && lines.empty();
 }
 
-CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadContext &)
 {
     QList<Row> rows = rowsFromSheets(sheets);
     QList<QStringList> cells;
@@ -963,14 +963,14 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
     return out;
 }
 
-CapturedBill captureFromText(const QString &text)
+CapturedBill captureFromText(const QString &text, const BillReadContext &)
 {
     QString tidy = text;
     tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return _captureFromLines(rowsFromText(tidy), tidy.split(QLatin1Char('\n')), text);
 }
 
-CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages)
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &)
 {
     QList<Row> rows = rowsFromWords(pages);
     const QStringList lines = _rowTexts(rows);

@@ -69,10 +69,17 @@ struct CapturedBill
     bool operator==(const CapturedBill &) const = default;
 };
 
+// What the reader knows besides the bill itself.
+struct BillReadContext
+{
+    // The company's own GSTIN (empty when it has none): the buyer's, never the supplier's.
+    QString ownGstin{};
+};
+
 // A bill that came as a spreadsheet or delimited text.
-CapturedBill captureFromSheets(const QList<TableSheet> &sheets);
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadContext &context = {});
 // A bill given as text: its lines, each split into columns at tabs and runs of spaces (never at commas).
-CapturedBill captureFromText(const QString &text);
+CapturedBill captureFromText(const QString &text, const BillReadContext &context = {});
 // A PDF bill from its positioned words: rebuilt into rows by position, so that a label and the figures on its
 // baseline stand on one row; rawText is those rows.
-CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages);
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context = {});

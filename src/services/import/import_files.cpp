@@ -63,7 +63,7 @@ std::optional<BillRead> refuseBillByName(const PickedFile &file)
     return readImportByName(billReaders(), file.name);
 }
 
-BillRead readBillFile(const PickedFile &file)
+BillRead readBillFile(const PickedFile &file, const BillReadContext &context)
 {
     if (QFile(file.path).size() > kMaxBillFileBytes)
         return {CapturedBill{}, QStringLiteral("That file is too large to read. It will still be attached.")};
@@ -71,5 +71,5 @@ BillRead readBillFile(const PickedFile &file)
     if (read.openError)
         return {CapturedBill{}, QStringLiteral("That file could not be read (") + *read.openError +
                                     QStringLiteral("). It will still be attached.")};
-    return readBill(ImportFile{read.bytes, file.name});
+    return readBill(ImportFile{read.bytes, file.name}, context);
 }

@@ -30,4 +30,4 @@ std::optional<BillRead> refuseBillByName(const PickedFile &file);
 // A supplier's bill; a file above kMaxBillFileBytes is not read, and one that cannot be opened gives the empty
 // bill with a notice, as an unreadable bill does (the file is still attached). Never raises but for
 // ImportCancelled.
-BillRead readBillFile(const PickedFile &file);
+BillRead readBillFile(const PickedFile &file, const BillReadContext &context = {});
