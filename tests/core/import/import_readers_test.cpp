@@ -24,6 +24,8 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
                                                "still be attached to the bill; the figures need typing in.");
     const QString billXls =
         QString::fromUtf8("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.");
+    const QString billEmpty = QString::fromUtf8("This file is empty: there is nothing in it to read. The file will "
+                                                "still be attached to the bill; the figures need typing in.");
     const QByteArray csv = "Date,Narration,Amount\n01/04/2024,Rent,-500\n";
     const QByteArray scanPdf = makePdf({PdfStream{"/Subtype /Image", "xx"}});
     const QByteArray ole = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0');
@@ -43,7 +45,7 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
         {{ole, "old.XLS"}, oldXls, false, gstXls, billXls},
         {{scanPdf, "statement.pdf"}, scan, true, {}, billScan},
         {{scanPdf, "statement.csv"}, scan, true, gstCsv, billScan}, // a PDF by its content
-        {{"", "empty.csv"}, "That file has no rows in it.", false, gstCsv, {}},
+        {{"", "empty.csv"}, "That file has no rows in it.", false, gstCsv, billEmpty},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.name.toStdString());
@@ -60,12 +62,51 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
             EXPECT_EQ(readGstReturn(c.file).error, refused->error);
         }
         EXPECT_EQ(readBill(c.file).notice, c.billNotice);
-        EXPECT_EQ(readImportByName(billReaders(), c.file.name).has_value(), c.file.extension() == "xls");
+        EXPECT_EQ(readImportByName(billReaders(), c.file.name, BillReadContext{}).has_value(),
+                  c.file.extension() == "xls");
     }
     // Any other file goes to the workbook reader: a PDF read as text has no B2B sheet.
     EXPECT_EQ(readGstReturn(ImportFile{scanPdf, "gstr1.pdf"}).error,
               QString::fromUtf8("No B2B invoice sheet found in this file (looked for a sheet named \"B2B\" or \"B2B "
                                 "Invoices\"). Sheets in the file: Sheet1"));
+}
+
+// A file that is no bill says what it is, and that it is still attached: a picture by its bytes whatever its
+// name, a file named .pdf that is no PDF, an empty file, a PDF with no text.
+TEST(ImportReaders, AFileThatIsNoBillSaysWhatItIs)
+{
+    const QString wayOut = QStringLiteral("The file will still be attached to the bill; the figures need typing in.");
+    const auto picture = [](const char *kind) {
+        return QStringLiteral("This file is a picture (%1), not a document with text in it: type the figures in from "
+                              "it. The file will still be attached to the bill.")
+            .arg(QLatin1String(kind));
+    };
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, 'x');
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + QByteArray(64, 'x');
+    const QByteArray heic = QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 'x');
+    const QByteArray docx = QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x');
+    struct Case
+    {
+        ImportFile file;
+        QString notice;
+    };
+    const Case cases[] = {
+        {{png, "bill.png"}, picture("PNG")},
+        {{png, "bill.pdf"}, picture("PNG")},
+        {{jpeg, "IMG_2041.JPG"}, picture("JPEG")},
+        {{heic, "bill.heic"}, picture("HEIC")},
+        {{"", "bill.pdf"}, "This file is empty: there is nothing in it to read. " + wayOut},
+        {{"Invoice No: 12\nTotal 100\n", "bill.pdf"},
+         "This file is named as a PDF but is not one, so it cannot be read. " + wayOut},
+        {{docx, "bill.pdf"}, "This file is named as a PDF but is not one, so it cannot be read. " + wayOut},
+        {{makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf"},
+         QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. ") + wayOut},
+    };
+    for (const Case &c : cases) {
+        const BillRead read = readBill(c.file);
+        EXPECT_EQ(read.notice, c.notice) << c.file.name.toStdString();
+        EXPECT_EQ(read.bill, CapturedBill{}) << c.file.name.toStdString();
+    }
 }
 
 } // namespace import_readers_test

@@ -316,8 +316,11 @@ TEST(SupplierBillCorpus, EveryFieldRightOnNineteenBillsInTwentyAndNoneWrongAsCer
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
 
-    const Score s = score(kBillsDir, expected, QString(), Bar{true, false});
+    const Score s = score(kBillsDir, expected, QString(), Bar{true, true});
+    EXPECT_GE(s.billsRight * 20, s.bills * 19) << s.billsRight << " of " << s.bills << " bills have every field right";
+    EXPECT_GE(s.linesRight * 10, s.bills * 9) << s.linesRight << " of " << s.bills << " bills have every line right";
     EXPECT_EQ(s.fieldsWrongCertain, 0);
+    EXPECT_EQ(s.linesWrongTicked, 0);
 }
 
 // Bills written apart from the corpus, scored for the record: printed, not held to the corpus's bar.
