@@ -396,6 +396,9 @@ void BillCaptureScreen::addLines()
         auto *row = new QHBoxLayout;
         auto *box = new QCheckBox(column);
         box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
+        // The theme draws an unticked box larger than a ticked one: a column of one width keeps the rows' texts in
+        // line whichever way they start.
+        box->setFixedWidth(box->fontMetrics().height() + 8);
         connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
             if (on)
                 m->chosen.insert(i);

@@ -472,14 +472,21 @@ private slots:
                                           "for water mains and fire lines, IS 1239 Part 1, 50 mm nominal bo") +
                                       QChar(0x2026),
                                   4, "NOS", 1150, 18});
+            // A rate taken from the bill's totals, and a row whose figures do not check.
+            bill.lines[1].gstRate = 18;
+            bill.lines[1].gstRateFromBill = true;
+            bill.lines.push_back({"MS angle 40x40", 300, "", 2, 0, false, false});
             bill.problems = {QString::fromUtf8("Left out — Item row \"Gold bar\": Amount too large: "
                                                "20,00,00,00,000.00 (₹10,00,00,00,000 at most)"),
                              QString::fromUtf8("Total: ₹1,250.00 is not the taxable value and tax added up "
                                                "(₹1,180.00)")};
-            Review r(bill);
-            r.click("billTextToggle");
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(r.screen, "bill_capture_" + tone + ".png"));
+            for (int width : {1366, 800}) {
+                Review r(bill);
+                r.screen->resize(width, 1500);
+                r.click("billTextToggle");
+                testsupport::settleEvents();
+                QVERIFY(testsupport::saveScreenshot(r.screen, QString("bill_capture_%1_%2.png").arg(tone).arg(width)));
+            }
             // A bill as an accounting package prints it, read as the capture reads it: its rows on the review.
             const QString printed = QStringLiteral(VARNELO_FIXTURES_DIR "/bills/accounting_tax_invoice.pdf");
             Review real(readBillFile(PickedFile{printed, QStringLiteral("accounting_tax_invoice.pdf")}).bill);

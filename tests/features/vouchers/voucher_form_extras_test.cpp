@@ -551,15 +551,27 @@ private slots:
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             looks.use(brightness);
             const QString tone = testsupport::ScreenshotLooks::name(brightness);
+            // A bill of last year whose total the purchase does not come to, at both widths.
+            for (int width : {1366, 800}) {
+                Window p;
+                p.window.resize(width, 1700);
+                p.db().runSync(
+                    [&](sql::Executor &ex) { saveSetting(ex, p.db(), "opening_balance_date", "2026-04-01"); });
+                VoucherFormScreen *purchase = p.open("purchase");
+                BillCaptureResult bill = metroBill(p.billFile("metro bill.pdf"));
+                bill.billDate = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
+                bill.total = 94152.0;
+                p.capture->result = bill;
+                QTRY_VERIFY(p.find<QPushButton>("uploadBillButton")->isVisible());
+                purchase->captureBill();
+                QTRY_COMPARE(purchase->form().lines.size(), size_t(3));
+                QTRY_VERIFY(p.find<QLabel>("billTotalNote")->isVisible());
+                testsupport::settle(p.db());
+                QVERIFY(testsupport::saveScreenshot(&p.window,
+                                                    QString("purchase_bill_%1_%2.png").arg(tone).arg(width)));
+            }
             Window w;
             w.window.resize(1100, 1300);
-            VoucherFormScreen *form = w.open("purchase");
-            w.capture->result = metroBill(w.billFile("metro bill.pdf"));
-            QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
-            form->captureBill();
-            QTRY_COMPARE(form->form().lines.size(), size_t(3));
-            testsupport::settle(w.db());
-            QVERIFY(testsupport::saveScreenshot(&w.window, "purchase_bill_" + tone + ".png"));
 
             w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
             w.navigator->closeAll();
