@@ -567,8 +567,8 @@ private slots:
                 QTRY_COMPARE(purchase->form().lines.size(), size_t(3));
                 QTRY_VERIFY(p.find<QLabel>("billTotalNote")->isVisible());
                 testsupport::settle(p.db());
-                QVERIFY(testsupport::saveScreenshot(&p.window,
-                                                    QString("purchase_bill_%1_%2.png").arg(tone).arg(width)));
+                QVERIFY(
+                    testsupport::saveScreenshot(&p.window, QString("purchase_bill_%1_%2.png").arg(tone).arg(width)));
             }
             Window w;
             w.window.resize(1100, 1300);
