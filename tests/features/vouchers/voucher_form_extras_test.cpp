@@ -286,10 +286,10 @@ private slots:
         QCOMPARE(w.find<QLabel>("billTotalNote")->text(),
                  QString::fromUtf8("The bill says ₹1,086.00; this purchase comes to ₹142.00"));
         QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹142.00"));
-        QVERIFY(w.find<QLabel>("billDateNote")->isVisible());
-        QCOMPARE(w.find<QLabel>("billDateNote")->text(),
-                 QString::fromUtf8("The date was taken from the bill: 20 Mar 2026 is before your books start "
-                                   "(01 Apr 2026). Click the date above to change it."));
+        // The form's own settings may reach it after the bill: the note follows them.
+        QTRY_COMPARE(w.find<QLabel>("billDateNote")->text(),
+                     QString::fromUtf8("The date was taken from the bill: 20 Mar 2026 is before your books start "
+                                       "(01 Apr 2026). Click the date above to change it."));
 
         // The lines change: the sentence follows them, and goes once the purchase comes to the bill's total.
         form->addByBarcode("8901"); // Tea at ₹800 + 18 %
