@@ -816,10 +816,11 @@ bool PdfDocument::_readXrefStream(qsizetype offset, QList<qsizetype> &pending)
 void PdfDocument::_mergeTrailer(const PdfObject &dict)
 {
     PdfDict merged = m_trailer.entries();
-    for (const auto &[key, value] : dict.entries()) {
+    for (const auto &entry : dict.entries()) {
+        const QByteArray &key = entry.first;
         if (key == "Root" || key == "Encrypt" || key == "ID" || key == "Info" || key == "Size") {
-            if (std::none_of(merged.begin(), merged.end(), [&](const auto &entry) { return entry.first == key; }))
-                merged.emplace_back(key, value);
+            if (std::none_of(merged.begin(), merged.end(), [&](const auto &known) { return known.first == key; }))
+                merged.push_back(entry);
         }
     }
     m_trailer = PdfObject::dictionary(std::move(merged));
