@@ -128,6 +128,9 @@ Column _columnOf(const QString &text)
     if (p.discount.match(text).hasMatch())
         return Column::discount;
     const bool rateWord = p.rateWord.match(text).hasMatch();
+    // "Tax Rate (C+S+I+Cess)": the whole rate, its parts named after it.
+    if (p.gst.match(text).hasMatch() && text.contains(QLatin1Char('+')))
+        return Column::gst;
     if (p.cess.match(text).hasMatch())
         return rateWord ? Column::cessRate : Column::cessAmount;
     if (p.cgst.match(text).hasMatch())

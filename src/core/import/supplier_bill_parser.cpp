@@ -520,8 +520,16 @@ bool _isTotalRow(const Bill &bill, qsizetype r, const Cell &column)
 // Total row gives none.
 std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &label, qsizetype *foundRow)
 {
-    const Cell column = _labelSpan(bill, r, label);
     const bool heading = label.heading || (!_rowHasFigure(bill, r) && bill.labels[r].size() >= 2);
+    // A heading's column is its words to the next label in its cell ("IGST Amt"), over which its figures stand.
+    LabelAt words = label;
+    if (heading) {
+        words.end = bill.rows[r][label.cell].text.size();
+        for (const LabelAt &l : bill.labels[r])
+            if (l.cell == label.cell && l.start >= label.end && l.start < words.end)
+                words.end = l.start;
+    }
+    const Cell column = _labelSpan(bill, r, words);
     std::optional<Token> first;
     qsizetype firstRow = -1;
     bool several = false;
@@ -530,8 +538,8 @@ std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &
     for (qsizetype k = r + 1; k <= last; ++k) {
         if (!_rowHasText(bill.rows[k], column))
             continue;
-        // A column's figures stand one under the other: a wide gap ends it.
-        if (heading && first && rowDown(bill.rows[k]) - lastDown > kRowStep * 2)
+        // A column's figures stand one under the other, the first close under its heading: a wide gap ends it.
+        if (heading && rowDown(bill.rows[k]) - lastDown > kRowStep * (first ? 2 : 3))
             break;
         lastDown = rowDown(bill.rows[k]);
         const std::optional<Token> t = _figureInColumn(bill, k, column);
