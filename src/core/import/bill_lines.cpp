@@ -723,6 +723,15 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         cells.emplace_back(h, text);
     }
     QString desc = _trimmed(description.join(QLatin1Char(' ')));
+    // A serial number run into the description ("1 Cotton Towel", its column's cell empty).
+    const bool serialColumn = std::any_of(headings.begin(), headings.end(),
+                                          [](const HeadingCell &h) { return h.column == Column::serial; });
+    const bool serialGiven = std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
+        return entry.first < headings.size() && headings[entry.first].column == Column::serial;
+    });
+    static const QRegularExpression runInSerial(QStringLiteral("^\\d{1,3}[.)]?\\s+(?=\\S)"));
+    if (serialColumn && !serialGiven)
+        desc.remove(runInSerial);
     std::optional<double> qty;
     QString unit;
     std::optional<double> rate;
@@ -871,13 +880,22 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     if (qty && rate) {
         line.qty = *qty;
         line.rate = *rate;
-        if (before)
+        const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
+        if (before) {
             checked = _agree(expected(*qty, *rate), *before);
-        else if (after)
-            checked = _agree(expected(*qty, *rate) * (1 + line.gstRate / 100), *after);
-        else if (gross)
+            // An amount column that holds the amount after tax ("GST %  Amount" with the tax in it).
+            if (!checked && !taxable && !after && line.gstRate > 0 && _agree(withTax, *before)) {
+                checked = true;
+                before = expected(*qty, *rate);
+            }
+        } else if (after) {
+            checked = _agree(withTax, *after);
+        } else if (gross) {
             checked = _agree(*qty * *rate, *gross);
+        }
         if (!before && !after)
+            before = expected(*qty, *rate);
+        else if (!before && checked)
             before = expected(*qty, *rate);
     } else if (rate) {
         // No quantity: the one the amount gives. The bill does not write it, so it is not checked here.

@@ -117,7 +117,7 @@ struct Patterns
                   "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
                   true),
          Label::invoiceNo},
-        {_pattern("^\\s*no\\b\\.?\\s*:?", true), Label::number},
+        {_pattern("^\\s*(?:no|number)\\b\\.?\\s*:?", true), Label::number},
         // "# INV-000123" under an online invoicing service's heading: a cell that is "#" and one number.
         {_pattern("^\\s*#\\s*(?=[A-Za-z0-9/\\-_.]*\\d[A-Za-z0-9/\\-_.]*\\s*$)", true), Label::number},
         {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b|\\bdt\\b\\.?|"
@@ -1354,6 +1354,20 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
         if (_looksLikeInvoiceNo(value))
             return _high(value);
     }
+    // No label at all: a cell at the top of the bill that is one document number ("INV-1", "GT/24-25/0187"), a
+    // guess.
+    static const QRegularExpression number(QStringLiteral("^[A-Z]{2,6}[-/][A-Z0-9][A-Z0-9/\\-]{0,24}$"));
+    const qsizetype stop = bill.table.header >= 0 ? bill.table.header : std::min<qsizetype>(bill.rows.size(), 12);
+    static const QRegularExpression separator(QStringLiteral("\\s+[\\x{2022}\\x{00B7}|]\\s+"));
+    for (qsizetype r = 0; r < stop; ++r)
+        for (qsizetype c = 0; c < bill.rows[r].size(); ++c) {
+            // A cell, or a part of one set off by a bullet or a bar ("INV-1 • 05 Apr 2025").
+            for (const QString &part : bill.rows[r][c].text.split(separator)) {
+                const QString value = _trim(part);
+                if (number.match(value).hasMatch() && _looksLikeInvoiceNo(value) && !findGstin(value))
+                    return _low(value);
+            }
+        }
     return {};
 }
 

@@ -6,6 +6,7 @@
 // may be offered ticked whose quantity, rate or GST rate is not the bill's. Nineteen bills in twenty must have
 // every field right, and nine in ten every line.
 #include "services/import/import_files.h"
+#include "services/invoice/invoice_books.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,16 +219,20 @@ struct Bar
     bool lines = true;
 };
 
-// Reads every bill of `expected` whose set is `set` (the corpus's bills have none), prints a table of what each
-// field and the lines came to, and fails on a field wrong as certain or a line ticked wrong as `bar` says.
-Score score(const QString &dir, const QJsonObject &expected, const QString &set, Bar bar)
+// One bill read, with what a person reads on it.
+struct Entry
 {
-    const char *const fieldNames[] = {"invoiceNo", "date", "supplierName", "gstin", "taxable", "tax", "total"};
-    std::printf("%-36s %-16s %-14s %-16s %-16s %-20s %-20s %-20s %s\n", "bill", "invoice no", "date", "supplier",
-                "GSTIN", "taxable", "tax", "total", "lines");
-    Score s;
-    QStringList faults;
-    QStringList lineFaults;
+    QString name;
+    BillRead read;
+    QJsonObject said;
+};
+
+// Every bill of a folder's expected.json whose set is `set` (the corpus's bills have none), read through the bill
+// capture screen's reader, told the buyer's GSTIN as the company's own.
+std::vector<Entry> readFolder(const QString &dir, const QString &set)
+{
+    std::vector<Entry> entries;
+    const QJsonObject expected = expectedBills(dir);
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const QString name = it.key();
         const QJsonObject said = it.value().toObject();
@@ -235,7 +240,26 @@ Score score(const QString &dir, const QJsonObject &expected, const QString &set,
             continue;
         const QString path = dir + name;
         EXPECT_TRUE(QFile::exists(path)) << name.toStdString();
-        const BillRead read = readBillFile(PickedFile{path, name}, BillReadContext{said.value("ownGstin").toString()});
+        entries.push_back(
+            {name, readBillFile(PickedFile{path, name}, BillReadContext{said.value("ownGstin").toString()}), said});
+    }
+    return entries;
+}
+
+// Prints a table of what each field and the lines of the bills came to, and fails on a field wrong as certain or
+// a line ticked wrong as `bar` says.
+Score score(const std::vector<Entry> &entries, Bar bar)
+{
+    const char *const fieldNames[] = {"invoiceNo", "date", "supplierName", "gstin", "taxable", "tax", "total"};
+    std::printf("%-36s %-16s %-14s %-16s %-16s %-20s %-20s %-20s %s\n", "bill", "invoice no", "date", "supplier",
+                "GSTIN", "taxable", "tax", "total", "lines");
+    Score s;
+    QStringList faults;
+    QStringList lineFaults;
+    for (const Entry &entry : entries) {
+        const QString &name = entry.name;
+        const QJsonObject &said = entry.said;
+        const BillRead &read = entry.read;
         if (bar.fields) {
             EXPECT_EQ(read.notice, std::nullopt)
                 << name.toStdString() << ": " << read.notice.value_or("").toStdString();
@@ -316,17 +340,52 @@ TEST(SupplierBillCorpus, EveryFieldRightOnNineteenBillsInTwentyAndNoneWrongAsCer
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
 
-    const Score s = score(kBillsDir, expected, QString(), Bar{true, true});
+    const Score s = score(readFolder(kBillsDir, QString()), Bar{true, true});
     EXPECT_GE(s.billsRight * 20, s.bills * 19) << s.billsRight << " of " << s.bills << " bills have every field right";
     EXPECT_GE(s.linesRight * 10, s.bills * 9) << s.linesRight << " of " << s.bills << " bills have every line right";
     EXPECT_EQ(s.fieldsWrongCertain, 0);
     EXPECT_EQ(s.linesWrongTicked, 0);
 }
 
-// Bills written apart from the corpus, scored for the record: printed, not held to the corpus's bar.
-TEST(SupplierBillCorpus, BillsNotYetInTheCorpusAreScored)
+// This program's own invoices in each of its layouts, written by its invoice PDF writer (embedded font subsets,
+// two-byte codes), read on the corpus's terms: every field and every line as the invoice's text says.
+TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
 {
-    score(kBillsDir, expectedBills(kBillsDir), QStringLiteral("new"), Bar{false, false});
+    testsupport::InvoiceBooks books; // Asha Traders, 29ABCDE1234F1ZW
+    const QString buyer = QStringLiteral("29AAJFK5555M1ZM");
+    PartiesChanges p;
+    p.stateCode = QStringLiteral("29");
+    p.gstin = buyer;
+    p.address = QStringLiteral("14, MG Road, Bengaluru 560001");
+    VouchersChanges v;
+    v.partyId = books.party(QStringLiteral("Kaveri Office Supplies"), p);
+    v.subtotal = 2930.0;
+    v.taxAmount = 527.4;
+    v.total = 3457.4;
+    const int64_t sale = books.voucher(QStringLiteral("sale"), v);
+    struct Item { const char *name; double qty; double rate; };
+    const Item items[] = {{"Box File Blue", 10, 95}, {"Stapler HD-45", 4, 275}, {"A4 Paper 75 GSM", 2, 440}};
+    QJsonArray lines;
+    for (const Item &i : items) {
+        const double taxable = i.qty * i.rate;
+        const double half = std::round(taxable * 9) / 100;
+        books.line(sale, {.itemId = books.item(QString::fromUtf8(i.name)), .qty = i.qty, .rate = i.rate,
+                          .gstRate = 18, .taxable = taxable, .cgst = half, .sgst = half});
+        lines.append(QJsonObject{{"description", QString::fromUtf8(i.name)}, {"qty", i.qty}, {"unit", "PCS"},
+                                 {"rate", i.rate}, {"gst", 18}});
+    }
+    const QJsonObject said{{"invoiceNo", "INV-1"},      {"date", "2025-04-05"},       {"supplierName", "Asha Traders"},
+                           {"gstin", "29ABCDE1234F1ZW"}, {"taxable", 2930.0},          {"tax", 527.4},
+                           {"total", 3457.4},            {"lines", lines}};
+    std::vector<Entry> entries;
+    for (const char *layout : {"classic", "compact", "modern"}) {
+        const QString name = QStringLiteral("own_%1.pdf").arg(QLatin1String(layout));
+        entries.push_back({name, readBill(ImportFile{books.pdf(sale, QLatin1String(layout)), name}, BillReadContext{buyer}),
+                           said});
+    }
+    const Score s = score(entries, Bar{true, true});
+    EXPECT_EQ(s.billsRight, s.bills);
+    EXPECT_EQ(s.linesRight, s.bills);
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
@@ -335,7 +394,7 @@ TEST(SupplierBillCorpus, BlindBillsAreScoredWhenAsked)
     if (!qEnvironmentVariableIsSet("VARNELO_BILLS_BLIND"))
         GTEST_SKIP() << "set VARNELO_BILLS_BLIND=1 to score the blind bills";
     const QString dir = kBillsDir + QStringLiteral("blind/");
-    score(dir, expectedBills(dir), QString(), Bar{false, false});
+    score(readFolder(dir, QString()), Bar{false, false});
 }
 
 } // namespace supplier_bill_corpus_test
