@@ -252,11 +252,13 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
     if (pdf.state == PdfFileState::incomplete)
         problems << QStringLiteral("This PDF is cut short, so its last part may be missing; check the figures "
                                    "against the bill.");
-    if (pdf.unreadableStreams > 0 || pdf.state == PdfFileState::damaged)
-        problems << QStringLiteral("Part of this PDF is damaged and could not be read (%1); check the figures "
-                                   "against the bill.")
-                        .arg(pdf.unreadableStreams == 1 ? QStringLiteral("1 page stream")
-                                                        : QStringLiteral("%1 page streams").arg(pdf.unreadableStreams));
+    // A file cut short has its last stream cut: the cut says it.
+    if (pdf.state != PdfFileState::incomplete && (pdf.unreadableStreams > 0 || pdf.state == PdfFileState::damaged))
+        problems << QStringLiteral("Part of this PDF is damaged and could not be read%1; check the figures against "
+                                   "the bill.")
+                        .arg(pdf.unreadableStreams == 0   ? QString()
+                             : pdf.unreadableStreams == 1 ? QStringLiteral(" (1 page stream)")
+                                                          : QStringLiteral(" (%1 page streams)").arg(pdf.unreadableStreams));
     if (pdf.undecodedStrings > 0)
         problems << QStringLiteral("Some of this PDF's text is in fonts whose letters cannot be read (%1); check "
                                    "the figures against the bill.")

@@ -961,29 +961,23 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         out.tax = _low(taxes.front().value);
     if (!totals.empty())
         out.total = _low(totals.front().value);
-    if (out.total.value && statedCount > 0 && !out.taxable.found() && !out.tax.found() && checksLines(*out.total.value))
-        out.total.confidence = Confidence::high;
     // Labelled totals that differ.
     if (labelledCount > 1) {
         QStringList others;
         for (std::size_t t = 1; t < labelledCount; ++t)
             if (!others.contains(inr(totals[t].value)))
                 others << inr(totals[t].value);
-        out.total.confidence = Confidence::low;
         problems << QStringLiteral("Total: the bill gives more than one total (%1, %2); check which is right")
                         .arg(inr(totals.front().value), others.join(QStringLiteral(", ")));
     }
-    const int present = int(out.taxable.found()) + int(out.tax.found()) + int(out.total.found());
-    if (present >= 2) {
-        // Which of them is wrong the bill does not say: none is certain.
-        for (CapturedField<double> *f : {&out.taxable, &out.tax, &out.total})
-            if (f->found())
-                f->confidence = Confidence::low;
-        if (out.total.found() && out.taxable.found() && out.tax.found())
-            problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
-                            .arg(inr(*out.total.value),
-                                 inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
-    }
+    if (out.total.found() && out.taxable.found() && out.tax.found())
+        problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
+                        .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
+    // A total the bill states, with no tax to add up, that the item lines check (and no other figure disagrees).
+    if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() &&
+        checksLines(*out.total.value) &&
+        (!out.taxable.found() || _within(*out.taxable.value, *out.total.value, 0.0)))
+        out.total.confidence = Confidence::high;
 }
 
 // ---- Parties: the buyer's blocks, the supplier's block, the GSTIN and the supplier's name ------------------

@@ -3,6 +3,9 @@
 #include "core/import/import_readers.h"
 
 #include "core/import/import_test_support.h"
+#include "core/import/pdf_test_files.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +86,7 @@ TEST(ImportReaders, AFileThatIsNoBillSaysWhatItIs)
     };
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, 'x');
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + QByteArray(64, 'x');
-    const QByteArray heic = QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 'x');
+    const QByteArray heic = QByteArray("\0\0\0\x18", 4) + "ftypheic" + QByteArray(64, 'x');
     const QByteArray docx = QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x');
     struct Case
     {
@@ -107,6 +110,75 @@ TEST(ImportReaders, AFileThatIsNoBillSaysWhatItIs)
         EXPECT_EQ(read.notice, c.notice) << c.file.name.toStdString();
         EXPECT_EQ(read.bill, CapturedBill{}) << c.file.name.toStdString();
     }
+}
+
+// A PDF that gave no text says what it is; one read in part says what was left out, among the bill's problems.
+TEST(ImportReaders, APdfBillSaysWhatItIsAndWhatWasLeftOut)
+{
+    const QString wayOut = QStringLiteral("The file will still be attached to the bill; the figures need typing in.");
+    const auto fixture = [](const char *name) {
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/pdf/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A page of one bill's text in Helvetica, and a font whose two-byte codes no map turns into letters.
+    const auto bill = [](const QByteArray &content) {
+        pdftest::PdfFile f;
+        const QByteArray identity = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H "
+                                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X >>] >>";
+        const int root = f.pages({{content}}, "<< /Font << /F1 " + pdftest::kHelvetica + " /F2 " + identity + " >> >>");
+        return f.bytes(root);
+    };
+    const QByteArray invoice = "BT /F1 10 Tf 40 800 Td (Invoice No: A-7) Tj ET ";
+    const QByteArray unreadable = "BT /F2 10 Tf 40 780 Td <0011 0012 0013> Tj ET ";
+    const QByteArray whole = fixture("three_page_list.pdf");
+    ASSERT_FALSE(whole.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        std::optional<QString> notice;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"locked with a password",
+         fixture("encrypted_locked.pdf"),
+         "This PDF is locked with a password, so its text cannot be read. " + wayOut,
+         {}},
+        {"cut before any text",
+         whole.left(200),
+         QString::fromUtf8("This PDF is cut short — its end is missing, as when a download stops part way — and no "
+                           "text could be read from it. ") +
+             wayOut,
+         {}},
+        {"cut after some text",
+         fixture("three_page_list_cut.pdf"),
+         std::nullopt,
+         {"This PDF is cut short, so its last part may be missing; check the figures against the bill."}},
+        {"a damaged page",
+         fixture("three_page_list_damaged.pdf"),
+         std::nullopt,
+         {"Part of this PDF is damaged and could not be read (1 page stream); check the figures against the bill."}},
+        {"some text in a font with no letters",
+         bill(invoice + unreadable),
+         std::nullopt,
+         {"Some of this PDF's text is in fonts whose letters cannot be read (1 piece of text); check the figures "
+          "against the bill."}},
+        {"all its text in such a font",
+         bill(unreadable),
+         "The text of this PDF is in fonts whose letters cannot be read. " + wayOut,
+         {}},
+        {"opened from its owner password alone", fixture("encrypted_aes_256.pdf"), std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.pdf.isEmpty());
+        const BillRead read = readBill(ImportFile{c.pdf, "bill.pdf"});
+        EXPECT_EQ(read.notice, c.notice);
+        EXPECT_EQ(read.bill.problems, c.problems);
+        EXPECT_EQ(read.notice.has_value(), read.bill == CapturedBill{});
+    }
+    EXPECT_EQ(readBill(ImportFile{bill(invoice + unreadable), "bill.pdf"}).bill.invoiceNo.value, QStringLiteral("A-7"));
 }
 
 } // namespace import_readers_test

@@ -4,11 +4,15 @@
 
 #include "core/import/import_limits.h"
 #include "core/import/import_readers.h"
+#include "core/import/import_cancel.h"
 #include "core/import/import_test_support.h"
+#include "core/import/pdf_test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <variant>
 
 // How a field or a line reads in a failure.
@@ -849,6 +853,43 @@ TEST(SupplierBill, EveryReadEnds)
             1180.0)
             << number;
     }
+}
+
+// A bill of 5,000 pages, each with the item table's heading, one item and "Continued": read to its end, every
+// page's item among the lines. Cancelled, the same read ends with ImportCancelled.
+TEST(SupplierBill, AFiveThousandPageBillIsReadToItsEndOrCancelled)
+{
+    constexpr int kPages = 5000;
+    pdftest::PdfFile file;
+    QList<QList<QByteArray>> pages;
+    for (int p = 1; p <= kPages; ++p) {
+        QByteArray content = "BT /F1 9 Tf 40 800 Td (Invoice No: LONG/1) Tj ET "
+                             "BT /F1 9 Tf 40 760 Td (Item) Tj ET BT /F1 9 Tf 300 760 Td (Qty) Tj ET "
+                             "BT /F1 9 Tf 400 760 Td (Rate) Tj ET BT /F1 9 Tf 500 760 Td (Amount) Tj ET "
+                             "BT /F1 9 Tf 40 745 Td (Bolt " + QByteArray::number(p) + ") Tj ET "
+                             "BT /F1 9 Tf 305 745 Td (2) Tj ET BT /F1 9 Tf 400 745 Td (5.00) Tj ET "
+                             "BT /F1 9 Tf 500 745 Td (10.00) Tj ET ";
+        content += p < kPages ? "BT /F1 9 Tf 40 730 Td (Continued on next page) Tj ET "
+                              : "BT /F1 9 Tf 400 730 Td (Grand Total) Tj ET BT /F1 9 Tf 500 730 Td (50,000.00) Tj ET";
+        pages.append({content});
+    }
+    const QByteArray pdf = file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> >>"));
+
+    const BillRead read = readBill(ImportFile{pdf, "long.pdf"});
+    EXPECT_EQ(read.notice, std::nullopt);
+    EXPECT_EQ(read.bill.invoiceNo, high("LONG/1"));
+    ASSERT_EQ(read.bill.lines.size(), std::size_t(kPages));
+    EXPECT_EQ(read.bill.lines.back(), line("Bolt 5000", 2, "", 5, 0));
+    EXPECT_EQ(read.bill.total, (CapturedField<double>{50000.0, Confidence::high})); // the lines add up to it
+
+    // Cancelled from another thread while it reads: it ends with ImportCancelled, whenever the flag is seen.
+    std::atomic<bool> cancelled{false};
+    auto reading = std::async(std::launch::async, [&] {
+        ImportCancelScope scope(&cancelled);
+        return readBill(ImportFile{pdf, "long.pdf"});
+    });
+    cancelled = true;
+    EXPECT_THROW(reading.get(), ImportCancelled);
 }
 
 TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
