@@ -724,8 +724,8 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     }
     QString desc = _trimmed(description.join(QLatin1Char(' ')));
     // A serial number run into the description ("1 Cotton Towel", its column's cell empty).
-    const bool serialColumn = std::any_of(headings.begin(), headings.end(),
-                                          [](const HeadingCell &h) { return h.column == Column::serial; });
+    const bool serialColumn =
+        std::any_of(headings.begin(), headings.end(), [](const HeadingCell &h) { return h.column == Column::serial; });
     const bool serialGiven = std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
         return entry.first < headings.size() && headings[entry.first].column == Column::serial;
     });

@@ -972,10 +972,10 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     }
     if (out.total.found() && out.taxable.found() && out.tax.found())
         problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
-                        .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
+                        .arg(inr(*out.total.value),
+                             inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
     // A total the bill states, with no tax to add up, that the item lines check (and no other figure disagrees).
-    if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() &&
-        checksLines(*out.total.value) &&
+    if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() && checksLines(*out.total.value) &&
         (!out.taxable.found() || _within(*out.taxable.value, *out.total.value, 0.0)))
         out.total.confidence = Confidence::high;
 }
@@ -1471,10 +1471,14 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                 line.gstRate = *rate;
                 line.gstRateFromBill = true;
             }
-    // Lines whose own figures do not check (an amount alone, a quantity the amount gives) are offered ticked when
-    // all the lines' amounts add up to the taxable value the bill proves.
+    // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
+    // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
+    // only when its own quantity, rate and amount check.
+    const bool amountsAlone =
+        std::none_of(bill.table.headings.begin(), bill.table.headings.end(),
+                     [](const HeadingCell &h) { return h.column == Column::qty || h.column == Column::rate; });
     const std::optional<double> sum = _linesSum(bill.table);
-    const bool proven = sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
+    const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
     for (std::size_t i = 0; i < out.lines.size(); ++i)
         out.lines[i].figuresAgree = bill.table.checked[i] || proven;

@@ -765,6 +765,26 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "TOTAL                       1025.00");
          },
          {line("PVC Ball Valve 1 inch", 2, "", 450, 0), line("Teflon Tape", 5, "", 25, 0)}},
+        {"sheet: amounts alone are ticked when they add up to the taxable value the bill proves",
+         [] {
+             return captureFromSheets(sheet({{"Description of Service", "Amount"},
+                                             {"Warehousing", "18500"},
+                                             {"Freight", "6500"},
+                                             {"Taxable Value", "25000"},
+                                             {"IGST @ 18%", "4500"},
+                                             {"Invoice Value", "29500"}}));
+         },
+         {line("Warehousing", 1, "", 18500, 18, true, true), line("Freight", 1, "", 6500, 18, true, true)}},
+        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures",
+         [] {
+             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"},
+                                             {"Marble slab", "", "", "19840"},
+                                             {"Granite", "180", "145", "26100"},
+                                             {"Taxable Value", "", "", "45940"},
+                                             {"IGST @ 18%", "", "", "8269.20"},
+                                             {"Invoice Value", "", "", "54209.20"}}));
+         },
+         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, true, true)}},
         {"PDF: the table runs on to the next page under the same heading",
          [] {
              return captureFromPdfWords({QList<PositionedWord>{{"Item", 40, 57, 700},
@@ -866,7 +886,9 @@ TEST(SupplierBill, AFiveThousandPageBillIsReadToItsEndOrCancelled)
         QByteArray content = "BT /F1 9 Tf 40 800 Td (Invoice No: LONG/1) Tj ET "
                              "BT /F1 9 Tf 40 760 Td (Item) Tj ET BT /F1 9 Tf 300 760 Td (Qty) Tj ET "
                              "BT /F1 9 Tf 400 760 Td (Rate) Tj ET BT /F1 9 Tf 500 760 Td (Amount) Tj ET "
-                             "BT /F1 9 Tf 40 745 Td (Bolt " + QByteArray::number(p) + ") Tj ET "
+                             "BT /F1 9 Tf 40 745 Td (Bolt " +
+                             QByteArray::number(p) +
+                             ") Tj ET "
                              "BT /F1 9 Tf 305 745 Td (2) Tj ET BT /F1 9 Tf 400 745 Td (5.00) Tj ET "
                              "BT /F1 9 Tf 500 745 Td (10.00) Tj ET ";
         content += p < kPages ? "BT /F1 9 Tf 40 730 Td (Continued on next page) Tj ET "
