@@ -260,15 +260,16 @@ TEST(BankRows, SignsAndSkipsRows)
         {"", "", "", "", "", ""},                                         // row 6: blank, no trace
         {"2", "serial day", "", "10", "", ""},                            // row 7
         {"Opening Balance", "", "", "", "", "10,000.00"},                 // row 8: passed over
-        {"Opening Balance", "", "", "10,000.00", "", ""},                 // row 9: skipped
+        {"Opening Balance", "", "", "10,000.00", "", ""},                 // row 9: no line either
         {"05/04/2024", "short row", "Q1", "75"},                          // row 10
         {"06/04/2024", "unreadable", "", "abc", "", ""},                  // row 11: skipped
         {"07/04/2024", "NEFT  Rent\nAPRIL", "UTR1", "", "(200.00)", "x"}, // row 12
         {"45383.75", "serial with a time", "", "1", "", ""},              // row 13
     };
     const StatementParseResult read = parseRows(rows, layout);
-    EXPECT_EQ(read.skipped, QList<int>({5, 9, 11}));
+    EXPECT_EQ(read.skipped, QList<int>({5, 11}));
     ASSERT_EQ(read.rows.size(), 7);
+    EXPECT_EQ(read.lineNumbers, QList<int>({2, 3, 4, 7, 10, 12, 13}));
     const QList<BankRow> expected = {
         {QDate(2024, 4, 1), "debit only", "", -500, 9500},
         {QDate(2024, 4, 2), "credit only", "", 1000, 10500},
@@ -385,22 +386,34 @@ TEST(BankRowFingerprint, KeysTheDateAmountAndNarration)
 TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
 {
     const QString line = QStringLiteral("12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00");
+    // The balance's move gives the direction only when it is the line's amount to the paisa; a mark always
+    // does, and is listed when the balance moves the other way by the line's amount.
     struct Case
     {
         const char *what;
         QString text;
         double amount;
+        bool guessed;
+        bool against;
+        bool broken; // the balance does not follow from the opening balance and the line
     };
     const Case cases[] = {
-        {"no running balance, no mark", line, -25000},
-        {"balance went up", "Opening Balance 80,000.00\n" + line, 25000},
-        {"balance went down", "Opening Balance 1,30,000.00\n" + line, -25000},
-        {"no move", "Opening Balance 1,05,000.00\n" + line, 25000},
-        {"Cr beats a falling balance",
-         "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000},
-        {"Dr beats a rising balance",
-         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000},
-        {"the printed amount with the move's direction", "Opening Balance 70,000.00\n" + line, 25000},
+        {"no opening balance, no mark", line, -25000, true, false, false},
+        {"balance went up by the amount", "Opening Balance 80,000.00\n" + line, 25000, false, false, false},
+        {"balance went down by the amount", "Opening Balance 1,30,000.00\n" + line, -25000, false, false, false},
+        {"no move", "Opening Balance 1,05,000.00\n" + line, -25000, true, false, true},
+        {"a move of another size", "Opening Balance 70,000.00\n" + line, -25000, true, false, true},
+        {"Cr against a balance falling by the amount",
+         "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000,
+         false, true, false},
+        {"Dr against a balance rising by the amount",
+         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000,
+         false, true, false},
+        {"Dr with a move of another size", "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr "
+                                           "1,05,000.00",
+         -25000, false, false, true},
+        {"a dated opening balance starts the chain",
+         "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,6 +426,9 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         EXPECT_EQ(row.amount, c.amount);
         EXPECT_EQ(row.balance, 105000);
         EXPECT_TRUE(row.reference.isEmpty());
+        EXPECT_EQ(read->guessedSigns, c.guessed ? 1 : 0);
+        EXPECT_EQ(read->againstBalance.isEmpty(), !c.against);
+        EXPECT_EQ(read->balanceBreaks.isEmpty(), !c.broken);
     }
 
     // One figure without a balance: money out unless a Cr stands in the line.
@@ -1268,13 +1284,9 @@ TEST(BankStatementLimits, RefusesAnAmountPastTheLimitInEveryReading)
             EXPECT_EQ(result.rows.size(), 1);
             ASSERT_EQ(result.rowErrors.size(), 1);
             EXPECT_EQ(result.rowErrors[0].text, amountTooLargeText(c.withdrawal));
-            // Tables and lines name the row, which is among those left out; positions have no numbers.
-            if (QByteArray(road.name) == "PDF by positions") {
-                EXPECT_EQ(result.rowErrors[0].number, 0);
-            } else {
-                EXPECT_GT(result.rowErrors[0].number, 0);
-                EXPECT_TRUE(result.skipped.contains(result.rowErrors[0].number));
-            }
+            // Every reading names the row or line; all but the positioned one list it among those left out.
+            EXPECT_GT(result.rowErrors[0].number, 0);
+            EXPECT_EQ(result.skipped.contains(result.rowErrors[0].number), QByteArray(road.name) != "PDF by positions");
         }
     }
 }

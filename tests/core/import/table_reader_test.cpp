@@ -113,8 +113,8 @@ TEST(TableReader, DetectsTheDelimiterOnTheFirstNonBlankLine)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseDelimited(QString::fromUtf8(c.text)), c.rows);
     }
-    // Detection splits at a lone CR although parsing keeps such text on one row.
-    EXPECT_EQ(parseDelimited("a;b\r1;2\r"), Rows({{"a", "b1", "2"}}));
+    // Detection and parsing both split at a lone CR.
+    EXPECT_EQ(parseDelimited("a;b\r1;2\r"), Rows({{"a", "b"}, {"1", "2"}}));
 }
 
 TEST(TableReader, ParsesQuotesLineBreaksAndTrimming)
@@ -140,7 +140,10 @@ TEST(TableReader, ParsesQuotesLineBreaksAndTrimming)
          QString::fromUtf16(u"\u00A0a\u00A0,\uFEFFb\u2003"),
          {{"a", "b"}}},
         {"unclosed quote runs to the end", "a,\"b\nc", {{"a", "b\nc"}}},
-        {"lone CR lines are one row", "a,b\rc,d\r", {{"a", "bc", "d"}}},
+        {"CR, LF and CR LF mixed each end a row; a CR inside quotes stays in its cell",
+         "a,b\rc,d\ne,f\r\n\"g\rh\",i\r",
+         {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g\rh", "i"}}},
+        {"an empty line between lone CRs", "a,b\r\rc,d", {{"a", "b"}, {""}, {"c", "d"}}},
         {"only a line break", "\n", {{""}}},
     };
     for (const Case &c : cases) {

@@ -71,26 +71,48 @@ struct Tally
     int guessed = 0;
 };
 
+QString numbersOf(const QList<int> &numbers)
+{
+    QStringList out;
+    for (int n : numbers)
+        out << QString::number(n);
+    return out.join(u',');
+}
+
 // What the reading said besides its lines, in a few words.
 QString saidOf(const StatementRead &read)
 {
     QStringList said;
     if (read.error)
-        said << QStringLiteral("error: ") + read.error->left(60);
+        said << QStringLiteral("error: ") + read.error->left(50);
+    if (read.notice)
+        said << QStringLiteral("notice: ") + read.notice->left(50);
     if (read.parsed) {
         const StatementParseResult &r = *read.parsed;
         if (!r.skipped.isEmpty())
-            said << QStringLiteral("skipped %1").arg(r.skipped.size());
+            said << QStringLiteral("skipped ") + numbersOf(r.skipped);
         if (!r.rowErrors.isEmpty())
             said << QStringLiteral("row errors %1").arg(r.rowErrors.size());
-        if (r.guessedSigns > 0)
-            said << QStringLiteral("guessed %1").arg(r.guessedSigns);
+        if (!r.guessedLines.isEmpty())
+            said << QStringLiteral("guessed ") + numbersOf(r.guessedLines);
         if (!r.againstBalance.isEmpty())
-            said << QStringLiteral("against balance %1").arg(r.againstBalance.size());
+            said << QStringLiteral("against balance ") + numbersOf(r.againstBalance);
+        for (const BalanceBreak &b : r.balanceBreaks)
+            said << QStringLiteral("break %1-%2").arg(b.above.number).arg(b.below.number);
     }
     return said.isEmpty() ? QStringLiteral("-") : said.join(QStringLiteral("; "));
 }
 
+// Whether the reading says, before the import, that it could not read the whole file.
+bool saysSomethingIsMissing(const StatementRead &read)
+{
+    return read.error || read.notice ||
+           (read.parsed && (!read.parsed->skipped.isEmpty() || !read.parsed->balanceBreaks.isEmpty()));
+}
+
+// Every line of a whole statement is read once, with its date, amount, balance and direction, or, where the file
+// does not tell its direction, guessed and listed; nothing is extra. A file cut short or damaged gives every line
+// it reads right and says that lines are missing.
 TEST(StatementCorpus, EveryLineOnceInItsDirection)
 {
     const QStringList files = QDir(kDir).entryList({"*.csv", "*.txt", "*.xlsx", "*.pdf"}, QDir::Files, QDir::Name);
@@ -99,10 +121,13 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
                 "extra", "guess", "said");
     Tally all;
     for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
         const Truth truth = readTruth(kDir + name + QStringLiteral(".truth"));
         ASSERT_FALSE(truth.lines.isEmpty()) << name.toStdString() << " has no truth file";
         const StatementRead read = readStatementFile(PickedFile{kDir + name, name});
-        const QList<BankRow> rows = read.parsed ? read.parsed->rows : QList<BankRow>();
+        const StatementParseResult parsed = read.parsed.value_or(StatementParseResult{});
+        const QList<BankRow> &rows = parsed.rows;
+        ASSERT_EQ(parsed.lineNumbers.size(), rows.size());
 
         Tally t;
         QList<bool> used(rows.size(), false);
@@ -118,7 +143,10 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             }
             used[found] = true;
             const BankRow &row = rows[found];
-            if (!samePaise(row.amount, line.amount))
+            const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers[found]);
+            if (guessed && line.untold)
+                ++t.guessed; // the file does not tell, and the reading says it guessed
+            else if (guessed || !samePaise(row.amount, line.amount))
                 ++t.wrongDirection;
             else if (line.balance.has_value() != row.balance.has_value() ||
                      (line.balance && !samePaise(*line.balance, *row.balance)))
@@ -128,10 +156,24 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         }
         for (bool u : used)
             t.extra += u ? 0 : 1;
-        t.guessed = read.parsed ? read.parsed->guessedSigns : 0;
         std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)truth.lines.size(),
                     t.right, t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed,
                     qPrintable(saidOf(read)));
+        // Until the PDF reader decodes fonts and tells a file's state, these read nothing or say nothing.
+        static const QStringList awaitingPdfReader = {"cut_90.pdf", "damaged_stream.pdf", "office_calc_statement.pdf",
+                                                      "office_calc_two_pages.pdf", "office_writer_html.pdf"};
+        if (awaitingPdfReader.contains(name))
+            continue;
+        EXPECT_EQ(t.wrongDirection, 0);
+        EXPECT_EQ(t.wrongBalance, 0);
+        EXPECT_EQ(t.extra, 0);
+        if (truth.cut) {
+            EXPECT_TRUE(t.missing == 0 || saysSomethingIsMissing(read)) << "lines are missing without a word";
+            EXPECT_TRUE(read.notice || read.error) << "a file cut short or damaged is imported as if whole";
+        } else {
+            EXPECT_EQ(t.missing, 0);
+            EXPECT_FALSE(read.error);
+        }
         all.right += t.right;
         all.wrongDirection += t.wrongDirection;
         all.wrongBalance += t.wrongBalance;
@@ -139,8 +181,8 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         all.extra += t.extra;
         all.guessed += t.guessed;
     }
-    std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed\n", all.right,
-                all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed);
+    std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed\n",
+                all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed);
     std::fflush(stdout);
 }
 
