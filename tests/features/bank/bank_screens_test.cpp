@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(amounts, QList<double>({-500, 700, -300, 50, -200}));
         QCOMPARE(child<QLabel>(screen, "guessedText")->text(),
                  QString("1 line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
-                         "are taken as money out. Check them before posting."));
+                         "are taken as money out (file rows 8). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "againstBalanceText")->text(),
                  QString("1 line(s) go against their running balance (file rows 7). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "repeatedText")->text(),
@@ -461,6 +461,37 @@ private slots:
         QCOMPARE(BankImportScreen::againstBalanceText({2, 3, 4, 5, 6, 7, 8, 9, 10}),
                  QString("9 line(s) go against their running balance (file rows 2, 3, 4, 5, 6, 7, 8, 9\u2026). Check "
                          "them before posting."));
+    }
+
+    // A file cut short, and a balance that jumps over lines the file does not hold, are said on the screen
+    // before the import: the cut row by its number, the break by the rows on either side.
+    void cutFilesAndBalanceBreaksAreSaidBeforeTheImport()
+    {
+        Books b;
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
+        screen->openFile(b.file("cut.csv", "\"Date\",\"Narration\",\"Withdrawal\",\"Deposit\",\"Balance\"\r\n"
+                                           "\"01/04/2024\",\"SALARY\",\"\",\"5,000.00\",\"5,000.00\"\r\n"
+                                           "\"02/04/2024\",\"RENT\",\"1,25"));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 1);
+        QCOMPARE(child<QFrame>(screen, "noticeCard")->findChild<QLabel *>("errorMessage")->text(),
+                 QString("The file ends in the middle of row 3, so that row is left out: the file looks cut short. "
+                         "Download the statement again to import every line."));
+        QVERIFY(child<QPushButton>(screen, "importButton")->isEnabled());
+
+        screen->openFile(b.file("gap.csv", _csv({"01/04/2024,SALARY,,5000.00,5000.00", "02/04/2024,RENT,1000.00,,4000.00",
+                                                 "05/04/2024,TEA,20.00,,3480.00", "06/04/2024,FEE,10.00,,3470.00"})));
+        QTRY_VERIFY(screen->result().has_value());
+        QVERIFY(!screen->findChild<QFrame *>("noticeCard"));
+        QCOMPARE(child<QLabel>(screen, "balanceBreaksText")->text(),
+                 QString("The balance does not follow between file rows 3 and 4: lines may be missing there."));
+        BalanceBreak pdfBreak{{7, QDate(2024, 4, 2), -1000}, {9, QDate(2024, 4, 5), 20.5}};
+        BalanceBreak closing{{9, QDate(2024, 4, 5), 20.5}, {12, QDate(2024, 4, 30), std::nullopt}};
+        QCOMPARE(BankImportScreen::balanceBreaksText({pdfBreak, closing}, true),
+                 QString::fromUtf8("The balance does not follow between the line of 02 Apr 2024 (−₹1,000.00) and the "
+                                   "line of 05 Apr 2024 (+₹20.50): lines may be missing there.\nThe balance does not "
+                                   "follow between the line of 05 Apr 2024 (+₹20.50) and the balance of 30 Apr 2024: "
+                                   "lines may be missing there."));
     }
 
     void amountsPastTheLimitAreNamedAndLongTextsCut()
