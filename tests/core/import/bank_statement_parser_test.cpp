@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_parser.h"
 
+#include "core/import/bank_statement_lines.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 #include "core/import/table_reader.h"
@@ -1333,6 +1334,175 @@ TEST(BankStatementLimits, CutsNarrationsAndReferencesAndDropsABalancePastTheLimi
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->rows.size(), 1);
     EXPECT_EQ(lines->rows[0].narration, words.left(kMaxImportedNarration - 1) + ellipsis);
+}
+
+} // namespace bank_statement_parser_test
+
+namespace bank_statement_parser_test {
+
+// ---------------------------------------------------------------------------------------------------------
+// The one direction rule in every reading: file order, summary rows, breaks
+
+namespace {
+
+QList<double> amountsIn(const StatementParseResult &result)
+{
+    QList<double> amounts;
+    for (const BankRow &row : result.rows)
+        amounts.append(row.amount);
+    return amounts;
+}
+
+StatementParseResult readCsvText(const QByteArray &csv)
+{
+    const Rows rows = readTableBytes(csv, "statement.csv").first().rows;
+    const std::optional<BankColumnMap> layout = detectColumns(rows);
+    return layout ? parseRows(rows, *layout) : StatementParseResult{};
+}
+
+} // namespace
+
+TEST(StatementLines, NamesOpeningClosingAndTotalRows)
+{
+    struct Case
+    {
+        const char *label;
+        stmt::Summary summary;
+    };
+    const Case cases[] = {
+        {"OPENING BALANCE", stmt::Summary::opening},
+        {"Opening Balance as on 01/04/2024", stmt::Summary::opening},
+        {"Balance B/F", stmt::Summary::opening},
+        {"B/F", stmt::Summary::opening},
+        {"Brought Forward", stmt::Summary::opening},
+        {"CLOSING BALANCE", stmt::Summary::closing},
+        {"Balance C/F", stmt::Summary::closing},
+        {"Carried forward", stmt::Summary::closing},
+        {"TOTAL", stmt::Summary::total},
+        {"Grand Total", stmt::Summary::total},
+        {"Page total:", stmt::Summary::total},
+        {"Total Debits", stmt::Summary::total},
+        {"Transaction Total (Dr/Cr)", stmt::Summary::total},
+        {"TOTAL ENERGIES FUEL STATION", stmt::Summary::none},
+        {"NEFT CR-BALANCE TRADERS", stmt::Summary::none},
+        {"UPI/OPENING BALANCE REFUND", stmt::Summary::none},
+        {"", stmt::Summary::none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stmt::summaryOf(QString::fromUtf8(c.label)), c.summary) << c.label;
+}
+
+// Whichever way a file runs, its balance chain decides the order, the direction of each unmarked line, and where
+// lines are missing; an opening row starts the chain and no summary row is a line, dated or not.
+TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QList<double> amounts;
+        bool newestFirst;
+        QList<int> guessed;
+        QList<std::pair<int, int>> breaks;
+    };
+    const Case cases[] = {
+        {"one day newest first: equal dates cannot tell the order",
+         "Date,Narration,Amount,Balance\n"
+         "12/04/2024,ATM WDL,500.00,500.00\n"
+         "12/04/2024,ATM WDL,500.00,1000.00\n"
+         "12/04/2024,SALARY,1500.00,1500.00\n",
+         {-500, -500, -1500}, true, {4}, {}}, // the oldest line has no balance before it: guessed
+        {"newest first with the opening balance at the foot",
+         "Date,Narration,Amount,Balance\n"
+         "03/04/2024,RENT,300.00,1200.00\n"
+         "02/04/2024,SALARY,500.00,1500.00\n"
+         ",Opening balance,,1000.00\n",
+         {-300, 500}, true, {}, {}},
+        {"dated opening, total and closing rows",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,OPENING BALANCE,,,6000.00\n"
+         "02/04/2024,RENT,1000.00,,5000.00\n"
+         "03/04/2024,SALARY,,2000.00,7000.00\n"
+         ",TOTAL,1000.00,2000.00,\n"
+         "03/04/2024,CLOSING BALANCE,,,7000.00\n",
+         {-1000, 2000}, false, {}, {}},
+        {"a gap in the balance, oldest first",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n"
+         "02/04/2024,RENT,1000.00,,4000.00\n"
+         "05/04/2024,TEA,20.00,,3480.00\n",
+         {5000, -1000, -20}, false, {}, {{3, 4}}},
+        {"a gap in the balance, newest first",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "05/04/2024,TEA,20.00,,3480.00\n"
+         "02/04/2024,RENT,1000.00,,4000.00\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n",
+         {-20, -1000, 5000}, true, {}, {{2, 3}}},
+        {"a closing balance that does not follow",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,OPENING BALANCE,,,100.00\n"
+         "02/04/2024,RENT,10.00,,90.00\n"
+         "30/04/2024,CLOSING BALANCE,,,50.00\n",
+         {-10}, false, {}, {{3, 4}}},
+        {"balance printed once a day: the day's lines make the move together",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n"
+         "02/04/2024,RENT,1000.00,,\n"
+         "02/04/2024,TEA,20.00,,3980.00\n",
+         {5000, -1000, -20}, false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementParseResult read = readCsvText(c.csv);
+        EXPECT_EQ(amountsIn(read), c.amounts);
+        EXPECT_EQ(read.newestFirst, c.newestFirst);
+        EXPECT_EQ(read.guessedLines, c.guessed);
+        EXPECT_EQ(read.guessedSigns, c.guessed.size());
+        EXPECT_TRUE(read.skipped.isEmpty());
+        QList<std::pair<int, int>> breaks;
+        for (const BalanceBreak &b : read.balanceBreaks)
+            breaks.append({b.above.number, b.below.number});
+        EXPECT_EQ(breaks, c.breaks);
+    }
+
+    // The line reading of a PDF's text settles by the same rule: newest first, unsigned amounts with a balance.
+    const std::optional<StatementParseResult> text = parseStatementText("03/04/2024 RENT 300.00 1,200.00\n"
+                                                                        "02/04/2024 SALARY 500.00 1,500.00\n"
+                                                                        "01/04/2024 ATM 200.00 1,000.00\n");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(amountsIn(*text), QList<double>({-300, 500, -200}));
+    EXPECT_TRUE(text->newestFirst);
+    EXPECT_EQ(text->guessedLines, QList<int>({3})); // the oldest line: nothing before it
+    EXPECT_EQ(text->lineNumbers, QList<int>({1, 2, 3}));
+    EXPECT_EQ(balanceChainScore(*text), 2);
+}
+
+// A positioned statement with Debit and Credit columns and no balance column reads every line in its column's
+// direction; its dated opening row starts no line, nor does its total row take a line's empty slot.
+TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
+{
+    const QList<PositionedWord> header = {word("Date", 30, 700), word("Description", 80, 700),
+                                          word("Debit", 350, 700), word("Credit", 430, 700)};
+    QList<PositionedWord> page = header;
+    page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), figure("1,000.00", 371, 680)};
+    page += {word("02/04/2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 455, 665)};
+    page += {word("TOTAL", 80, 652), figure("1,000.00", 371, 652), figure("2,000.00", 455, 652)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({-1000, 2000}));
+    EXPECT_EQ(read->guessedSigns, 0);
+    EXPECT_FALSE(read->rows[0].balance);
+
+    // With a balance column, a dated opening row lends its balance and is no line.
+    QList<PositionedWord> withBalance = headerWords();
+    withBalance += txnWords("01/04/2024", {"OPENING", "BALANCE"}, 690, "", "", "6,000.00");
+    withBalance += txnWords("01/04/2024", {"ATM"}, 680, "500.00", "", "5,500.00");
+    withBalance += txnWords("03/04/2024", {"FEE"}, 670, "10.00", "", "5,000.00");
+    const std::optional<StatementParseResult> opened = parseStatementPositional({withBalance});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(amountsIn(*opened), QList<double>({-500, -10}));
+    ASSERT_EQ(opened->balanceBreaks.size(), 1); // 5,500 less 10 is not 5,000
+    EXPECT_EQ(opened->balanceBreaks[0].below.date, QDate(2024, 4, 3));
 }
 
 } // namespace bank_statement_parser_test

@@ -619,3 +619,36 @@ TEST(TableReader, ReadsAnOpenpyxlWorkbookCellForCell)
 }
 
 } // namespace table_reader_test
+
+namespace table_reader_test_cut {
+
+// A text whose end cuts off its last row: inside a quoted cell, or without a line end in a row shorter than the
+// one before it. A last row that is whole needs no line end.
+TEST(TableReader, SaysWhenTheEndOfTheTextCutsOffTheLastRow)
+{
+    struct Case
+    {
+        const char *what;
+        const char *text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"inside a quoted amount", "a,b,c\r\n\"1\",\"x\",\"1,25", true},
+        {"inside a quoted narration with a line break", "a,b\n1,\"line\nmore", true},
+        {"a short last row without its line end", "a,b,c\n1,2,3\n4,NEFT", true},
+        {"a whole last row without its line end", "a,b,c\n1,2,3\n4,5,6", false},
+        {"a short last row with its line end", "a,b,c\n1,2,3\n4,5\n", false},
+        {"a closed quote at the very end", "a,b\n1,\"2\"", false},
+        {"one line only", "a,b", false},
+        {"empty", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readDelimited(QString::fromUtf8(c.text)).lastRowCut, c.cut);
+        const QList<TableSheet> sheets = readTableBytes(c.text, "statement.csv");
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].lastRowCut, c.cut);
+    }
+}
+
+} // namespace table_reader_test_cut
