@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <functional>
 #include <QFile>
@@ -260,6 +262,15 @@ private slots:
             reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
             QVERIFY(testsupport::saveScreenshot(reading, "bank_import_reading_" + look + ".png"));
             delete reading;
+            // Files cut short or damaged, as the corpus holds them: what could not be read is said above the preview.
+            for (const char *name : {"cut_inside_quote.csv", "damaged_stream.pdf", "cut_90.pdf"}) {
+                QFile fixture(QStringLiteral(VARNELO_FIXTURES_DIR "/statements/") + QString::fromUtf8(name));
+                QVERIFY(fixture.open(QIODevice::ReadOnly));
+                auto *cut = b.show(new BankImportScreen(b.owner, b.bank, {}));
+                cut->openFile(b.file(QString::fromUtf8(name), fixture.readAll()));
+                QTRY_VERIFY(cut->result().has_value() || !cut->errorMessage().isEmpty());
+                save(cut, "import_" + QFileInfo(QString::fromUtf8(name)).completeBaseName());
+            }
             auto *errors = b.show(new BankImportScreen(b.owner, b.bank, {}));
             errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
             QTRY_VERIFY(!errors->errorMessage().isEmpty());
