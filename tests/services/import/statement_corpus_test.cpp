@@ -159,6 +159,12 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)truth.lines.size(),
                     t.right, t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed,
                     qPrintable(saidOf(read)));
+        all.right += t.right;
+        all.wrongDirection += t.wrongDirection;
+        all.wrongBalance += t.wrongBalance;
+        all.missing += t.missing;
+        all.extra += t.extra;
+        all.guessed += t.guessed;
         // Until the PDF reader decodes fonts and tells a file's state, these read nothing or say nothing.
         static const QStringList awaitingPdfReader = {"cut_90.pdf", "damaged_stream.pdf", "office_calc_statement.pdf",
                                                       "office_calc_two_pages.pdf", "office_writer_html.pdf"};
@@ -174,12 +180,6 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             EXPECT_EQ(t.missing, 0);
             EXPECT_FALSE(read.error);
         }
-        all.right += t.right;
-        all.wrongDirection += t.wrongDirection;
-        all.wrongBalance += t.wrongBalance;
-        all.missing += t.missing;
-        all.extra += t.extra;
-        all.guessed += t.guessed;
     }
     std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed\n",
                 all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed);
