@@ -240,7 +240,11 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                         break;
                     continue;
                 }
-                if (_leadingDate().match(next).hasMatch() || _statementNoise().match(next).hasMatch())
+                // A dated opening or closing balance whose words stand on the line below its date is taken whole.
+                const bool summaryBelowDate = block.size() == 1 && stmt::isBlank(block.first()) &&
+                                              stmt::summaryOf(next) != stmt::Summary::none;
+                if (_leadingDate().match(next).hasMatch() ||
+                    (_statementNoise().match(next).hasMatch() && !summaryBelowDate))
                     break;
                 blanks = 0;
                 block.append(next);

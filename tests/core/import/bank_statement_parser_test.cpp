@@ -1475,6 +1475,15 @@ TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
     EXPECT_EQ(text->guessedLines, QList<int>({3})); // the oldest line: nothing before it
     EXPECT_EQ(text->lineNumbers, QList<int>({1, 2, 3}));
     EXPECT_EQ(balanceChainScore(*text), 2);
+
+    // Each cell on a line of its own, as a PDF's plain text gives a table: a dated opening balance is no line and
+    // no line left out; it starts the chain.
+    const std::optional<StatementParseResult> cells = parseStatementText("01/04/2024\nOPENING BALANCE\n6,000.00\n"
+                                                                         "02/04/2024\nRENT\n1,000.00\n5,000.00\n");
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(amountsIn(*cells), QList<double>({-1000}));
+    EXPECT_TRUE(cells->skipped.isEmpty());
+    EXPECT_EQ(cells->guessedSigns, 0);
 }
 
 // A positioned statement with Debit and Credit columns and no balance column reads every line in its column's
