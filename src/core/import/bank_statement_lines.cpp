@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -71,6 +72,48 @@ bool _newestFirst(const QList<stmt::ChainLine> &lines)
     return placed > 0;
 }
 
+// Every summary label holds "bal", "b/f", "c/f", "forward" or "total" in some case; most narrations hold none,
+// and one pass over them spares the patterns.
+bool _mayBeSummary(QStringView label)
+{
+    const auto lower = [&](qsizetype i) {
+        const char16_t c = label[i].unicode();
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    };
+    const auto at = [&](qsizetype i, std::u16string_view word) {
+        if (i + qsizetype(word.size()) > label.size())
+            return false;
+        for (qsizetype k = 0; k < qsizetype(word.size()); ++k) {
+            if (lower(i + k) != word[size_t(k)])
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        switch (lower(i)) {
+        case u'b':
+            if (at(i, u"bal") || at(i, u"b/f"))
+                return true;
+            break;
+        case u'c':
+            if (at(i, u"c/f"))
+                return true;
+            break;
+        case u'f':
+            if (at(i, u"forward"))
+                return true;
+            break;
+        case u't':
+            if (at(i, u"total"))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 BalanceBreak::Side _side(const stmt::ChainLine &line)
 {
     return {line.number, line.row.date,
@@ -95,6 +138,8 @@ Summary summaryOf(const QString &label)
         pattern("^((grand|page|sub|transaction)(-|" BANK_WS ")*)?totals?\\b(" BANK_WS "*(debits?|credits?|"
                 "withdrawals?|deposits?|amount|dr|cr|for\\b.*|of\\b.*|as\\b.*|[:(].*))*(" BANK_WS "|[:.])*$",
                 true);
+    if (!_mayBeSummary(label))
+        return Summary::none;
     const QString text = collapseTrim(label);
     if (text.isEmpty())
         return Summary::none;
