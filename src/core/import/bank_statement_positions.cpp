@@ -72,6 +72,26 @@ const QRegularExpression &_posDateRe()
     return re;
 }
 
+// A date with its month in letters, as one word: 03-Apr-2024, 03Apr24, 3/April/2024.
+const QRegularExpression &_posMonthDateRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,2}[-/.]?[A-Za-z]{3,9}[-/.,]?\\d{2,4}$", false);
+    return re;
+}
+
+// The day and the year of a date written as three words.
+const QRegularExpression &_posDayRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,2}$", false);
+    return re;
+}
+
+const QRegularExpression &_posYearRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{2,4}$", false);
+    return re;
+}
+
 const QRegularExpression &_posDateGluedRe()
 {
     static const QRegularExpression re = stmt::pattern("^(\\d{2}[/-]\\d{2}[/-]\\d{2,4})([A-Za-z]\\S*)$", false);
@@ -98,6 +118,9 @@ struct PosCols
     double creditRight = 0;
     std::optional<double> balanceRight; // none: the statement prints no balance column
     std::optional<double> narrationX;
+    // Left x of the first header word right of the narration header that names another column: where the
+    // narration column ends.
+    std::optional<double> narrationEnd;
     std::optional<double> referenceX;
     std::optional<double> dateX;
     double headerY = 0;
@@ -188,6 +211,16 @@ std::optional<PosCols> _headerAt(const QList<PositionedWord> &words, qsizetype a
     if (!creditRight)
         return std::nullopt;
     cols.creditRight = *creditRight;
+    if (cols.narrationX) {
+        for (qsizetype k = 0; k < header.size(); ++k) {
+            const PositionedWord &w = words[header[k]];
+            const std::optional<stmt::Heading> kind = stmt::headingOf(w.text);
+            if (w.left > *cols.narrationX && kind && kind != stmt::Heading::narration) {
+                cols.narrationEnd = w.left;
+                break;
+            }
+        }
+    }
     return cols;
 }
 
@@ -307,6 +340,9 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
     const double textLimit = referenceLeft      ? cols.debitRight - kPosTextLimitWithReferenceLeft
                              : !cols.referenceX ? cols.debitRight - kPosTextLimitWithoutReference
                                                 : *cols.referenceX;
+    // Narration words end where the narration column does, when the header says where; else at the text limit.
+    const double narrationLimit =
+        cols.narrationEnd ? std::max(*cols.narrationEnd - kPosReferenceSlack, narrationX) : textLimit;
 
     if (found) {
         words.erase(std::remove_if(words.begin(), words.end(),
@@ -324,11 +360,29 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         const PosLine &line = lines[index];
         const PositionedWord &first = line.words.first();
         const QRegularExpressionMatch glued = _posDateGluedRe().match(first.text);
-        const bool dated = _posDateRe().match(first.text).hasMatch() || glued.hasMatch();
+        // The date: one word (03/04/2024, 03-Apr-2024, a date with text glued to it), or three ("03 Apr 2024").
+        qsizetype dateWords = 0;
+        QString dateText;
+        if (_posDateRe().match(first.text).hasMatch() || _posMonthDateRe().match(first.text).hasMatch()) {
+            dateWords = 1;
+            dateText = first.text;
+        } else if (glued.hasMatch()) {
+            dateWords = 1;
+            dateText = glued.captured(1);
+        } else if (line.words.size() >= 3 && _posDayRe().match(first.text).hasMatch() &&
+                   _posYearRe().match(line.words[2].text).hasMatch()) {
+            const QString spelt = first.text + u' ' + line.words[1].text + u' ' + line.words[2].text;
+            if (_posMonthDateRe().match(first.text + line.words[1].text + line.words[2].text).hasMatch() &&
+                parseDateFlexible(spelt, true)) {
+                dateWords = 3;
+                dateText = spelt;
+            }
+        }
+        const bool dated = dateWords > 0;
         // Opening, closing and total rows are no lines: an opening or closing balance takes its place in the
         // chain, its figure the one in the balance column (the last figure without one).
         QStringList label;
-        for (qsizetype k = dated ? 1 : 0; k < line.words.size(); ++k) {
+        for (qsizetype k = dateWords; k < line.words.size(); ++k) {
             if (line.words[k].right <= textLimit)
                 label.append(line.words[k].text);
         }
@@ -344,7 +398,7 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
             }
             if (summary != stmt::Summary::total && figure) {
                 PosTxn lender;
-                lender.date = dated ? (glued.hasMatch() ? glued.captured(1) : first.text) : QString();
+                lender.date = dateText;
                 lender.balance = _posCleanAmt(figure->text);
                 lender.y = line.y;
                 lender.number = firstNumber + int(std::min<qsizetype>(index, INT_MAX - firstNumber));
@@ -361,11 +415,11 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         }
         PosTxn txn;
         txn.number = firstNumber + int(std::min<qsizetype>(index, INT_MAX - firstNumber));
-        txn.date = glued.hasMatch() ? glued.captured(1) : first.text;
+        txn.date = dateText;
         txn.reference = glued.hasMatch() ? glued.captured(2) : QString();
         txn.y = line.y;
         QStringList narration;
-        for (qsizetype k = 1; k < line.words.size(); ++k) {
+        for (qsizetype k = dateWords; k < line.words.size(); ++k) {
             const PositionedWord &w = line.words[k];
             if (_posAssignWord(txn, w, cols, textLimit))
                 continue;
@@ -380,7 +434,7 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
                 txn.reference = w.text;
                 continue;
             }
-            if (w.right <= textLimit)
+            if (w.right <= narrationLimit)
                 narration.append(w.text);
         }
         txn.narrationPieces.append(narration);
@@ -433,10 +487,10 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         for (const PositionedWord &w : line->words)
             _posAssignWord(*target, w, cols, textLimit);
         const double firstLeft = line->words.first().left;
-        if (firstLeft >= dateX + kPosContinuationIndent && firstLeft < textLimit) {
+        if (firstLeft >= dateX + kPosContinuationIndent && firstLeft < narrationLimit) {
             QStringList piece;
             for (const PositionedWord &w : line->words) {
-                if (w.right <= textLimit + kPosContinuationOverhang)
+                if (w.right <= narrationLimit + kPosContinuationOverhang)
                     piece.append(w.text);
             }
             target->narrationPieces.append(piece);

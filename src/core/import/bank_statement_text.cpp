@@ -61,7 +61,7 @@ const QRegularExpression &_leadingDate()
 {
     static const QRegularExpression re = stmt::pattern(
         "^" BANK_WS "*(?:\\d{1,4}[.\\)]?" BANK_WS "+)?((?:\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4})|(?:\\d{4}-\\d{1,2}-"
-        "\\d{1,2})|(?:\\d{1,2}[" BANK_WS "\\-][A-Za-z]{3}[" BANK_WS "\\-]?\\d{2,4}))",
+        "\\d{1,2})|(?:\\d{1,2}(?:" BANK_WS "|-)[A-Za-z]{3}(?:" BANK_WS "|-)?\\d{2,4}))",
         false);
     return re;
 }

@@ -653,9 +653,12 @@ TEST(BankStatementPositional, ContinuationLines)
 TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
 {
     // "Withdrawal Amt. (INR)": the debit edge moves over each qualifier that starts within 12 units of it, and
-    // the text limit (120 left of the edge, without a reference header) moves with it.
-    const auto narrationOf = [](double gap) {
-        QList<PositionedWord> page = {word("Date", 30, 700), word("Particulars", 80, 700)};
+    // the text limit (120 left of the edge, without a reference header) moves with it. Without a narration
+    // header the text limit ends the narration; with one, the next header does.
+    const auto narrationOf = [](double gap, bool narrationHeader) {
+        QList<PositionedWord> page = {word("Date", 30, 700)};
+        if (narrationHeader)
+            page.append(word("Particulars", 80, 700));
         const PositionedWord withdrawal = word("Withdrawal", 300, 700); // right 342
         const PositionedWord amt = word("Amt.", withdrawal.right + gap, 700);
         const PositionedWord inr = word("(INR)", amt.right + gap, 700);
@@ -667,8 +670,9 @@ TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
         EXPECT_EQ(read->rows[0].amount, -500);
         return read->rows[0].narration;
     };
-    EXPECT_EQ(narrationOf(12), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
-    EXPECT_EQ(narrationOf(13), QStringLiteral("RENT"));           // edge 342, limit 222
+    EXPECT_EQ(narrationOf(12, false), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
+    EXPECT_EQ(narrationOf(13, false), QStringLiteral("RENT"));           // edge 342, limit 222
+    EXPECT_EQ(narrationOf(13, true), QStringLiteral("RENT WAREHOUSE"));  // the narration column ends at 300
 }
 
 TEST(BankStatementPositional, NothingWithoutAHeader)

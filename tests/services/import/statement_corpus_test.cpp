@@ -165,11 +165,6 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         all.missing += t.missing;
         all.extra += t.extra;
         all.guessed += t.guessed;
-        // Until the PDF reader decodes fonts and tells a file's state, these read nothing or say nothing.
-        static const QStringList awaitingPdfReader = {"cut_90.pdf", "damaged_stream.pdf", "office_calc_statement.pdf",
-                                                      "office_calc_two_pages.pdf", "office_writer_html.pdf"};
-        if (awaitingPdfReader.contains(name))
-            continue;
         EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.wrongBalance, 0);
         EXPECT_EQ(t.extra, 0);
