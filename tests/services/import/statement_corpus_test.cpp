@@ -28,7 +28,8 @@ struct TruthLine
 struct Truth
 {
     QList<TruthLine> lines;
-    bool cut = false; // cut short or damaged: lines may be missing, but must be said
+    bool cut = false;    // cut short or damaged: lines may be missing, but must be said
+    bool locked = false; // opens only with its password: nothing is read, and the reading says it is locked
 };
 
 Truth readTruth(const QString &path)
@@ -42,6 +43,7 @@ Truth readTruth(const QString &path)
         const QString line = in.readLine();
         if (line.startsWith(u'#')) {
             truth.cut = truth.cut || line == QLatin1String("# cut: yes");
+            truth.locked = truth.locked || line == QLatin1String("# locked: yes");
             continue;
         }
         const QStringList parts = line.split(u'|');
@@ -168,7 +170,10 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.wrongBalance, 0);
         EXPECT_EQ(t.extra, 0);
-        if (truth.cut) {
+        if (truth.locked) {
+            EXPECT_TRUE(read.error && read.error->contains(QStringLiteral("locked with a password")));
+            EXPECT_TRUE(rows.isEmpty());
+        } else if (truth.cut) {
             EXPECT_TRUE(t.missing == 0 || saysSomethingIsMissing(read)) << "lines are missing without a word";
             EXPECT_TRUE(read.notice || read.error) << "a file cut short or damaged is imported as if whole";
         } else {
