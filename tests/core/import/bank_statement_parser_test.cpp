@@ -1490,6 +1490,34 @@ TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
     EXPECT_EQ(cells->guessedSigns, 0);
 }
 
+// Dates with the month in letters, as office programs and banks print them: at the start of a text line, and
+// among a page's words as one word or three.
+TEST(BankStatementText, DatesWithTheMonthInLetters)
+{
+    for (const char *date : {"31 May 2024", "31-May-2024", "31 May 24", "31-May-24"}) {
+        SCOPED_TRACE(date);
+        const auto read = parseStatementText(QString::fromUtf8(date) + " NEFT CR-ACME 1,000.00 Cr 6,000.00");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->rows.size(), 1);
+        EXPECT_EQ(read->rows[0].date, QDate(2024, 5, 31));
+        EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT CR-ACME"));
+        EXPECT_EQ(read->rows[0].amount, 1000);
+    }
+
+    QList<PositionedWord> page = headerWords();
+    page += {word("31", 30, 680), word("May", 40, 680), word("2024", 56, 680), word("RENT", 80, 680),
+             figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
+    page += {word("01-Jun-2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 449, 665),
+             figure("11,500.00", 539, 665)};
+    const auto positioned = parseStatementPositional({page});
+    ASSERT_TRUE(positioned);
+    ASSERT_EQ(positioned->rows.size(), 2);
+    EXPECT_EQ(positioned->rows[0].date, QDate(2024, 5, 31));
+    EXPECT_EQ(positioned->rows[0].narration, QStringLiteral("RENT"));
+    EXPECT_EQ(positioned->rows[1].date, QDate(2024, 6, 1));
+    EXPECT_EQ(amountsIn(*positioned), QList<double>({-500, 2000}));
+}
+
 // A positioned statement with Debit and Credit columns and no balance column reads every line in its column's
 // direction; its dated opening row starts no line, nor does its total row take a line's empty slot.
 TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
