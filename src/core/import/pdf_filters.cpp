@@ -47,6 +47,8 @@ PdfFilterResult pdfFlateDecode(QByteArrayView data, qsizetype maxOutput)
         result.status = PdfFilterStatus::cutShort;
     else
         result.status = PdfFilterStatus::damaged;
+    if (result.status == PdfFilterStatus::damaged)
+        result.bytes.truncate(inflated.safeBytes);
     return result;
 }
 

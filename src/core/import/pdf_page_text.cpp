@@ -528,7 +528,7 @@ private:
             content = data.bytes;
         } else if (data.status == PdfStreamData::Status::damaged || data.status == PdfStreamData::Status::cut) {
             ++m_out.unreadableStreams;
-            content = pdfSafeContentPrefix(data.bytes, data.status == PdfStreamData::Status::damaged ? 512 : 0);
+            content = pdfSafeContentPrefix(data.bytes);
         } else {
             return;
         }
@@ -608,11 +608,11 @@ PdfPageText PdfContentReader::page(const PdfObject &page, const PdfObject &resou
             break;
         case PdfStreamData::Status::damaged:
             ++out.unreadableStreams;
-            content += pdfSafeContentPrefix(data.bytes, 512);
+            content += pdfSafeContentPrefix(data.bytes);
             break;
         case PdfStreamData::Status::cut:
             ++out.unreadableStreams;
-            content += pdfSafeContentPrefix(data.bytes, 0);
+            content += pdfSafeContentPrefix(data.bytes);
             break;
         case PdfStreamData::Status::unsupported:
             ++out.unreadableStreams;
@@ -637,10 +637,10 @@ PdfPageText PdfContentReader::stream(const QByteArray &content)
     return out;
 }
 
-QByteArray pdfSafeContentPrefix(const QByteArray &content, qsizetype margin)
+QByteArray pdfSafeContentPrefix(const QByteArray &content)
 {
     using Type = PdfLexer::Type;
-    const qsizetype limit = std::max<qsizetype>(0, content.size() - margin);
+    const qsizetype limit = content.size();
     PdfLexer lexer(content);
     lexer.setMaxStringBytes(0);
     qsizetype kept = 0;

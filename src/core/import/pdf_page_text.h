@@ -66,7 +66,6 @@ private:
     std::unique_ptr<PdfFontCache> m_fonts;
 };
 
-// The part of a content stream that decoded before its data was damaged or cut, that can be read safely: up to
-// the end of the last text object before the first thing that is no content syntax, and, when the data was
-// damaged rather than cut, before the last `margin` bytes.
-QByteArray pdfSafeContentPrefix(const QByteArray &content, qsizetype margin);
+// Of what a damaged or cut content stream decoded to (what its filters could trust), the part that reads safely:
+// up to the end of the last text object before anything that is no content syntax.
+QByteArray pdfSafeContentPrefix(const QByteArray &content);

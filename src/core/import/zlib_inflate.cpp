@@ -64,9 +64,13 @@ struct _Inflated
     bool inputEnded = false; // every input byte was taken before the stream ended
     qsizetype produced = 0;
     QByteArray out;
+    // Where the output of the last two deflate blocks begins (tracked when asked).
+    qsizetype blockStart = 0;
+    qsizetype previousBlockStart = 0;
 };
 
-_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun)
+_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun,
+                   bool trackBlocks = false)
 {
     _Inflated result;
     z_stream zs{};
@@ -99,7 +103,7 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         zs.next_out = reinterpret_cast<Bytef *>(window.data());
         zs.avail_out = uInt(window.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
+        rc = inflate(&zs, trackBlocks ? Z_BLOCK : Z_NO_FLUSH);
         const qsizetype got = window.size() - qsizetype(zs.avail_out);
         if (result.produced + got > maxOutput) {
             // What fits under the cap is kept, for a caller that takes a prefix.
@@ -110,6 +114,10 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         result.produced += got;
         cap.keep(QByteArrayView(window.constData(), got), out);
+        if (trackBlocks && (zs.data_type & 128) && result.produced > result.blockStart) {
+            result.previousBlockStart = result.blockStart;
+            result.blockStart = result.produced;
+        }
         if (rc == Z_STREAM_END)
             break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size()) {
@@ -141,7 +149,7 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
 InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput)
 {
     const bool zlib = wrapping == DeflateWrapping::Zlib;
-    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0);
+    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0, true);
     InflatePrefix prefix;
     if (inflated.overLimit) {
         prefix.status = InflateStatus::OverLimit;
@@ -155,6 +163,10 @@ InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsize
             prefix.checksumOnly = true;
     }
     prefix.cutShort = prefix.status == InflateStatus::Corrupt && inflated.inputEnded;
+    if (prefix.status != InflateStatus::Corrupt || prefix.cutShort)
+        prefix.safeBytes = inflated.out.size();
+    else if (!prefix.checksumOnly)
+        prefix.safeBytes = std::min(inflated.previousBlockStart, inflated.out.size());
     prefix.bytes = std::move(inflated.out);
     return prefix;
 }
