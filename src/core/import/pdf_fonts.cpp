@@ -720,6 +720,13 @@ std::shared_ptr<const PdfFont> PdfFont::load(PdfDocument &document, const PdfObj
 std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsizetype maxCodes) const
 {
     std::vector<Code> out;
+    codes(bytes, hex, maxCodes, out);
+    return out;
+}
+
+void PdfFont::codes(const QByteArray &bytes, bool hex, qsizetype maxCodes, std::vector<Code> &out) const
+{
+    out.clear();
     const qsizetype n = bytes.size();
     if (m_unknown) {
         // Every group of four hex digits starting with 00: two-byte codes; zero bytes of other hex strings are
@@ -740,7 +747,7 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
             code.wordSpace = !twoByte && b == 32;
             out.push_back(std::move(code));
         }
-        return out;
+        return;
     }
     if (!m_composite) {
         out.reserve(size_t(std::min(n, maxCodes)));
@@ -755,7 +762,7 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
             code.wordSpace = b == 32;
             out.push_back(std::move(code));
         }
-        return out;
+        return;
     }
     for (qsizetype i = 0; i < n && qsizetype(out.size()) < maxCodes;) {
         int length = 2;
@@ -786,7 +793,6 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
         out.push_back(std::move(code));
         i += length;
     }
-    return out;
 }
 
 std::shared_ptr<const PdfFont> PdfFontCache::font(const PdfObject &value)
@@ -797,6 +803,14 @@ std::shared_ptr<const PdfFont> PdfFontCache::font(const PdfObject &value)
         std::shared_ptr<const PdfFont> font = PdfFont::load(m_document, m_document.resolve(value));
         if (m_byObject.size() < 4096)
             m_byObject.insert(value.ref().number, font);
+        return font;
+    }
+    if (const void *key = value.identity()) {
+        if (const auto it = m_inPlace.constFind(key); it != m_inPlace.cend())
+            return it->second;
+        std::shared_ptr<const PdfFont> font = PdfFont::load(m_document, value);
+        if (m_inPlace.size() < 4096)
+            m_inPlace.insert(key, {value, font});
         return font;
     }
     return PdfFont::load(m_document, value);

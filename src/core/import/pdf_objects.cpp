@@ -884,13 +884,12 @@ void PdfDocument::_scanOffsets()
               [](const auto &a, const auto &b) { return a.second < b.second; });
 
     // The trailers the file still holds, the last one first: trailer dictionaries and cross-reference streams.
-    for (auto it = m_scannedOffsets.crbegin(); it != m_scannedOffsets.crend(); ++it) {
+    for (qsizetype k = m_scannedOffsets.size() - 1; k >= 0; --k) {
         checkImportCancelled();
-        const qsizetype offset = it->second;
-        const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(1024, file.size() - offset));
-        if (!head.contains("/XRef"))
+        if (!_scannedHead(k, 1024).contains("/XRef"))
             continue;
-        const std::optional<PdfObject> o = _objectAt(offset, it->first, true);
+        const auto [number, offset] = m_scannedOffsets[k];
+        const std::optional<PdfObject> o = _objectAt(offset, number, true);
         if (o && o->isStream() && o->get("Type").isName("XRef"))
             _mergeTrailer(*o);
     }
@@ -903,36 +902,43 @@ void PdfDocument::_scanOffsets()
     }
 }
 
+QByteArrayView PdfDocument::_scannedHead(qsizetype index, qsizetype limit) const
+{
+    const qsizetype offset = m_scannedOffsets[index].second;
+    const qsizetype end = index + 1 < m_scannedOffsets.size() ? m_scannedOffsets[index + 1].second : m_file.size();
+    return QByteArrayView(m_file).sliced(
+        offset, std::clamp<qsizetype>(std::min(end - offset, limit), 0, m_file.size() - offset));
+}
+
 void PdfDocument::_scanStreams()
 {
     if (m_streamsScanned || !m_scanned)
         return;
     m_streamsScanned = true;
-    const QByteArrayView file(m_file);
     // Objects inside object streams that no cross-reference placed.
-    for (const auto &[number, offset] : m_scannedOffsets) {
+    for (qsizetype k = 0; k < m_scannedOffsets.size(); ++k) {
         checkImportCancelled();
-        const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(1024, file.size() - offset));
-        if (!head.contains("/ObjStm"))
+        if (!_scannedHead(k, 1024).contains("/ObjStm"))
             continue;
+        const int number = m_scannedOffsets[k].first;
         if (const ObjectStream *stream = _objectStream(number)) {
-            for (qsizetype k = 0; k < stream->offsets.size(); ++k) {
-                const int inner = stream->offsets[k].first;
+            for (qsizetype i = 0; i < stream->offsets.size(); ++i) {
+                const int inner = stream->offsets[i].first;
                 if (!m_xref.contains(inner))
-                    m_xref.insert(inner, {XrefEntry::Type::compressed, number, int(k), 0});
+                    m_xref.insert(inner, {XrefEntry::Type::compressed, number, int(i), 0});
             }
         }
     }
     if (!m_trailer.get("Root").isReference()) {
         // No trailer names the catalog: the last catalog the file holds stands for it.
-        for (auto it = m_scannedOffsets.crbegin(); it != m_scannedOffsets.crend(); ++it) {
-            const qsizetype offset = it->second;
-            const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(256, file.size() - offset));
-            if (!head.contains("/Catalog"))
+        for (qsizetype k = m_scannedOffsets.size() - 1; k >= 0; --k) {
+            checkImportCancelled();
+            if (!_scannedHead(k, 256).contains("/Catalog"))
                 continue;
-            const PdfObject o = object({it->first, 0});
+            const int number = m_scannedOffsets[k].first;
+            const PdfObject o = object({number, 0});
             if (o.get("Type").isName("Catalog")) {
-                _mergeTrailer(PdfObject::dictionary({{"Root", PdfObject::reference({it->first, 0})}}));
+                _mergeTrailer(PdfObject::dictionary({{"Root", PdfObject::reference({number, 0})}}));
                 break;
             }
         }

@@ -102,6 +102,9 @@ public:
     PdfRef owner() const { return m_ref; }
     void setOwner(PdfRef ref) { m_ref = ref; }
 
+    // What tells an array or dictionary apart from every other one alive (copies share it); null for the rest.
+    const void *identity() const { return m_dict ? static_cast<const void *>(m_dict.get()) : m_array.get(); }
+
     // A copy with every string replaced by what `change` makes of it (for decryption).
     PdfObject withStrings(const std::function<QByteArray(const QByteArray &)> &change) const;
 
@@ -277,6 +280,8 @@ private:
     void _scan();
     void _scanOffsets();
     void _scanStreams();
+    // The first bytes of the index-th object the scan found, up to the next one or `limit`.
+    QByteArrayView _scannedHead(qsizetype index, qsizetype limit) const;
     std::optional<PdfObject> _objectAt(qsizetype offset, int number, bool checkNumber);
     PdfObject _load(int number);
     PdfObject _fromObjectStream(int streamNumber, int index, int number);
