@@ -287,7 +287,8 @@ std::optional<QByteArray> pdfUnpredict(const QByteArray &data, const PdfPredicto
         return std::nullopt;
     const qsizetype bitsPerPixel = qsizetype(p.colors) * p.bitsPerComponent;
     const qsizetype bytesPerPixel = std::max<qsizetype>(1, (bitsPerPixel + 7) / 8);
-    const qsizetype rowBytes = (bitsPerPixel * p.columns + 7) / 8;
+    // A row longer than the data is one short row: no more is allocated than the data could fill.
+    const qsizetype rowBytes = std::max<qsizetype>(1, std::min((bitsPerPixel * p.columns + 7) / 8, data.size()));
     if (p.predictor == 2) {
         // TIFF: each component less the one of the pixel before it (bytes of 8-bit components only).
         if (p.bitsPerComponent != 8)

@@ -12,7 +12,8 @@
 #include <vector>
 
 // The fonts of a PDF's pages as a text reader needs them: how a shown string splits into character codes,
-// what each code says (through the font's ToUnicode map, else its encoding and glyph names) and how far it
+// what each code says (through the font's ToUnicode map, else its encoding and glyph names, else an embedded
+// TrueType program's own character maps) and how far it
 // advances (the font's widths, the standard fonts' own metrics where a file gives none). Codes a font gives
 // no text for are said to be undecoded, never shown as the codes themselves.
 

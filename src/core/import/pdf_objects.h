@@ -85,6 +85,8 @@ public:
     double numberValue(double fallback = 0) const { return m_kind == Kind::number ? m_number : fallback; }
     // The number rounded toward zero into int's range; the fallback when it is no number.
     int intValue(int fallback = 0) const;
+    // The same into the range of a 64-bit offset.
+    qint64 offsetValue(qint64 fallback = 0) const;
     // A string's bytes or a name.
     const QByteArray &bytes() const { return m_bytes; }
     PdfRef ref() const { return m_ref; }
@@ -187,6 +189,9 @@ inline constexpr int kMaxNesting = 64;
 // Reads one object from a lexer's tokens: arrays, dictionaries and (when `references` is set) "N G R".
 // Nothing at the end of the data or at a token that starts no object (a keyword is returned as itself).
 std::optional<PdfObject> parseObject(PdfLexer &lexer, bool references, int depth = 0);
+
+// A number of the file as an integer, rounded toward zero and held within [low, high]; the fallback for NaN.
+qint64 clampedInteger(double value, qint64 low, qint64 high, qint64 fallback = 0);
 
 // A text string of the format (UTF-16 with its byte order mark, UTF-8 with its mark, else PDFDocEncoding).
 QString textString(const QByteArray &bytes);
