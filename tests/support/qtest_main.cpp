@@ -1,6 +1,7 @@
 #include "app/app_style.h"
 #include "support/qt_test_registry.h"
 #include "support/test_environment.h"
+#include "support/test_helpers.h"
 
 #include <QApplication>
 #include <QTest>
@@ -12,6 +13,7 @@
 // ui_tests                 runs every registered class
 // ui_tests Class [args]    runs one class (QtTest's own arguments follow, e.g. a test function's name)
 // ui_tests --list-classes  prints the class names, one a line (ctest registers one entry for each)
+// ui_tests --helper Name    runs a test's child process (test_helpers.h), with the application and its style
 int main(int argc, char **argv)
 {
     const auto &registry = testsupport::qtTestRegistry();
@@ -23,6 +25,8 @@ int main(int argc, char **argv)
     testsupport::setUpTestEnvironment();
     QApplication app(argc, argv);
     app.setStyle(new AppStyle);
+    if (int exitCode = 0; testsupport::runRequestedHelper(argc, argv, exitCode))
+        return exitCode;
 
     std::vector<char *> arguments(argv, argv + argc);
     const testsupport::QtTestEntry *only = nullptr;
