@@ -161,7 +161,89 @@ def main():
           b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')
     write("statement_parsers", "layout_json_bad", b'{"headerRow":1.5,"date":"0","dayFirst":null,"balance":1e300}')
 
+    pdf_text_seeds()
     import_readers_seeds()
+
+
+def pdf_document(objects, root, xref_stream=False, compressed=()):
+    """A PDF of the given object bodies (numbered from 1) ending in a cross-reference table, or in a
+    cross-reference stream (PNG-predicted rows) with the `compressed` objects inside an object stream."""
+    out = b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n"
+    offsets = {}
+    inside = []
+    for number, body in enumerate(objects, 1):
+        if xref_stream and number in compressed:
+            inside.append(number)
+            continue
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    trailer = b"/Size %d /Root %d 0 R" % (len(objects) + 3, root)
+    if not xref_stream:
+        start = len(out)
+        out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+        out += b"".join(b"%010d 00000 n \n" % offsets[n] for n in range(1, len(objects) + 1))
+        return out + b"trailer\n<< %s >>\nstartxref\n%d\n%%%%EOF\n" % (trailer, start)
+    stream_number, xref_number = len(objects) + 1, len(objects) + 2
+    header = b"".join(b"%d %d " % (n, sum(len(objects[m - 1]) + 1 for m in inside[:k])) for k, n in enumerate(inside))
+    body = b"".join(objects[n - 1] + b"\n" for n in inside)
+    packed = zlib.compress(header + b"\n" + body)
+    offsets[stream_number] = len(out)
+    out += b"%d 0 obj\n<< /Type /ObjStm /N %d /First %d /Filter /FlateDecode /Length %d >>\nstream\n%s\nendstream\nendobj\n" % (
+        stream_number, len(inside), len(header) + 1, len(packed), packed)
+    offsets[xref_number] = len(out)
+    rows, previous = b"", bytes(7)
+    entries = [(0, 0, 0xFFFF)] + [(2, stream_number, inside.index(n)) if n in inside else (1, offsets[n], 0)
+                                  for n in range(1, xref_number + 1)]
+    for kind, field2, field3 in entries:
+        row = bytes([kind]) + field2.to_bytes(4, "big") + field3.to_bytes(2, "big")
+        rows += b"\x02" + bytes((a - b) & 0xFF for a, b in zip(row, previous))
+        previous = row
+    packed = zlib.compress(rows)
+    out += (b"%d 0 obj\n<< /Type /XRef /W [1 4 2] /Index [0 %d] %s /Filter /FlateDecode "
+            b"/DecodeParms << /Predictor 12 /Columns 7 >> /Length %d >>\nstream\n%s\nendstream\nendobj\n") % (
+        xref_number, xref_number + 1, trailer, len(packed), packed)
+    return out + b"startxref\n%d\n%%%%EOF\n" % offsets[xref_number]
+
+
+def stream(dictionary, data):
+    return b"<< %s /Length %d >>\nstream\n%s\nendstream" % (dictionary, len(data), data)
+
+
+def pdf_text_seeds():
+    """Seeds that reach the object reader, the fonts and the decryption: a page tree whose fonts map their codes
+    (a subset with a ToUnicode map, a two-byte identity font with widths, a Type 3 font), a form drawn with its
+    matrix, an ActualText span; the same through a cross-reference stream and an object stream; and two
+    encrypted files of the PDF text tests."""
+    to_unicode = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  b"endcodespacerange 2 beginbfchar <01> <20B9> <02> <0031> endbfchar 1 beginbfrange <03> <05> "
+                  b"[<0041> <D83DDE00> <00660069>] endbfrange endcmap end end")
+    identity = (b"/CIDInit /ProcSet findresource begin begincmap 1 begincodespacerange <0000> <FFFF> "
+                b"endcodespacerange 1 beginbfrange <0010> <0020> <0915> endbfrange endcmap end")
+    content = (b"BT /F1 10 Tf 14 TL 40 760 Td (\\001\\002\\003\\004\\005) Tj T* /F2 9 Tf 5 Tw 110 Tz 2 Tc "
+               b"<0010 0011 0020> Tj /F3 12 Tf 0 -20 Td [(\\001) -300 (\\002)] TJ 3 Ts (\\001) ' ET "
+               b"/Span /P1 BDC BT /F1 10 Tf 1 0 0 1 300 700 Tm (\\001) Tj ET EMC q 1 0 0 1 50 50 cm /X1 Do Q")
+    form = b"BT /F1 8 Tf 0 0 Td (\\002\\002) Tj ET /X1 Do"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R /F2 7 0 R /F3 9 0 R >> "
+        b"/XObject << /X1 10 0 R >> /Properties << /P1 << /ActualText <FEFF0915094D> >> >> >> >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        stream(b"", content),
+        b"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 1 /LastChar 5 "
+        b"/Widths [600 500 700 500 400] /ToUnicode 6 0 R >>",
+        stream(b"", to_unicode),
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Noto /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+        b"/Subtype /CIDFontType2 /BaseFont /ABCDEF+Noto /DW 600 /W [16 [500 550] 20 30 450] >>] /ToUnicode 8 0 R >>",
+        stream(b"", identity),
+        b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] /CharProcs << >> "
+        b"/Encoding << /Differences [1 /rupee /uni0031] >> /FirstChar 1 /LastChar 2 /Widths [556 556] >>",
+        stream(b"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 10 10]", form),
+    ]
+    write("pdf_text", "fonts_forms_actual_text.pdf", pdf_document(objects, 1))
+    write("pdf_text", "xref_stream_object_stream.pdf", pdf_document(objects, 1, True, (1, 2, 3, 5, 7, 9)))
+    fixtures = os.path.join(HERE, "..", "tests", "fixtures", "import", "pdf")
+    for name in ("encrypted_rc4_40.pdf", "encrypted_aes_128.pdf"):
+        shutil.copy(os.path.join(fixtures, name), os.path.join(HERE, "corpus", "pdf_text", name))
 
 
 def import_readers_seeds():
