@@ -27,6 +27,19 @@ def zip_bytes(entries, comment=b""):
 
 D, S = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
 
+
+def zip64_bytes(name, data):
+    """One stored entry whose central header keeps its sizes and offset in a ZIP64 extra field."""
+    import struct
+    crc = zlib.crc32(data)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, crc, len(data), len(data), len(name), 0)
+    extra = struct.pack("<HHQQQ", 1, 24, len(data), len(data), 0)
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF,
+                          len(name), len(extra), 0, 0, 0, 0, 0xFFFFFFFF) + name + extra
+    body = local + name + data
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(body), 0)
+    return body + central + end
+
 SHEET = (b'<worksheet><sheetData>'
          b'<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="inlineStr">'
          b'<is><t>Balance</t></is></c></row>'
@@ -76,6 +89,7 @@ def main():
     write("zip_reader", "folder_and_comment", zip_bytes([("xl/", b"", S), ("a.txt", b"hello " * 20, D)], b"comment"))
     write("zip_reader", "duplicates", zip_bytes([("a.xml", b"one", S), ("a.xml", b"two", D)]))
     write("zip_reader", "empty_archive", zip_bytes([]))
+    write("zip_reader", "zip64_sizes", zip64_bytes(b"xl/worksheets/sheet1.xml", SHEET))
 
     # table_bytes: the first byte picks the file name (0 .xlsx, 1 .csv, 2 .xls, 3 .XLSM, 4 .txt).
     write("table_bytes", "xlsx_deflated", b"\x00" + xlsx(D))
@@ -94,6 +108,8 @@ def main():
     write("delimited_text", "semicolon", b"Datum;Betrag\n01.04.2024;1.234,56\n")
     write("delimited_text", "pipe", b"Bank Statement\n\nDate|Desc|Cr\n\"x|y\"|\"line\nbreak\"|5\r")
     write("delimited_text", "latin1", b"Caf\xe9,\xa0100\xa0\n")
+    write("delimited_text", "mixed_ends_cut",
+          b"Date,Narration,Amount\r01/04/2024,\"a\rb\",5\r\n02/04/2024,c,6\n03/04/2024,d,\"1,2")
 
     write("pdf_text", "plain", pdf([(b"", PAGE)]))
     write("pdf_text", "flate", pdf([(b"/Filter /FlateDecode", zlib.compress(PAGE)),
@@ -132,6 +148,14 @@ def main():
           b"700 510 Balance\n680 30 01/04/2024 UPI/123/\n680 347 500.00\n680 505.4 9,500.00\n672 80 ACME TRADERS\n"
           b"650 30 02/04/2024N0912 SALARY\n650 415.4 2,000.00\n650 496.6 11,500.00Cr\n40 250 Page 1 of 2\f"
           b"760 30 03/04/2024 ATM\n760 334.2 12,750.00\n760 492.4 1,250.00Dr\n100 80 more text\n")
+    write("statement_parsers", "newest_first_summary",
+          b"Date,Narration,Debit,Credit,Balance\r12/04/2024,CLOSING BALANCE,,,480.00\r"
+          b"12/04/2024,ATM WDL,500.00,,480.00\n12/04/2024,ATM WDL,500.00,,980.00\r\n,TOTAL,1000.00,,\n"
+          b"11/04/2024,Balance B/F,,,1480.00\n10/04/2024,GAP,,20.00,1400.00\n")
+    write("statement_parsers", "pdf_words_no_balance",
+          b"700 30 Date\n700 80 Description\n700 350 Debit\n700 430 Credit\n690 30 01/04/2024 OPENING BALANCE\n"
+          b"680 30 01/04/2024 RENT\n680 337.4 1,000.00\n665 30 02/04/2024 SALARY\n665 421.4 2,000.00\n"
+          b"652 80 TOTAL\n652 337.4 1,000.00\n652 421.4 2,000.00\n")
     write("statement_parsers", "layout_json",
           b'{"headerRow":5,"date":0,"narration":1,"reference":-1,"debit":2,"credit":3,"amount":-1,"balance":4,'
           b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')
