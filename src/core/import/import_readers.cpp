@@ -49,6 +49,45 @@ const QString kScanText = QStringLiteral("This PDF has no text in it \u2014 it i
 const QString kNoPdfLinesText =
     QStringLiteral("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or Excel "
                    "download imports reliably.");
+const QString kEmptyPdfText = QStringLiteral("That file is empty \u2014 nothing was saved in it. Download the "
+                                             "statement again from net banking and choose the new file.");
+const QString kNotPdfText = QStringLiteral("That file is named .pdf but is not a PDF. Download the statement again, "
+                                           "or choose its CSV or Excel download.");
+const QString kLockedPdfText =
+    QStringLiteral("This PDF is locked with a password. Open it with its password in a PDF viewer and save a copy "
+                   "without one (Print \u2192 Save as PDF), or download the statement as CSV or Excel from net "
+                   "banking.");
+const QString kCutPdfNothingText =
+    QStringLiteral("This PDF is cut short \u2014 its download or copy did not finish, and no line could be read "
+                   "from the part that is there. Download the statement again.");
+const QString kDamagedPdfNothingText =
+    QStringLiteral("This PDF is damaged and no line could be read from it. Download the statement again, or "
+                   "choose its CSV or Excel download.");
+const QString kUnreadFontsText =
+    QStringLiteral("The text of this PDF is written in fonts whose letters could not be read. Download the "
+                   "statement as CSV or Excel from net banking instead.");
+
+QString _cutPdfNotice(qsizetype lines)
+{
+    return QStringLiteral("This PDF is cut short \u2014 its download or copy did not finish. ") +
+           QString::number(lines) +
+           QStringLiteral(" line(s) were read from the part that is there; the rest of the statement is missing. "
+                          "Download it again to import every line.");
+}
+
+QString _damagedPdfNotice(qsizetype lines)
+{
+    return QStringLiteral("Part of this PDF is damaged and could not be read. ") + QString::number(lines) +
+           QStringLiteral(" line(s) were read from the rest; lines may be missing where it is damaged. Download the "
+                          "statement again to import every line.");
+}
+
+QString _cutRowNotice(qsizetype row)
+{
+    return QStringLiteral("The file ends in the middle of row ") + QString::number(row) +
+           QStringLiteral(", so that row is left out: the file looks cut short. Download the statement again to "
+                          "import every line.");
+}
 
 StatementRead _errorRead(const QString &error)
 {
@@ -57,15 +96,42 @@ StatementRead _errorRead(const QString &error)
     return read;
 }
 
+// A PDF is read once; what it turned out to be decides the sentence when no line could be read, and the notice
+// said with the lines when only part of it could.
 StatementRead _pdfStatement(const ImportFile &file)
 {
     StatementRead read;
     read.fromPdf = true;
-    const QString text = extractPdfText(file.bytes);
-    if (trimmedImportText(text).isEmpty())
-        read.error = kScanText;
-    else if (!(read.parsed = parseStatementPdf(file.bytes, text)))
-        read.error = kNoPdfLinesText;
+    const PdfTextRead text = readPdfText(file.bytes);
+    switch (text.state) {
+    case PdfFileState::empty:
+        read.error = kEmptyPdfText;
+        return read;
+    case PdfFileState::notPdf:
+        read.error = kNotPdfText;
+        return read;
+    case PdfFileState::locked:
+        read.error = kLockedPdfText;
+        return read;
+    default:
+        break;
+    }
+    const bool cut = text.state == PdfFileState::incomplete;
+    const bool damaged = text.state == PdfFileState::damaged || text.unreadableStreams > 0;
+    if (text.hasText())
+        read.parsed = parseStatementPdf(text);
+    if (!read.parsed) {
+        read.error = cut                           ? kCutPdfNothingText
+                     : damaged                     ? kDamagedPdfNothingText
+                     : !text.hasText() && text.undecodedStrings > 0 ? kUnreadFontsText
+                     : !text.hasText()              ? kScanText
+                                                    : kNoPdfLinesText;
+        return read;
+    }
+    if (cut)
+        read.notice = _cutPdfNotice(read.parsed->rows.size());
+    else if (damaged)
+        read.notice = _damagedPdfNotice(read.parsed->rows.size());
     return read;
 }
 
@@ -78,9 +144,15 @@ StatementRead _tableStatement(const ImportFile &file)
 {
     StatementRead read;
     try {
-        for (const TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
-            if (!sheet.isEmpty())
-                read.rows.append(sheet.rows);
+        for (TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
+            if (sheet.isEmpty())
+                continue;
+            // A last row the end of the file cuts off is left out, and said by its number.
+            if (sheet.lastRowCut) {
+                sheet.rows.removeLast();
+                read.notice = _cutRowNotice(read.rows.size() + sheet.rows.size() + 1);
+            }
+            read.rows.append(sheet.rows);
         }
     } catch (const TableReadException &e) {
         return _errorRead(e.message);

@@ -48,6 +48,9 @@ template <class Read, class... Context> using ImportReaders = std::span<const Im
 struct StatementRead
 {
     std::optional<QString> error;
+    // What of the file could not be read, said with the lines that could: a PDF cut short or damaged, a
+    // delimited file whose last row the end of the file cuts off (that row left out of `rows`).
+    std::optional<QString> notice;
     QList<QStringList> rows;
     std::optional<BankColumnMap> detected;
     std::optional<StatementParseResult> parsed;

@@ -289,7 +289,8 @@ PdfSecurity::PdfSecurity(const PdfObject &encrypt, const QByteArray &firstId, in
     const int r = encrypt.get("R").intValue(0);
     const QByteArray o = encrypt.get("O").bytes();
     const QByteArray u = encrypt.get("U").bytes();
-    const quint32 p = quint32(qint32(qint64(encrypt.get("P").numberValue(0))));
+    // The permissions, a signed 32-bit number some writers give as its unsigned value.
+    const quint32 p = quint32(pdfsyntax::clampedInteger(encrypt.get("P").numberValue(0), -0x80000000LL, 0xFFFFFFFFLL));
     m_encryptMetadata = !encrypt.get("EncryptMetadata").isNull() ? encrypt.get("EncryptMetadata").boolValue() : true;
 
     const auto methodOf = [&](const PdfObject &filterName) {

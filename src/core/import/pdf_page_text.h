@@ -47,7 +47,8 @@ struct PdfPageText
     int unreadableStreams = 0; // its content streams (or forms') that could not be decoded
 };
 
-// Reads pages' content for their glyphs. One reader serves one document, so each font is read once.
+// Reads pages' content for their glyphs. One reader serves one document, so each font is read once; a page
+// gives at most a million glyphs and a document twenty million, the rest passed over.
 class PdfContentReader
 {
 public:
@@ -64,6 +65,7 @@ public:
 private:
     PdfDocument *m_document;
     std::unique_ptr<PdfFontCache> m_fonts;
+    qsizetype m_glyphsLeft; // of the glyphs the whole document may give
 };
 
 // Of what a damaged or cut content stream decoded to (what its filters could trust), the part that reads safely:

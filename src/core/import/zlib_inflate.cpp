@@ -1,5 +1,7 @@
 #include "core/import/zlib_inflate.h"
 
+#include "core/import/import_cancel.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -78,6 +80,12 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         result.rc = Z_STREAM_ERROR;
         return result;
     }
+    // zlib's state is released however the loop ends, a cancelled read included.
+    struct _End
+    {
+        z_stream *zs;
+        ~_End() { inflateEnd(zs); }
+    } end{&zs};
 
     constexpr qsizetype chunkLimit = qsizetype(1) << 30; // zlib counts in 32-bit units
     constexpr qsizetype windowSize = qsizetype(256) * 1024;
@@ -95,6 +103,7 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
     qsizetype consumed = 0;
     int rc = Z_OK;
     while (true) {
+        checkImportCancelled(); // a window at a time: a read abandoned mid-stream ends at once
         if (zs.avail_in == 0 && consumed < data.size()) {
             const qsizetype take = std::min(chunkLimit, data.size() - consumed);
             zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + consumed));
@@ -127,7 +136,6 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
-    inflateEnd(&zs);
     result.rc = rc;
     return result;
 }

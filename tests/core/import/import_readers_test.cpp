@@ -29,6 +29,11 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
         QString::fromUtf8("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.");
     const QString billEmpty = QString::fromUtf8("This file is empty: there is nothing in it to read. The file will "
                                                 "still be attached to the bill; the figures need typing in.");
+    const QString emptyPdf = QString::fromUtf8("That file is empty — nothing was saved in it. Download the statement "
+                                               "again from net banking and choose the new file.");
+    const QString notPdf = QString::fromUtf8("That file is named .pdf but is not a PDF. Download the statement again, "
+                                             "or choose its CSV or Excel download.");
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(32, '\0');
     const QByteArray csv = "Date,Narration,Amount\n01/04/2024,Rent,-500\n";
     const QByteArray scanPdf = makePdf({PdfStream{"/Subtype /Image", "xx"}});
     const QByteArray ole = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0');
@@ -68,6 +73,10 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
         EXPECT_EQ(readImportByName(billReaders(), c.file.name, BillReadContext{}).has_value(),
                   c.file.extension() == "xls");
     }
+    // A PDF statement that is empty, or is no PDF at all, is said so.
+    EXPECT_EQ(readStatement(ImportFile{"", "empty.pdf"}).error, emptyPdf);
+    EXPECT_EQ(readStatement(ImportFile{png, "statement.pdf"}).error, notPdf);
+
     // Any other file goes to the workbook reader: a PDF read as text has no B2B sheet.
     EXPECT_EQ(readGstReturn(ImportFile{scanPdf, "gstr1.pdf"}).error,
               QString::fromUtf8("No B2B invoice sheet found in this file (looked for a sheet named \"B2B\" or \"B2B "

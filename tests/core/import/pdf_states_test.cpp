@@ -1,3 +1,4 @@
+#include "core/import/import_cancel.h"
 #include "core/import/pdf_crypt.h"
 #include "core/import/pdf_text.h"
 
@@ -183,6 +184,78 @@ TEST(PdfStates, FindsTheEndOfAFile)
         const PdfTextRead read = readPdfText(c.bytes);
         EXPECT_EQ(read.state, c.state);
         EXPECT_EQ(read.plain, "end");
+    }
+}
+
+// A file of 5,000 pages, each a few statement lines of its own text objects, reads to its last page.
+TEST(PdfStates, ReadsAFiveThousandPageFileToItsEnd)
+{
+    pdftest::PdfFile file;
+    QList<QList<QByteArray>> pages;
+    for (int page = 1; page <= 5000; ++page) {
+        QByteArray content;
+        for (int row = 0; row < 4; ++row) {
+            const QByteArray y = QByteArray::number(700 - 14 * row);
+            content += "BT /F1 9 Tf 1 0 0 1 40 " + y + " Tm (01/04/2024) Tj ET BT /F1 9 Tf 1 0 0 1 100 " + y +
+                       " Tm (NEFT page " + QByteArray::number(page) + " row " + QByteArray::number(row) +
+                       ") Tj ET BT /F1 9 Tf 1 0 0 1 400 " + y + " Tm (1,250.00) Tj ET\n";
+        }
+        pages.append({content});
+    }
+    const PdfTextRead read =
+        readPdfText(file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> >>")));
+    EXPECT_EQ(read.state, PdfFileState::whole);
+    ASSERT_EQ(read.wordsByPage.size(), 5000);
+    EXPECT_TRUE(read.byPosition.endsWith(QStringLiteral("01/04/2024  NEFT page 5000 row 3  1,250.00")));
+    EXPECT_EQ(read.wordsByPage.last().size(), 4 * 7);
+}
+
+// A read abandoned under its scope ends with ImportCancelled whatever it is busy with: many pages, one long
+// content stream, a long stream to inflate, a file without a cross-reference to scan, a long character map.
+TEST(PdfStates, ACancelledReadEndsWhateverItIsReading)
+{
+    QList<QList<QByteArray>> manyPages(20000, QList<QByteArray>{"BT /F1 9 Tf 40 700 Td (x) Tj ET"});
+    pdftest::PdfFile pagesFile;
+    const int pagesRoot = pagesFile.pages(manyPages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> >>");
+    QByteArray longContent;
+    for (int k = 0; k < 200000; ++k)
+        longContent += "BT /F1 9 Tf 40 700 Td (row) Tj ET\n";
+    QByteArray cmap = "1 begincodespacerange <0000> <FFFF> endcodespacerange 65535 beginbfchar\n";
+    for (int k = 0; k < 65535; ++k)
+        cmap += "<" + QByteArray::number(k, 16).rightJustified(4, '0') + "> <0041>\n";
+    pdftest::PdfFile cmapFile;
+    const int cmapStream = cmapFile.stream("", cmap + "endbfchar");
+    const int cmapRoot = cmapFile.pages(
+        {{"BT /F1 9 Tf 40 700 Td <0001> Tj ET"}},
+        "<< /Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [<< "
+        "/Type /Font /Subtype /CIDFontType2 /BaseFont /X >>] /ToUnicode " +
+            QByteArray::number(cmapStream) + " 0 R >> >> >>");
+    const struct
+    {
+        const char *what;
+        QByteArray pdf;
+    } cases[] = {
+        {"many pages", pagesFile.bytes(pagesRoot)},
+        {"one long content stream", pdftest::pagesPdf({longContent})},
+        {"a long stream to inflate",
+         [&] {
+             pdftest::PdfFile file;
+             const int content = file.stream("/Filter /FlateDecode", pdftest::zlibCompressed(longContent));
+             const int tree = file.add("");
+             const int page = file.add("<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /Contents " +
+                                       QByteArray::number(content) + " 0 R >>");
+             file.set(tree, "<< /Type /Pages /Kids [" + QByteArray::number(page) + " 0 R] >>");
+             return file.bytes(file.add("<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>"));
+         }()},
+        {"a file without a cross-reference", pagesFile.bytes(pagesRoot, pdftest::PdfFile::Xref::none)},
+        {"a long character map", cmapFile.bytes(cmapRoot)},
+        {"streams without pages", importtest::makePdf({importtest::PdfStream{"", longContent}})},
+    };
+    std::atomic<bool> cancelled{true};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportCancelScope scope(&cancelled);
+        EXPECT_THROW(readPdfText(c.pdf), ImportCancelled);
     }
 }
 
