@@ -328,9 +328,10 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
     if (pdf.state != PdfFileState::incomplete && (pdf.unreadableStreams > 0 || pdf.state == PdfFileState::damaged))
         problems << QStringLiteral("Part of this PDF is damaged and could not be read%1; check the figures against "
                                    "the bill.")
-                        .arg(pdf.unreadableStreams == 0   ? QString()
-                             : pdf.unreadableStreams == 1 ? QStringLiteral(" (1 page stream)")
-                                                          : QStringLiteral(" (%1 page streams)").arg(pdf.unreadableStreams));
+                        .arg(pdf.unreadableStreams == 0 ? QString()
+                             : pdf.unreadableStreams == 1
+                                 ? QStringLiteral(" (1 page stream)")
+                                 : QStringLiteral(" (%1 page streams)").arg(pdf.unreadableStreams));
     if (pdf.undecodedStrings > 0)
         problems << QStringLiteral("Some of this PDF's text is in fonts whose letters cannot be read (%1); check "
                                    "the figures against the bill.")
@@ -344,8 +345,7 @@ BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
     return _billOrNotice([&] {
         const PdfTextRead pdf = readPdfText(file.bytes);
         BillRead read;
-        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf &&
-            pdf.state != PdfFileState::locked)
+        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked)
             read.bill = captureFromPdfWords(pdf.wordsByPage, context);
         if (trimmedImportText(read.bill.rawText).isEmpty()) {
             read.bill = CapturedBill{};
@@ -359,8 +359,9 @@ BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
 
 BillRead _tableBill(const ImportFile &file, const BillReadContext &context)
 {
-    return _billOrNotice(
-        [&] { return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name), context), std::nullopt}; });
+    return _billOrNotice([&] {
+        return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name), context), std::nullopt};
+    });
 }
 
 // A bill saved as plain text is read as text lines, whose columns are tabs and runs of spaces: its amounts'
@@ -372,8 +373,9 @@ bool _hasTextBillName(const ImportFile &file)
 
 BillRead _textBill(const ImportFile &file, const BillReadContext &context)
 {
-    return _billOrNotice(
-        [&] { return BillRead{captureFromText(decodeImportedText(file.bytes), context), std::nullopt}; });
+    return _billOrNotice([&] {
+        return BillRead{captureFromText(decodeImportedText(file.bytes), context), std::nullopt};
+    });
 }
 
 BillRead _legacyBill(const ImportFile &, const BillReadContext &)

@@ -94,8 +94,8 @@ const QRegularExpression &_dayNameYearPattern()
 const QRegularExpression &_nameDayYearPattern()
 {
     // "Feb 17, 2026", "March 5, 2026", "Oct 31st, 2026".
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z]{3,9})\\.?[" VARNELO_WS "\\-/.]+(\\d{1,2})(?:st|nd|rd|th)?[," VARNELO_WS
-                                                      "\\-/.']+(\\d{2,4})"));
+    static const QRegularExpression re(QStringLiteral(
+        "^([A-Za-z]{3,9})\\.?[" VARNELO_WS "\\-/.]+(\\d{1,2})(?:st|nd|rd|th)?[," VARNELO_WS "\\-/.']+(\\d{2,4})"));
     return re;
 }
 

@@ -363,25 +363,43 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
     v.taxAmount = 527.4;
     v.total = 3457.4;
     const int64_t sale = books.voucher(QStringLiteral("sale"), v);
-    struct Item { const char *name; double qty; double rate; };
+    struct Item
+    {
+        const char *name;
+        double qty;
+        double rate;
+    };
     const Item items[] = {{"Box File Blue", 10, 95}, {"Stapler HD-45", 4, 275}, {"A4 Paper 75 GSM", 2, 440}};
     QJsonArray lines;
     for (const Item &i : items) {
         const double taxable = i.qty * i.rate;
         const double half = std::round(taxable * 9) / 100;
-        books.line(sale, {.itemId = books.item(QString::fromUtf8(i.name)), .qty = i.qty, .rate = i.rate,
-                          .gstRate = 18, .taxable = taxable, .cgst = half, .sgst = half});
-        lines.append(QJsonObject{{"description", QString::fromUtf8(i.name)}, {"qty", i.qty}, {"unit", "PCS"},
-                                 {"rate", i.rate}, {"gst", 18}});
+        books.line(sale, {.itemId = books.item(QString::fromUtf8(i.name)),
+                          .qty = i.qty,
+                          .rate = i.rate,
+                          .gstRate = 18,
+                          .taxable = taxable,
+                          .cgst = half,
+                          .sgst = half});
+        lines.append(QJsonObject{{"description", QString::fromUtf8(i.name)},
+                                 {"qty", i.qty},
+                                 {"unit", "PCS"},
+                                 {"rate", i.rate},
+                                 {"gst", 18}});
     }
-    const QJsonObject said{{"invoiceNo", "INV-1"},      {"date", "2025-04-05"},       {"supplierName", "Asha Traders"},
-                           {"gstin", "29ABCDE1234F1ZW"}, {"taxable", 2930.0},          {"tax", 527.4},
-                           {"total", 3457.4},            {"lines", lines}};
+    const QJsonObject said{{"invoiceNo", "INV-1"},
+                           {"date", "2025-04-05"},
+                           {"supplierName", "Asha Traders"},
+                           {"gstin", "29ABCDE1234F1ZW"},
+                           {"taxable", 2930.0},
+                           {"tax", 527.4},
+                           {"total", 3457.4},
+                           {"lines", lines}};
     std::vector<Entry> entries;
     for (const char *layout : {"classic", "compact", "modern"}) {
         const QString name = QStringLiteral("own_%1.pdf").arg(QLatin1String(layout));
-        entries.push_back({name, readBill(ImportFile{books.pdf(sale, QLatin1String(layout)), name}, BillReadContext{buyer}),
-                           said});
+        entries.push_back(
+            {name, readBill(ImportFile{books.pdf(sale, QLatin1String(layout)), name}, BillReadContext{buyer}), said});
     }
     const Score s = score(entries, Bar{true, true});
     EXPECT_EQ(s.billsRight, s.bills);
