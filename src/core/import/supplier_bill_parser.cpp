@@ -420,12 +420,13 @@ void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
     }
 }
 
-Bill _bill(QList<Row> rows, bool sheets, const BillReadContext &context, QStringList &problems)
+Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems)
 {
     Bill bill;
+    const bool sheets = from == RowsFrom::sheet;
     bill.sheets = sheets;
     bill.ownGstin = _trim(context.ownGstin).toUpper();
-    bill.table = readItemTable(rows, sheets, problems);
+    bill.table = readItemTable(rows, from, problems);
     if (sheets)
         _joinSplitFigures(rows, bill.table);
     bill.rows = std::move(rows);
@@ -1517,13 +1518,13 @@ void _readFields(const Bill &bill, CapturedBill &out)
     _finishLines(bill, out);
 }
 
-CapturedBill _capture(QList<Row> rows, QString rawText, bool sheets, const BillReadContext &context)
+CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const BillReadContext &context)
 {
     CapturedBill out;
     out.rawText = std::move(rawText);
     if (trimmedImportText(out.rawText).isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), sheets, context, out.problems);
+    const Bill bill = _bill(std::move(rows), from, context, out.problems);
     _readFields(bill, out);
     return out;
 }
@@ -1568,7 +1569,7 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadCo
     out.rawText = joined.join(QLatin1Char('\n'));
     if (rows.isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), true, context, out.problems);
+    const Bill bill = _bill(std::move(rows), RowsFrom::sheet, context, out.problems);
     _readFields(bill, out);
     return out;
 }
@@ -1577,12 +1578,12 @@ CapturedBill captureFromText(const QString &text, const BillReadContext &context
 {
     QString tidy = text;
     tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return _capture(rowsFromText(tidy), text, false, context);
+    return _capture(rowsFromText(tidy), text, RowsFrom::text, context);
 }
 
 CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context)
 {
     QList<Row> rows = rowsFromWords(pages);
     const QString raw = _rowTexts(rows).join(QLatin1Char('\n'));
-    return _capture(std::move(rows), raw, false, context);
+    return _capture(std::move(rows), raw, RowsFrom::page, context);
 }
