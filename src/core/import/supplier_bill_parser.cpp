@@ -147,7 +147,7 @@ struct Patterns
     // A supplier's label, opening its cell: its block holds the supplier's name and GSTIN.
     QRegularExpression supplierLabel =
         _pattern("^\\s*(?:details\\s*of\\s*)?(?:supplier|vendor|seller|sold\\s*by|billed\\s*by|bill\\s*from)"
-                 "(?!'s|\\s*ref)(?:\\s*(?:details|name))?\\s*(?::|-|$)|^\\s*from\\s*:",
+                 "(?!'s|\\s*ref)(?:\\s*(?:details|name))?\\s*(?::|-|$)|^\\s*from\\s*(?::|$)",
                  true);
     QRegularExpression sheetSupplierLabels = _pattern("supplier|vendor|seller|billed\\s*by|from|party\\s*name", true);
     QRegularExpression invoiceNo = _pattern("(?<!way )(?<!way)(?:invoice|bill|inv|doc(?:ument)?)\\s*(?:no|number|#|nbr)"
@@ -374,6 +374,7 @@ struct Bill
     std::vector<std::vector<Token>> tokens;
     std::vector<std::vector<LabelAt>> labels;
     bool sheets = false;
+    RowsFrom from = RowsFrom::page;
     ItemTable table;
     QString ownGstin;
 };
@@ -425,6 +426,7 @@ Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStri
     Bill bill;
     const bool sheets = from == RowsFrom::sheet;
     bill.sheets = sheets;
+    bill.from = from;
     bill.ownGstin = _trim(context.ownGstin).toUpper();
     bill.table = readItemTable(rows, from, problems);
     if (sheets)
@@ -1004,7 +1006,15 @@ bool _isBuyerHeading(const Bill &bill, qsizetype r, qsizetype c, bool letterhead
 
 bool _isSupplierHeading(const Bill &bill, qsizetype r, qsizetype c)
 {
-    return _p().supplierLabel.match(bill.rows[r][c].text).hasMatch();
+    const QString &text = bill.rows[r][c].text;
+    if (!_p().supplierLabel.match(text).hasMatch())
+        return false;
+    // A bare "From" heads a block only beside another party's, not among a table's column headings.
+    static const QRegularExpression bareFrom(QStringLiteral("^\\s*from\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (bareFrom.match(text).hasMatch())
+        return std::count_if(bill.rows[r].begin(), bill.rows[r].end(),
+                             [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }) <= 3;
+    return true;
 }
 
 // Whether a cell ends a block running down past it: another party's heading, an invoice's label, the item table.
@@ -1035,10 +1045,27 @@ qsizetype _letterheadRow(const Bill &bill)
     return -1;
 }
 
+// How far left of its heading a block's lines may begin, and how far right a line may begin and still be the
+// block's own rather than a column beside it: a few characters.
+double _blockIndent(const Bill &bill)
+{
+    return bill.from == RowsFrom::page ? 24.0 : bill.from == RowsFrom::text ? 4.0 : HUGE_VAL;
+}
+
 std::vector<Block> _blocks(const Bill &bill)
 {
     std::vector<Block> blocks;
     const qsizetype letterhead = _letterheadRow(bill);
+    const double indent = _blockIndent(bill);
+    // Every party's heading, to bound the blocks that stand beside each other.
+    std::vector<std::pair<qsizetype, qsizetype>> headings;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (bill.table.inHeading(r) || bill.table.contains(r))
+            continue;
+        for (qsizetype c = 0; c < bill.rows[r].size(); ++c)
+            if (_isBuyerHeading(bill, r, c, r == letterhead) || _isSupplierHeading(bill, r, c))
+                headings.emplace_back(r, c);
+    }
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         checkImportCancelled();
         if (bill.table.inHeading(r) || bill.table.contains(r))
@@ -1072,6 +1099,15 @@ std::vector<Block> _blocks(const Bill &bill)
                     leftBound = row[k].right;
                     break;
                 }
+            // A block's lines begin under its heading, not far left of it; a party's heading beside it, a line or
+            // so up or down, bounds it on the right.
+            leftBound = std::max(leftBound, row[c].left - indent);
+            if (!bill.sheets)
+                for (const auto &[hr, hc] : headings) {
+                    const Cell &other = bill.rows[hr][hc];
+                    if (std::abs(other.down - row[c].down) <= kRowStep * 1.5 && other.left > row[c].right)
+                        rightBound = std::min(rightBound, other.left);
+                }
             // Down the heading's column, to the next blank gap or block.
             double lastDown = row[c].down;
             double step = 0;
@@ -1082,9 +1118,17 @@ std::vector<Block> _blocks(const Bill &bill)
                 if (gap > (step > 0 ? step * 1.7 + 1 : kRowStep * 1.7))
                     break;
                 std::vector<qsizetype> inColumn;
-                for (qsizetype j = 0; j < below.size(); ++j)
-                    if (!_trim(below[j].text).isEmpty() && below[j].left >= leftBound - 1 && below[j].left < rightBound)
-                        inColumn.push_back(j);
+                for (qsizetype j = 0; j < below.size(); ++j) {
+                    if (_trim(below[j].text).isEmpty() || below[j].left < leftBound - 1 || below[j].left >= rightBound)
+                        continue;
+                    // A label or a party's heading in a column of its own beside the block ("Invoice No." right of
+                    // the buyer's address): the block goes on left of it.
+                    if (!bill.sheets && below[j].left > row[c].left + indent && _endsBlock(bill, k, j, false)) {
+                        rightBound = below[j].left;
+                        continue;
+                    }
+                    inColumn.push_back(j);
+                }
                 if (inColumn.empty())
                     continue;
                 if (std::any_of(inColumn.begin(), inColumn.end(),
@@ -1125,9 +1169,14 @@ CapturedField<QString> _gstin(const Bill &bill, const std::vector<Block> &blocks
             for (const Block &b : blocks)
                 if (b.cells.count({r, t.cell}))
                     (b.buyer ? buyer : supplier) = true;
-            // A GSTIN whose own cell names the buyer ("Buyer GSTIN", "Customer GSTIN: …").
+            // A GSTIN whose own cell names the buyer ("Buyer GSTIN", "Customer GSTIN: …"), or the supplier ("Our
+            // GSTIN").
             if (_isBuyerHeading(bill, r, t.cell, false))
                 buyer = true;
+            static const QRegularExpression ours(QStringLiteral("\\bour\\s+gst"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            if (ours.match(bill.rows[r][t.cell].text.left(t.start)).hasMatch())
+                supplier = true;
             auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen &s) { return s.value == value; });
             if (it == seen.end())
                 seen.push_back({value, buyer, supplier});
