@@ -1232,6 +1232,34 @@ bool _isName(const QString &text)
     return true;
 }
 
+// A line of an address or of contacts, which a letterhead writes under its name: a PIN code, a house number
+// first ("45, Lohar Chawl"), an e-mail or a website.
+bool _isAddress(const QString &text)
+{
+    static const QRegularExpression address(
+        QStringLiteral("(?<![\\d\\-/])\\d{3}\\s?\\d{3}(?![\\d\\-/])|^\\s*\\d+\\s*[,/]|@|\\bwww\\.|\\.(?:com|in|net|org)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return address.match(text).hasMatch();
+}
+
+// Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
+// the letterhead's name.
+bool _signedFor(const Bill &bill, const QString &name)
+{
+    static const QRegularExpression signature(QStringLiteral("^\\s*for\\s*,?\\s+(?:m/s\\.?\\s*)?(.+?)[\\s:.,]*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString wanted = name.simplified().toLower();
+    if (wanted.size() < 3)
+        return false;
+    for (const Row &row : bill.rows)
+        for (const Cell &cell : row) {
+            const QRegularExpressionMatch m = signature.match(cell.text);
+            if (m.hasMatch() && m.captured(1).simplified().toLower() == wanted)
+                return true;
+        }
+    return false;
+}
+
 QString _nameOf(const QString &text)
 {
     QString name = _trim(text);
@@ -1303,8 +1331,10 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
             const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) {
                 return b.buyer && b.cells.count({r, c});
             });
-            if (!inBuyer && _isName(row[c].text))
-                return _low(_nameOf(row[c].text));
+            if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
+                const QString name = _nameOf(row[c].text);
+                return _signedFor(bill, name) ? _high(name) : _low(name);
+            }
         }
     }
     return {};
