@@ -370,6 +370,7 @@ bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
     if (_isBlank(row) || _hasFigure(row))
         return false;
     bool under = false;
+    bool named = true;
     for (const Cell &cell : row) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
@@ -386,8 +387,11 @@ bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
         // A heading of its own beside the others ("Sl" over "No.").
         if (headingOf(cell).column == Column::serial)
             under = true;
+        named = named && headingOf(cell).column != Column::other;
     }
-    return under;
+    // Or headings of their own beside the others, each naming a column ("Taxable" and "GST" over "Value" and
+    // "Rate %", the row's other headings written on one line between them).
+    return under || named;
 }
 
 // Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
@@ -657,10 +661,16 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         if (const std::optional<std::size_t> d = _descriptionRun(headings, cell, words, from)) {
             if (from > 0)
                 add(*_serialColumn(headings), words[0].text);
-            QStringList run;
+            const double end = _descriptionEnd(headings, *d);
             std::size_t k = from;
-            for (; k < words.size() && words[k].left < _descriptionEnd(headings, *d); ++k)
-                run << words[k].text;
+            while (k < words.size() && words[k].left < end)
+                ++k;
+            // A figure ending the run that reaches into the next column is that column's ("… leaf, 0902").
+            while (k > from + 1 && _looksLikeFigure(words[k - 1].text) && words[k - 1].right > end)
+                --k;
+            QStringList run;
+            for (std::size_t w = from; w < k; ++w)
+                run << words[w].text;
             add(*d, run.join(QLatin1Char(' ')));
             for (; k < words.size(); ++k) {
                 if (_looksLikeFigure(words[k].text)) {
@@ -1373,6 +1383,7 @@ QString _cleanDescription(const QStringList &lines)
     static const QRegularExpression hsn(
         QStringLiteral("\\s*\\|?\\s*\\b(?:hsn|sac)(?:\\s*/\\s*sac)?(?:\\s*code)?\\s*[:.\\-]?\\s*\\d{4,8}\\b\\s*\\|?"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bar(QStringLiteral("[\\s|]+$"));
     static const QRegularExpression trailing(QStringLiteral("[\\s|,;:\\-]+$"));
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
@@ -1381,7 +1392,7 @@ QString _cleanDescription(const QStringList &lines)
         QString text = line;
         text.replace(hsn, QStringLiteral(" "));
         text = _trimmed(text);
-        text.remove(trailing);
+        text.remove(bar);
         if (text.isEmpty())
             continue;
         if (!kept.isEmpty()) {
@@ -1394,7 +1405,7 @@ QString _cleanDescription(const QStringList &lines)
         }
         kept << text;
     }
-    return kept.join(QLatin1Char(' '));
+    return kept.join(QLatin1Char(' ')).remove(trailing);
 }
 
 // Whether a row ends the items: a total's or a tax's words first, or a figure of the totals beside them.
