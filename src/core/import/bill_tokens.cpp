@@ -408,6 +408,10 @@ QList<Row> rowsFromText(const QString &text)
         QString line = plainSpaces(rawLine);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        // Columns drawn between bars ("| Steel bolt | 10 | 12.50 |"): each bar a space, so that the cells part
+        // where the bars stand.
+        if (line.count(QLatin1Char('|')) >= 3 || trimImportText(line).startsWith(QLatin1Char('|')))
+            line.replace(QLatin1Char('|'), QLatin1Char(' '));
         // A line with tabs is placed by its cells' order (tabs line up columns, characters do not); others by
         // their characters.
         const bool tabbed = line.contains(QLatin1Char('\t'));

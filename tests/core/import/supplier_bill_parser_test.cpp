@@ -799,6 +799,16 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "1   Freight Vapi to Pune  9.500   1,450.00  13,775.00");
          },
          {line("Freight Vapi to Pune", 9.5, "MT", 1450, 0)}},
+        {"text: columns drawn between bars",
+         [] {
+             return captureFromText("+------------+-----+-------+--------+\n"
+                                    "| Item       | Qty | Rate  | Amount |\n"
+                                    "+------------+-----+-------+--------+\n"
+                                    "| Steel bolt | 10  | 12.50 | 125.00 |\n"
+                                    "| Nut        | 5   | 2.00  | 10.00  |\n"
+                                    "+------------+-----+-------+--------+");
+         },
+         {line("Steel bolt", 10, "", 12.5, 0), line("Nut", 5, "", 2, 0)}},
         {"text: an item over two lines, its quantity and rate under the description",
          [] {
              return captureFromText("Item                       Amount\n"
