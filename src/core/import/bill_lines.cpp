@@ -1272,9 +1272,8 @@ struct Unit
 
 const QRegularExpression &_taxRowWords()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(?:output\\s+|add\\s*:?\\s*)?(?:cgst|sgst|utgst|igst|cess)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^(?:output\\s+|add\\s*:?\\s*)?(?:cgst|sgst|utgst|igst|cess)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -1298,8 +1297,8 @@ QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::s
 
 bool _isLineColumn(Column c)
 {
-    return c == Column::qty || c == Column::rate || c == Column::amount || c == Column::taxable ||
-           c == Column::gross || c == Column::total;
+    return c == Column::qty || c == Column::rate || c == Column::amount || c == Column::taxable || c == Column::gross ||
+           c == Column::total;
 }
 
 bool _figureIn(const QString &text)
@@ -1353,9 +1352,8 @@ double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
     double rate = 0;
     for (const std::map<std::size_t, QString> &texts : unit.texts) {
         const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
-        const QString named = description.isEmpty()
-                                  ? _textsOf(headings, texts, [](Column c) { return _isTextColumn(c); })
-                                  : description;
+        const QString named =
+            description.isEmpty() ? _textsOf(headings, texts, [](Column c) { return _isTextColumn(c); }) : description;
         if (named.contains(QStringLiteral("cess"), Qt::CaseInsensitive))
             continue;
         std::optional<double> r;
@@ -1367,7 +1365,8 @@ double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
                 !r)
                 r = _rateIn(text);
         if (!r) {
-            static const QRegularExpression at(QStringLiteral("(?:@\\s*|\\b)(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)"));
+            static const QRegularExpression at(
+                QStringLiteral("(?:@\\s*|\\b)(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)"));
             if (const QRegularExpressionMatch m = at.match(description); m.hasMatch())
                 r = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
         }
@@ -1435,9 +1434,8 @@ bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::
     const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
     if (!_taxRowWords().match(description.isEmpty() ? first : description).hasMatch())
         return false;
-    return std::none_of(texts.begin(), texts.end(), [&](const auto &entry) {
-        return _hp().totalsPhrase.match(entry.second).hasMatch();
-    });
+    return std::none_of(texts.begin(), texts.end(),
+                        [&](const auto &entry) { return _hp().totalsPhrase.match(entry.second).hasMatch(); });
 }
 
 // Where the pieces between two items part: at the widest gap between them, the pieces above it with the item
@@ -1490,8 +1488,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         bool taxRow = false;
         if (_endsItems(headings, rows[i], texts, &first)) {
             // A tax row is a line's own only under an item.
-            const bool anyItem = std::any_of(units.begin(), units.end(),
-                                             [](const Unit &u) { return u.kind == Unit::Kind::item; });
+            const bool anyItem =
+                std::any_of(units.begin(), units.end(), [](const Unit &u) { return u.kind == Unit::Kind::item; });
             taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
             if (!taxRow) {
                 if (totalWord.match(first).hasMatch() ||
@@ -1499,8 +1497,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                         .hasMatch())
                     totalRow = i;
                 // A page's "Continued" runs on to the next page's heading; anything else ends the items.
-                const qsizetype resume = continued.match(first).hasMatch() ? _resumeAfter(rows, headings, keys, i + 1)
-                                                                           : -1;
+                const qsizetype resume =
+                    continued.match(first).hasMatch() ? _resumeAfter(rows, headings, keys, i + 1) : -1;
                 if (resume < 0)
                     break;
                 totalRow = -1;
@@ -1518,9 +1516,9 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         // A line written with single spaces: a text's, or a page's standing across the columns.
         const bool lone = rows[i].size() == 1 && headings.size() > 1 &&
                           (fromText || std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
-                              return _overlap(rows[i].front().left, rows[i].front().right, h.cell.left,
-                                              h.cell.right) > 0;
-                          }) > 1);
+                                           return _overlap(rows[i].front().left, rows[i].front().right, h.cell.left,
+                                                           h.cell.right) > 0;
+                                       }) > 1);
         if (lone && !taxRow)
             unit.lone = _readLoneLine(headings, rows[i].front().text);
         ++i;

@@ -1010,7 +1010,8 @@ bool _isSupplierHeading(const Bill &bill, qsizetype r, qsizetype c)
     if (!_p().supplierLabel.match(text).hasMatch())
         return false;
     // A bare "From" heads a block only beside another party's, not among a table's column headings.
-    static const QRegularExpression bareFrom(QStringLiteral("^\\s*from\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bareFrom(QStringLiteral("^\\s*from\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (bareFrom.match(text).hasMatch())
         return std::count_if(bill.rows[r].begin(), bill.rows[r].end(),
                              [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }) <= 3;
@@ -1237,7 +1238,8 @@ bool _isName(const QString &text)
 bool _isAddress(const QString &text)
 {
     static const QRegularExpression address(
-        QStringLiteral("(?<![\\d\\-/])\\d{3}\\s?\\d{3}(?![\\d\\-/])|^\\s*\\d+\\s*[,/]|@|\\bwww\\.|\\.(?:com|in|net|org)\\b"),
+        QStringLiteral(
+            "(?<![\\d\\-/])\\d{3}\\s?\\d{3}(?![\\d\\-/])|^\\s*\\d+\\s*[,/]|@|\\bwww\\.|\\.(?:com|in|net|org)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return address.match(text).hasMatch();
 }
