@@ -22,6 +22,10 @@ namespace billread {
 
 namespace {
 
+// Lines of one table row written half a line from each other (a cell's text centred beside a cell of two lines)
+// stand closer than this; the lines of a paragraph, and rows of a table, stand further apart.
+constexpr double kSameRowLine = 0.6 * kRowStep;
+
 QRegularExpression _headingRe(const char *source)
 {
     QRegularExpression re(QString::fromUtf8(source), QRegularExpression::CaseInsensitiveOption);
@@ -392,6 +396,18 @@ bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
     // Or headings of their own beside the others, each naming a column ("Taxable" and "GST" over "Value" and
     // "Rate %", the row's other headings written on one line between them).
     return under || named;
+}
+
+// Whether a row writes a description: words under the description's heading.
+bool _describes(const std::vector<HeadingCell> &headings, const Row &row)
+{
+    for (const HeadingCell &h : headings)
+        if (h.column == Column::description)
+            for (const Cell &cell : row)
+                if (_overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0 &&
+                    std::any_of(cell.text.begin(), cell.text.end(), [](QChar c) { return c.isLetter(); }))
+                    return true;
+    return false;
 }
 
 // Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
@@ -1248,9 +1264,6 @@ qsizetype _resumeAfter(const QList<Row> &rows, const std::vector<HeadingCell> &h
 
 // ---- Rows placed across a page (a PDF's, a text's): one item may take several lines ----
 
-// Lines of one table row written half a line from each other (a cell's text centred beside a cell of two lines)
-// stand closer than this; the lines of a paragraph, and rows of a table, stand further apart.
-constexpr double kSameRowLine = 0.6 * kRowStep;
 
 // A piece of an item table: the lines of one table row that stand close together, read as one.
 struct Unit
@@ -1782,6 +1795,11 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         }
         for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
             if (!_continuesHeading(rows[k], h))
+                break;
+            // A first item's description written half a line over its figures (which have none beside them) is
+            // no heading.
+            if (!sheets && k + 1 < rows.size() && rowDown(rows[k + 1]) - rowDown(rows[k]) < kSameRowLine &&
+                _hasFigure(rows[k + 1]) && !_describes(h, rows[k + 1]))
                 break;
             _joinHeadingRow(h, rows[k], false);
             table.headerEnd = k;

@@ -1244,6 +1244,27 @@ bool _isAddress(const QString &text)
     return address.match(text).hasMatch();
 }
 
+// A name in large type wrapped onto the next line ("SARASWATI" over "STATIONERS"): the lines joined. A line of the
+// same large type, begun at the same place right under it, goes on with the name.
+QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
+{
+    const Cell &first = bill.rows[r][c];
+    if (bill.from != RowsFrom::page || first.text.isEmpty() || r + 1 >= bill.rows.size())
+        return first.text;
+    const double letter = (first.right - first.left) / double(first.text.size());
+    constexpr double kLargeLetter = 8.0; // a letter's width in type of about 14 points and more
+    if (letter < kLargeLetter)
+        return first.text;
+    for (const Cell &next : bill.rows[r + 1]) {
+        if (next.text.isEmpty() || std::abs(next.left - first.left) > 3.0 || next.down - first.down > 3.0 * letter)
+            continue;
+        const double nextLetter = (next.right - next.left) / double(next.text.size());
+        if (nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(next.text) && !_isAddress(next.text))
+            return first.text + QLatin1Char(' ') + next.text;
+    }
+    return first.text;
+}
+
 // Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
 // the letterhead's name.
 bool _signedFor(const Bill &bill, const QString &name)
@@ -1334,7 +1355,7 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
                 return b.buyer && b.cells.count({r, c});
             });
             if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
-                const QString name = _nameOf(row[c].text);
+                const QString name = _nameOf(_wrappedName(bill, r, c));
                 return _signedFor(bill, name) ? _high(name) : _low(name);
             }
         }
