@@ -1182,12 +1182,14 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
     const QRegularExpressionMatch firstMatch = firstFigure.match(text);
     if (!firstMatch.hasMatch())
         return std::nullopt;
-    const QString description = _trimmed(text.left(firstMatch.capturedStart()));
     std::vector<QString> numbers;
+    std::vector<qsizetype> starts; // where each number begins
     for (const Token &token : classifyRow(Row{Cell{text, 0, 1, 0}}))
         if ((token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity) &&
-            token.value && token.start >= firstMatch.capturedStart())
+            token.value && token.start >= firstMatch.capturedStart()) {
             numbers.push_back(token.text);
+            starts.push_back(token.start);
+        }
     std::vector<const HeadingCell *> numeric;
     bool hsn = false;
     for (const HeadingCell &h : headings) {
@@ -1196,17 +1198,32 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
             h.column == Column::taxable || h.column == Column::total || h.column == Column::discount)
             numeric.push_back(&h);
     }
+    static const QRegularExpression code(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
     if (hsn && numbers.size() > numeric.size()) {
-        static const QRegularExpression code(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
-        for (auto it = numbers.begin(); it != numbers.end() && numbers.size() > numeric.size();) {
-            if (code.match(*it).hasMatch())
-                it = numbers.erase(it);
-            else
-                ++it;
+        for (std::size_t k = 0; k < numbers.size() && numbers.size() > numeric.size();) {
+            if (code.match(numbers[k]).hasMatch()) {
+                numbers.erase(numbers.begin() + std::ptrdiff_t(k));
+                starts.erase(starts.begin() + std::ptrdiff_t(k));
+            } else {
+                ++k;
+            }
         }
     }
     if (numbers.size() < 2)
         return std::nullopt; // a description with a figure of its own ("PVC Ball Valve 1 inch"), read by columns
+    // The figures the numeric headings take, from the right; the description is all before them, its own numbers
+    // included ("PVC Pipe 4 inch 6 kg"), less an HSN or SAC code right before the figures.
+    const std::size_t taken = std::min(numbers.size(), std::max<std::size_t>(2, numeric.size()));
+    qsizetype end = starts[numbers.size() - taken];
+    for (std::size_t k = numbers.size() - taken; k > 0 && code.match(numbers[k - 1]).hasMatch(); --k)
+        end = starts[k - 1];
+    if (hsn) {
+        // A code the HSN column took, between the description and the figures.
+        static const QRegularExpression trailingCode(QStringLiteral("\\s(?:\\d{4}|\\d{6}|\\d{8})\\s*$"));
+        if (const QRegularExpressionMatch m = trailingCode.match(text.left(end)); m.hasMatch())
+            end = m.capturedStart();
+    }
+    const QString description = _trimmed(text.left(end));
     if (description.size() < 2)
         return RowRead{};
     std::map<std::size_t, QString> texts;

@@ -1019,7 +1019,8 @@ TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)
     const Case cases[] = {
         {"1. Steel bolt 7318 10 12.50 125.00 18%", {line("Steel bolt", 10, "", 12.5, 18)}},
         {"Cement bag 50 380.00 19400.00", {line("Cement bag", 19400.0 / 380.0, "", 380, 0, false)}},
-        {"Cable 2.5mm 10 45.00 450.00", {line("Cable", 10, "", 45, 0)}},
+        {"Cable 2.5mm 10 45.00 450.00", {line("Cable 2.5mm", 10, "", 45, 0)}},
+        {"PVC Pipe 4 inch 6 kg 8 1,150.00 9,200.00", {line("PVC Pipe 4 inch 6 kg", 8, "", 1150, 0)}},
         {"Rope 0 450.00", {line("Rope", 1, "", 0, 0, false)}},
         {"Glue 25.00 100.00", {line("Glue", 4, "", 25, 0, false)}},
     };
