@@ -1395,9 +1395,18 @@ double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
                 !r)
                 r = _rateIn(text);
         if (!r) {
+            // The rate after each part's name ("CGST 2.5%: 364.38  SGST 2.5%: 364.38"), else the first rate.
+            static const QRegularExpression part(QStringLiteral(
+                "\\b(?:cgst|sgst|utgst|igst)\\b[^0-9%]{0,6}(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            double parts = 0;
+            for (auto it = part.globalMatch(description); it.hasNext();)
+                parts += it.next().captured(1).toDouble();
             static const QRegularExpression at(
                 QStringLiteral("(?:@\\s*|\\b)(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)"));
-            if (const QRegularExpressionMatch m = at.match(description); m.hasMatch())
+            if (parts > 0)
+                r = parts;
+            else if (const QRegularExpressionMatch m = at.match(description); m.hasMatch())
                 r = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
         }
         rate += r.value_or(0);

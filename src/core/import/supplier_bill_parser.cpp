@@ -1046,6 +1046,16 @@ qsizetype _letterheadRow(const Bill &bill)
     return -1;
 }
 
+// Whether a party's heading cell goes on with the party itself after its label ("Ship To: Telangana Tech Park").
+bool _holdsParty(const QString &text)
+{
+    const QRegularExpressionMatch m = _p().buyer.match(text);
+    const QRegularExpressionMatch s = m.hasMatch() ? m : _p().supplierLabel.match(text);
+    if (!s.hasMatch())
+        return false;
+    return _p().letters.match(text.mid(s.capturedEnd())).hasMatch();
+}
+
 // How far left of its heading a block's lines may begin, and how far right a line may begin and still be the
 // block's own rather than a column beside it: a few characters.
 double _blockIndent(const Bill &bill)
@@ -1109,14 +1119,16 @@ std::vector<Block> _blocks(const Bill &bill)
                     if (std::abs(other.down - row[c].down) <= kRowStep * 1.5 && other.left > row[c].right)
                         rightBound = std::min(rightBound, other.left);
                 }
-            // Down the heading's column, to the next blank gap or block.
+            // Down the heading's column, to the next blank gap or block. A heading whose line holds the party
+            // itself ("Ship To: Telangana Tech Park, GSTIN …") runs on only to a line right under it.
             double lastDown = row[c].down;
             double step = 0;
             int taken = 0;
+            const double firstGap = _holdsParty(row[c].text) ? kRowStep * 1.25 : kRowStep * 1.7;
             for (qsizetype k = r + 1; k < bill.rows.size() && taken < kMaxBlockRows; ++k) {
                 const Row &below = bill.rows[k];
                 const double gap = rowDown(below) - lastDown;
-                if (gap > (step > 0 ? step * 1.7 + 1 : kRowStep * 1.7))
+                if (gap > (step > 0 ? step * 1.7 + 1 : firstGap))
                     break;
                 std::vector<qsizetype> inColumn;
                 for (qsizetype j = 0; j < below.size(); ++j) {
