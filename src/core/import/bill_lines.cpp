@@ -1511,6 +1511,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
     qsizetype totalRow = -1;
     int misses = 0;
     int runOn = 0;
+    bool anyItem = false;
     qsizetype i = table.headerEnd + 1;
     const auto barrier = [&] {
         if (!units.empty() && units.back().kind != Unit::Kind::barrier)
@@ -1527,8 +1528,6 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         bool taxRow = false;
         if (_endsItems(headings, rows[i], texts, &first)) {
             // A tax row is a line's own only under an item.
-            const bool anyItem =
-                std::any_of(units.begin(), units.end(), [](const Unit &u) { return u.kind == Unit::Kind::item; });
             taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
             if (!taxRow) {
                 if (totalWord.match(first).hasMatch() ||
@@ -1584,6 +1583,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
             });
         });
         if (last.kind == Unit::Kind::item) {
+            anyItem = true;
             misses = 0;
             runOn = 0;
         } else if (last.kind == Unit::Kind::fragment && (figure || last.lone || ++runOn > 3)) {
@@ -1607,11 +1607,11 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         if (u.kind == Unit::Kind::item)
             for (const auto &texts : u.texts)
                 lineTaxes = lineTaxes || _namesTaxPart(headings, texts);
-    for (std::size_t k = 0; k < units.size() && !lineTaxes; ++k)
-        if (units[k].kind == Unit::Kind::tax)
-            for (std::size_t j = k + 1; j < units.size(); ++j)
-                if (units[j].kind == Unit::Kind::item)
-                    lineTaxes = true;
+    bool anyItemBelow = false;
+    for (std::size_t k = units.size(); k-- > 0 && !lineTaxes;) {
+        anyItemBelow = anyItemBelow || units[k].kind == Unit::Kind::item;
+        lineTaxes = units[k].kind == Unit::Kind::tax && anyItemBelow;
+    }
     if (!lineTaxes)
         for (std::size_t k = 0; k < units.size(); ++k)
             if (units[k].kind == Unit::Kind::tax) {
@@ -1697,12 +1697,13 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
 
     // Each item read with its pieces: the description's lines in order, a column's figure from the item's own
     // rows (from its pieces when they alone write it), its tax rows' rates as its GST rate.
+    std::vector<std::vector<std::size_t>> bands(units.size());
+    for (std::size_t j = 0; j < units.size(); ++j)
+        if (owner[j] >= 0)
+            bands[std::size_t(owner[j])].push_back(j);
     for (const std::size_t item : items) {
         checkImportCancelled();
-        std::vector<std::size_t> band;
-        for (std::size_t j = 0; j < units.size(); ++j)
-            if (owner[j] == std::ptrdiff_t(item))
-                band.push_back(j);
+        const std::vector<std::size_t> &band = bands[item];
         const Unit &own = units[item];
         RowRead read;
         std::vector<qsizetype> bandRows;
@@ -1772,7 +1773,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
 
 bool ItemTable::contains(qsizetype row) const
 {
-    return std::find(tableRows.begin(), tableRows.end(), row) != tableRows.end();
+    return std::binary_search(tableRows.begin(), tableRows.end(), row);
 }
 
 HeadingCell headingOf(const Cell &cell)

@@ -63,7 +63,7 @@ struct ItemTable
     qsizetype header = -1;    // the heading row (its first, when the headings take two or three rows)
     qsizetype headerEnd = -1; // the heading's last row
     std::vector<HeadingCell> headings;
-    std::vector<qsizetype> tableRows; // every row read as part of the table: item rows and their continuations
+    std::vector<qsizetype> tableRows; // every row read as part of the table, in order: item rows and their pieces
     qsizetype totalRow = -1;          // the table's own Total row, when it ends with one
     std::optional<Cell> amountColumn; // the column of the lines' amounts before tax
     std::optional<Cell> totalColumn;  // the column of the lines' amounts after tax, when the table has one
