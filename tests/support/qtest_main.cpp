@@ -1,4 +1,5 @@
 #include "app/app_style.h"
+#include "app/app_threads.h"
 #include "support/qt_test_registry.h"
 #include "support/test_environment.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     testsupport::setUpTestEnvironment();
     QApplication app(argc, argv);
     app.setStyle(new AppStyle);
+    keepAThreadForPainting();
 
     std::vector<char *> arguments(argv, argv + argc);
     const testsupport::QtTestEntry *only = nullptr;
