@@ -479,10 +479,12 @@ struct PdfWriter::Impl
     void selectFont(const QByteArray &resource, double size)
     {
         if (resource == textFont && size == textSize) {
-            pieceNeedsFont = pieceNeedsFont || (recording && !pieceSelected);
+            if (recording && !pieceSelected) [[unlikely]]
+                pieceNeedsFont = true;
             return;
         }
-        pieceSelected = pieceSelected || recording;
+        if (recording) [[unlikely]]
+            pieceSelected = true;
         textFont = resource;
         textSize = size;
         std::string &o = page();
@@ -571,23 +573,8 @@ struct PdfWriter::Impl
                 selectFont(s.resource, s.size);
                 if (atPen) {
                     o += '(';
-                } else if (recording && piecePlaced) {
-                    // From the place set before, in whole thousandths, so that the places do not drift apart.
-                    const long long x = std::llround((p.x() - pieceFirst.x()) * 1000.0);
-                    const long long y = std::llround((pieceFirst.y() - p.y()) * 1000.0);
-                    pdfOperands(o, {double(x - pieceX) / 1000.0, double(y - pieceY) / 1000.0});
-                    o += "Td (";
-                    pieceX = x;
-                    pieceY = y;
-                    pieceMoves = true;
                 } else if (recording) {
-                    piecePlaced = true;
-                    piecePlaceAt = o.size();
-                    pieceFirst = p;
-                    pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
-                    o += "Tm ";
-                    pieceBodyFrom = o.size();
-                    o += '(';
+                    placeInPiece(o, p);
                 } else {
                     pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
                     o += "Tm (";
@@ -614,6 +601,29 @@ struct PdfWriter::Impl
         }
         if (open)
             o += ") Tj\n";
+    }
+
+    // Places a string of the piece being kept at `p` and opens it: its first string absolutely (the text matrix
+    // set there), the others from the place set before, in whole thousandths so that the places do not drift apart.
+    Q_NEVER_INLINE void placeInPiece(std::string &o, QPointF p)
+    {
+        if (!piecePlaced) {
+            piecePlaced = true;
+            piecePlaceAt = o.size();
+            pieceFirst = p;
+            pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
+            o += "Tm ";
+            pieceBodyFrom = o.size();
+            o += '(';
+            return;
+        }
+        const long long x = std::llround((p.x() - pieceFirst.x()) * 1000.0);
+        const long long y = std::llround((pieceFirst.y() - p.y()) * 1000.0);
+        pdfOperands(o, {double(x - pieceX) / 1000.0, double(y - pieceY) / 1000.0});
+        o += "Td (";
+        pieceX = x;
+        pieceY = y;
+        pieceMoves = true;
     }
 
     // The face's font program: a TrueType face subset to the used glyphs, any other rebuilt from their paths.
