@@ -9,6 +9,7 @@
 #include "data/database/store/settings_queries.h"
 #include "data/database/store/storage_errors.h"
 #include "data/database/store/kept/rebuild_progress.h"
+#include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/sql/refused_writes.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
@@ -139,6 +140,9 @@ void AppGate::_autoBackup(const SettingsMap &settings)
     service.setCopyHook(m_backupCopyHook);
     // What copies and restores killed part-way left behind goes first, queued before this window's own copy.
     service.removeLeftovers(m_scope.database()).onFailed(&m_scope, [] {});
+    // So do the copies of supplier bills whose purchase was never saved (the program was killed in between).
+    invoiceform::removeUnsavedBillCopies(m_scope.database(), m_scope.company().dbPath, m_scope.platform().clock.now())
+        .onFailed(&m_scope, [] { return 0; });
     // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
     // not the company's database.
     CompanyScope *scope = &m_scope;

@@ -2,6 +2,7 @@
 #include "app/app_threads.h"
 #include "support/qt_test_registry.h"
 #include "support/test_environment.h"
+#include "support/test_helpers.h"
 
 #include <QApplication>
 #include <QTest>
@@ -13,6 +14,7 @@
 // ui_tests                 runs every registered class
 // ui_tests Class [args]    runs one class (QtTest's own arguments follow, e.g. a test function's name)
 // ui_tests --list-classes  prints the class names, one a line (ctest registers one entry for each)
+// ui_tests --helper Name    runs a test's child process (test_helpers.h), with the application and its style
 int main(int argc, char **argv)
 {
     const auto &registry = testsupport::qtTestRegistry();
@@ -25,6 +27,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setStyle(new AppStyle);
     keepAThreadForPainting();
+    if (int exitCode = 0; testsupport::runRequestedHelper(argc, argv, exitCode))
+        return exitCode;
 
     std::vector<char *> arguments(argv, argv + argc);
     const testsupport::QtTestEntry *only = nullptr;

@@ -11,6 +11,8 @@
 
 namespace {
 
+const QString kMarks = QStringLiteral(".saving");
+
 bool isSafeChar(QChar c)
 {
     const char16_t u = c.unicode();
@@ -43,7 +45,8 @@ QString AttachmentStore::safeName(const QString &fileName)
 
 bool AttachmentStore::isSafeStoredName(const QString &storedName)
 {
-    if (storedName.isEmpty() || storedName == QLatin1String(".") || storedName == QLatin1String(".."))
+    // Never "." or "..", nor a hidden name such as the marks' folder.
+    if (storedName.isEmpty() || storedName.startsWith(u'.'))
         return false;
     for (const QChar c : storedName)
         if (!isSafeChar(c))
@@ -93,4 +96,59 @@ void AttachmentStore::remove(const QString &storedName) const
     QFile file(*path);
     if (file.exists() && !file.remove())
         throw std::runtime_error("Could not delete " + path->toStdString());
+}
+
+QString AttachmentStore::markFor(const QString &storedName) const
+{
+    return QDir(m_folder).filePath(kMarks + u'/' + storedName);
+}
+
+QString AttachmentStore::addMarked(const QString &sourcePath, const QString &fileName) const
+{
+    const QString folder = directory();
+    const QString stored = QString::number(m_clock->now().toMSecsSinceEpoch()) + u'-' + safeName(fileName);
+    const QString mark = markFor(stored);
+    QFile markFile(mark);
+    if (!QDir(folder).mkpath(kMarks) || !markFile.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Could not mark a copy in " + folder.toStdString());
+    markFile.close();
+    const QString target = QDir(folder).filePath(stored);
+    if (QFileInfo::exists(target) || !QFile::copy(sourcePath, target)) {
+        QFile::remove(mark);
+        throw std::runtime_error("Could not copy " + sourcePath.toStdString() + " into " + folder.toStdString());
+    }
+    return stored;
+}
+
+void AttachmentStore::settle(const QString &storedName) const
+{
+    if (!isSafeStoredName(storedName))
+        return;
+    QFile mark(markFor(storedName));
+    if (mark.exists() && !mark.remove())
+        throw std::runtime_error("Could not delete " + mark.fileName().toStdString());
+}
+
+void AttachmentStore::discard(const QString &storedName) const
+{
+    remove(storedName);
+    settle(storedName);
+}
+
+QStringList AttachmentStore::marksOlderThan(std::chrono::milliseconds age) const
+{
+    const qint64 before = m_clock->now().toMSecsSinceEpoch() - qint64(age.count());
+    QStringList out;
+    const QDir marks(QDir(m_folder).filePath(kMarks));
+    if (!marks.exists())
+        return out;
+    for (const QString &name : marks.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!isSafeStoredName(name))
+            continue;
+        bool ok = false;
+        const qint64 at = name.section(u'-', 0, 0).toLongLong(&ok);
+        if (ok && at <= before)
+            out << name;
+    }
+    return out;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class Clock;
@@ -19,7 +22,8 @@ public:
 
     // Every character outside A-Z, a-z, 0-9, ".", "_" and "-" becomes "_"; empty gives "file"; at most 80.
     static QString safeName(const QString &fileName);
-    // Whether a stored name is a bare name of safe characters (not "." nor "..").
+    // Whether a stored name is a bare name of safe characters that does not begin with "." (so never "." nor
+    // "..", nor the marks' folder below).
     static bool isSafeStoredName(const QString &storedName);
 
     // The folder, created with its parents when missing. Throws std::runtime_error when it cannot be made.
@@ -33,7 +37,24 @@ public:
     // when an existing file cannot be deleted.
     void remove(const QString &storedName) const;
 
+    // A copy made for a save that has not committed yet carries a mark: an empty file of the same name in the
+    // folder's ".saving" folder, made before the copy and cleared once the save has committed (settle) or the
+    // copy has been taken back (discard). A mark that outlives its save (the program was killed between the
+    // copy and the commit) names a copy that may belong to nothing.
+    //
+    // add, marked. Throws std::runtime_error when the mark or the copy cannot be made (nothing is left behind).
+    QString addMarked(const QString &sourcePath, const QString &fileName) const;
+    // The save committed: the mark is cleared and the copy stays.
+    void settle(const QString &storedName) const;
+    // The save did not commit: the copy is deleted, then its mark.
+    void discard(const QString &storedName) const;
+    // The stored names of marks made at least `age` ago by the time in their names (newer ones belong to a save
+    // that may still be running, in this window or another). A mark whose name carries no time is left alone.
+    QStringList marksOlderThan(std::chrono::milliseconds age) const;
+
 private:
+    QString markFor(const QString &storedName) const;
+
     QString m_folder;
     const Clock *m_clock;
 };

@@ -15,8 +15,8 @@ bool _isPdfSpace(char c)
 
 bool _isPdfDelimiter(char c)
 {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+           c == '%';
 }
 
 // The name token at i ("/Type1C" from its "/"), up to white space or a delimiter.
@@ -197,7 +197,7 @@ std::optional<QByteArrayView> _streamDictionary(const QByteArray &file, qsizetyp
 
 } // namespace
 
-QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &limits)
+QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &limits, int *unreadable)
 {
     QList<QByteArray> streams;
     qsizetype inflatedTotal = 0;
@@ -217,8 +217,9 @@ QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &lim
             if (file[dictScan] == '<' && file[dictScan + 1] == '<')
                 lastDict = dictScan;
         }
-        const QByteArrayView dict = _streamDictionary(file, word).value_or(
-            lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict));
+        const QByteArrayView dict =
+            _streamDictionary(file, word)
+                .value_or(lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict));
 
         qsizetype start = word + 6;
         if (start < file.size() && file[start] == '\r')
@@ -241,12 +242,13 @@ QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &lim
         for (QByteArrayView filter : *filters) {
             std::optional<QByteArray> decoded;
             if (filter == "/FlateDecode" || filter == "/Fl") {
-                const qsizetype allowed =
-                    std::min(limits.maxStreamBytes, limits.maxTotalBytes - inflatedTotal);
+                const qsizetype allowed = std::min(limits.maxStreamBytes, limits.maxTotalBytes - inflatedTotal);
                 InflateResult inflated = inflateBytes(text, DeflateWrapping::Zlib, std::max<qsizetype>(allowed, 0));
                 if (inflated.status == InflateStatus::Ok) {
                     inflatedTotal += inflated.bytes.size();
                     decoded = std::move(inflated.bytes);
+                } else if (inflated.status == InflateStatus::Corrupt && unreadable) {
+                    ++*unreadable;
                 }
             } else if (filter == "/ASCII85Decode" || filter == "/A85") {
                 decoded = _decodeAscii85(text);

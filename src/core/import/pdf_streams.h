@@ -5,13 +5,15 @@
 #include <QByteArray>
 #include <QList>
 
-// Finding the streams of a PDF that may hold page text, for the text readers of pdf_text: the raw bytes are
-// scanned for "stream" keywords, each stream's dictionary read for its filters and kind, and its data decoded.
+// Finding the streams of a PDF that may hold page text when its pages cannot be found (pdf_text reads pages
+// through pdf_objects first): the raw bytes are scanned for "stream" keywords, each stream's dictionary read
+// for its filters and kind, and its data decoded.
 
 // The content streams that may hold text, in file order, each as Latin-1 bytes: filters applied in order
 // (Flate, ASCII85 and ASCIIHex); a stream with another filter or data that does not decode is left out, and
-// so are font programs, images, metadata and character maps, which are not pages.
-QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &limits);
+// so are font programs, images, metadata and character maps, which are not pages. `unreadable`, when given,
+// counts the Flate streams whose data does not inflate.
+QList<QByteArray> pdfContentStreams(const QByteArray &file, const PdfLimits &limits, int *unreadable = nullptr);
 
 // The bytes of PDF syntax both the stream finder and the text readers look at.
 namespace pdfbytes {

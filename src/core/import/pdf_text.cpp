@@ -3,285 +3,213 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
+#include "core/import/pdf_objects.h"
+#include "core/import/pdf_page_text.h"
 #include "core/import/pdf_streams.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <optional>
 
 namespace {
 
-// One shown text run: the text position when it was shown and the joined strings of the operator.
-struct _PositionedText
+// How far from the start a PDF's "%PDF" may stand.
+constexpr qsizetype kHeaderWindow = 1024;
+// Two words whose baselines differ by no more than this stand in one row of the position-ordered reading.
+constexpr double kSameRowY = 2;
+// Gaps between glyphs, in parts of the text size: wider than the first starts a new word, and wider than the
+// second (or than a few spaces of the font) a new cell, shown as two spaces.
+constexpr double kWordGap = 0.2;
+constexpr double kCellGap = 0.8;
+constexpr double kCellGapInSpaces = 1.6;
+// A glyph whose baseline stands this far (in text sizes) from the one before starts a new word.
+constexpr double kBaselineShift = 0.3;
+
+// How a word stands apart from the one before it on its line.
+enum class _Gap : quint8
 {
-    double x = 0;
-    double y = 0;
+    none,
+    word, // one space
+    cell, // two spaces: a wide gap, a run of spaces or a tab
+};
+
+struct _Word
+{
     QString text;
+    double left = 0;
+    double right = 0;
+    double y = 0;
+    double em = 0;
+    double space = 0;
+    _Gap before = _Gap::none;
+    int breaks = 0; // line breaks of the plain reading before it
+    bool cut = false;
 };
 
-bool _isLetter(char c)
+struct _PageWords
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool _isOperatorStart(char c)
-{
-    return _isLetter(c) || c == '*' || c == '\'' || c == '"';
-}
-
-bool _isOperatorChar(char c)
-{
-    return _isOperatorStart(c) || pdfbytes::isDigit(c);
-}
-
-// A string's characters, kept up to the longest text a string may give (kMaxImportedCell) and then cut with
-// "…": a string of any length costs no more than that.
-class _StringText
-{
-public:
-    void put(QChar c)
-    {
-        if (m_text.size() < kMaxImportedCell)
-            m_text += c;
-        else
-            m_cut = true;
-    }
-    bool full() const { return m_cut; }
-    QString take() { return m_cut ? markCutText(m_text, kMaxImportedCell) : std::move(m_text); }
-
-private:
-    QString m_text;
-    bool m_cut = false;
+    QList<_Word> words;
+    int trailingBreaks = 0;
 };
 
-// A literal string from its "(" at i; i moves past the closing ")" (or to the end of the stream).
-QString _readLiteralString(const QByteArray &s, qsizetype &i)
+// The widths a gap is measured against: the larger text of the two sides, a space of its font kept within
+// a sensible share of it.
+std::pair<double, double> _gapLimits(double emA, double spaceA, double emB, double spaceB)
 {
-    _StringText out;
-    int depth = 0;
-    const qsizetype n = s.size();
-    while (i < n) {
-        const char c = s[i];
-        if (c == '(') {
-            ++depth;
-            if (depth >= 2)
-                out.put(QChar(u'('));
-            ++i;
-        } else if (c == ')') {
-            ++i;
-            if (depth <= 1)
-                return out.take();
-            out.put(QChar(u')'));
-            --depth;
-        } else if (c == '\\') {
-            if (i + 1 >= n) {
-                i = n;
-                return out.take();
-            }
-            const char e = s[i + 1];
-            i += 2;
-            switch (e) {
-            case 'n':
-                out.put(QChar(u'\n'));
-                break;
-            case 'r':
-                out.put(QChar(u'\r'));
-                break;
-            case 't':
-                out.put(QChar(u'\t'));
-                break;
-            case 'b':
-            case 'f':
-                out.put(QChar(u' '));
-                break;
-            case '\n':
-                break; // line continuation
-            default:
-                if (e >= '0' && e <= '7') {
-                    int code = e - '0';
-                    for (int digits = 1; digits < 3 && i < n && s[i] >= '0' && s[i] <= '7'; ++digits, ++i)
-                        code = code * 8 + (s[i] - '0');
-                    out.put(QChar(char16_t(code)));
-                } else {
-                    out.put(QChar(char16_t(uchar(e))));
-                }
-            }
-        } else {
-            out.put(QChar(char16_t(uchar(c))));
-            ++i;
-        }
-    }
-    return out.take();
+    const double em = std::max({emA, emB, 1e-6});
+    const double space = std::clamp(std::max(spaceA, spaceB), 0.2 * em, 0.6 * em);
+    return {kWordGap * em, std::min(kCellGap * em, kCellGapInSpaces * space)};
 }
 
-// The text of a hex string's inside: two-byte codes when every group of four digits begins with 00,
-// one byte per pair of digits (NULs dropped) otherwise. An odd last digit is followed by 0.
-QString _readHexString(QByteArrayView inside)
+_Gap _gapBetween(double gap, double emA, double spaceA, double emB, double spaceB)
 {
-    qsizetype count = 0;
-    bool leadingZeros = true;
-    for (char c : inside) {
-        if (!pdfbytes::isHexDigit(c))
-            continue;
-        if (count % 4 < 2 && c != '0')
-            leadingZeros = false;
-        ++count;
-    }
-    const bool twoByte = leadingZeros && count >= 8 && (count + count % 2) % 4 == 0;
-    _StringText out;
-    int digits[4];
-    int held = 0;
-    const int group = twoByte ? 4 : 2;
-    const auto putGroup = [&] {
-        const int code = digits[group - 2] * 16 + digits[group - 1];
-        if (twoByte || code != 0)
-            out.put(QChar(char16_t(code)));
-        held = 0;
+    const auto [word, cell] = _gapLimits(emA, spaceA, emB, spaceB);
+    if (gap >= cell)
+        return _Gap::cell;
+    if (gap >= word || gap <= -word)
+        return _Gap::word;
+    return _Gap::none;
+}
+
+// The page's glyphs gathered into words: a word ends at a space, a tab, a line-moving operator, a glyph that
+// stands apart from it (a gap wider than a part of the text size, a step back, another baseline).
+_PageWords _words(const PdfPageText &page)
+{
+    _PageWords out;
+    _Word current;
+    bool open = false;
+    bool havePrevious = false;
+    double previousRight = 0, previousY = 0, previousEm = 0, previousSpace = 0;
+    int spaces = 0;      // spaces (a tab as two) since the last glyph of text on this line
+    bool forced = false; // something that says nothing stood between
+    bool afterReturn = false;
+    int breaks = 0;
+    const auto finish = [&] {
+        if (open && !current.text.isEmpty())
+            out.words.append(std::move(current));
+        current = _Word();
+        open = false;
     };
-    for (char c : inside) {
-        if (out.full())
+    for (const PdfGlyph &glyph : page.glyphs) {
+        if (glyph.kind != PdfGlyph::Kind::lineEnd)
+            afterReturn = false;
+        if (glyph.breaksBefore > 0) {
+            finish();
+            breaks += glyph.breaksBefore;
+            havePrevious = false;
+            spaces = 0;
+            forced = false;
+        }
+        switch (glyph.kind) {
+        case PdfGlyph::Kind::space:
+            finish();
+            spaces += int(glyph.text.size());
+            continue;
+        case PdfGlyph::Kind::tab:
+            finish();
+            spaces += 2;
+            continue;
+        case PdfGlyph::Kind::lineEnd:
+            finish();
+            // CR, LF and CR LF each end one line, also when CR and LF are codes of their own.
+            for (const QChar c : glyph.text) {
+                if (c == u'\r' || (c == u'\n' && !afterReturn))
+                    ++breaks;
+                afterReturn = c == u'\r';
+            }
+            havePrevious = false;
+            spaces = 0;
+            forced = false;
+            continue;
+        case PdfGlyph::Kind::blank:
+            finish();
+            forced = true;
+            continue;
+        case PdfGlyph::Kind::text:
             break;
-        if (!pdfbytes::isHexDigit(c))
-            continue;
-        digits[held++] = pdfbytes::hexValue(c);
-        if (held == group)
-            putGroup();
-    }
-    if (held > 0 && !out.full()) {
-        digits[held++] = 0;
-        if (held == group)
-            putGroup();
-    }
-    return out.take();
-}
-
-// A number token of a content stream; nothing when it does not read as a finite number.
-std::optional<double> _readNumber(QByteArrayView token)
-{
-    if (token.startsWith('+'))
-        token = token.sliced(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (token.isEmpty() || error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// How far a stream is walked between two looks at whether the read was abandoned.
-constexpr qsizetype kCancelCheckBytes = 1 << 16;
-
-// Walks a content stream's strings, numbers (when asked) and operators. After every operator the
-// collected strings and numbers are handed over and then discarded.
-template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, OnOperator onOperator)
-{
-    // Operators read at most their last six numbers, and show one text: past the longest, what an operator
-    // collects is passed over.
-    constexpr qsizetype keptNumbers = 6;
-    QStringList strings;
-    qsizetype collected = 0;
-    QList<double> numbers;
-    const auto collect = [&](QString text) {
-        if (collected <= kMaxImportedCell) {
-            collected += text.size();
-            strings.append(std::move(text));
         }
-    };
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    qsizetype nextCheck = 0;
-    while (i < n) {
-        if (i >= nextCheck) {
-            checkImportCancelled();
-            nextCheck = i + kCancelCheckBytes;
+        _Gap gap = _Gap::none;
+        if (havePrevious) {
+            gap = _gapBetween(glyph.x - previousRight, previousEm, previousSpace, glyph.em, glyph.space);
+            if (spaces >= 2)
+                gap = _Gap::cell;
+            else if (gap == _Gap::none &&
+                     (spaces == 1 || forced ||
+                      std::abs(glyph.y - previousY) > kBaselineShift * std::max(glyph.em, previousEm)))
+                gap = _Gap::word;
         }
-        const char c = s[i];
-        if (c == '(') {
-            collect(_readLiteralString(s, i));
-        } else if (c == '<') {
-            if (i + 1 >= n || s[i + 1] == '<') {
-                ++i;
-                continue;
+        if (!open || gap != _Gap::none || breaks > 0) {
+            finish();
+            open = true;
+            current.left = glyph.x;
+            current.right = glyph.right;
+            current.y = glyph.y;
+            current.em = glyph.em;
+            current.space = glyph.space;
+            current.before = havePrevious ? gap : _Gap::none;
+            current.breaks = breaks;
+            breaks = 0;
+        }
+        if (!current.cut) {
+            if (current.text.size() + glyph.text.size() <= kMaxImportedCell) {
+                current.text += glyph.text;
+            } else {
+                current.text = markCutText(QString(current.text + glyph.text), kMaxImportedCell);
+                current.cut = true;
             }
-            const qsizetype close = s.indexOf('>', i);
-            if (close < 0)
-                return; // an unclosed hex string ends the reading of the stream
-            collect(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
-            i = close + 1;
-        } else if (_isOperatorStart(c)) {
-            qsizetype j = i + 1;
-            while (j < n && _isOperatorChar(s[j]))
-                ++j;
-            onOperator(QByteArrayView(s).sliced(i, j - i), strings, numbers);
-            strings.clear();
-            collected = 0;
-            numbers.clear();
-            i = j;
-        } else if (withNumbers && (pdfbytes::isDigit(c) || c == '.' || c == '+' || c == '-')) {
-            qsizetype j = i + 1;
-            while (j < n && (pdfbytes::isDigit(s[j]) || s[j] == '.' || s[j] == '-'))
-                ++j;
-            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i))) {
-                if (numbers.size() == keptNumbers)
-                    numbers.removeFirst();
-                numbers.append(*number);
-            }
-            i = j;
-        } else {
-            ++i; // "[", "]", "/", white space and everything else
         }
+        current.right = std::max(current.right, glyph.right);
+        current.em = std::max(current.em, glyph.em);
+        current.space = std::max(current.space, glyph.space);
+        previousRight = glyph.right;
+        previousY = glyph.y;
+        previousEm = glyph.em;
+        previousSpace = glyph.space;
+        havePrevious = true;
+        spaces = 0;
+        forced = false;
     }
+    finish();
+    out.trailingBreaks = breaks + page.trailingBreaks;
+    return out;
 }
 
-// A PDF matrix [a b c d e f]: a point (x, y) goes to (a x + c y + e, b x + d y + f).
-struct _Matrix
+QString _separator(_Gap gap)
 {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    // This matrix followed by `then`: this × then in the format's row-vector convention.
-    _Matrix times(const _Matrix &then) const
-    {
-        return {a * then.a + b * then.c,         a * then.b + b * then.d,         c * then.a + d * then.c,
-                c * then.b + d * then.d,         e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
+    switch (gap) {
+    case _Gap::none:
+        return {};
+    case _Gap::word:
+        return QStringLiteral(" ");
+    case _Gap::cell:
+        return QStringLiteral("  ");
     }
-};
-
-_Matrix _lastSix(const QList<double> &numbers)
-{
-    const qsizetype n = numbers.size();
-    return {numbers[n - 6], numbers[n - 5], numbers[n - 4], numbers[n - 3], numbers[n - 2], numbers[n - 1]};
+    return {};
 }
-
-// Two text positions whose y differ by no more than this stand on one line, as in the rows of the
-// position-ordered reading.
-constexpr double kSameLineY = 2;
 
 // Text written line by line, each line kept up to the longest (kMaxImportedCell) and then cut with "…".
 class _LineText
 {
 public:
-    void append(const QStringList &pieces)
+    void append(const QString &piece)
     {
-        for (const QString &piece : pieces) {
-            if (m_cut)
-                return;
-            const qsizetype room = kMaxImportedCell - m_line;
-            if (piece.size() <= room) {
-                m_text += piece;
-                m_line += piece.size();
-                continue;
-            }
-            if (room > 0) {
-                m_text += markCutText(QStringView(piece).first(room), room);
-            } else {
-                // The line is full: its last character gives way to the mark.
-                m_text.chop(m_text.size() >= 2 && m_text.back().isLowSurrogate() ? 2 : 1);
-                m_text += QChar(0x2026);
-            }
-            m_cut = true;
+        if (m_cut || piece.isEmpty())
+            return;
+        const qsizetype room = kMaxImportedCell - m_line;
+        if (piece.size() <= room) {
+            m_text += piece;
+            m_line += piece.size();
+            return;
         }
+        if (room > 0) {
+            m_text += markCutText(QStringView(piece).first(room), room);
+        } else {
+            // The line is full: its last character gives way to the mark.
+            m_text.chop(m_text.size() >= 2 && m_text.back().isLowSurrogate() ? 2 : 1);
+            m_text += QChar(0x2026);
+        }
+        m_cut = true;
     }
     void breakLine()
     {
@@ -297,99 +225,29 @@ private:
     bool m_cut = false;
 };
 
-// The plain text of a stream in stream order: a line break at each operator that moves to a new line, and at a
-// Tm that places the text at another y (generators that place every line, or every cell, with Tm); a Tm along
-// the same line writes a space, so that cells placed side by side do not run together.
-QString _textFromContentStream(const QByteArray &stream)
+// The plain reading: the words in the order the page shows them, a line break at each line-moving operator,
+// the gaps between words as one space or, for a cell's, two.
+QString _plainText(const QList<_PageWords> &pages)
 {
     _LineText out;
-    _Matrix line;
-    double leading = 0;
-    const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
-    _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
-        if (op == "Tj" || op == "TJ") {
-            out.append(strings);
-        } else if (op == "'" || op == "\"") {
-            out.breakLine();
-            out.append(strings);
-            moveLine(0, -leading);
-        } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
-            out.breakLine();
-            if (op == "T*") {
-                moveLine(0, -leading);
-            } else if (op != "ET" && numbers.size() >= 2) {
-                moveLine(numbers[numbers.size() - 2], numbers.last());
-                if (op == "TD")
-                    leading = -numbers.last();
-            }
-        } else if (op == "TL" && !numbers.isEmpty()) {
-            leading = numbers.last();
-        } else if (op == "BT") {
-            line = _Matrix();
-        } else if (op == "Tm" && numbers.size() >= 6) {
-            const _Matrix placed = _lastSix(numbers);
-            if (!(std::abs(placed.f - line.f) <= kSameLineY))
+    for (const _PageWords &page : pages) {
+        checkImportCancelled();
+        bool lineStart = true;
+        for (const _Word &word : page.words) {
+            for (int k = 0; k < word.breaks; ++k) {
                 out.breakLine();
-            else if (placed.e != line.e)
-                out.append(QStringList{QStringLiteral(" ")});
-            line = placed;
-        }
-    });
-    return out.take();
-}
-
-// The text runs of a stream at their positions on the page: the text matrix within the graphics state's
-// transformation, as the format places them. BT starts each text object at the origin; the leading carries.
-QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &stream)
-{
-    QList<_PositionedText> runs;
-    QList<_Matrix> saved;
-    _Matrix ctm;
-    _Matrix line; // the text line matrix; the text matrix equals it, as runs do not advance
-    double leading = 0;
-    const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
-    const auto emitRun = [&](const QStringList &strings) {
-        const QString text = cutImportedText(strings.join(QString()), kMaxImportedCell);
-        if (trimmedImportText(text).isEmpty())
-            return;
-        const _Matrix place = line.times(ctm);
-        runs.append({place.e, place.f, text});
-    };
-    _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
-        const qsizetype count = numbers.size();
-        if (op == "q") {
-            if (saved.size() < 64) // deeper nesting than any real page keeps the innermost state
-                saved.append(ctm);
-        } else if (op == "Q") {
-            if (!saved.isEmpty())
-                ctm = saved.takeLast();
-        } else if (op == "cm") {
-            if (count >= 6)
-                ctm = _lastSix(numbers).times(ctm);
-        } else if (op == "BT") {
-            line = _Matrix();
-        } else if (op == "Tm") {
-            if (count >= 6)
-                line = _lastSix(numbers);
-        } else if (op == "Td" || op == "TD") {
-            if (count >= 2) {
-                moveLine(numbers[count - 2], numbers[count - 1]);
-                if (op == "TD")
-                    leading = -numbers[count - 1];
+                lineStart = true;
             }
-        } else if (op == "TL") {
-            if (count >= 1)
-                leading = numbers[count - 1];
-        } else if (op == "T*") {
-            moveLine(0, -leading);
-        } else if (op == "Tj" || op == "TJ") {
-            emitRun(strings);
-        } else if (op == "'" || op == "\"") {
-            moveLine(0, -leading);
-            emitRun(strings);
+            if (!lineStart)
+                out.append(_separator(word.before));
+            out.append(word.text);
+            lineStart = false;
         }
-    });
-    return runs;
+        for (int k = 0; k < page.trailingBreaks; ++k)
+            out.breakLine();
+        out.breakLine();
+    }
+    return out.take();
 }
 
 // An order on positions that stays consistent when sums have run to infinity or NaN.
@@ -402,43 +260,58 @@ bool _less(double a, double b)
     return a < b;
 }
 
-// Rows top first: a run joins the last row when its y is within 2 of that row's first run.
-QStringList _reconstructRows(QList<_PositionedText> runs)
+// The reading by position: each page's words in rows top first (a word joins the row whose first word's
+// baseline is within 2 of its own), each row left to right; words that follow each other on the page keep
+// the gap they have there, others are a cell apart when the space between them is wide.
+QString _textByPosition(const QList<_PageWords> &pages)
 {
-    std::stable_sort(runs.begin(), runs.end(), [](const _PositionedText &a, const _PositionedText &b) {
-        if (_less(b.y, a.y))
-            return true;
-        if (_less(a.y, b.y))
-            return false;
-        return _less(a.x, b.x);
-    });
-    QList<QList<_PositionedText>> rows;
-    for (_PositionedText &run : runs) {
+    _LineText out;
+    for (const _PageWords &page : pages) {
         checkImportCancelled();
-        if (!rows.isEmpty() && std::abs(run.y - rows.last().first().y) <= 2)
-            rows.last().append(std::move(run));
-        else
-            rows.append({std::move(run)});
-    }
-    QStringList lines;
-    for (QList<_PositionedText> &row : rows) {
-        std::stable_sort(row.begin(), row.end(),
-                         [](const _PositionedText &a, const _PositionedText &b) { return _less(a.x, b.x); });
-        QString line;
-        for (const _PositionedText &run : row) {
-            if (line.size() > kMaxImportedCell)
-                break;
-            if (!line.isEmpty())
-                line += QStringLiteral("  ");
-            line += run.text;
+        QList<qsizetype> order(page.words.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const QList<_Word> &words = page.words;
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            if (_less(words[b].y, words[a].y))
+                return true;
+            if (_less(words[a].y, words[b].y))
+                return false;
+            return _less(words[a].left, words[b].left);
+        });
+        QList<QList<qsizetype>> rows;
+        for (qsizetype i : order) {
+            if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowY)
+                rows.last().append(i);
+            else
+                rows.append(QList<qsizetype>{i});
         }
-        lines.append(cutImportedText(line, kMaxImportedCell));
+        for (QList<qsizetype> &row : rows) {
+            std::stable_sort(row.begin(), row.end(),
+                             [&](qsizetype a, qsizetype b) { return _less(words[a].left, words[b].left); });
+            for (qsizetype k = 0; k < row.size(); ++k) {
+                const _Word &word = words[row[k]];
+                if (k > 0) {
+                    const _Word &before = words[row[k - 1]];
+                    const bool follows = row[k] == row[k - 1] + 1 && word.breaks == 0;
+                    _Gap gap =
+                        follows ? word.before
+                                : _gapBetween(word.left - before.right, before.em, before.space, word.em, word.space);
+                    if (!follows && gap == _Gap::none && word.left < before.right)
+                        gap = _Gap::word;
+                    out.append(_separator(gap));
+                }
+                out.append(word.text);
+            }
+            out.breakLine();
+        }
     }
-    return lines;
+    return out.take();
 }
 
-// One space for runs of spaces and tabs, control characters as spaces, lines trimmed, no leading blank
-// line, runs of blank lines as one, no blank lines at the end.
+// Runs of spaces and tabs as one space, or as two where there were two or more (a tab counts two), so that
+// a line still splits into its cells at double spaces; control characters as spaces, lines trimmed, no
+// leading blank line, runs of blank lines as one, no blank lines at the end.
 QString _tidy(const QString &text)
 {
     QStringList kept;
@@ -450,19 +323,19 @@ QString _tidy(const QString &text)
             ++end;
         QString line;
         line.reserve(end - start);
-        bool inBlank = false;
+        int blank = 0;
         for (qsizetype i = start; i < end; ++i) {
             char16_t c = text[i].unicode();
-            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            if (c < 0x20 && c != u'\t')
                 c = u' ';
             if (c == u' ' || c == u'\t') {
-                if (!inBlank)
-                    line += u' ';
-                inBlank = true;
-            } else {
-                line += QChar(c);
-                inBlank = false;
+                blank += c == u'\t' ? 2 : 1;
+                continue;
             }
+            if (blank > 0)
+                line += blank >= 2 ? QStringLiteral("  ") : QStringLiteral(" ");
+            blank = 0;
+            line += QChar(c);
         }
         line = trimImportText(line);
         if (!line.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
@@ -476,61 +349,30 @@ QString _tidy(const QString &text)
     return kept.join(u'\n');
 }
 
+QList<QList<PositionedWord>> _positionedWords(const QList<_PageWords> &pages)
+{
+    QList<QList<PositionedWord>> out;
+    out.reserve(pages.size());
+    for (const _PageWords &page : pages) {
+        QList<PositionedWord> words;
+        words.reserve(page.words.size());
+        for (const _Word &word : page.words)
+            words.append({word.text, word.left, word.right, word.y});
+        out.append(std::move(words));
+    }
+    return out;
+}
+
+bool _hasPdfHeader(const QByteArray &bytes)
+{
+    return QByteArrayView(bytes).first(std::min(bytes.size(), kHeaderWindow)).contains("%PDF");
+}
+
 } // namespace
 
 bool looksLikePdf(const QByteArray &bytes)
 {
     return bytes.size() > 4 && bytes.startsWith("%PDF");
-}
-
-QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
-{
-    QString all;
-    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
-        all += _textFromContentStream(stream);
-        all += u'\n';
-    }
-    return _tidy(all);
-}
-
-QString extractPdfTextByPosition(const QByteArray &bytes, const PdfLimits &limits)
-{
-    QString all;
-    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
-        for (const QString &line : _reconstructRows(_positionedItemsFromContentStream(stream))) {
-            all += line;
-            all += u'\n';
-        }
-    }
-    return _tidy(all);
-}
-
-QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, const PdfLimits &limits)
-{
-    constexpr double charWidth = 4.2;
-    QList<QList<PositionedWord>> pages;
-    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
-        QList<PositionedWord> words;
-        for (const _PositionedText &run : _positionedItemsFromContentStream(stream)) {
-            double x = run.x;
-            qsizetype i = 0;
-            const qsizetype n = run.text.size();
-            while (i < n) {
-                while (i < n && isImportSpace(run.text[i]))
-                    ++i;
-                const qsizetype start = i;
-                while (i < n && !isImportSpace(run.text[i]))
-                    ++i;
-                if (i > start) {
-                    const double right = x + charWidth * double(i - start);
-                    words.append({run.text.sliced(start, i - start), x, right, run.y});
-                    x = right + charWidth;
-                }
-            }
-        }
-        pages.append(std::move(words));
-    }
-    return pages;
 }
 
 bool PdfTextRead::hasText() const
@@ -545,12 +387,62 @@ PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
         read.state = PdfFileState::empty;
         return read;
     }
-    if (!looksLikePdf(bytes)) {
+    if (!_hasPdfHeader(bytes)) {
         read.state = PdfFileState::notPdf;
         return read;
     }
-    read.plain = extractPdfText(bytes, limits);
-    read.byPosition = extractPdfTextByPosition(bytes, limits);
-    read.wordsByPage = extractPdfWordsByPage(bytes, limits);
+    PdfDocument document(bytes, limits);
+    if (document.locked()) {
+        read.state = PdfFileState::locked;
+        return read;
+    }
+    read.decrypted = document.decrypted();
+
+    QList<_PageWords> pages;
+    PdfContentReader reader(&document);
+    const QList<PdfPage> tree = document.pages();
+    if (!tree.isEmpty()) {
+        for (const PdfPage &page : tree) {
+            checkImportCancelled();
+            const PdfPageText text = reader.page(page.dictionary, page.resources);
+            read.undecodedStrings += text.undecodedStrings;
+            read.unreadableStreams += text.unreadableStreams;
+            pages.append(_words(text));
+        }
+    } else if (!document.encrypted()) {
+        // No page to be found: every stream that shows text stands for a page, its fonts unknown.
+        int unreadable = 0;
+        for (const QByteArray &stream : pdfContentStreams(bytes, limits, &unreadable)) {
+            const PdfPageText text = reader.stream(stream);
+            read.undecodedStrings += text.undecodedStrings;
+            pages.append(_words(text));
+        }
+        read.unreadableStreams += unreadable;
+    }
+    read.plain = _tidy(_plainText(pages));
+    read.byPosition = _tidy(_textByPosition(pages));
+    read.wordsByPage = _positionedWords(pages);
+
+    if (document.cutShort())
+        read.state = PdfFileState::incomplete;
+    else if (read.unreadableStreams > 0)
+        read.state = PdfFileState::damaged;
+    else if (tree.isEmpty() && !document.get(document.trailer(), "Root").isDictionary() && !read.hasText())
+        read.state = PdfFileState::damaged; // no catalog, no page, no text: nothing of the structure reads
     return read;
+}
+
+QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
+{
+    return readPdfText(bytes, limits).plain;
+}
+
+QString extractPdfTextByPosition(const QByteArray &bytes, const PdfLimits &limits)
+{
+    return readPdfText(bytes, limits).byPosition;
+}
+
+QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, const PdfLimits &limits)
+{
+    return readPdfText(bytes, limits).wordsByPage;
 }

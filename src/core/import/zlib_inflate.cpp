@@ -55,17 +55,30 @@ void MarkupRunCap::keep(QByteArrayView piece, QByteArray &out)
     }
 }
 
-InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput, qsizetype expectedSize,
-                           qsizetype maxRun)
+namespace {
+
+struct _Inflated
 {
+    int rc = Z_OK;
+    bool overLimit = false;
+    bool inputEnded = false; // every input byte was taken before the stream ended
+    qsizetype produced = 0;
+    QByteArray out;
+};
+
+_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun)
+{
+    _Inflated result;
     z_stream zs{};
-    if (inflateInit2(&zs, wrapping == DeflateWrapping::Raw ? -MAX_WBITS : MAX_WBITS) != Z_OK)
-        return {};
+    if (inflateInit2(&zs, windowBits) != Z_OK) {
+        result.rc = Z_STREAM_ERROR;
+        return result;
+    }
 
     constexpr qsizetype chunkLimit = qsizetype(1) << 30; // zlib counts in 32-bit units
     constexpr qsizetype windowSize = qsizetype(256) * 1024;
     maxOutput = std::max<qsizetype>(maxOutput, 0);
-    QByteArray out;
+    QByteArray &out = result.out;
     if (maxRun <= 0) {
         // Deflate gives at most about 1,032 bytes for one byte of input.
         const qsizetype possible = data.size() < (qsizetype(1) << 40) ? data.size() * 1032 + 1 : maxOutput;
@@ -75,7 +88,6 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
     // Inflated a window at a time; only what the cap keeps is copied out, so a huge text is never held whole.
     QByteArray window(std::min(windowSize, maxOutput + 1), Qt::Uninitialized);
     MarkupRunCap cap(maxRun);
-    qsizetype produced = 0;
     qsizetype consumed = 0;
     int rc = Z_OK;
     while (true) {
@@ -89,22 +101,60 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
         zs.avail_out = uInt(window.size());
         rc = inflate(&zs, Z_NO_FLUSH);
         const qsizetype got = window.size() - qsizetype(zs.avail_out);
-        produced += got;
-        if (produced > maxOutput)
+        if (result.produced + got > maxOutput) {
+            // What fits under the cap is kept, for a caller that takes a prefix.
+            cap.keep(QByteArrayView(window.constData(), maxOutput - result.produced), out);
+            result.produced += got;
+            result.overLimit = true;
             break;
+        }
+        result.produced += got;
         cap.keep(QByteArrayView(window.constData(), got), out);
         if (rc == Z_STREAM_END)
             break;
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size())
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size()) {
+            result.inputEnded = true;
             break; // the input ran out before the end marker
+        }
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
     inflateEnd(&zs);
+    result.rc = rc;
+    return result;
+}
 
-    if (produced > maxOutput)
+} // namespace
+
+InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput, qsizetype expectedSize,
+                           qsizetype maxRun)
+{
+    _Inflated inflated =
+        _inflate(data, wrapping == DeflateWrapping::Raw ? -MAX_WBITS : MAX_WBITS, maxOutput, expectedSize, maxRun);
+    if (inflated.overLimit)
         return {InflateStatus::OverLimit, {}};
-    if (rc != Z_STREAM_END)
+    if (inflated.rc != Z_STREAM_END)
         return {};
-    return {InflateStatus::Ok, out, produced};
+    return {InflateStatus::Ok, std::move(inflated.out), inflated.produced};
+}
+
+InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput)
+{
+    const bool zlib = wrapping == DeflateWrapping::Zlib;
+    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0);
+    InflatePrefix prefix;
+    if (inflated.overLimit) {
+        prefix.status = InflateStatus::OverLimit;
+    } else if (inflated.rc == Z_STREAM_END) {
+        prefix.status = InflateStatus::Ok;
+    } else if (zlib && data.size() > 2) {
+        // A zlib stream whose blocks all inflate and whose checksum is missing or differs: the same data as raw
+        // deflate after the two-byte header reaches the end of its last block.
+        _Inflated raw = _inflate(data.sliced(2), -MAX_WBITS, maxOutput, 0, 0);
+        if (raw.rc == Z_STREAM_END && raw.out == inflated.out)
+            prefix.checksumOnly = true;
+    }
+    prefix.cutShort = prefix.status == InflateStatus::Corrupt && inflated.inputEnded;
+    prefix.bytes = std::move(inflated.out);
+    return prefix;
 }

@@ -55,3 +55,15 @@ private:
 // hint, bounded by the cap and by what the input could possibly inflate to.
 InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput,
                            qsizetype expectedSize = 0, qsizetype maxRun = 0);
+
+// What a stream gave up to its end, its fault or the cap: a damaged or cut stream keeps what came before.
+struct InflatePrefix
+{
+    InflateStatus status = InflateStatus::Corrupt;
+    bool cutShort = false;     // Corrupt because the data ended before the stream did, not through bad data
+    bool checksumOnly = false; // Corrupt only in its trailer: every block inflated, the checksum differs or is cut
+    QByteArray bytes;          // everything inflated before the end, the fault or the cap
+};
+
+// Inflates as inflateBytes does, keeping the output of a stream that is cut short or corrupt.
+InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput);

@@ -10,7 +10,7 @@ QString AttachOnlyBillCapture::legacyXlsText()
     return QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.");
 }
 
-QFuture<std::optional<BillCaptureResult>> AttachOnlyBillCapture::capture(QWidget *parent)
+QFuture<std::optional<BillCaptureResult>> AttachOnlyBillCapture::capture(QWidget *parent, const BillReadContext &)
 {
     const std::optional<PickedFile> file = chooseFile(parent, QStringLiteral("supplier bill"));
     if (!file)

@@ -11,5 +11,5 @@ class AttachOnlyBillCapture : public SupplierBillCapture
 {
 public:
     static QString legacyXlsText();
-    QFuture<std::optional<BillCaptureResult>> capture(QWidget *parent) override;
+    QFuture<std::optional<BillCaptureResult>> capture(QWidget *parent, const BillReadContext &context) override;
 };

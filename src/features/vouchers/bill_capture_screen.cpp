@@ -14,6 +14,7 @@
 #include "services/import/import_files.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -130,8 +132,25 @@ QString billLineSubtitle(const CapturedLine &line)
     if (!line.unit.isEmpty())
         text += QLatin1Char(' ') + line.unit;
     text += QStringLiteral(" × ") + inr(line.rate);
-    if (line.gstRate > 0)
+    if (line.gstRate > 0) {
         text += QStringLiteral(" · GST ") + QString::number(std::llround(line.gstRate)) + QLatin1Char('%');
+        if (line.gstRateFromBill)
+            text += QStringLiteral(" (from the bill's totals)");
+    }
+    if (!line.figuresAgree)
+        text += QStringLiteral("  (check this)");
+    return text;
+}
+
+QString billLinesNote(const CapturedBill &bill)
+{
+    QString text = QStringLiteral("Rows you keep are added to the purchase. An item that is not already in your list "
+                                  "is created, with this bill's rate as its purchase price.");
+    const bool doubtful =
+        std::any_of(bill.lines.begin(), bill.lines.end(), [](const CapturedLine &l) { return !l.figuresAgree; });
+    if (doubtful)
+        text += QStringLiteral(" Rows marked \"check this\" start unticked: their quantity × rate does not give "
+                               "their amount on the bill.");
     return text;
 }
 
@@ -184,8 +203,10 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     m->date = m->bill.date.value;
     setObjectName(QStringLiteral("billCaptureScreen"));
     titleBar()->titleLabel()->setObjectName(QStringLiteral("billCaptureTitle"));
+    // A row whose figures do not check is offered, not chosen.
     for (size_t i = 0; i < m->bill.lines.size(); ++i)
-        m->chosen.insert(i);
+        if (m->bill.lines[i].figuresAgree)
+            m->chosen.insert(i);
     column()->setSpacing(10);
 
     addFileCard();
@@ -369,14 +390,15 @@ void BillCaptureScreen::addLines()
     });
     head->addWidget(m->toggleLines);
     col->addLayout(head);
-    col->addWidget(_small(QStringLiteral("Rows you keep are added to the purchase. An item that is not already in "
-                                         "your list is created, with this bill's rate as its purchase price."),
-                          column, "secondary", QStringLiteral("billCaptureLinesNote")));
+    col->addWidget(_small(billLinesNote(m->bill), column, "secondary", QStringLiteral("billCaptureLinesNote")));
     for (size_t i = 0; i < m->bill.lines.size(); ++i) {
         const CapturedLine &line = m->bill.lines[i];
         auto *row = new QHBoxLayout;
         auto *box = new QCheckBox(column);
         box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
+        // The theme draws an unticked box larger than a ticked one: a column of one width keeps the rows' texts in
+        // line whichever way they start.
+        box->setFixedWidth(box->fontMetrics().height() + 8);
         connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
             if (on)
                 m->chosen.insert(i);
@@ -391,7 +413,7 @@ void BillCaptureScreen::addLines()
         QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
         d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(d);
-        texts->addWidget(_small(billLineSubtitle(line), column, "secondary",
+        texts->addWidget(_small(billLineSubtitle(line), column, line.figuresAgree ? "secondary" : "warning",
                                 QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));
         row->addLayout(texts, 1);
         col->addLayout(row);
@@ -471,6 +493,7 @@ BillCaptureResult BillCaptureScreen::result() const
         r.billDate = QDateTime(*m->date, QTime(0, 0));
     r.gstin = m->bill.gstin.value;
     r.supplierName = m->bill.supplierName.value;
+    r.total = m->bill.total.value;
     for (size_t i = 0; i < m->bill.lines.size(); ++i)
         if (m->chosen.count(i))
             r.lines.push_back(m->bill.lines[i]);
@@ -517,12 +540,14 @@ void BillCaptureScreen::answerAndClose(const std::optional<BillCaptureResult> &g
     finish();
 }
 
-FileBillCapture::FileBillCapture(PageStack &pages, Chooser choose, BillCaptureScreen::DatePicker pickDate)
-    : m_pages(pages), m_choose(choose ? std::move(choose) : Chooser(chooseFile)), m_pickDate(std::move(pickDate))
+FileBillCapture::FileBillCapture(PageStack &pages, Chooser choose, BillCaptureScreen::DatePicker pickDate, Reader read)
+    : m_pages(pages), m_choose(choose ? std::move(choose) : Chooser(chooseFile)), m_pickDate(std::move(pickDate)),
+      m_read(read ? std::move(read)
+                  : Reader([](const PickedFile &f, const BillReadContext &c) { return readBillFile(f, c); }))
 {
 }
 
-QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *parent)
+QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *parent, const BillReadContext &context)
 {
     using Answer = std::optional<BillCaptureResult>;
     const std::optional<PickedFile> file = m_choose(parent, QStringLiteral("supplier bill"));
@@ -568,10 +593,14 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
         ticket.abandon();
         answerNothing();
     });
+    // A program that quits while the file is read does not wait for the read: the pool's threads are waited for
+    // when the program ends.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, readingPage, [ticket] { ticket.abandon(); });
     pages->push(readingPage);
     QPointer<QWidget> reading(readingPage);
 
-    QFuture<BillRead> read = readAwayFromWindow(ticket, [picked] { return readBillFile(picked); });
+    QFuture<BillRead> read =
+        readAwayFromWindow(ticket, [picked, context, reader = m_read] { return reader(picked, context); });
     const BillCaptureScreen::DatePicker pickDate = m_pickDate;
     // The caller closed (or its page did) before the read ended: nothing runs here, and the caller's going
     // answers below.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import/import_readers.h"
 #include "core/import/supplier_bill_parser.h"
 #include "core/platform/supplier_bill_capture.h"
 #include "features/common/form_page.h"
@@ -15,8 +16,11 @@ class PageStack;
 
 // The read text as the review shows it: at most 4,000 characters, then "\n…".
 QString billTextShown(const QString &rawText);
-// A bill line's second line: "10 KG × ₹12.50 · GST 18%".
+// A bill line's second line: "10 KG × ₹12.50 · GST 18%"; a GST rate the line took from the bill's totals says so
+// ("GST 18% (from the bill's totals)"), and a line whose figures do not check ends "  (check this)".
 QString billLineSubtitle(const CapturedLine &line);
+// The note above the item rows, which says why rows marked "check this" start unticked when there are any.
+QString billLinesNote(const CapturedBill &bill);
 // The line under the file card of a bill that was read: "3 field(s) found and 2 item row(s). Check them …".
 QString billFieldsFoundText(const CapturedBill &bill);
 // The bill's problems, one a line ("Left out — Total: Amount too large: …", "Total: ₹1,250.00 is not the taxable
@@ -24,9 +28,9 @@ QString billFieldsFoundText(const CapturedBill &bill);
 QString billProblemsText(const CapturedBill &bill);
 
 // "Read supplier bill": what was read from a supplier's bill, for the user to check before the purchase is
-// filled from it. It answers once: with the kept values ("Use this"), the file alone ("Attach the file only")
-// or nothing ("Cancel", or going back; going back after an edit asks "Discard changes?" first). Enter is
-// "Use this".
+// filled from it. Item rows whose figures check start ticked; the others start unticked, marked "check this". It
+// answers once: with the kept values ("Use this"), the file alone ("Attach the file only") or nothing ("Cancel", or
+// going back; going back after an edit asks "Discard changes?" first). Enter is "Use this".
 class BillCaptureScreen : public FormPage
 {
     Q_OBJECT
@@ -68,17 +72,22 @@ private:
 
 // The bill capture of the purchase form: asks for the file, refuses an old .xls file, reads the file away from
 // the window (a file above 64 MiB is not read) under a reading page ("billReadingPage") whose Cancel abandons
-// the read and answers nothing, and opens the review page over the caller.
+// the read and answers nothing, and opens the review page over the caller. A read is abandoned too when its
+// page or the caller goes, and when the program is quitting, so no read outlives the window.
 class FileBillCapture : public SupplierBillCapture
 {
 public:
     using Chooser = std::function<std::optional<PickedFile>(QWidget *, const QString &)>;
+    // Reads the chosen file; runs away from the window under the read's cancel flag (readBillFile).
+    using Reader = std::function<BillRead(const PickedFile &, const BillReadContext &)>;
 
-    explicit FileBillCapture(PageStack &pages, Chooser choose = {}, BillCaptureScreen::DatePicker pickDate = {});
-    QFuture<std::optional<BillCaptureResult>> capture(QWidget *parent) override;
+    explicit FileBillCapture(PageStack &pages, Chooser choose = {}, BillCaptureScreen::DatePicker pickDate = {},
+                             Reader read = {});
+    QFuture<std::optional<BillCaptureResult>> capture(QWidget *parent, const BillReadContext &context) override;
 
 private:
     PageStack &m_pages;
     Chooser m_choose;
     BillCaptureScreen::DatePicker m_pickDate;
+    Reader m_read;
 };

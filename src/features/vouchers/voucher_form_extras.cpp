@@ -4,8 +4,8 @@
 #include "features/common/when_done.h"
 #include "features/vouchers/voucher_form_parts.h"
 
-#include "core/files/attachment_store.h"
 #include "core/format/format.h"
+#include "core/import/supplier_bill_parser.h"
 #include "core/platform/clock.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
@@ -158,23 +158,37 @@ void VoucherFormScreen::captureBill()
 {
     if (!m->dialogs.billCapture)
         return;
+    // The reader is told the company's own GSTIN, which is never the supplier's.
+    BillReadContext context;
+    context.ownGstin = ownGstinOf(m->settings);
     onResult(
-        m->dialogs.billCapture->capture(this), this,
+        m->dialogs.billCapture->capture(this, context), this,
         [this](const std::optional<BillCaptureResult> &result) {
             if (!result)
                 return;
             m->billFile = result->file;
+            m->billTotal = result->total;
+            // The date the form had before any bill moved it: a second bill is compared with that one too.
+            const QDate before = m->billDateMove && m->form.date.date() == m->billDateMove->billDate
+                                     ? m->billDateMove->before
+                                     : m->form.date.date();
             applyCapturedFields(m->form, *result);
+            if (result->billDate)
+                m->billDateMove = Parts::BillDateMove{result->billDate->date(), before};
             m->supplierField->setText(m->form.supplierInvoiceNo);
             refresh();
-            if (!m->form.party)
-                matchSupplier(*result);
+            if (!m->form.party) {
+                BillCaptureResult supplier = *result;
+                supplier.gstin = supplierGstinOf(*result, m->settings);
+                matchSupplier(supplier);
+            }
             if (!result->lines.empty())
                 addCapturedLines(result->lines);
         },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
+// `result` carries the GSTIN to look for: none when the bill gave the company's own.
 void VoucherFormScreen::matchSupplier(const BillCaptureResult &result)
 {
     if (!result.gstin) {
@@ -266,20 +280,24 @@ void VoucherFormScreen::refreshBillFields()
     m->billSize->setText(m->billFile->sizeText() + QStringLiteral(" · attached when you save"));
 }
 
-void VoucherFormScreen::afterSave(int64_t voucherId)
+void VoucherFormScreen::refreshBillNotes(const GstInvoiceResult &result)
 {
-    if (!m->billFile || !m->form.isPurchase()) {
-        openPreview(voucherId);
-        return;
-    }
-    const AttachmentStore store(m_context.company(), m_context.clock());
-    onResult(
-        invoiceform::attachBillFile(m_context.database(), store, voucherId, *m->billFile), this,
-        [this, voucherId] { openPreview(voucherId); },
-        [this, voucherId](std::exception_ptr) {
-            showMessage(this, QStringLiteral("The purchase was saved, but the bill file could not be attached."));
-            openPreview(voucherId);
-        });
+    const std::optional<QString> total =
+        m->form.isPurchase() ? billTotalNote(m->billTotal, result.grandTotal) : std::nullopt;
+    m->billTotalNote->setVisible(total.has_value());
+    m->billTotalNote->setText(total.value_or(QString()));
+    std::optional<QString> date;
+    if (m->form.isPurchase() && m->billDateMove && m->form.date.date() == m->billDateMove->billDate)
+        date = billDateNote(m->billDateMove->billDate, m->billDateMove->before, booksStartOf(m->settings));
+    m->billDateNote->setVisible(date.has_value());
+    m->billDateNote->setText(date.value_or(QString()));
+}
+
+std::optional<invoiceform::BillAttachment> VoucherFormScreen::billToAttach() const
+{
+    if (!m->billFile || !m->form.isPurchase())
+        return std::nullopt;
+    return invoiceform::BillAttachment{m_context.company().dbPath, *m->billFile, m_context.clock().now()};
 }
 
 // ----- the colour × size grid -----

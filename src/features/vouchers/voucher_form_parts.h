@@ -39,6 +39,17 @@ struct VoucherFormScreen::Parts
     std::optional<double> outstanding{};
     QPushButton *applyReturnButton = nullptr;
     std::optional<PickedFile> billFile{};
+    // The total of the bill last read in, while it is compared with the purchase's own.
+    std::optional<double> billTotal{};
+    // The voucher date a bill moved: the bill's date and the date the form had before any bill moved it.
+    struct BillDateMove
+    {
+        QDate billDate;
+        QDate before;
+    };
+    std::optional<BillDateMove> billDateMove{};
+    QLabel *billDateNote = nullptr;
+    QLabel *billTotalNote = nullptr;
     QPushButton *billDateButton = nullptr;
     QPushButton *uploadButton = nullptr;
     QFrame *billCard = nullptr;

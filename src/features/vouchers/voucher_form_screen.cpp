@@ -409,7 +409,7 @@ void VoucherFormScreen::save()
     const std::optional<AppUser> &user = m_context.currentUser().user();
     onResult(
         saveNewInvoice(m_context.database(), m->form, m->settings,
-                       user ? std::optional<int64_t>(user->id) : std::nullopt),
+                       user ? std::optional<int64_t>(user->id) : std::nullopt, billToAttach()),
         this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
         [this](std::exception_ptr error) { saveFailed(error); });
 }
@@ -433,7 +433,7 @@ void VoucherFormScreen::saveEdit()
             }
             onResult(
                 saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit,
-                                auditUserOf(m_context.currentUser()), *reason),
+                                auditUserOf(m_context.currentUser()), *reason, billToAttach()),
                 this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
                 [this](std::exception_ptr error) { saveFailed(error); });
         },
@@ -443,7 +443,9 @@ void VoucherFormScreen::saveEdit()
 void VoucherFormScreen::saveEnded(const SaveOutcome &outcome)
 {
     if (outcome.voucherId) {
-        afterSave(*outcome.voucherId);
+        if (outcome.billNotAttached)
+            showMessage(this, QStringLiteral("The purchase was saved, but the bill file could not be attached."));
+        openPreview(*outcome.voucherId);
         return;
     }
     setBusy(false);

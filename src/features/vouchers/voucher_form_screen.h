@@ -93,9 +93,11 @@ private:
     void matchSupplierByName(const BillCaptureResult &result);
     void offerCreateSupplier(const QString &name, const std::optional<QString> &gstin);
     void addCapturedLines(const std::vector<CapturedLine> &lines);
-    // After a save: the bill file attached (a purchase), then the preview.
-    void afterSave(int64_t voucherId);
+    // The bill a save of this purchase keeps with it, none without one.
+    std::optional<invoiceform::BillAttachment> billToAttach() const;
     void refreshBillFields();
+    // The bill's total beside the purchase's while they differ, and why the date a bill moved may need changing.
+    void refreshBillNotes(const GstInvoiceResult &result);
 
     // Redraws what follows the state: texts, visibility, totals; the line cards and Split rows only when
     // asked, so a field being typed in is never rebuilt under the cursor.

@@ -113,6 +113,9 @@ void VoucherFormScreen::buildPartyAndDate()
     connect(m->dateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickDate);
     partyRow->addWidget(m->dateButton);
     this->column()->addLayout(partyRow);
+    m->billDateNote = wrappedLabel({}, column, "warning", QStringLiteral("billDateNote"));
+    m->billDateNote->hide();
+    this->column()->addWidget(m->billDateNote);
 }
 
 void VoucherFormScreen::buildNumber()
@@ -320,6 +323,11 @@ QWidget *VoucherFormScreen::buildTotals(QWidget *block)
     auto *totals = new QVBoxLayout(m->totalsCard);
     m->totalsGrid = new QGridLayout;
     totals->addLayout(m->totalsGrid);
+    // Under the total: what the supplier's bill says, while it differs.
+    m->billTotalNote = wrappedLabel({}, m->totalsCard, "warning", QStringLiteral("billTotalNote"));
+    m->billTotalNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m->billTotalNote->hide();
+    totals->addWidget(m->billTotalNote);
     m->discountButton = _formButton(QString(), QStringLiteral("discountButton"), Glyph::tag, m->totalsCard, true);
     connect(m->discountButton, &QPushButton::clicked, this, &VoucherFormScreen::editDiscount);
     totals->addWidget(m->discountButton, 0, Qt::AlignRight);
@@ -453,6 +461,7 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
     const bool hasLines = !m->form.lines.empty();
     m->moneyBlock->setVisible(hasLines);
     refreshTotals(result);
+    refreshBillNotes(result);
     m->discountButton->setText(m->form.discountButtonText());
     m->applyReturnButton->setVisible(m->form.isSale() && m->form.party.has_value());
     m->applyReturnButton->setText(applyReturnButtonText(m->form));

@@ -1,11 +1,15 @@
 #include "services/vouchers/invoice_extras.h"
 
+#include "core/accounting/financial_year.h"
 #include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/profile/business_profile.h"
 #include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -193,6 +197,56 @@ QString capturedLinesMessage(int added, int created)
 QString supplierNotFoundText(const QString &name)
 {
     return QStringLiteral("Supplier on the bill: ") + name + QStringLiteral(" — not found in your list");
+}
+
+QString ownGstinOf(const SettingsMap &settings)
+{
+    return settings.value(QStringLiteral("gstin")).trimmed().toUpper();
+}
+
+std::optional<QString> supplierGstinOf(const BillCaptureResult &result, const SettingsMap &settings)
+{
+    if (!result.gstin)
+        return std::nullopt;
+    const QString gstin = result.gstin->trimmed().toUpper();
+    if (gstin.isEmpty() || gstin == ownGstinOf(settings))
+        return std::nullopt;
+    return gstin;
+}
+
+std::optional<QString> billTotalNote(std::optional<double> billTotal, double purchaseTotal)
+{
+    if (!billTotal || !std::isfinite(*billTotal))
+        return std::nullopt;
+    const double bill = r2(*billTotal);
+    const double own = r2(purchaseTotal);
+    if (bill == own || std::round(bill) == own)
+        return std::nullopt;
+    return QStringLiteral("The bill says ") + inr(bill) + QStringLiteral("; this purchase comes to ") + inr(own);
+}
+
+std::optional<QString> billDateNote(const QDate &billDate, const QDate &before, std::optional<QDate> booksStart)
+{
+    if (!billDate.isValid())
+        return std::nullopt;
+    const QString head = QStringLiteral("The date was taken from the bill: ") + dmy(billDate);
+    const QString change = QStringLiteral(" Click the date above to change it.");
+    if (booksStart && billDate < *booksStart)
+        return head + QStringLiteral(" is before your books start (") + dmy(*booksStart) + QStringLiteral(").") +
+               change;
+    const int billYear = financialYearOf(billDate).from.date().year();
+    if (before.isValid()) {
+        const int formYear = financialYearOf(before).from.date().year();
+        if (billYear != formYear)
+            return head + QStringLiteral(" is in ") + financialYearLabel(billYear) + QStringLiteral(", not in ") +
+                   financialYearLabel(formYear) + QStringLiteral(".") + change;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> booksStartOf(const SettingsMap &settings)
+{
+    return profileFromSettings(settings).openingBalanceDate;
 }
 
 // ----- the colour × size quantity grid -----

@@ -76,6 +76,21 @@ std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items);
 QString capturedLinesMessage(int added, int created);
 // "Supplier on the bill: X — not found in your list".
 QString supplierNotFoundText(const QString &name);
+// The company's own GSTIN from its business profile, trimmed and in capitals; empty when it has none.
+QString ownGstinOf(const SettingsMap &settings);
+// The GSTIN a supplier is looked for by and offered with: the bill's, trimmed and in capitals; none when the bill
+// gave none or gave the company's own (the buyer's, never a supplier's).
+std::optional<QString> supplierGstinOf(const BillCaptureResult &result, const SettingsMap &settings);
+// Beside the purchase's total while the bill's total differs from it: "The bill says ₹94,152.00; this purchase
+// comes to ₹79,790.00". None without a bill total, and when the two agree: equal to the paisa, or the bill's
+// total rounded off to the rupee as the purchase's total is.
+std::optional<QString> billTotalNote(std::optional<double> billTotal, double purchaseTotal);
+// Under the voucher date that a bill moved from `before` to `billDate`: why that date may not be the one wanted
+// (before the books' opening date `booksStart`, or in another financial year than `before`) and how to change
+// it; none when neither.
+std::optional<QString> billDateNote(const QDate &billDate, const QDate &before, std::optional<QDate> booksStart);
+// The books' opening date from the business profile, none when it is not set.
+std::optional<QDate> booksStartOf(const SettingsMap &settings);
 
 // ----- the colour × size quantity grid -----
 

@@ -11,6 +11,7 @@
 #include "data/database/vouchers/voucher_queries_worker.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"
+#include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 
 #include <algorithm>
@@ -173,16 +174,28 @@ VouchersChanges _headerRow(const VoucherForm &form, const GstInvoiceResult &resu
     return v;
 }
 
+// After the save's transaction: the bill's copy stays with a saved voucher (the destructor of `copy` removes it
+// from a refused save); a copy that could not be made is said.
+SaveOutcome _keepingTheCopy(invoiceform::BillCopyForSave &copy, SaveOutcome outcome)
+{
+    if (!outcome.voucherId)
+        return outcome;
+    copy.committed();
+    outcome.billNotAttached = copy.failed();
+    return outcome;
+}
+
 } // namespace
 
 SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                           std::optional<int64_t> userId)
+                           std::optional<int64_t> userId, const std::optional<invoiceform::BillAttachment> &bill)
 {
     if (form.lines.empty())
         return {};
     const GstInvoiceResult result = form.compute(settings);
     const InvoiceNumbering numbering = numberingFor(form.type, settings);
-    return sql::transaction(ex, [&]() -> SaveOutcome {
+    invoiceform::BillCopyForSave copy(ex, form.isPurchase() ? bill : std::nullopt);
+    SaveOutcome outcome = sql::transaction(ex, [&]() -> SaveOutcome {
         std::optional<SaveRefusal> refusal = _limitsCheck(form, result);
         if (!refusal)
             refusal = _variantCheck(form);
@@ -217,8 +230,13 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
             rows.appliedReturnId = form.appliedReturnId;
             rows.appliedReturnAmount = form.appliedReturnAmount;
         }
-        return _refusedByStore([&] { return invoiceform::writeNewInvoice(ex, db, rows); });
+        return _refusedByStore([&] {
+            const int64_t id = invoiceform::writeNewInvoice(ex, db, rows);
+            copy.record(ex, db, id);
+            return id;
+        });
     });
+    return _keepingTheCopy(copy, std::move(outcome));
 }
 
 std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
@@ -230,13 +248,15 @@ std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, 
 }
 
 SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                            bool canEdit, const AuditUser &user, const QString &reason)
+                            bool canEdit, const AuditUser &user, const QString &reason,
+                            const std::optional<invoiceform::BillAttachment> &bill)
 {
     if (form.lines.empty() || !form.loaded)
         return {};
     const GstInvoiceResult result = form.compute(settings);
     const int64_t id = form.loaded->id;
-    return sql::transaction(ex, [&]() -> SaveOutcome {
+    invoiceform::BillCopyForSave copy(ex, form.isPurchase() ? bill : std::nullopt);
+    SaveOutcome outcome = sql::transaction(ex, [&]() -> SaveOutcome {
         if (std::optional<SaveRefusal> refusal = _editChecks(ex, db, form, result, canEdit))
             return {std::nullopt, refusal};
         const ComboResolution resolved = _split(form) ? form.resolveComboLines(result.grandTotal) : ComboResolution{};
@@ -248,16 +268,19 @@ SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherFor
                         form.lineRows(result, form.chargesTax(settings)), reason, id, resolved.lines);
             if (form.isSale())
                 setSaleCreditAdjustment(ex, db, form.appliedReturnId, id, form.appliedReturnAmount);
+            copy.record(ex, db, id);
             return id;
         });
     });
+    return _keepingTheCopy(copy, std::move(outcome));
 }
 
 QFuture<SaveOutcome> saveNewInvoice(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                                    std::optional<int64_t> userId)
+                                    std::optional<int64_t> userId,
+                                    const std::optional<invoiceform::BillAttachment> &bill)
 {
-    return db.run([&db, form, settings, userId](sql::Executor &ex) {
-        return saveNewInvoice(ex, db, form, settings, userId);
+    return db.run([&db, form, settings, userId, bill](sql::Executor &ex) {
+        return saveNewInvoice(ex, db, form, settings, userId, bill);
     });
 }
 
@@ -270,10 +293,11 @@ QFuture<std::optional<SaveRefusal>> checkInvoiceEdit(AppDatabase &db, const Vouc
 }
 
 QFuture<SaveOutcome> saveInvoiceEdit(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                                     bool canEdit, const AuditUser &user, const QString &reason)
+                                     bool canEdit, const AuditUser &user, const QString &reason,
+                                     const std::optional<invoiceform::BillAttachment> &bill)
 {
-    return db.run([&db, form, settings, canEdit, user, reason](sql::Executor &ex) {
-        return saveInvoiceEdit(ex, db, form, settings, canEdit, user, reason);
+    return db.run([&db, form, settings, canEdit, user, reason, bill](sql::Executor &ex) {
+        return saveInvoiceEdit(ex, db, form, settings, canEdit, user, reason, bill);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "core/settings/settings_map.h"
 #include "core/vouchers/records.h"
 #include "data/database/vouchers/document_queries.h"
+#include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 
 #include <QDateTime>
@@ -315,16 +316,22 @@ struct SaveOutcome
 {
     std::optional<int64_t> voucherId{};
     std::optional<SaveRefusal> refusal{};
+    // The voucher was saved without the bill it was to be saved with: the file could not be copied.
+    bool billNotAttached = false;
 };
 
 // The same on the database's worker, for the screen (the form and settings are copied).
-[[nodiscard]] QFuture<SaveOutcome> saveNewInvoice(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
-                                                  std::optional<int64_t> userId);
+// A purchase given a supplier's bill is saved with it (BillCopyForSave): the file's copy and the voucher are kept
+// together or not at all.
+[[nodiscard]] QFuture<SaveOutcome>
+saveNewInvoice(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings, std::optional<int64_t> userId,
+               const std::optional<invoiceform::BillAttachment> &bill = std::nullopt);
 [[nodiscard]] QFuture<std::optional<SaveRefusal>> checkInvoiceEdit(AppDatabase &db, const VoucherForm &form,
                                                                    const SettingsMap &settings, bool canEdit);
-[[nodiscard]] QFuture<SaveOutcome> saveInvoiceEdit(AppDatabase &db, const VoucherForm &form,
-                                                   const SettingsMap &settings, bool canEdit, const AuditUser &user,
-                                                   const QString &reason);
+[[nodiscard]] QFuture<SaveOutcome>
+saveInvoiceEdit(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings, bool canEdit,
+                const AuditUser &user, const QString &reason,
+                const std::optional<invoiceform::BillAttachment> &bill = std::nullopt);
 // The prefill's party and the items its lines name.
 struct PrefillData
 {

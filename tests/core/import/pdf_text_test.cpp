@@ -2,8 +2,10 @@
 
 #include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
+#include "core/import/pdf_test_files.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +68,14 @@ TEST(PdfText, ReadsStringsInEveryForm)
     const Case cases[] = {
         {"literal", "72 712 Td (Hello) Tj", "Hello"},
         {"TJ array with kerning", "[(Hel) -20 (lo)] TJ", "Hello"},
-        {"TJ words separated only by kerning run together", "[(Total) -250 (Amount)] TJ", "TotalAmount"},
+        {"TJ kerning as wide as a space parts words", "[(Total) -250 (Amount)] TJ", "Total Amount"},
+        {"TJ kerning as wide as a cell parts cells", "[(Total) -900 (Amount)] TJ", "Total  Amount"},
         {"escaped brackets", "(a\\(b\\)c) Tj", "a(b)c"},
         {"octal", "(\\101\\102C) Tj", "ABC"},
         {"short octal", "(\\53x) Tj", "+x"},
         {"octal of three digits at most", "(\\1010) Tj", "A0"},
         {"nested brackets kept", "(f(x) = (y)) Tj", "f(x) = (y)"},
-        {"escapes", "(a\\tb\\\\c\\qd) Tj", "a b\\cqd"},
+        {"escapes (a tab is a cell's gap)", "(a\\tb\\\\c\\qd) Tj", "a  b\\cqd"},
         {"backspace and form feed as spaces", "(a\\bb\\fc) Tj", "a b c"},
         {"line continuation", "(con\\\ntinued) Tj", "continued"},
         {"escaped line feed in a string", "(one\\ntwo) Tj", "one\ntwo"},
@@ -93,8 +96,8 @@ TEST(PdfText, ReadsStringsInEveryForm)
     }
 }
 
-// Generators that place every line or cell with Tm: a Tm to another y starts a line, one along the same line
-// keeps the cells apart with a space.
+// Generators that place every line or cell with Tm: a Tm to another y starts a line; along the same line the
+// gap it leaves decides: a cell's gap is two spaces, a step back one.
 TEST(PdfText, BreaksPlainTextWhereTmMovesToAnotherLine)
 {
     const struct
@@ -106,11 +109,14 @@ TEST(PdfText, BreaksPlainTextWhereTmMovesToAnotherLine)
         {"lines placed by Tm", "1 0 0 1 72 700 Tm (Invoice No: B-7) Tj 1 0 0 1 72 688 Tm (Dated 05/06/2024) Tj",
          "Invoice No: B-7\nDated 05/06/2024"},
         {"scaled text matrix", "9 0 0 9 72 700 Tm (one) Tj 9 0 0 9 72 689.5 Tm (two) Tj", "one\ntwo"},
-        {"cells of one line", "1 0 0 1 40 700 Tm (Steel bolt) Tj 1 0 0 1 200 700 Tm (10) Tj 1 0 0 1 260 701.5 Tm (125.00) Tj",
-         "Steel bolt 10 125.00"},
-        {"the same place twice runs on", "1 0 0 1 40 700 Tm (ab) Tj 1 0 0 1 40 700 Tm (cd) Tj", "abcd"},
-        {"a Tm after a Td on that line", "72 700 Td (a) Tj 1 0 0 1 200 700 Tm (b) Tj 1 0 0 1 72 690 Tm (c) Tj", "a b\nc"},
-        {"after T* with a leading", "14 TL 1 0 0 1 72 700 Tm (a) Tj T* (b) Tj 1 0 0 1 200 686 Tm (c) Tj", "a\nb c"},
+        {"cells of one line",
+         "1 0 0 1 40 700 Tm (Steel bolt) Tj 1 0 0 1 200 700 Tm (10) Tj 1 0 0 1 260 701.5 Tm (125.00) Tj",
+         "Steel bolt  10  125.00"},
+        {"the same place twice", "1 0 0 1 40 700 Tm (ab) Tj 1 0 0 1 40 700 Tm (cd) Tj", "ab cd"},
+        {"right where the last ended runs on", "1 0 0 1 40 700 Tm (ab) Tj 1 0 0 1 48.4 700 Tm (cd) Tj", "abcd"},
+        {"a Tm after a Td on that line", "72 700 Td (a) Tj 1 0 0 1 200 700 Tm (b) Tj 1 0 0 1 72 690 Tm (c) Tj",
+         "a  b\nc"},
+        {"after T* with a leading", "14 TL 1 0 0 1 72 700 Tm (a) Tj T* (b) Tj 1 0 0 1 200 686 Tm (c) Tj", "a\nb  c"},
         {"too few numbers: no move", "1 0 0 72 700 Tm (a) Tj 1 0 0 1 72 600 Tm (b) Tj", "a\nb"},
     };
     for (const auto &c : cases) {
@@ -127,11 +133,53 @@ TEST(PdfText, StopsAtAnUnclosedHexStringAndRunsAnUnclosedLiteralToTheEnd)
     EXPECT_EQ(extractPdfText(makePdf({PdfStream{"", "BT (x) Tj (trailing\\"}})), "x");
 }
 
-TEST(PdfText, TreatsDictionaryBracketsLikeTheRest)
+// Marked content says nothing of its own, except an ActualText span, whose text stands for its glyphs (an
+// inner span's own text gives way to the outer's).
+TEST(PdfText, ReadsMarkedContentAndItsActualText)
 {
-    // "<<" skips one "<"; the second opens a hex string up to the first ">".
-    EXPECT_EQ(textOf("<</MCID 0>> BDC (Hello) Tj EMC"), "Hello");
-    EXPECT_EQ(textOf("/Span <</ActualText <FEFF0041>>> BDC (x) Tj EMC"), "x");
+    EXPECT_EQ(textOf("/P <</MCID 0>> BDC (Hello) Tj EMC"), "Hello");
+    EXPECT_EQ(textOf("/Span <</ActualText <FEFF0041>>> BDC (x) Tj EMC"), "A");
+
+    pdftest::PdfFile file;
+    const int root = file.pages(
+        {{"BT /F1 10 Tf 100 700 Td (Name: ) Tj /Span /Word BDC (\\001\\002) Tj /Span <</ActualText (inner)>> BDC "
+          "(\\003) Tj EMC EMC ( Ltd) Tj ET /Span <</ActualText (fig)>> BDC EMC"}},
+        "<< /Font << /F1 " + pdftest::kHelvetica +
+            " >> /Properties << /Word << /ActualText <FEFF0915 0943 0937 094D 0923> >> >> >>");
+    const PdfTextRead read = readPdfText(file.bytes(root));
+    EXPECT_EQ(read.plain, QStringLiteral("Name: कृष्ण Ltd\nfig"));
+    EXPECT_EQ(read.undecodedStrings, 0);
+}
+
+// A form is read where Do draws it, through its matrix and with its own resources; a form that draws itself is
+// read once.
+TEST(PdfText, ReadsFormsWhereTheyAreDrawn)
+{
+    pdftest::PdfFile file;
+    const int font = file.add(pdftest::kHelvetica);
+    const int inner = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /G1 " +
+                                      QByteArray::number(font) + " 0 R >> >>",
+                                  "BT /G1 10 Tf 0 0 Td (inner) Tj ET");
+    const int self = file.add("");
+    file.set(self, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 0 >>\nstream\n\nendstream");
+    const QByteArray selfContent = "/Self Do BT /F1 10 Tf 0 0 Td (once) Tj ET";
+    file.set(self, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /Self " +
+                       QByteArray::number(self) + " 0 R >> /Font << /F1 " + QByteArray::number(font) +
+                       " 0 R >> >> /Length " + QByteArray::number(selfContent.size()) + " >>\nstream\n" + selfContent +
+                       "\nendstream");
+    const int outer = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 0 -100] "
+                                  "/Resources << /XObject << /In " +
+                                      QByteArray::number(inner) + " 0 R >> >>",
+                                  "/In Do");
+    const int root =
+        file.pages({{"BT /F1 10 Tf 100 700 Td (page) Tj ET q 1 0 0 1 100 650 cm /Outer Do Q /Loop Do"}},
+                   "<< /Font << /F1 " + QByteArray::number(font) + " 0 R >> /XObject << /Outer " +
+                       QByteArray::number(outer) + " 0 R /Loop " + QByteArray::number(self) + " 0 R >> >>");
+    const PdfTextRead read = readPdfText(file.bytes(root));
+    QStringList placed;
+    for (const PositionedWord &w : read.wordsByPage.value(0))
+        placed << QStringLiteral("%1,%2:%3").arg(w.left).arg(w.y).arg(w.text);
+    EXPECT_EQ(placed, (QStringList{"100,700:page", "100,550:inner", "0,0:once"}));
 }
 
 TEST(PdfText, PositionsRunsByTheTextOperators)
@@ -149,7 +197,8 @@ TEST(PdfText, PositionsRunsByTheTextOperators)
               (QStringList{"100,500:a", "100,486:b", "100,472:c"}));
     EXPECT_EQ(runsOf("BT 100 500 TD (a) Tj 0 -10 TD (b) Tj T* (c) Tj ET"),
               (QStringList{"100,500:a", "100,490:b", "100,480:c"}));
-    EXPECT_EQ(runsOf("BT 5 5 Td (   ) Tj (x) Tj ET"), QStringList{"5,5:x"});
+    // A string advances the text position by its width: three spaces of a font the page does not describe.
+    EXPECT_EQ(runsOf("BT 5 5 Td (   ) Tj (x) Tj ET"), QStringList{"17.6,5:x"});
     EXPECT_EQ(runsOf("BT +5 -.5 Td (x) Tj ET"), QStringList{"5,-0.5:x"});
     EXPECT_EQ(runsOf("BT 1-2 7 8 Td (x) Tj ET"), QStringList{"7,8:x"});
 }
@@ -165,10 +214,13 @@ TEST(PdfText, PlacesRunsThroughTheTextAndTransformationMatrices)
     const Case cases[] = {
         {"cm moves what follows", "1 0 0 1 56 700 cm BT 1 0 0 1 6 4 Tm (cell) Tj ET", {"62,704:cell"}},
         {"q and Q save and restore",
-         "q 1 0 0 1 100 100 cm BT 5 5 Td (in) Tj ET Q BT 5 5 Td (out) Tj ET", {"105,105:in", "5,5:out"}},
-        {"cm concatenates", "q .1 0 0 .1 0 0 cm q 10 0 0 10 0 0 cm BT 1 0 0 1 23 793 Tm (line) Tj ET Q Q",
+         "q 1 0 0 1 100 100 cm BT 5 5 Td (in) Tj ET Q BT 5 5 Td (out) Tj ET",
+         {"105,105:in", "5,5:out"}},
+        {"cm concatenates",
+         "q .1 0 0 .1 0 0 cm q 10 0 0 10 0 0 cm BT 1 0 0 1 23 793 Tm (line) Tj ET Q Q",
          {"23,793:line"}},
-        {"Td moves in text space, scaled by Tm", "BT 12 0 0 12 100 700 Tm (a) Tj 0 -2 Td (b) Tj ET",
+        {"Td moves in text space, scaled by Tm",
+         "BT 12 0 0 12 100 700 Tm (a) Tj 0 -2 Td (b) Tj ET",
          {"100,700:a", "100,676:b"}},
         {"an unbalanced Q keeps the page's state", "Q Q 1 0 0 1 10 10 cm BT (x) Tj ET", {"10,10:x"}},
         {"cm with too few numbers is ignored", "1 0 0 1 10 cm BT (x) Tj ET", {"0,0:x"}},
@@ -185,15 +237,15 @@ TEST(PdfText, SplitsRunsIntoPositionedWords)
     ASSERT_EQ(pages.size(), 1);
     const QList<PositionedWord> expected = {
         {"Opening", 100, 100 + 7 * 4.2, 500},
-        {"Balance", 100 + 8 * 4.2, 100 + 15 * 4.2, 500},
-        {"12.50", 100 + 16 * 4.2, 100 + 21 * 4.2, 500},
+        {"Balance", 100 + 9 * 4.2, 100 + 16 * 4.2, 500},
+        {"12.50", 100 + 17 * 4.2, 100 + 22 * 4.2, 500},
     };
     ASSERT_EQ(pages[0].size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(pages[0][i].text, expected[i].text);
-        EXPECT_DOUBLE_EQ(pages[0][i].left, expected[i].left);
-        EXPECT_DOUBLE_EQ(pages[0][i].right, expected[i].right);
-        EXPECT_DOUBLE_EQ(pages[0][i].y, expected[i].y);
+        EXPECT_NEAR(pages[0][i].left, expected[i].left, 1e-9);
+        EXPECT_NEAR(pages[0][i].right, expected[i].right, 1e-9);
+        EXPECT_NEAR(pages[0][i].y, expected[i].y, 1e-9);
     }
 }
 
@@ -214,7 +266,7 @@ TEST(PdfText, NumbersPagesByTextBearingStreams)
     EXPECT_EQ(extractPdfText(pdf), "page one\n\npage three");
 }
 
-// Runs of a row are joined with two spaces, which tidying then folds into one.
+// Words of a row that stand apart by a cell's gap are joined with two spaces, words a space apart with one.
 TEST(PdfText, RebuildsRowsByPosition)
 {
     struct Case
@@ -224,11 +276,13 @@ TEST(PdfText, RebuildsRowsByPosition)
         QString text;
     };
     const Case cases[] = {
-        {"within 2 shares a row", "BT 1 0 0 1 200 700 Tm (right) Tj 1 0 0 1 50 701.5 Tm (left) Tj ET", "left right"},
+        {"within 2 shares a row", "BT 1 0 0 1 200 700 Tm (right) Tj 1 0 0 1 50 701.5 Tm (left) Tj ET", "left  right"},
+        {"a space's gap", "BT 1 0 0 1 50 700 Tm (next) Tj 1 0 0 1 71.8 700 Tm (word) Tj ET", "next word"},
+        {"no gap", "BT 1 0 0 1 50 700 Tm (to) Tj 1 0 0 1 58.4 700 Tm (gether) Tj ET", "together"},
         {"beyond 2 does not", "BT 1 0 0 1 200 700 Tm (lower) Tj 1 0 0 1 50 702.5 Tm (upper) Tj ET", "upper\nlower"},
         {"rows top first, x within",
          "BT 1 0 0 1 300 100 Tm (c) Tj 1 0 0 1 10 500 Tm (a) Tj 1 0 0 1 10 100 Tm (b) Tj 1 0 0 1 90 500 Tm (a2) Tj ET",
-         "a a2\nb c"},
+         "a  a2\nb  c"},
         {"rows measured from their first run",
          "BT 1 0 0 1 10 700 Tm (one) Tj 1 0 0 1 20 698.5 Tm (two) Tj 1 0 0 1 30 697 Tm (three) Tj ET",
          "one two\nthree"},
@@ -255,11 +309,14 @@ TEST(PdfText, AppliesFilterChainsAndLeavesOutWhatIsNotPageText)
         {"Flate", {"/Filter /FlateDecode", deflateZlib(content)}, "Compressed text"},
         {"Flate in an array", {"/Filter [/FlateDecode]", deflateZlib("BT (array filter) Tj ET")}, "array filter"},
         {"ASCII85 then Flate",
-         {"/Filter [ /ASCII85Decode /FlateDecode ]", ascii85(deflateZlib("BT (chain) Tj ET")) + "~>"}, "chain"},
+         {"/Filter [ /ASCII85Decode /FlateDecode ]", ascii85(deflateZlib("BT (chain) Tj ET")) + "~>"},
+         "chain"},
         {"ASCIIHex then Flate, no spaces",
-         {"/Filter[/ASCIIHexDecode/FlateDecode]", deflateZlib("BT (hex chain) Tj ET").toHex() + ">"}, "hex chain"},
+         {"/Filter[/ASCIIHexDecode/FlateDecode]", deflateZlib("BT (hex chain) Tj ET").toHex() + ">"},
+         "hex chain"},
         {"ASCIIHex alone, spaced and odd", {"/Filter /ASCIIHexDecode", "42 54 28 61 29 54 6a 20 45 54 2"}, "a"},
-        {"ASCII85 with z and a short last group", {"/Filter /ASCII85Decode", "z" + ascii85("BT (z) Tj ET") + "~>"},
+        {"ASCII85 with z and a short last group",
+         {"/Filter /ASCII85Decode", "z" + ascii85("BT (z) Tj ET") + "~>"},
          "z"},
         {"abbreviated names", {"/Filter [/A85 /Fl]", ascii85(deflateZlib("BT (short) Tj ET"))}, "short"},
         {"filters in the wrong order", {"/Filter [/FlateDecode /ASCII85Decode]", ascii85(deflateZlib(content))}, ""},
@@ -284,7 +341,8 @@ TEST(PdfText, AppliesFilterChainsAndLeavesOutWhatIsNotPageText)
         {"a key only like a skipped one", {"/Length10 5 /Typeface /Metadata", "BT (kept) Tj ET"}, "kept"},
         {"metadata named as a key, not the type", {"/Metadata 7 0 R", "BT (form) Tj ET"}, "form"},
         {"nested dictionary before the filter",
-         {"/DecodeParms << /Columns 4 >> /Filter /FlateDecode", deflateZlib("BT (nested) Tj ET")}, "nested"},
+         {"/DecodeParms << /Columns 4 >> /Filter /FlateDecode", deflateZlib("BT (nested) Tj ET")},
+         "nested"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,8 +375,9 @@ TEST(PdfText, TidiesTheText)
     const Case cases[] = {
         {"three blank lines become one", "(a) Tj T* T* T* T* (b) Tj", "a\n\nb"},
         {"no leading or trailing blank lines", "T* T* (a) Tj T* T*", "a"},
-        {"spaces and tabs collapse, lines trimmed", "(  a \\t\\t b  ) Tj", "a b"},
-        {"control characters become spaces", "(a\\001\\013\\014\\037b) Tj", "a b"},
+        {"one space stays one", "(a b) Tj", "a b"},
+        {"runs of spaces and tabs become a cell's gap, lines trimmed", "(  a \\t\\t b  ) Tj", "a  b"},
+        {"control characters part words, by their width here", "(a\\001b\\001\\013\\014\\037c) Tj", "a b  c"},
         {"CR and CR LF split lines", "(a\\rb\\r\\nc) Tj", "a\nb\nc"},
     };
     for (const Case &c : cases) {
@@ -346,10 +405,8 @@ TEST(PdfText, CutsStringsAndLinesAtTheLongestCell)
         {"a hex string one past", "<" + QByteArray("61").repeated(kMaxImportedCell + 1) + "> Tj", cut, {}},
         {"a two-byte hex string one past", "<" + QByteArray("0061").repeated(kMaxImportedCell + 1) + "> Tj", cut, {}},
         {"an array of strings past it", "[(" + half + ") -20 (" + half + ") -20 (" + half + ")] TJ", cut, {}},
-        {"runs of one line past it", "(" + half + ") Tj (" + half + ") Tj (b) Tj", cut,
-         // The runs stand at one place: the row joins them with two spaces before it is cut (and tidying
-         // makes them one).
-         QString(half) + " " + QString(kMaxImportedCell / 2 - 3, u'a') + QChar(0x2026)},
+        // Each run starts where the one before ended: one word.
+        {"runs of one line past it", "(" + half + ") Tj (" + half + ") Tj (b) Tj", cut, {}},
         {"a new line starts again", "(" + atCap + "b) Tj T* (" + atCap + ") Tj", cut + "\n" + QString(atCap), {}},
     };
     for (const Case &c : cases) {
@@ -409,49 +466,39 @@ QStringList shapeOf(const QString &text)
 
 } // namespace
 
-// Files from real generators, each beside the text a reference extractor reads from it. Strings in fonts with
-// their own glyph numbering (LibreOffice's subsets, reportlab's TrueType) are not mapped back to letters, so
-// for those only the rows and pages are compared.
+// Files from real generators, each beside the text a reference extractor reads from it: the same words in the
+// same reading order, whatever the fonts (standard ones, re-encoded subsets, subsets with their own codes and
+// a character map, the rupee sign of a subset).
 TEST(PdfText, ReadsFilesOfRealGeneratorsInReadingOrder)
 {
     struct Case
     {
         const char *file;
         int pages;
-        bool lettersReadable;
     };
     const Case cases[] = {
-        {"reportlab_default", 1, true},         // ASCII85 and Flate chain, one text object per cell, cm
-        {"reportlab_uncompressed", 1, true},    // the same without filters
-        {"handwritten_bt_per_cell", 1, true},   // one text object per cell placed by Td alone
-        {"gs_enscript", 1, true},               // bare CFF font program and XMP metadata
-        {"gs_pdf11_lzw_type1", 1, true},        // Type 1 font program (Length1 to Length3) under LZW
-        {"lo_writer_table", 1, false},          // TrueType subsets with Length1, character maps
-        {"lo_writer_type1", 1, false},          // Type 1 subsets
-        {"lo_calc_sheet", 1, false},            // header and footer rows
-        {"reportlab_two_page_ttf", 2, false},   // two pages, TrueType subset and character map
+        {"reportlab_default", 1},       // ASCII85 and Flate chain, one text object per cell, cm
+        {"reportlab_uncompressed", 1},  // the same without filters
+        {"handwritten_bt_per_cell", 1}, // one text object per cell placed by Td alone
+        {"gs_enscript", 1},             // bare CFF font program and XMP metadata, monospaced lines
+        {"gs_pdf11_lzw_type1", 1},      // Type 1 font program (Length1 to Length3) under LZW
+        {"lo_writer_table", 1},         // TrueType subsets with their own codes and character maps
+        {"lo_writer_type1", 1},         // Type 1 subsets
+        {"lo_calc_sheet", 1},           // header and footer rows
+        {"reportlab_two_page_ttf", 2},  // two pages, TrueType subset and character map
+        {"rupee_reportlab_dejavu", 1},  // the rupee sign in reportlab's subset of DejaVu Sans
+        {"rupee_lo_writer_table", 1},   // the rupee sign in LibreOffice's subset, a table with GST columns
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const QByteArray pdf = fixture(QString::fromLatin1(c.file) + ".pdf");
-        const QStringList expected = shapeOf(QString::fromUtf8(fixture(QString::fromLatin1(c.file) + ".txt")));
-        EXPECT_EQ(extractPdfWordsByPage(pdf).size(), c.pages);
-        const QStringList read = shapeOf(extractPdfTextByPosition(pdf));
-        if (c.lettersReadable) {
-            EXPECT_EQ(read, expected);
-        } else {
-            // Glyph numbers read as control characters, so the rows are counted by the words' heights.
-            qsizetype rows = 0;
-            for (const QList<PositionedWord> &page : extractPdfWordsByPage(pdf)) {
-                QList<double> heights;
-                for (const PositionedWord &word : page) {
-                    if (std::none_of(heights.begin(), heights.end(), [&](double y) { return std::abs(y - word.y) <= 2; }))
-                        heights.append(word.y);
-                }
-                rows += heights.size();
-            }
-            EXPECT_EQ(rows, expected.size());
-        }
+        const PdfTextRead read = readPdfText(fixture(QString::fromLatin1(c.file) + ".pdf"));
+        const QString expected = QString::fromUtf8(fixture(QString::fromLatin1(c.file) + ".txt"));
+        EXPECT_EQ(read.state, PdfFileState::whole);
+        EXPECT_EQ(read.undecodedStrings, 0);
+        EXPECT_EQ(read.wordsByPage.size(), c.pages);
+        EXPECT_EQ(read.byPosition.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+                  expected.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts));
+        EXPECT_EQ(shapeOf(read.byPosition), shapeOf(expected));
     }
 }
 

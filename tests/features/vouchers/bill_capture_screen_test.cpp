@@ -3,6 +3,7 @@
 // the review page, its refusals and a caller that closes while the file is read.
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/import/import_cancel.h"
 #include "core/import/import_test_support.h"
 #include "core/theme/app_theme.h"
 #include "features/common/message_bar.h"
@@ -15,6 +16,7 @@
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,13 +25,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -72,7 +78,101 @@ struct Review
     int answers = 0;
 };
 
+// A company window with a caller page on its navigator, for the capture from the file to the review page.
+struct CaptureWindow
+{
+    CaptureWindow()
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}, {}, {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        nav = std::make_unique<Navigator>(*scope, stack);
+        stack->addWidget(new QWidget); // the base page
+        caller = new QWidget;
+        nav->push(caller);
+        window.resize(900, 900);
+        window.show();
+    }
+    PickedFile write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        return *pickFileAtPath(f.fileName());
+    }
+    // Starts a capture from the caller; the answer lands in the returned value once given.
+    std::shared_ptr<std::optional<Answer>> run(FileBillCapture &capture, const BillReadContext &context = {})
+    {
+        auto answer = std::make_shared<std::optional<Answer>>();
+        capture.capture(caller, context).then([answer](const Answer &a) { *answer = a; });
+        return answer;
+    }
+
+    QTemporaryDir dir;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{dir.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    MessageBar *bar = nullptr;
+    std::unique_ptr<Navigator> nav;
+    QWidget *caller = nullptr;
+};
+
+// A reader that would never end by itself: it reads until its read is abandoned. It keeps the GSTIN it was told
+// (before it counts itself started) and counts the reads started and ended.
+struct EndlessReader
+{
+    std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<QString> ownGstin = std::make_shared<QString>();
+
+    FileBillCapture::Reader reader() const
+    {
+        return [started = started, ended = ended, ownGstin = ownGstin](const PickedFile &,
+                                                                       const BillReadContext &context) -> BillRead {
+            *ownGstin = context.ownGstin;
+            started->fetch_add(1);
+            struct End
+            {
+                std::atomic<int> &count;
+                ~End() { count.fetch_add(1); }
+            } end{*ended};
+            while (true)
+                checkImportCancelled();
+        };
+    }
+};
+
 } // namespace
+
+// A program quitting while a bill is read away from the window: the read is abandoned, so the program ends (the
+// thread pool's threads are waited for as it ends) instead of running on without a window.
+VARNELO_TEST_HELPER(quitWhileABillIsRead)
+{
+    Q_UNUSED(arguments);
+    CaptureWindow w;
+    EndlessReader endless;
+    FileBillCapture capture(
+        *w.nav, [&](QWidget *, const QString &) { return std::optional<PickedFile>(w.write("bill.csv", "x")); }, {},
+        endless.reader());
+    w.run(capture);
+    if (!QTest::qWaitFor([&] { return endless.started->load() == 1; }, 60000))
+        return 3;
+    std::printf("reading\n");
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return 0;
+}
 
 class BillCaptureScreenTest : public QObject
 {
@@ -200,45 +300,18 @@ private slots:
 
     void captureReadsTheChosenFileIntoTheReviewPage()
     {
-        QTemporaryDir dir;
-        testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-        testsupport::RecordingLauncher launcher;
-        CompanyManager manager{dir.path(), clock};
-        manager.ensureInitialized();
-        const CompanyInfo company = manager.createCompany("Shop");
-        CompanyScope scope(company, AppActions{[](const std::optional<CompanyInfo> &) {}, {}, {}},
-                           CompanyPlatform{manager, launcher, clock});
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *stack = new QStackedWidget(&window);
-        layout->addWidget(stack);
-        auto *bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        Navigator nav(scope, stack);
-        stack->addWidget(new QWidget); // the base page
-        auto *caller = new QWidget;
-        nav.push(caller);
-        window.resize(900, 900);
-        window.show();
-
-        const auto write = [&](const QString &name, const QByteArray &bytes) {
-            QFile f(dir.filePath(name));
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes);
-            f.close();
-            return *pickFileAtPath(f.fileName());
-        };
+        CaptureWindow w;
+        Navigator &nav = *w.nav;
+        QWidget *caller = w.caller;
+        MessageBar *bar = w.bar;
+        const auto write = [&](const QString &name, const QByteArray &bytes) { return w.write(name, bytes); };
         std::optional<PickedFile> chosen;
         QString askedFor;
         FileBillCapture capture(nav, [&](QWidget *, const QString &what) {
             askedFor = what;
             return chosen;
         });
-        const auto run = [&] {
-            auto answer = std::make_shared<std::optional<Answer>>();
-            capture.capture(caller).then([answer](const Answer &a) { *answer = a; });
-            return answer;
-        };
+        const auto run = [&] { return w.run(capture); };
 
         // No file: nothing. An old .xls: the message, nothing, no page.
         auto none = run();
@@ -297,6 +370,91 @@ private slots:
         QVERIFY(!qobject_cast<BillCaptureScreen *>(nav.top()));
     }
 
+    void aReadIsToldTheCompanysGstinAndEndsWhenAbandoned()
+    {
+        CaptureWindow w;
+        EndlessReader endless;
+        FileBillCapture capture(
+            *w.nav, [&](QWidget *, const QString &) { return std::optional<PickedFile>(w.write("bill.pdf", "x")); }, {},
+            endless.reader());
+        BillReadContext context;
+        context.ownGstin = "27AAAAA0000A1Z5";
+
+        // Cancel on the reading page ends the read itself, not only the page.
+        auto cancelled = w.run(capture, context);
+        QTRY_COMPARE(endless.started->load(), 1);
+        QCOMPARE(*endless.ownGstin, QString("27AAAAA0000A1Z5"));
+        QCOMPARE(w.nav->top()->objectName(), QString("billReadingPage"));
+        QTest::mouseClick(w.nav->top()->findChild<QPushButton *>("cancelReadingButton"), Qt::LeftButton);
+        QTRY_COMPARE(endless.ended->load(), 1);
+        QTRY_VERIFY(cancelled->has_value());
+        QCOMPARE(**cancelled, Answer());
+        QCOMPARE(w.nav->top(), w.caller);
+
+        // The caller closing ends it too.
+        auto closed = w.run(capture, context);
+        QTRY_COMPARE(endless.started->load(), 2);
+        w.nav->close(w.caller);
+        QTRY_COMPARE(endless.ended->load(), 2);
+        QTRY_VERIFY(closed->has_value());
+        QCOMPARE(**closed, Answer());
+    }
+
+    void quittingWhileABillIsReadEndsTheProgram()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("quitWhileABillIsRead"));
+        QVERIFY(child.waitForStarted());
+        // Bounded only so that a read that is never abandoned fails here rather than at the suite's timeout.
+        const bool ended = child.waitForFinished(120000);
+        if (!ended)
+            child.kill();
+        QVERIFY2(ended, "the program was still running after it quit");
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("reading\n"));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void rowsWhoseFiguresDoNotCheckStartUntickedAndMarked()
+    {
+        CapturedBill bill = readBill();
+        bill.lines = {{"Steel bolt", 10, "NOS", 12.5, 18},
+                      {"Cement bag", 50, "", 380, 18, true},
+                      {"MS angle 40x40", 300, "", 2, 0, false, false}};
+        Review r(bill);
+        struct Row
+        {
+            bool ticked;
+            const char *subtitle;
+            const char *role;
+        };
+        const Row rows[] = {
+            {true, "10 NOS × ₹12.50 · GST 18%", "secondary"},
+            {true, "50 × ₹380.00 · GST 18% (from the bill's totals)", "secondary"},
+            {false, "300 × ₹2.00  (check this)", "warning"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(r.find<QCheckBox>(QString("billCaptureLine_%1").arg(i))->isChecked(), rows[i].ticked);
+            QLabel *subtitle = r.find<QLabel>(QString("billCaptureLineSubtitle_%1").arg(i));
+            QCOMPARE(subtitle->text(), QString::fromUtf8(rows[i].subtitle));
+            QCOMPARE(subtitle->property("role").toString(), QString(rows[i].role));
+        }
+        QVERIFY(r.find<QLabel>("billCaptureLinesNote")
+                    ->text()
+                    .endsWith(QString::fromUtf8(
+                        "Rows marked \"check this\" start unticked: their quantity × rate does not give their "
+                        "amount on the bill.")));
+        QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Select all"));
+        QCOMPARE(r.screen->result().lines.size(), size_t(2));
+        QCOMPARE(r.screen->result().total, std::optional<double>(21282.25));
+        r.click("billCaptureToggleLines");
+        QCOMPARE(r.screen->result().lines.size(), size_t(3));
+
+        // Without such a row the note has no such sentence.
+        Review clean(readBill());
+        QVERIFY(!clean.find<QLabel>("billCaptureLinesNote")->text().contains("check this"));
+    }
+
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
@@ -314,14 +472,21 @@ private slots:
                                           "for water mains and fire lines, IS 1239 Part 1, 50 mm nominal bo") +
                                       QChar(0x2026),
                                   4, "NOS", 1150, 18});
+            // A rate taken from the bill's totals, and a row whose figures do not check.
+            bill.lines[1].gstRate = 18;
+            bill.lines[1].gstRateFromBill = true;
+            bill.lines.push_back({"MS angle 40x40", 300, "", 2, 0, false, false});
             bill.problems = {QString::fromUtf8("Left out — Item row \"Gold bar\": Amount too large: "
                                                "20,00,00,00,000.00 (₹10,00,00,00,000 at most)"),
                              QString::fromUtf8("Total: ₹1,250.00 is not the taxable value and tax added up "
                                                "(₹1,180.00)")};
-            Review r(bill);
-            r.click("billTextToggle");
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(r.screen, "bill_capture_" + tone + ".png"));
+            for (int width : {1366, 800}) {
+                Review r(bill);
+                r.screen->resize(width, 1500);
+                r.click("billTextToggle");
+                testsupport::settleEvents();
+                QVERIFY(testsupport::saveScreenshot(r.screen, QString("bill_capture_%1_%2.png").arg(tone).arg(width)));
+            }
             // A bill as an accounting package prints it, read as the capture reads it: its rows on the review.
             const QString printed = QStringLiteral(VARNELO_FIXTURES_DIR "/bills/accounting_tax_invoice.pdf");
             Review real(readBillFile(PickedFile{printed, QStringLiteral("accounting_tax_invoice.pdf")}).bill);

@@ -263,6 +263,100 @@ private slots:
         QVERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
     }
 
+    void billTotalAndBillDateAreSetBesideTheFormsOwnWhileTheyMatter()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) { saveSetting(ex, w.db(), "opening_balance_date", "2026-04-01"); });
+        VoucherFormDialogs dialogs;
+        dialogs.pickDate = [](QWidget *, const QDate &, std::function<void(const QDate &)> done) {
+            done(QDate(2026, 4, 2));
+        };
+        VoucherFormScreen *form = w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        BillCaptureResult bill = BillCaptureResult::attachOnly(*pickFileAtPath(w.billFile("last year.pdf")));
+        bill.invoiceNo = QString("KP-88");
+        bill.billDate = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
+        bill.supplierName = QString("Metro Wholesale");
+        bill.lines = {{"Ink", 3, "kg", 40, 18, true}}; // a new item at the bill's one rate: ₹141.60, ₹142 in all
+        bill.total = 1086.0;
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(1));
+        QTRY_VERIFY(w.find<QLabel>("billTotalNote")->isVisible());
+        QCOMPARE(w.find<QLabel>("billTotalNote")->text(),
+                 QString::fromUtf8("The bill says ₹1,086.00; this purchase comes to ₹142.00"));
+        QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹142.00"));
+        // The form's own settings may reach it after the bill: the note follows them.
+        QTRY_COMPARE(w.find<QLabel>("billDateNote")->text(),
+                     QString::fromUtf8("The date was taken from the bill: 20 Mar 2026 is before your books start "
+                                       "(01 Apr 2026). Click the date above to change it."));
+
+        // The lines change: the sentence follows them, and goes once the purchase comes to the bill's total.
+        form->addByBarcode("8901"); // Tea at ₹800 + 18 %
+        QTRY_COMPARE(form->form().lines.size(), size_t(2));
+        QTRY_VERIFY(!w.find<QLabel>("billTotalNote")->isVisible());
+        QTest::mouseClick(w.find<QWidget>("deleteLine_0"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QLabel>("billTotalNote")->isVisible());
+        QCOMPARE(w.find<QLabel>("billTotalNote")->text(),
+                 QString::fromUtf8("The bill says ₹1,086.00; this purchase comes to ₹944.00"));
+
+        // Another date picked: the date's note goes; the total's does not stop the save.
+        QTest::mouseClick(w.find<QPushButton>("dateButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.find<QPushButton>("dateButton")->text(), QString("02 Apr 2026"));
+        QVERIFY(!w.find<QLabel>("billDateNote")->isVisible());
+        QCOMPARE(w.find<QPushButton>("billDateButton")->text(), QString("20 Mar 2026"));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(w.count("SELECT CAST(total * 100 AS INTEGER) FROM vouchers WHERE type = 'purchase'"), int64_t(94400));
+        QCOMPARE(w.count("SELECT COUNT(*) FROM attachments"), int64_t(1));
+    }
+
+    void theCompanysOwnGstinIsToldToTheReaderAndNeverTakenForTheSupplier()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) {
+            saveSetting(ex, w.db(), "gstin", "27OWNCO0000A1Z5");
+            // A party saved by mistake with the company's own GSTIN.
+            PartiesChanges self = PartiesChanges::insert("Our own shop");
+            self.gstin = std::optional<QString>("27OWNCO0000A1Z5");
+            w.db().parties().insert(ex, self);
+        });
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        testsupport::settle(w.db());
+        BillCaptureResult bill = BillCaptureResult::attachOnly(*pickFileAtPath(w.billFile("bill.pdf")));
+        bill.gstin = QString("27ownco0000a1z5");
+        bill.supplierName = QString("Kaveri Paper Mills");
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(),
+                     QString::fromUtf8("Supplier on the bill: Kaveri Paper Mills — not found in your list"));
+        QCOMPARE(w.capture->context.ownGstin, QString("27OWNCO0000A1Z5"));
+        QVERIFY(!form->form().party);
+        QTest::mouseClick(w.bar->findChild<QPushButton *>("messageBarAction"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("party_form"));
+        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("nameField")->text(), QString("Kaveri Paper Mills"));
+        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("gstinField")->text(), QString());
+    }
+
+    void aBillFileGoneBeforeTheSaveLeavesThePurchaseSavedAndSaysSo()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        const QString path = w.billFile("moved.pdf");
+        w.capture->result = metroBill(path);
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(3));
+        QTRY_VERIFY(form->form().party);
+        QVERIFY(QFile::remove(path));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(w.bar->text(), QString("The purchase was saved, but the bill file could not be attached."));
+        QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
+        QCOMPARE(w.count("SELECT COUNT(*) FROM attachments"), int64_t(0));
+    }
+
     void salesReturnCopiedFromItsSourceStoresTheSource()
     {
         Window w;
@@ -457,15 +551,27 @@ private slots:
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             looks.use(brightness);
             const QString tone = testsupport::ScreenshotLooks::name(brightness);
+            // A bill of last year whose total the purchase does not come to, at both widths.
+            for (int width : {1366, 800}) {
+                Window p;
+                p.window.resize(width, 1700);
+                p.db().runSync(
+                    [&](sql::Executor &ex) { saveSetting(ex, p.db(), "opening_balance_date", "2026-04-01"); });
+                VoucherFormScreen *purchase = p.open("purchase");
+                BillCaptureResult bill = metroBill(p.billFile("metro bill.pdf"));
+                bill.billDate = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
+                bill.total = 94152.0;
+                p.capture->result = bill;
+                QTRY_VERIFY(p.find<QPushButton>("uploadBillButton")->isVisible());
+                purchase->captureBill();
+                QTRY_COMPARE(purchase->form().lines.size(), size_t(3));
+                QTRY_VERIFY(p.find<QLabel>("billTotalNote")->isVisible());
+                testsupport::settle(p.db());
+                QVERIFY(
+                    testsupport::saveScreenshot(&p.window, QString("purchase_bill_%1_%2.png").arg(tone).arg(width)));
+            }
             Window w;
             w.window.resize(1100, 1300);
-            VoucherFormScreen *form = w.open("purchase");
-            w.capture->result = metroBill(w.billFile("metro bill.pdf"));
-            QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
-            form->captureBill();
-            QTRY_COMPARE(form->form().lines.size(), size_t(3));
-            testsupport::settle(w.db());
-            QVERIFY(testsupport::saveScreenshot(&w.window, "purchase_bill_" + tone + ".png"));
 
             w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
             w.navigator->closeAll();

@@ -1,16 +1,15 @@
 // The invoice form's extras: a return copied from its source invoice, a sales return's credit applied to a
-// sale, a purchase filled from a supplier's bill (party matching, items made from bill lines, the attached
-// file) and the colour × size quantity grid.
+// sale, a purchase filled from a supplier's bill (party matching, items made from bill lines, the notes beside
+// its total and its date) and the colour × size quantity grid. The bill saved with its purchase is
+// purchase_bill_test.cpp's.
 #include "services/vouchers/invoice_extras.h"
 
-#include "core/files/attachment_store.h"
 #include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/reports/kpi_queries_worker.h"
 #include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
-#include "data/tables/attachments_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
@@ -23,10 +22,9 @@
 #include "support/seed_rows.h"
 #include "support/temp_database.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace invoice_extras_test {
 
@@ -353,28 +351,84 @@ TEST(InvoiceExtrasTexts, CapturedFieldsMoveTheDatesAndAttachOnlyChangesNothing)
     EXPECT_EQ(supplierNotFoundText("Metro"), QString::fromUtf8("Supplier on the bill: Metro — not found in your list"));
 }
 
-TEST_F(InvoiceExtras, BillFileIsCopiedAndRecordedOrNothingIsKept)
+TEST(InvoiceExtrasTexts, BillTotalIsSetBesideThePurchasesWhileTheyDiffer)
 {
-    const int64_t id = sale(ashaId, 0);
-    const QString source = t.folder() + "/Bill #12.pdf";
+    struct Case
     {
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4 bill");
-    }
-    testsupport::FakeClock clock{kDay};
-    const AttachmentStore store(t.path(), clock);
-    run([&](sql::Executor &ex) { invoiceform::attachBillFile(ex, db(), store, id, *pickFileAtPath(source)); });
-    const auto rows = run([&](sql::Executor &ex) { return attachmentsFor(ex, db(), id); });
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].originalName, QString("Bill #12.pdf"));
-    EXPECT_EQ(rows[0].mimeType, QString());
-    EXPECT_EQ(rows[0].sizeBytes, 13);
-    EXPECT_TRUE(QFile::exists(*store.fileFor(rows[0].storedName)));
+        std::optional<double> bill;
+        double purchase;
+        std::optional<QString> note;
+    };
+    const Case cases[] = {
+        {94152.0, 79790.0, QString::fromUtf8("The bill says ₹94,152.00; this purchase comes to ₹79,790.00")},
+        {94152.0, 94152.0, std::nullopt},
+        {21282.25, 21282.0, std::nullopt}, // the purchase rounds off to the rupee
+        {1180.5, 1181.0, std::nullopt},    // half a rupee rounds up, as the purchase's own total does
+        {1180.5, 1180.0, QString::fromUtf8("The bill says ₹1,180.50; this purchase comes to ₹1,180.00")},
+        {1181.0, 1180.0, QString::fromUtf8("The bill says ₹1,181.00; this purchase comes to ₹1,180.00")},
+        {0.0, 118.0, QString::fromUtf8("The bill says ₹0.00; this purchase comes to ₹118.00")},
+        {std::nullopt, 118.0, std::nullopt},
+        {std::nan(""), 118.0, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(billTotalNote(c.bill, c.purchase), c.note) << c.bill.value_or(-1) << " " << c.purchase;
+}
 
-    PickedFile gone{t.folder() + "/missing.pdf", "missing.pdf", {}, 10};
-    EXPECT_ANY_THROW(run([&](sql::Executor &ex) { invoiceform::attachBillFile(ex, db(), store, id, gone); }));
-    EXPECT_EQ(run([&](sql::Executor &ex) { return attachmentCount(ex, db(), id); }), 1);
+TEST(InvoiceExtrasTexts, ABillDateBeforeTheBooksOrInAnotherYearSaysHowToChangeIt)
+{
+    const QDate today(2026, 6, 1);
+    const QString change = " Click the date above to change it.";
+    struct Case
+    {
+        QDate bill;
+        QDate before;
+        std::optional<QDate> booksStart;
+        std::optional<QString> note;
+    };
+    const Case cases[] = {
+        {{2026, 5, 20}, today, QDate(2026, 4, 1), std::nullopt},
+        {{2026, 3, 15},
+         today,
+         QDate(2026, 4, 1),
+         "The date was taken from the bill: 15 Mar 2026 is before your books start (01 Apr 2026)." + change},
+        // Before the books' start says that, though it is also another year.
+        {{2025, 12, 1},
+         today,
+         QDate(2026, 4, 1),
+         "The date was taken from the bill: 01 Dec 2025 is before your books start (01 Apr 2026)." + change},
+        {{2026, 3, 31},
+         today,
+         std::nullopt,
+         "The date was taken from the bill: 31 Mar 2026 is in FY 2025-26, not in FY 2026-27." + change},
+        {{2027, 4, 1},
+         today,
+         std::nullopt,
+         "The date was taken from the bill: 01 Apr 2027 is in FY 2027-28, not in FY 2026-27." + change},
+        {{2026, 4, 1}, today, std::nullopt, std::nullopt},
+        // A form already dated in last year, given a bill of last year.
+        {{2026, 2, 10}, QDate(2026, 3, 31), std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(billDateNote(c.bill, c.before, c.booksStart), c.note) << c.bill.toString().toStdString();
+    EXPECT_EQ(booksStartOf({{"opening_balance_date", "2026-04-01T00:00:00.000"}}), QDate(2026, 4, 1));
+    EXPECT_EQ(booksStartOf({{"opening_balance_date", "2026-04-01"}}), QDate(2026, 4, 1));
+    EXPECT_EQ(booksStartOf({{"opening_balance_date", "soon"}}), std::nullopt);
+    EXPECT_EQ(booksStartOf({}), std::nullopt);
+}
+
+TEST(InvoiceExtrasTexts, TheCompanysOwnGstinIsNeverTheSuppliers)
+{
+    const SettingsMap own{{"gstin", " 27aaaaa0000a1z5 "}};
+    BillCaptureResult r;
+    EXPECT_EQ(supplierGstinOf(r, own), std::nullopt);
+    r.gstin = QString("27AAAAA0000A1Z5");
+    EXPECT_EQ(supplierGstinOf(r, own), std::nullopt);
+    r.gstin = QString(" 29bbbbb0000b1zp");
+    EXPECT_EQ(supplierGstinOf(r, own), std::optional<QString>("29BBBBB0000B1ZP"));
+    EXPECT_EQ(supplierGstinOf(r, {}), std::optional<QString>("29BBBBB0000B1ZP"));
+    r.gstin = QString("  ");
+    EXPECT_EQ(supplierGstinOf(r, {}), std::nullopt);
+    EXPECT_EQ(ownGstinOf(own), QString("27AAAAA0000A1Z5"));
 }
 
 // ----- the colour × size grid -----

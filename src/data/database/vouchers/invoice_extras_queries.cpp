@@ -1,6 +1,7 @@
 #include "data/database/vouchers/invoice_extras_queries_worker.h"
 
 #include "core/files/attachment_store.h"
+#include "core/platform/clock.h"
 #include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/items/stock_queries_worker.h"
 #include "data/database/store/app_database.h"
@@ -144,22 +145,73 @@ std::vector<int64_t> variantIdsFor(sql::Executor &ex, const AppDatabase &db, int
     });
 }
 
-void attachBillFile(sql::Executor &ex, const AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
-                    const PickedFile &file)
+BillCopyForSave::BillCopyForSave(sql::Executor &ex, const std::optional<BillAttachment> &bill) : m_bill(bill)
 {
-    const QString stored = store.add(file.path, file.name);
+    if (!m_bill)
+        return;
+    const CallTimeClock clock(m_bill->at);
+    const AttachmentStore store(m_bill->databasePath, clock);
     try {
-        AttachmentsChanges row = AttachmentsChanges::insert(voucherId, file.name, stored);
-        row.mimeType = QString();
-        row.sizeBytes = int64_t(file.size);
-        addAttachment(ex, db, row);
+        removeUnsavedBillCopies(ex, store);
     } catch (...) {
-        try {
-            store.remove(stored);
-        } catch (...) {
-        }
-        throw;
+        // Only housekeeping: the next save or opening sweeps again.
     }
+    try {
+        m_stored = store.addMarked(m_bill->file.path, m_bill->file.name);
+    } catch (const std::exception &) {
+        m_failed = true;
+    }
+}
+
+BillCopyForSave::~BillCopyForSave()
+{
+    if (!m_stored)
+        return;
+    const CallTimeClock clock(m_bill->at);
+    const AttachmentStore store(m_bill->databasePath, clock);
+    try {
+        if (m_committed)
+            store.settle(*m_stored);
+        else
+            store.discard(*m_stored);
+    } catch (...) {
+        // Left marked: a later sweep finishes it.
+    }
+}
+
+void BillCopyForSave::record(sql::Executor &ex, const AppDatabase &db, int64_t voucherId) const
+{
+    if (!m_stored)
+        return;
+    AttachmentsChanges row = AttachmentsChanges::insert(voucherId, m_bill->file.name, *m_stored);
+    row.mimeType = QString();
+    row.sizeBytes = int64_t(m_bill->file.size);
+    addAttachment(ex, db, row);
+}
+
+void BillCopyForSave::committed()
+{
+    m_committed = true;
+}
+
+int removeUnsavedBillCopies(sql::Executor &ex, const AttachmentStore &store)
+{
+    int removed = 0;
+    for (const QString &stored : store.marksOlderThan(kUnsavedCopyAge)) {
+        const bool named = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM \"attachments\" WHERE \"stored_name\" = ?",
+                                                       {stored})) > 0;
+        try {
+            if (named) {
+                store.settle(stored);
+            } else {
+                store.discard(stored);
+                ++removed;
+            }
+        } catch (const std::exception &) {
+            // Left for the next sweep.
+        }
+    }
+    return removed;
 }
 
 QFuture<SourceInvoiceList> sourceInvoices(AppDatabase &db, const QString &type, std::optional<int64_t> partyId,
@@ -194,8 +246,11 @@ QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<Capt
     return db.run([&db, lines](sql::Executor &ex) { return itemsForBillLines(ex, db, lines); });
 }
 
-QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int64_t voucherId, const PickedFile &file)
+QFuture<int> removeUnsavedBillCopies(AppDatabase &db, const QString &databasePath, const QDateTime &now)
 {
-    return db.run([&db, store, voucherId, file](sql::Executor &ex) { attachBillFile(ex, db, store, voucherId, file); });
+    return db.run([databasePath, now](sql::Executor &ex) {
+        const CallTimeClock clock(now);
+        return removeUnsavedBillCopies(ex, AttachmentStore(databasePath, clock));
+    });
 }
 } // namespace invoiceform

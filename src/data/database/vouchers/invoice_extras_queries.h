@@ -6,11 +6,13 @@
 #include "core/parties/records.h"
 #include "core/vouchers/records.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -48,6 +50,19 @@ struct BillLineItems
 // blank description (the line is skipped).
 QString billItemName(const QString &description);
 
+// A supplier's bill to save with its purchase: the company's database file (the attachments folder is beside
+// it), the file as chosen, and the time of the save, which names the copy.
+struct BillAttachment
+{
+    QString databasePath;
+    PickedFile file;
+    QDateTime at;
+};
+
+// How long a copy marked for a save may wait for its commit before it counts as left behind: far longer than
+// any save waits for another window's write lock.
+inline constexpr std::chrono::minutes kUnsavedCopyAge{5};
+
 // What the quantity grid of an item shows: its colour and size names in their order, its variant rows and
 // each variant's stock on hand in the item's unit.
 struct VariantGridData
@@ -68,6 +83,7 @@ struct VariantGridData
     AppDatabase &db, int64_t itemId, const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> &cells);
 [[nodiscard]] QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines);
 
-[[nodiscard]] QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
-                                           const PickedFile &file);
+// The copies left behind by saves that never committed (removeUnsavedBillCopies), swept when the company opens;
+// how many were removed.
+[[nodiscard]] QFuture<int> removeUnsavedBillCopies(AppDatabase &db, const QString &databasePath, const QDateTime &now);
 } // namespace invoiceform

@@ -34,9 +34,39 @@ VariantGridData variantGridData(sql::Executor &ex, const AppDatabase &db, int64_
 std::vector<int64_t> variantIdsFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId,
                                    const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> &cells);
 
-// Copies the bill file into the company's attachments folder and records it with the voucher ("" as MIME type,
-// the file's size). Fails (the voucher untouched) when the copy or the row cannot be written; a copied file
-// whose row failed is removed again.
-void attachBillFile(sql::Executor &ex, const AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
-                    const PickedFile &file);
+// The bill's copy for one save of its purchase, so that the two are kept together or not at all: made before
+// the save's transaction (the file is copied into the attachments folder under its stored name, marked as
+// waiting for its save), recorded inside that transaction (record: the attachment row, "" as MIME type and the
+// file's size), kept once the transaction has committed (committed) and removed otherwise (when this object
+// goes without committed). A program killed in between leaves a marked copy that removeUnsavedBillCopies finds.
+// A copy that cannot be made is no reason to refuse the purchase: failed() says so and record writes nothing.
+class BillCopyForSave
+{
+public:
+    // Sweeps the copies left behind by earlier saves, then copies `bill` (none: nothing to attach).
+    BillCopyForSave(sql::Executor &ex, const std::optional<BillAttachment> &bill);
+    ~BillCopyForSave();
+    BillCopyForSave(const BillCopyForSave &) = delete;
+    BillCopyForSave &operator=(const BillCopyForSave &) = delete;
+
+    // The row of the copy for `voucherId`, inside the save's transaction.
+    void record(sql::Executor &ex, const AppDatabase &db, int64_t voucherId) const;
+    // The save's transaction has committed: the copy stays.
+    void committed();
+    // A bill was given but its copy could not be made.
+    bool failed() const { return m_failed; }
+
+private:
+    std::optional<BillAttachment> m_bill;
+    std::optional<QString> m_stored;
+    bool m_failed = false;
+    bool m_committed = false;
+};
+
+// Removes what saves killed between their copy and their commit left in the attachments folder of `store`: every
+// copy whose mark is at least kUnsavedCopyAge old and that no attachment row names (a copy a row names only
+// loses its mark). Younger marks belong to saves that may still be running, here or in another window. Files
+// without a mark are never touched: a copy whose row went with a restored backup is still that backup's file.
+// Returns how many copies were removed; a file that cannot be removed is left for the next sweep.
+int removeUnsavedBillCopies(sql::Executor &ex, const AttachmentStore &store);
 } // namespace invoiceform
