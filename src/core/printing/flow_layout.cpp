@@ -70,8 +70,9 @@ LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device)
 // that fit on a page), so the document can break it between rows. A cell of one line of plain characters (most
 // cells of a long table: dates, amounts, names) is measured and drawn from its characters' glyphs, and all such
 // cells of a run go to the painter as one glyph run per font. Any other cell of one line (a character of the second
-// font, an Indian script) is shaped once per text and document and drawn from its glyphs on its own. A cell of
-// several lines or wider than its column is a text block laid out by QTextLayout, as every cell once was.
+// font, an Indian script) is measured and drawn word by word, each word shaped and written once per document (a
+// text that does not split into words, whole), on the baseline of the row's plain lines. A cell of several lines or
+// wider than its column is a text block laid out by QTextLayout, as every cell once was.
 class TableBlock final : public Block
 {
 public:
