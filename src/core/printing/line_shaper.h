@@ -96,8 +96,8 @@ public:
     // anew into a line the shaper keeps until its next call, and kept from its second call on: a long table of
     // distinct texts keeps no glyphs per row. Any other line is shaped once and kept for the shaper's life.
     const ShapedLine *shaped(const QString &text);
-    // The width (1/64 point) and height of shaped(text) without its glyphs, found once per text; notPlain for a text
-    // that is not one line.
+    // The width (1/64 point) and height of shaped(text) without its glyphs: a line of words summed from its words (kept
+    // per word, nothing per text), any other found once per text; notPlain for a text that is not one line.
     struct Measure
     {
         int64_t width64 = notPlain;
