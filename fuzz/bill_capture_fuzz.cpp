@@ -1,10 +1,13 @@
 // Fuzzes the supplier bill reading with one input read three ways: as a text's lines, as a grid of cells (the
 // input as delimited text) for the sheets reading, and as a PDF page's words placed by the input itself (each
-// line a baseline, its words spread by their lengths and first characters, so rows and columns overlap). Nothing may raise; every captured quantity and rate is
-// finite, no figure or line goes past the largest amount, names are cut to a name's length, and the counts
-// agree with the fields.
+// line a baseline, its words spread by their lengths and first characters, so rows and columns overlap). The
+// first GSTIN of the input is given as the company's own. Nothing may raise and every read ends; every captured
+// quantity and rate is finite, no figure or line goes past the largest amount, names are cut to a name's
+// length, the counts agree with the fields, and the supplier's GSTIN is never the company's own. Inputs run to
+// 4 KB (fuzz/CMakeLists.txt), where the longest rows of a bill are.
 #include "core/import/supplier_bill_parser.h"
 #include "core/import/table_reader.h"
+#include "core/import/value_parsers.h"
 
 #include "fuzz_support.h"
 
@@ -12,8 +15,9 @@
 
 namespace {
 
-void checkBill(const CapturedBill &bill)
+void checkBill(const CapturedBill &bill, const BillReadContext &context)
 {
+    FUZZ_CHECK(!bill.gstin.value || context.ownGstin.isEmpty() || *bill.gstin.value != context.ownGstin);
     for (const CapturedLine &line : bill.lines) {
         FUZZ_CHECK(std::isfinite(line.qty));
         FUZZ_CHECK(isImportableAmount(line.rate) && isImportableAmount(line.qty * line.rate));
@@ -49,8 +53,9 @@ QList<QList<PositionedWord>> placedWords(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(fuzzBytes(data, size));
-    checkBill(captureFromText(text));
-    checkBill(captureFromPdfWords(placedWords(text)));
-    checkBill(captureFromSheets({TableSheet{QStringLiteral("Sheet1"), parseDelimited(text)}}));
+    const BillReadContext context{findGstin(text).value_or(QString())};
+    checkBill(captureFromText(text, context), context);
+    checkBill(captureFromPdfWords(placedWords(text), context), context);
+    checkBill(captureFromSheets({TableSheet{QStringLiteral("Sheet1"), parseDelimited(text)}}, context), context);
     return 0;
 }

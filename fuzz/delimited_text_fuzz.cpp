@@ -1,5 +1,6 @@
 // Fuzzes the delimited-text road: decoding (UTF-8 with or without mark, else Latin-1), delimiter detection
-// and parsing. It never fails, and every cell comes out trimmed.
+// and parsing, with whether the end of the text cuts off its last row. It never fails, and every cell comes out
+// trimmed.
 #include "core/import/table_reader.h"
 
 #include "fuzz_support.h"
@@ -14,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(sheets[0].name == QStringLiteral("Sheet1"));
     checkRows(sheets[0].rows);
 
-    const QList<QStringList> rows = parseDelimited(QString::fromUtf8(bytes));
+    const DelimitedRows read = readDelimited(QString::fromUtf8(bytes));
+    const QList<QStringList> &rows = read.rows;
     checkRows(rows);
     for (const QStringList &row : rows)
         FUZZ_CHECK(!row.isEmpty());
+    // A cut-off last row is a row; it needs a row before it unless the text ends inside quotes.
+    FUZZ_CHECK(!read.lastRowCut || !rows.isEmpty());
+    FUZZ_CHECK(rows == parseDelimited(QString::fromUtf8(bytes)));
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into corpus/<target>/. The seeds are checked in; run this
-again only to change them. Plain Python 3 (zipfile and zlib), no other packages."""
+again only to change them. It writes its own seeds over their old copies and leaves every other file in the
+folders alone: inputs found by fuzzing and copied fixtures stay. Plain Python 3 (zipfile and zlib), no other
+packages."""
 
 import io
 import os
@@ -26,6 +28,19 @@ def zip_bytes(entries, comment=b""):
 
 
 D, S = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
+
+
+def zip64_bytes(name, data):
+    """One stored entry whose central header keeps its sizes and offset in a ZIP64 extra field."""
+    import struct
+    crc = zlib.crc32(data)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, crc, len(data), len(data), len(name), 0)
+    extra = struct.pack("<HHQQQ", 1, 24, len(data), len(data), 0)
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF,
+                          len(name), len(extra), 0, 0, 0, 0, 0xFFFFFFFF) + name + extra
+    body = local + name + data
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(body), 0)
+    return body + central + end
 
 SHEET = (b'<worksheet><sheetData>'
          b'<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="inlineStr">'
@@ -69,13 +84,13 @@ def write(target, name, data):
 
 def main():
     warnings.simplefilter("ignore")  # the duplicate-name seed is meant
-    shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
 
     write("zip_reader", "workbook_deflated", xlsx(D))
     write("zip_reader", "workbook_stored", xlsx(S))
     write("zip_reader", "folder_and_comment", zip_bytes([("xl/", b"", S), ("a.txt", b"hello " * 20, D)], b"comment"))
     write("zip_reader", "duplicates", zip_bytes([("a.xml", b"one", S), ("a.xml", b"two", D)]))
     write("zip_reader", "empty_archive", zip_bytes([]))
+    write("zip_reader", "zip64_sizes", zip64_bytes(b"xl/worksheets/sheet1.xml", SHEET))
 
     # table_bytes: the first byte picks the file name (0 .xlsx, 1 .csv, 2 .xls, 3 .XLSM, 4 .txt).
     write("table_bytes", "xlsx_deflated", b"\x00" + xlsx(D))
@@ -94,6 +109,8 @@ def main():
     write("delimited_text", "semicolon", b"Datum;Betrag\n01.04.2024;1.234,56\n")
     write("delimited_text", "pipe", b"Bank Statement\n\nDate|Desc|Cr\n\"x|y\"|\"line\nbreak\"|5\r")
     write("delimited_text", "latin1", b"Caf\xe9,\xa0100\xa0\n")
+    write("delimited_text", "mixed_ends_cut",
+          b"Date,Narration,Amount\r01/04/2024,\"a\rb\",5\r\n02/04/2024,c,6\n03/04/2024,d,\"1,2")
 
     write("pdf_text", "plain", pdf([(b"", PAGE)]))
     write("pdf_text", "flate", pdf([(b"/Filter /FlateDecode", zlib.compress(PAGE)),
@@ -132,12 +149,102 @@ def main():
           b"700 510 Balance\n680 30 01/04/2024 UPI/123/\n680 347 500.00\n680 505.4 9,500.00\n672 80 ACME TRADERS\n"
           b"650 30 02/04/2024N0912 SALARY\n650 415.4 2,000.00\n650 496.6 11,500.00Cr\n40 250 Page 1 of 2\f"
           b"760 30 03/04/2024 ATM\n760 334.2 12,750.00\n760 492.4 1,250.00Dr\n100 80 more text\n")
+    write("statement_parsers", "newest_first_summary",
+          b"Date,Narration,Debit,Credit,Balance\r12/04/2024,CLOSING BALANCE,,,480.00\r"
+          b"12/04/2024,ATM WDL,500.00,,480.00\n12/04/2024,ATM WDL,500.00,,980.00\r\n,TOTAL,1000.00,,\n"
+          b"11/04/2024,Balance B/F,,,1480.00\n10/04/2024,GAP,,20.00,1400.00\n")
+    write("statement_parsers", "pdf_words_no_balance",
+          b"700 30 Date\n700 80 Description\n700 350 Debit\n700 430 Credit\n690 30 01/04/2024 OPENING BALANCE\n"
+          b"680 30 01/04/2024 RENT\n680 337.4 1,000.00\n665 30 02/04/2024 SALARY\n665 421.4 2,000.00\n"
+          b"652 80 TOTAL\n652 337.4 1,000.00\n652 421.4 2,000.00\n")
     write("statement_parsers", "layout_json",
           b'{"headerRow":5,"date":0,"narration":1,"reference":-1,"debit":2,"credit":3,"amount":-1,"balance":4,'
           b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')
     write("statement_parsers", "layout_json_bad", b'{"headerRow":1.5,"date":"0","dayFirst":null,"balance":1e300}')
 
+    pdf_text_seeds()
     import_readers_seeds()
+
+
+def pdf_document(objects, root, xref_stream=False, compressed=()):
+    """A PDF of the given object bodies (numbered from 1) ending in a cross-reference table, or in a
+    cross-reference stream (PNG-predicted rows) with the `compressed` objects inside an object stream."""
+    out = b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n"
+    offsets = {}
+    inside = []
+    for number, body in enumerate(objects, 1):
+        if xref_stream and number in compressed:
+            inside.append(number)
+            continue
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    trailer = b"/Size %d /Root %d 0 R" % (len(objects) + 3, root)
+    if not xref_stream:
+        start = len(out)
+        out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+        out += b"".join(b"%010d 00000 n \n" % offsets[n] for n in range(1, len(objects) + 1))
+        return out + b"trailer\n<< %s >>\nstartxref\n%d\n%%%%EOF\n" % (trailer, start)
+    stream_number, xref_number = len(objects) + 1, len(objects) + 2
+    header = b"".join(b"%d %d " % (n, sum(len(objects[m - 1]) + 1 for m in inside[:k])) for k, n in enumerate(inside))
+    body = b"".join(objects[n - 1] + b"\n" for n in inside)
+    packed = zlib.compress(header + b"\n" + body)
+    offsets[stream_number] = len(out)
+    out += b"%d 0 obj\n<< /Type /ObjStm /N %d /First %d /Filter /FlateDecode /Length %d >>\nstream\n%s\nendstream\nendobj\n" % (
+        stream_number, len(inside), len(header) + 1, len(packed), packed)
+    offsets[xref_number] = len(out)
+    rows, previous = b"", bytes(7)
+    entries = [(0, 0, 0xFFFF)] + [(2, stream_number, inside.index(n)) if n in inside else (1, offsets[n], 0)
+                                  for n in range(1, xref_number + 1)]
+    for kind, field2, field3 in entries:
+        row = bytes([kind]) + field2.to_bytes(4, "big") + field3.to_bytes(2, "big")
+        rows += b"\x02" + bytes((a - b) & 0xFF for a, b in zip(row, previous))
+        previous = row
+    packed = zlib.compress(rows)
+    out += (b"%d 0 obj\n<< /Type /XRef /W [1 4 2] /Index [0 %d] %s /Filter /FlateDecode "
+            b"/DecodeParms << /Predictor 12 /Columns 7 >> /Length %d >>\nstream\n%s\nendstream\nendobj\n") % (
+        xref_number, xref_number + 1, trailer, len(packed), packed)
+    return out + b"startxref\n%d\n%%%%EOF\n" % offsets[xref_number]
+
+
+def stream(dictionary, data):
+    return b"<< %s /Length %d >>\nstream\n%s\nendstream" % (dictionary, len(data), data)
+
+
+def pdf_text_seeds():
+    """Seeds that reach the object reader, the fonts and the decryption: a page tree whose fonts map their codes
+    (a subset with a ToUnicode map, a two-byte identity font with widths, a Type 3 font), a form drawn with its
+    matrix, an ActualText span; the same through a cross-reference stream and an object stream; and two
+    encrypted files of the PDF text tests."""
+    to_unicode = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  b"endcodespacerange 2 beginbfchar <01> <20B9> <02> <0031> endbfchar 1 beginbfrange <03> <05> "
+                  b"[<0041> <D83DDE00> <00660069>] endbfrange endcmap end end")
+    identity = (b"/CIDInit /ProcSet findresource begin begincmap 1 begincodespacerange <0000> <FFFF> "
+                b"endcodespacerange 1 beginbfrange <0010> <0020> <0915> endbfrange endcmap end")
+    content = (b"BT /F1 10 Tf 14 TL 40 760 Td (\\001\\002\\003\\004\\005) Tj T* /F2 9 Tf 5 Tw 110 Tz 2 Tc "
+               b"<0010 0011 0020> Tj /F3 12 Tf 0 -20 Td [(\\001) -300 (\\002)] TJ 3 Ts (\\001) ' ET "
+               b"/Span /P1 BDC BT /F1 10 Tf 1 0 0 1 300 700 Tm (\\001) Tj ET EMC q 1 0 0 1 50 50 cm /X1 Do Q")
+    form = b"BT /F1 8 Tf 0 0 Td (\\002\\002) Tj ET /X1 Do"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R /F2 7 0 R /F3 9 0 R >> "
+        b"/XObject << /X1 10 0 R >> /Properties << /P1 << /ActualText <FEFF0915094D> >> >> >> >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        stream(b"", content),
+        b"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 1 /LastChar 5 "
+        b"/Widths [600 500 700 500 400] /ToUnicode 6 0 R >>",
+        stream(b"", to_unicode),
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Noto /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+        b"/Subtype /CIDFontType2 /BaseFont /ABCDEF+Noto /DW 600 /W [16 [500 550] 20 30 450] >>] /ToUnicode 8 0 R >>",
+        stream(b"", identity),
+        b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] /CharProcs << >> "
+        b"/Encoding << /Differences [1 /rupee /uni0031] >> /FirstChar 1 /LastChar 2 /Widths [556 556] >>",
+        stream(b"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 10 10]", form),
+    ]
+    write("pdf_text", "fonts_forms_actual_text.pdf", pdf_document(objects, 1))
+    write("pdf_text", "xref_stream_object_stream.pdf", pdf_document(objects, 1, True, (1, 2, 3, 5, 7, 9)))
+    fixtures = os.path.join(HERE, "..", "tests", "fixtures", "import", "pdf")
+    for name in ("encrypted_rc4_40.pdf", "encrypted_aes_128.pdf"):
+        shutil.copy(os.path.join(fixtures, name), os.path.join(HERE, "corpus", "pdf_text", name))
 
 
 def import_readers_seeds():

@@ -2,13 +2,16 @@
 # fixed number of inputs mutated with a fixed seed. The scratch corpus (where libFuzzer writes the inputs it
 # keeps) is emptied first, so every run starts from the same corpus and makes the same inputs.
 #   cmake -DFUZZER=<exe> -DCORPUS=<dir> -DSCRATCH=<dir> -DARTIFACTS=<prefix> -DRUNS=<n> -DSEED=<n>
-#         -DSECONDS=<limit> [-DDICT=<file>] -P smoke.cmake
+#         -DSECONDS=<limit> [-DDICT=<file>] [-DMAXLEN=<bytes>] -P smoke.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(options -seed=${SEED} -runs=${RUNS} -max_total_time=${SECONDS} -timeout=30 -rss_limit_mb=2048
     -print_final_stats=1 -artifact_prefix=${ARTIFACTS})
 if(DICT)
     list(APPEND options -dict=${DICT})
+endif()
+if(MAXLEN)
+    list(APPEND options -max_len=${MAXLEN} -len_control=0)
 endif()
 execute_process(COMMAND "${FUZZER}" ${options} "${SCRATCH}" "${CORPUS}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

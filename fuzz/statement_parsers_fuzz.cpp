@@ -2,8 +2,9 @@
 // and row parsing (with the detected layout and with one made from the first bytes), as text lines for the
 // line reading, as positioned words for the positional reading (a line "y x words..." places its words, a
 // form feed starts a page), and as JSON for a stored layout. Only fromJson's declared type error may escape;
-// every line read has a non-zero amount within the largest amount, texts within their lengths, and every
-// skipped number (and every row error's) names a row or line of the input.
+// every line read has a non-zero amount within the largest amount, texts within their lengths and its source
+// number, and every number the result lists (skipped, row errors, guessed, against the balance, breaks) names a
+// row or line of the input.
 #include "core/import/bank_statement_parser.h"
 #include "core/import/table_reader.h"
 
@@ -13,7 +14,9 @@
 
 namespace {
 
-void checkResult(const StatementParseResult &result, qsizetype sourceLines)
+// sourceLines: the rows or lines of the input the numbers name; listsSkipped: a reading that lists the lines it
+// leaves out (every reading but the positioned one).
+void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool listsSkipped = true)
 {
     for (const BankRow &row : result.rows) {
         FUZZ_CHECK(isImportableAmount(row.amount));
@@ -24,17 +27,35 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines)
         FUZZ_CHECK(row.reference.size() <= kMaxImportedReference);
         (void)row.fingerprint();
     }
+    const auto names = [&](int number) { return number >= 1 && number <= sourceLines; };
+    // Every line read has its source number, in source order.
+    FUZZ_CHECK(result.lineNumbers.size() == result.rows.size());
+    for (qsizetype i = 0; i < result.lineNumbers.size(); ++i) {
+        FUZZ_CHECK(names(result.lineNumbers[i]));
+        FUZZ_CHECK(i == 0 || result.lineNumbers[i - 1] < result.lineNumbers[i]);
+    }
     for (int number : result.skipped)
-        FUZZ_CHECK(number >= 1 && number <= sourceLines);
+        FUZZ_CHECK(names(number));
+    FUZZ_CHECK(listsSkipped || result.skipped.isEmpty());
     for (const StatementRowError &error : result.rowErrors) {
-        FUZZ_CHECK(sourceLines == 0 ? error.number == 0 : result.skipped.contains(error.number));
+        FUZZ_CHECK(names(error.number));
+        FUZZ_CHECK(!listsSkipped || result.skipped.contains(error.number));
         FUZZ_CHECK(error.text.startsWith(u"Amount too large: "));
     }
-    FUZZ_CHECK(result.guessedSigns >= 0 && result.guessedSigns <= result.rows.size());
+    FUZZ_CHECK(result.guessedSigns == result.guessedLines.size());
+    for (int number : result.guessedLines)
+        FUZZ_CHECK(result.lineNumbers.contains(number));
     FUZZ_CHECK(result.repeatedLines >= 0 && result.againstBalance.size() <= result.rows.size());
     for (int number : result.againstBalance)
-        FUZZ_CHECK(number >= 1 && number <= sourceLines && !result.skipped.contains(number));
+        FUZZ_CHECK(result.lineNumbers.contains(number) && !result.guessedLines.contains(number));
+    // A break lies between two rows of the source, the upper first; a side with an amount is a line read.
+    for (const BalanceBreak &b : result.balanceBreaks) {
+        FUZZ_CHECK(names(b.above.number) && names(b.below.number) && b.above.number < b.below.number);
+        for (const BalanceBreak::Side &side : {b.above, b.below})
+            FUZZ_CHECK(!side.amount || result.lineNumbers.contains(side.number));
+    }
     FUZZ_CHECK(statementRichness(result) >= 0 && statementRichness(result) <= 2 * result.rows.size());
+    FUZZ_CHECK(balanceChainScore(result) >= 0 && balanceChainScore(result) <= result.rows.size());
 }
 
 // Pages of words: a form feed starts a page; a line beginning with two numbers places its words from x at y,
@@ -96,10 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!read->rows.isEmpty());
         checkResult(*read, text.count(u'\n') + 1);
     }
-    if (const auto read = parseStatementPositional(wordPages(text))) {
+    const QList<QList<PositionedWord>> pages = wordPages(text);
+    if (const auto read = parseStatementPositional(pages)) {
         FUZZ_CHECK(!read->rows.isEmpty());
-        FUZZ_CHECK(read->skipped.isEmpty());
-        checkResult(*read, 0);
+        qsizetype words = 0;
+        for (const QList<PositionedWord> &page : pages)
+            words += page.size();
+        checkResult(*read, words, false);
     }
 
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(),

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!sheet.name.isEmpty());
             FUZZ_CHECK(sheet.name.size() <= kMaxImportedName || !workbook);
             checkRows(sheet.rows);
+            FUZZ_CHECK(!sheet.lastRowCut || (!workbook && !sheet.rows.isEmpty()));
             for (const QStringList &row : sheet.rows)
                 FUZZ_CHECK(row.size() <= kMaxWorkbookColumns || !workbook);
         }

@@ -19,28 +19,9 @@ namespace {
 // Rows looked at for a header row, and for a first transaction when there is none.
 constexpr int kDetectionWindow = 40;
 
+// The kinds in the order a heading cell is tested (stmt::Heading).
 enum Kind { kDate, kNarration, kReference, kIndicator, kDebit, kCredit, kBalance, kAmount, kKindCount };
-
-// The kinds in their order of testing; the first unassigned kind whose pattern is found takes the cell.
-// The indicator ("Dr/Cr") is tested before debit and credit, whose "dr"/"cr" would otherwise take it.
-const QRegularExpression &_kindPattern(int kind)
-{
-    static const QRegularExpression patterns[kKindCount] = {
-        stmt::pattern("\\b(txn|trans?|transaction|value|posting|book)?\\.?" BANK_WS "*(date|dt)\\b|^date", false),
-        stmt::pattern("narration|particular|description|\\bdesc\\b|remark|details|transaction" BANK_WS
-                      "*(detail|remark)|payee",
-                      false),
-        stmt::pattern("\\b(chq|cheque|ref(?!und)|utr|instrument|instr\\b)", false),
-        stmt::pattern("^\\(?(dr|cr|d|c)\\.?" BANK_WS "*[/|\\\\-]?" BANK_WS "*(dr|cr|d|c)\\.?\\)?(" BANK_WS
-                      "*(ind(icator)?|flag|type|mark))?$",
-                      false),
-        stmt::pattern("withdraw|debit|dr\\b|paid" BANK_WS "*out|outflow|\\bwdl\\b", false),
-        stmt::pattern("deposit|credit|cr\\b|paid" BANK_WS "*in|inflow|\\bdep\\b", false),
-        stmt::pattern("balance|\\bbal\\b", false),
-        stmt::pattern("^amount|\\bamount\\b|\\bamt\\b", false),
-    };
-    return patterns[kind];
-}
+static_assert(kKindCount == stmt::kHeadingCount);
 
 // How strongly a date header names the transaction date: "Txn Date" over "Date" over "Value Date".
 int _dateRank(const QString &cell)
@@ -74,7 +55,7 @@ std::optional<HeaderMatch> _mapHeader(const QStringList &row, int index)
         if (std::none_of(cell.begin(), cell.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
             continue;
         for (int kind = 0; kind < kKindCount; ++kind) {
-            if (!_kindPattern(kind).match(cell).hasMatch())
+            if (!stmt::namesHeading(stmt::Heading(kind), cell))
                 continue;
             if (kind == kIndicator) {
                 indicators.append(col);

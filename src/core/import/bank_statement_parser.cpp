@@ -2,6 +2,7 @@
 
 #include "core/import/bank_statement_tokens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -16,11 +17,13 @@ constexpr double kChainTolerance = 1.0;
 
 } // namespace
 
-int balanceChainScore(const StatementParseResult &result)
+namespace {
+
+template <class Rows> int _chainScore(const Rows &rows)
 {
     int score = 0;
     std::optional<double> last;
-    for (const BankRow &row : result.rows) {
+    for (const BankRow &row : rows) {
         if (!row.balance || *row.balance == 0)
             continue;
         if (last && std::abs(*last + row.amount - *row.balance) <= kChainTolerance)
@@ -28,6 +31,19 @@ int balanceChainScore(const StatementParseResult &result)
         last = row.balance;
     }
     return score;
+}
+
+} // namespace
+
+int balanceChainScore(const StatementParseResult &result)
+{
+    struct Reversed
+    {
+        const QList<BankRow> &rows;
+        auto begin() const { return rows.crbegin(); }
+        auto end() const { return rows.crend(); }
+    };
+    return std::max(_chainScore(result.rows), _chainScore(Reversed{result.rows}));
 }
 
 int statementRichness(const StatementParseResult &result)
@@ -60,13 +76,17 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
     return best ? *best : std::nullopt;
 }
 
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes, const std::optional<QString> &plainText)
+std::optional<StatementParseResult> parseStatementPdf(const PdfTextRead &text)
 {
     PdfStatementReadings readings;
-    readings.plainText = parseStatementText(plainText ? *plainText : extractPdfText(bytes));
-    const QString positioned = extractPdfTextByPosition(bytes);
-    if (!stmt::isBlank(positioned))
-        readings.positionedText = parseStatementText(positioned);
-    readings.positional = parseStatementPositional(extractPdfWordsByPage(bytes));
+    readings.plainText = parseStatementText(text.plain);
+    if (!stmt::isBlank(text.byPosition))
+        readings.positionedText = parseStatementText(text.byPosition);
+    readings.positional = parseStatementPositional(text.wordsByPage);
     return chooseStatementReading(readings);
+}
+
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes)
+{
+    return parseStatementPdf(readPdfText(bytes));
 }

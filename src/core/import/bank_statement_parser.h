@@ -95,24 +95,51 @@ struct StatementRowError
     bool operator==(const StatementRowError &) const = default;
 };
 
+// Where the running balance does not follow: the balance printed on the line below is not the balance above
+// moved by the lines between, so lines may be missing between the two. Each side is a line read (with its
+// date and amount) or a row that only gave a balance (an opening or closing balance: no amount, perhaps no
+// date). Numbers are 1-based source rows or text lines as in `skipped`.
+struct BalanceBreak
+{
+    struct Side
+    {
+        int number = 0;
+        QDate date;
+        std::optional<double> amount;
+
+        bool operator==(const Side &) const = default;
+    };
+    Side above;
+    Side below;
+
+    bool operator==(const BalanceBreak &) const = default;
+};
+
 // What every statement reading returns: the lines read in source order, and the 1-based numbers of the
 // source rows (or text lines) that looked like transactions but could not be read.
 struct StatementParseResult
 {
     QList<BankRow> rows;
     QList<int> skipped;
+    // The 1-based source row or text line of each line in `rows`, in the same order.
+    QList<int> lineNumbers;
     // Lines whose direction nothing on the statement gave (no debit or credit column, no Cr/Dr mark or sign,
-    // no balance move of their size), so the reading took them as money out.
+    // no balance move of their size), so the reading took them as money out; and their source numbers.
     int guessedSigns = 0;
+    QList<int> guessedLines;
     // Lines that repeated an earlier line of the source in everything, running balance included, and were
-    // read once (table reading).
+    // read once.
     int repeatedLines = 0;
     // The 1-based source row numbers of lines whose direction, given by their column, mark or sign, goes
     // against the move of their running balance: read as the statement marks them, and listed for review.
     QList<int> againstBalance;
-    // The lines left out for a reason of their own, in source order: an amount past kMaxAmount. (Their numbers
-    // are in `skipped` too, except in the positional reading.)
+    // The lines left out for a reason of their own, in source order: an amount past kMaxAmount, a last row the
+    // file cuts off. (Their numbers are in `skipped` too, except in the positional reading.)
     QList<StatementRowError> rowErrors;
+    // Where the running balance breaks between two lines read, in source order.
+    QList<BalanceBreak> balanceBreaks;
+    // The file lists its newest line first (told by the way its balance chain holds, else by its dates).
+    bool newestFirst = false;
 
     bool operator==(const StatementParseResult &) const = default;
 };
@@ -123,8 +150,10 @@ std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
 
 // The rows after the layout's header row read as statement lines. A line's direction is its debit or credit
 // column, its Dr/Cr mark (suffix or indicator column) or its sign in a signed amount column; without any, the
-// move of the running balance from the line before (in date order) by the line's amount; without that, money
-// out, counted in guessedSigns. Amounts under half a paisa are no amount; amounts are kept to the paisa.
+// move of the running balance from the line before (in the order the balance chain runs) by the line's amount;
+// without that, money out, counted in guessedSigns. Opening, closing and total rows are no lines; an opening or
+// closing balance takes its place in the chain. Amounts under half a paisa are no amount; amounts are kept to
+// the paisa.
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);
 
 // Statement lines from plain text lines (the text of extractPdfText or extractPdfTextByPosition); none when
@@ -135,7 +164,8 @@ std::optional<StatementParseResult> parseStatementText(const QString &text);
 // header words' positions; none without a recognisable header or when no line was read.
 std::optional<StatementParseResult> parseStatementPositional(const QList<QList<PositionedWord>> &pages);
 
-// How many lines' balances follow from the previous balance and the line's amount (within 1 rupee).
+// How many lines' balances follow from the previous balance and the line's amount (within 1 rupee), walking the
+// lines in the order that scores higher: as listed, or from the last up (a statement listed newest first).
 int balanceChainScore(const StatementParseResult &result);
 
 // The three readings of a PDF in their order of preference: the plain text, the position-ordered text
@@ -155,7 +185,7 @@ int statementRichness(const StatementParseResult &result);
 // direction had to be guessed, then the richest (statementRichness), then the earlier reading.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
-// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read. `plainText`
-// is the file's extractPdfText when the caller has it already.
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes,
-                                                      const std::optional<QString> &plainText = std::nullopt);
+// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.
+std::optional<StatementParseResult> parseStatementPdf(const PdfTextRead &text);
+// The same for the file's bytes, read once through readPdfText.
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes);

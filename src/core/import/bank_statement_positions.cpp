@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_parser.h"
 
+#include "core/import/bank_statement_lines.h"
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
@@ -70,6 +72,26 @@ const QRegularExpression &_posDateRe()
     return re;
 }
 
+// A date with its month in letters, as one word: 03-Apr-2024, 03Apr24, 3/April/2024.
+const QRegularExpression &_posMonthDateRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,2}[-/.]?[A-Za-z]{3,9}[-/.,]?\\d{2,4}$", false);
+    return re;
+}
+
+// The day and the year of a date written as three words.
+const QRegularExpression &_posDayRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,2}$", false);
+    return re;
+}
+
+const QRegularExpression &_posYearRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{2,4}$", false);
+    return re;
+}
+
 const QRegularExpression &_posDateGluedRe()
 {
     static const QRegularExpression re = stmt::pattern("^(\\d{2}[/-]\\d{2}[/-]\\d{2,4})([A-Za-z]\\S*)$", false);
@@ -94,8 +116,11 @@ struct PosCols
 {
     double debitRight = 0;
     double creditRight = 0;
-    double balanceRight = 0;
+    std::optional<double> balanceRight; // none: the statement prints no balance column
     std::optional<double> narrationX;
+    // Left x of the first header word right of the narration header that names another column: where the
+    // narration column ends.
+    std::optional<double> narrationEnd;
     std::optional<double> referenceX;
     std::optional<double> dateX;
     double headerY = 0;
@@ -110,26 +135,22 @@ struct PosTxn
     QString credit;
     QString balance;
     double y = 0;
+    int number = 0;                              // the line's place among the document's lines, from 1
+    stmt::Summary summary = stmt::Summary::none; // opening or closing: a row that only gives its balance
 };
 
 struct PosState
 {
     std::optional<PosCols> cols;
     QList<PosTxn> txns;
+    int lines = 0; // lines of the pages before
 };
 
-std::optional<PosCols> _scanHeaderPositions(const QList<PositionedWord> &words)
+// The header row anchored at one word that names a withdrawal or debit column: the words on its row name the
+// other columns as a sheet's header cells do (stmt::headingOf); a deposit or credit column is needed, a balance
+// column is not.
+std::optional<PosCols> _headerAt(const QList<PositionedWord> &words, qsizetype anchor)
 {
-    qsizetype anchor = -1;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString letters = stmt::letters(words[i].text);
-        if (letters.startsWith(u"withdrawal") || letters.startsWith(u"debit")) {
-            anchor = i;
-            break;
-        }
-    }
-    if (anchor < 0)
-        return std::nullopt;
     const double anchorY = words[anchor].y;
     const auto onHeaderRow = [&](const PositionedWord &w) { return std::abs(w.y - anchorY) <= kPosHeaderRowTolerance; };
 
@@ -163,29 +184,55 @@ std::optional<PosCols> _scanHeaderPositions(const QList<PositionedWord> &words)
     cols.debitRight = rightEdge(anchor);
     cols.headerY = anchorY;
     std::optional<double> creditRight;
-    std::optional<double> balanceRight;
     for (qsizetype i = 0; i < words.size(); ++i) {
-        if (!onHeaderRow(words[i]))
+        if (!onHeaderRow(words[i]) || i == anchor)
             continue;
-        const QString letters = stmt::letters(words[i].text);
-        if (letters.startsWith(u"deposit") || letters.startsWith(u"credit"))
+        switch (stmt::headingOf(words[i].text).value_or(stmt::Heading::amount)) {
+        case stmt::Heading::credit:
             creditRight = rightEdge(i);
-        else if (letters.contains(u"balance") || letters == u"bal")
-            balanceRight = rightEdge(i);
-        else if (letters.contains(u"narration") || letters.contains(u"particulars") ||
-                 letters.contains(u"description"))
+            break;
+        case stmt::Heading::balance:
+            cols.balanceRight = rightEdge(i);
+            break;
+        case stmt::Heading::narration:
             cols.narrationX = words[i].left;
-        else if (letters.startsWith(u"chq") || letters.startsWith(u"ref")) {
+            break;
+        case stmt::Heading::reference:
             if (!cols.referenceX)
                 cols.referenceX = words[i].left;
-        } else if (letters == u"date")
+            break;
+        case stmt::Heading::date:
             cols.dateX = words[i].left;
+            break;
+        default:
+            break;
+        }
     }
-    if (!creditRight || !balanceRight)
+    if (!creditRight)
         return std::nullopt;
     cols.creditRight = *creditRight;
-    cols.balanceRight = *balanceRight;
+    if (cols.narrationX) {
+        for (qsizetype k = 0; k < header.size(); ++k) {
+            const PositionedWord &w = words[header[k]];
+            const std::optional<stmt::Heading> kind = stmt::headingOf(w.text);
+            if (w.left > *cols.narrationX && kind && kind != stmt::Heading::narration) {
+                cols.narrationEnd = w.left;
+                break;
+            }
+        }
+    }
     return cols;
+}
+
+std::optional<PosCols> _scanHeaderPositions(const QList<PositionedWord> &words)
+{
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (stmt::headingOf(words[i].text) != stmt::Heading::debit)
+            continue;
+        if (std::optional<PosCols> cols = _headerAt(words, i))
+            return cols;
+    }
+    return std::nullopt;
 }
 
 QString _posCleanAmt(const QString &text)
@@ -210,8 +257,10 @@ bool _posAssignWord(PosTxn &txn, const PositionedWord &word, const PosCols &cols
         slot = &txn.credit;
         best = d;
     }
-    if (const double d = std::abs(word.right - cols.balanceRight); d < best)
-        slot = &txn.balance;
+    if (cols.balanceRight) {
+        if (const double d = std::abs(word.right - *cols.balanceRight); d < best)
+            slot = &txn.balance;
+    }
     if (!slot->isEmpty())
         return false;
     *slot = _posCleanAmt(word.text);
@@ -291,32 +340,86 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
     const double textLimit = referenceLeft      ? cols.debitRight - kPosTextLimitWithReferenceLeft
                              : !cols.referenceX ? cols.debitRight - kPosTextLimitWithoutReference
                                                 : *cols.referenceX;
+    // Narration words end where the narration column does, when the header says where; else at the text limit.
+    const double narrationLimit =
+        cols.narrationEnd ? std::max(*cols.narrationEnd - kPosReferenceSlack, narrationX) : textLimit;
 
     if (found) {
         words.erase(std::remove_if(words.begin(), words.end(),
                                    [&](const PositionedWord &w) { return w.y >= found->headerY; }),
                     words.end());
     }
-    QList<PosLine> lines = _groupLines(words);
-    lines.erase(std::remove_if(lines.begin(), lines.end(), _isNoiseLine), lines.end());
+    const QList<PosLine> lines = _groupLines(words);
+    const int firstNumber = state.lines + 1;
+    state.lines += int(std::min<qsizetype>(lines.size(), INT_MAX - state.lines));
 
     QList<qsizetype> pageTxns; // indexes into state.txns
     QList<const PosLine *> continuations;
-    for (const PosLine &line : lines) {
+    for (qsizetype index = 0; index < lines.size(); ++index) {
         checkImportCancelled();
+        const PosLine &line = lines[index];
         const PositionedWord &first = line.words.first();
         const QRegularExpressionMatch glued = _posDateGluedRe().match(first.text);
-        const bool dated = _posDateRe().match(first.text).hasMatch() || glued.hasMatch();
+        // The date: one word (03/04/2024, 03-Apr-2024, a date with text glued to it), or three ("03 Apr 2024").
+        qsizetype dateWords = 0;
+        QString dateText;
+        if (_posDateRe().match(first.text).hasMatch() || _posMonthDateRe().match(first.text).hasMatch()) {
+            dateWords = 1;
+            dateText = first.text;
+        } else if (glued.hasMatch()) {
+            dateWords = 1;
+            dateText = glued.captured(1);
+        } else if (line.words.size() >= 3 && _posDayRe().match(first.text).hasMatch() &&
+                   _posYearRe().match(line.words[2].text).hasMatch()) {
+            const QString spelt = first.text + u' ' + line.words[1].text + u' ' + line.words[2].text;
+            if (_posMonthDateRe().match(first.text + line.words[1].text + line.words[2].text).hasMatch() &&
+                parseDateFlexible(spelt, true)) {
+                dateWords = 3;
+                dateText = spelt;
+            }
+        }
+        const bool dated = dateWords > 0;
+        // Opening, closing and total rows are no lines: an opening or closing balance takes its place in the
+        // chain, its figure the one in the balance column (the last figure without one).
+        QStringList label;
+        for (qsizetype k = dateWords; k < line.words.size(); ++k) {
+            if (line.words[k].right <= textLimit)
+                label.append(line.words[k].text);
+        }
+        const stmt::Summary summary = stmt::summaryOf(label.join(u' '));
+        if (summary != stmt::Summary::none) {
+            const PositionedWord *figure = nullptr;
+            for (const PositionedWord &w : line.words) {
+                if (w.right <= textLimit || !_posAmtRe().match(w.text).hasMatch())
+                    continue;
+                if (!figure || !cols.balanceRight ||
+                    std::abs(w.right - *cols.balanceRight) <= std::abs(figure->right - *cols.balanceRight))
+                    figure = &w;
+            }
+            if (summary != stmt::Summary::total && figure) {
+                PosTxn lender;
+                lender.date = dateText;
+                lender.balance = _posCleanAmt(figure->text);
+                lender.y = line.y;
+                lender.number = firstNumber + int(std::min<qsizetype>(index, INT_MAX - firstNumber));
+                lender.summary = summary;
+                state.txns.append(lender);
+            }
+            continue;
+        }
+        if (_isNoiseLine(line))
+            continue;
         if (!dated || !(first.left < narrationX)) {
             continuations.append(&line);
             continue;
         }
         PosTxn txn;
-        txn.date = glued.hasMatch() ? glued.captured(1) : first.text;
+        txn.number = firstNumber + int(std::min<qsizetype>(index, INT_MAX - firstNumber));
+        txn.date = dateText;
         txn.reference = glued.hasMatch() ? glued.captured(2) : QString();
         txn.y = line.y;
         QStringList narration;
-        for (qsizetype k = 1; k < line.words.size(); ++k) {
+        for (qsizetype k = dateWords; k < line.words.size(); ++k) {
             const PositionedWord &w = line.words[k];
             if (_posAssignWord(txn, w, cols, textLimit))
                 continue;
@@ -331,7 +434,7 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
                 txn.reference = w.text;
                 continue;
             }
-            if (w.right <= textLimit)
+            if (w.right <= narrationLimit)
                 narration.append(w.text);
         }
         txn.narrationPieces.append(narration);
@@ -353,8 +456,10 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
     for (const PosLine *line : continuations) {
         PosTxn *target = nullptr;
         if (byY.isEmpty()) {
-            if (!state.txns.isEmpty())
-                target = &state.txns.last();
+            for (qsizetype k = state.txns.size() - 1; k >= 0 && !target; --k) {
+                if (state.txns[k].summary == stmt::Summary::none)
+                    target = &state.txns[k];
+            }
         } else {
             // The nearest by y; on equal distance the one made first.
             const auto at = std::lower_bound(byY.begin(), byY.end(), std::pair<double, qsizetype>{line->y, -1});
@@ -382,10 +487,10 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         for (const PositionedWord &w : line->words)
             _posAssignWord(*target, w, cols, textLimit);
         const double firstLeft = line->words.first().left;
-        if (firstLeft >= dateX + kPosContinuationIndent && firstLeft < textLimit) {
+        if (firstLeft >= dateX + kPosContinuationIndent && firstLeft < narrationLimit) {
             QStringList piece;
             for (const PositionedWord &w : line->words) {
-                if (w.right <= textLimit + kPosContinuationOverhang)
+                if (w.right <= narrationLimit + kPosContinuationOverhang)
                     piece.append(w.text);
             }
             target->narrationPieces.append(piece);
@@ -402,14 +507,25 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         _extractPositionalTxns(page, state);
 
     StatementParseResult result;
+    QList<stmt::ChainLine> read;
     std::set<QString> seen; // the lines with a balance read so far, by repeatKey
     for (const PosTxn &txn : state.txns) {
+        const std::optional<double> balance = txn.balance.isEmpty() ? std::nullopt : parseAmount(txn.balance);
+        if (txn.summary != stmt::Summary::none) {
+            stmt::ChainLine lender;
+            lender.number = txn.number;
+            lender.row.date = parseDateFlexible(txn.date, true).value_or(QDate());
+            lender.row.balance = stmt::importableBalance(balance);
+            lender.summary = txn.summary;
+            if (lender.row.balance)
+                read.append(lender);
+            continue;
+        }
         const std::optional<QDate> date = parseDateFlexible(txn.date, true);
         if (!date)
             continue;
         const std::optional<double> debit = txn.debit.isEmpty() ? std::nullopt : parseAmount(txn.debit);
         const std::optional<double> credit = txn.credit.isEmpty() ? std::nullopt : parseAmount(txn.credit);
-        const std::optional<double> balance = txn.balance.isEmpty() ? std::nullopt : parseAmount(txn.balance);
         // Withdrawal over deposit when a line has both (the table reading prefers the deposit).
         double amount = 0;
         const QString *written = &txn.debit;
@@ -421,24 +537,27 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         } else {
             continue;
         }
-        if (!isImportableAmount(amount)) {
-            result.rowErrors.append({0, amountTooLargeText(*written)});
-            continue;
-        }
         QStringList pieces;
         for (const QStringList &piece : txn.narrationPieces)
             pieces.append(piece.join(u' '));
         const QString narration = stmt::narrationText(stmt::joinPieces(pieces));
         // A line written twice, its balance included, is read once.
-        if (balance && !seen.insert(stmt::repeatKey(*date, narration, txn.reference,
-                                                    {txn.debit, txn.credit, txn.balance}))
-                             .second) {
+        if (balance && isImportableAmount(amount) &&
+            !seen.insert(stmt::repeatKey(*date, narration, txn.reference, {txn.debit, txn.credit, txn.balance}))
+                 .second) {
             ++result.repeatedLines;
             continue;
         }
-        result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration,
-                                   stmt::referenceText(txn.reference), r2(amount), stmt::importableBalance(balance)});
+        stmt::ChainLine line;
+        line.number = txn.number;
+        line.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration,
+                           stmt::referenceText(txn.reference), isImportableAmount(amount) ? r2(amount) : amount,
+                           stmt::importableBalance(balance)};
+        line.given = true;
+        line.written = *written;
+        read.append(std::move(line));
     }
+    stmt::settleLines(read, result, false);
     if (result.rows.isEmpty())
         return std::nullopt;
     return result;

@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_parser.h"
 
+#include "core/import/bank_statement_lines.h"
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
@@ -12,15 +13,15 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <utility>
 
 // The line reading of a PDF statement's text: a line that starts with a date is a transaction, its figures
-// the numbers at its end (or on the lines of its block when it has none), the amount signed by the move of the
-// running balance or a Cr/Dr mark; a neighbouring short line may lend it a narration or balance.
+// the numbers at its end (or on the lines of its block when it has none), the amount signed by a Cr/Dr mark or
+// its sign, else by the balance chain; a neighbouring short line may lend it a narration or balance. An opening
+// balance line, dated or not, starts the chain.
 
 namespace {
 
-// Lines looked at for an opening balance.
-constexpr int kOpeningBalanceWindow = 40;
 // Lines shorter than this are never read.
 constexpr qsizetype kMinLineChars = 8;
 // Dates read at the start of a line: the transaction date, then a value date that is dropped.
@@ -29,15 +30,18 @@ constexpr int kMaxLeadingDates = 2;
 constexpr int kMaxBlockLines = 6;
 // Length of a line before or after a date line that may lend it a narration or balance.
 constexpr qsizetype kMaxNeighbourChars = 59;
-// A balance move that differs from a marked line's amount by at most this is that line's move.
-constexpr double kMaxMarkMismatch = 0.006;
-// A balance move smaller than this is no move.
-constexpr double kMinBalanceMove = 0.005;
 
 const QRegularExpression &_openingBalance()
 {
-    static const QRegularExpression re =
-        stmt::pattern("brought" BANK_WS "+forward|opening" BANK_WS "+balance", true);
+    static const QRegularExpression re = stmt::pattern(
+        "brought" BANK_WS "+forward|opening" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*b/f\\b", true);
+    return re;
+}
+
+const QRegularExpression &_closingBalance()
+{
+    static const QRegularExpression re = stmt::pattern(
+        "carried" BANK_WS "+forward|closing" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*c/f\\b", true);
     return re;
 }
 
@@ -57,7 +61,7 @@ const QRegularExpression &_leadingDate()
 {
     static const QRegularExpression re = stmt::pattern(
         "^" BANK_WS "*(?:\\d{1,4}[.\\)]?" BANK_WS "+)?((?:\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4})|(?:\\d{4}-\\d{1,2}-"
-        "\\d{1,2})|(?:\\d{1,2}[" BANK_WS "\\-][A-Za-z]{3}[" BANK_WS "\\-]?\\d{2,4}))",
+        "\\d{1,2})|(?:\\d{1,2}(?:" BANK_WS "|-)[A-Za-z]{3}(?:" BANK_WS "|-)?\\d{2,4}))",
         false);
     return re;
 }
@@ -164,18 +168,6 @@ bool _usableNeighbour(const QString &line)
            !_statementNoise().match(line).hasMatch();
 }
 
-// The printed amount with the direction of the balance move; the move itself is not taken as the amount,
-// since a line missed before would then fold its amount into this one.
-double _amountFromMove(double amount, const std::optional<double> &running, double balance)
-{
-    if (!running)
-        return -std::abs(amount);
-    const double move = balance - *running;
-    if (std::abs(move) >= kMinBalanceMove)
-        return move < 0 ? -std::abs(amount) : std::abs(amount);
-    return std::abs(amount);
-}
-
 } // namespace
 
 std::optional<StatementParseResult> parseStatementText(const QString &text)
@@ -184,17 +176,8 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
     for (QString &line : lines)
         line = trimImportText(line);
 
-    std::optional<double> running;
-    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), kOpeningBalanceWindow); ++i) {
-        if (!_openingBalance().match(lines[i]).hasMatch())
-            continue;
-        const QList<Number> tokens = _matches(_amountToken(), lines[i]);
-        if (!tokens.isEmpty())
-            running = _balanceValue(tokens.last().text);
-        break;
-    }
-
     StatementParseResult result;
+    QList<stmt::ChainLine> chain;
     std::set<QString> seen; // the lines with a balance read so far, by repeatKey
     const auto lineNumber = [](qsizetype i) { return int(std::min<qsizetype>(i + 1, INT_MAX)); };
     qsizetype i = 0;
@@ -219,8 +202,26 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                 date = read;
             rest = rest.sliced(m.capturedEnd(0));
         }
-        if (!date)
+        if (!date) {
+            // An opening or closing balance without a date: the first figure after its words.
+            for (const auto &[re, summary] : {std::pair{&_openingBalance(), stmt::Summary::opening},
+                                              std::pair{&_closingBalance(), stmt::Summary::closing}}) {
+                const QRegularExpressionMatch m = re->match(line);
+                if (!m.hasMatch())
+                    continue;
+                const QList<Number> tokens = _matches(_amountToken(), line.sliced(m.capturedEnd(0)));
+                if (!tokens.isEmpty()) {
+                    stmt::ChainLine lender;
+                    lender.number = lineNumber(current);
+                    lender.row.balance = stmt::importableBalance(_balanceValue(tokens.first().text));
+                    lender.summary = summary;
+                    if (lender.row.balance)
+                        chain.append(lender);
+                }
+                break;
+            }
             continue;
+        }
 
         QList<Number> numbers = _trailingNumbers(rest);
         QString narration;
@@ -239,7 +240,11 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                         break;
                     continue;
                 }
-                if (_leadingDate().match(next).hasMatch() || _statementNoise().match(next).hasMatch())
+                // A dated opening or closing balance whose words stand on the line below its date is taken whole.
+                const bool summaryBelowDate = block.size() == 1 && stmt::isBlank(block.first()) &&
+                                              stmt::summaryOf(next) != stmt::Summary::none;
+                if (_leadingDate().match(next).hasMatch() ||
+                    (_statementNoise().match(next).hasMatch() && !summaryBelowDate))
                     break;
                 blanks = 0;
                 block.append(next);
@@ -291,39 +296,43 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             }
         }
 
-        double amount = 0;
-        std::optional<double> balance;
-        bool guessed = false;
-        if (numbers.size() >= 2) {
-            const Number &amountNumber = numbers[numbers.size() - 2];
-            const double printed = values[values.size() - 2];
-            balance = stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text));
-            amount = _amountFromMove(printed, running, *balance);
-            guessed = !running;
-            if (_crWord().match(amountNumber.text).hasMatch()) {
-                amount = std::abs(printed);
-                guessed = false;
-            } else if (_drWord().match(amountNumber.text).hasMatch()) {
-                amount = -std::abs(printed);
-                guessed = false;
+        // An opening or closing balance written as a line gives the chain its balance; a total is no line.
+        const stmt::Summary summary = stmt::summaryOf(narration);
+        if (summary != stmt::Summary::none) {
+            if (summary != stmt::Summary::total) {
+                stmt::ChainLine lender;
+                lender.number = lineNumber(current);
+                lender.row.date = *date;
+                lender.row.balance =
+                    stmt::importableBalance(stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text)));
+                lender.summary = summary;
+                chain.append(lender);
             }
-        } else if (lineBalance) {
+            continue;
+        }
+
+        // The amount is the figure before the balance, or the one figure; its direction is its own Cr or Dr,
+        // or its minus or brackets (a lone figure without a balance: a Cr or Dr anywhere on its line). Without
+        // them the balance chain settles it.
+        stmt::ChainLine chained;
+        chained.number = lineNumber(current);
+        std::optional<double> balance;
+        const Number &amountNumber = numbers[numbers.size() >= 2 ? numbers.size() - 2 : 0];
+        const double printed = values[numbers.size() >= 2 ? values.size() - 2 : 0];
+        if (numbers.size() >= 2)
+            balance = stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text));
+        else if (lineBalance)
             balance = lineBalance;
-            amount = _amountFromMove(values.first(), running, *balance);
-            guessed = !running;
-        } else {
-            const bool credit = _crWord().match(markText).hasMatch();
-            amount = credit ? std::abs(values.first()) : -std::abs(values.first());
-            guessed = !credit && !_drWord().match(markText).hasMatch();
+        const QString &marks = numbers.size() >= 2 || lineBalance ? amountNumber.text : markText;
+        double amount = std::abs(printed);
+        if (_crWord().match(marks).hasMatch()) {
+            chained.given = true;
+        } else if (_drWord().match(marks).hasMatch() || printed < 0) {
+            amount = -amount;
+            chained.given = true;
         }
         if (r2(amount) == 0) { // less than half a paisa is no amount
             result.skipped.append(lineNumber(current));
-            continue;
-        }
-        if (!isImportableAmount(amount)) {
-            result.skipped.append(lineNumber(current));
-            const Number &written = numbers[numbers.size() >= 2 ? numbers.size() - 2 : 0];
-            result.rowErrors.append({lineNumber(current), amountTooLargeText(written.text)});
             continue;
         }
         balance = stmt::importableBalance(balance);
@@ -337,17 +346,12 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                 continue;
             }
         }
-        if (guessed)
-            ++result.guessedSigns;
-        // A Cr or Dr that goes against a balance moving by the line's amount is kept, and listed.
-        if (running && balance && std::abs(std::abs(*balance - *running) - std::abs(amount)) <= kMaxMarkMismatch &&
-            (*balance - *running > 0) != (amount > 0))
-            result.againstBalance.append(lineNumber(current));
-        result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
-                                   QString(), r2(amount), balance});
-        if (balance)
-            running = balance;
+        chained.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
+                              QString(), isImportableAmount(amount) ? r2(amount) : amount, balance};
+        chained.written = amountNumber.text;
+        chain.append(std::move(chained));
     }
+    stmt::settleLines(chain, result);
     if (result.rows.isEmpty())
         return std::nullopt;
     return result;

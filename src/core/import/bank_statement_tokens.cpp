@@ -142,6 +142,37 @@ QString cellNarration(const QString &cell)
     return joinPieces(cell.split(lineBreak));
 }
 
+bool namesHeading(Heading kind, const QString &cell)
+{
+    static const QRegularExpression patterns[kHeadingCount] = {
+        pattern("\\b(txn|trans?|transaction|value|posting|book)?\\.?" BANK_WS "*(date|dt)\\b|^date", false),
+        pattern("narration|particular|description|\\bdesc\\b|remark|details|transaction" BANK_WS
+                "*(detail|remark)|payee",
+                false),
+        pattern("\\b(chq|cheque|ref(?!und)|utr|instrument|instr\\b)", false),
+        pattern("^\\(?(dr|cr|d|c)\\.?" BANK_WS "*[/|\\\\-]?" BANK_WS "*(dr|cr|d|c)\\.?\\)?(" BANK_WS
+                "*(ind(icator)?|flag|type|mark))?$",
+                false),
+        pattern("withdraw|debit|dr\\b|paid" BANK_WS "*out|outflow|\\bwdl\\b", false),
+        pattern("deposit|credit|cr\\b|paid" BANK_WS "*in|inflow|\\bdep\\b", false),
+        pattern("balance|\\bbal\\b", false),
+        pattern("^amount|\\bamount\\b|\\bamt\\b", false),
+    };
+    return patterns[int(kind)].match(cell).hasMatch();
+}
+
+std::optional<Heading> headingOf(const QString &text)
+{
+    const QString cell = trimImportText(text).toLower();
+    if (std::none_of(cell.begin(), cell.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+        return std::nullopt;
+    for (int kind = 0; kind < kHeadingCount; ++kind) {
+        if (namesHeading(Heading(kind), cell))
+            return Heading(kind);
+    }
+    return std::nullopt;
+}
+
 QString letters(const QString &text)
 {
     QString out;

@@ -57,6 +57,26 @@ QString cellNarration(const QString &cell);
 // statement writes them (amount cells, marks, balance), each trimmed.
 QString repeatKey(const QDate &date, const QString &narration, const QString &reference, const QStringList &figures);
 
+// The kinds of column a statement's heading names, in the order a heading cell is tested. The indicator ("Dr/Cr")
+// comes before debit and credit, whose "dr"/"cr" would otherwise take it. The sheet reading's header row and the
+// positioned reading's header words are both named by these.
+enum class Heading
+{
+    date,
+    narration,
+    reference,
+    indicator,
+    debit,
+    credit,
+    balance,
+    amount,
+};
+inline constexpr int kHeadingCount = 8;
+// Whether a heading cell, lower-cased and trimmed, names a column of the kind.
+bool namesHeading(Heading kind, const QString &cell);
+// The first kind, in the order above, that a heading word or cell names; none for any other text.
+std::optional<Heading> headingOf(const QString &text);
+
 // The letters a to z of the text, lower-cased.
 QString letters(const QString &text);
 

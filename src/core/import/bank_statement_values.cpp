@@ -1,6 +1,7 @@
 #include "core/import/bank_statement_parser.h"
 
 #include "core/format/money.h"
+#include "core/import/bank_statement_lines.h"
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
@@ -99,29 +100,24 @@ bool _negativeBySign(const QString &text)
     return value && *value < 0;
 }
 
-// A line as read from its row, before the balance chain settles the lines that carry no direction.
-struct ReadLine
+// The label a row gives itself: its narration, else its date cell, else (without a narration column) the first
+// text of the row that is no figure.
+QString _rowLabel(const QStringList &row, const BankColumnMap &layout)
 {
-    int number = 0;
-    BankRow row;
-    bool decided = false;          // the direction came from a column, a mark or a sign
-    std::optional<double> balance; // the balance as printed, signed by its mark; also on rows without an amount
-    bool isLine = false;           // false: a row that only lends the chain its balance (an opening balance)
-};
-
-// A balance move tells a line's direction only when it is the line's amount to the paisa, so that a row
-// missed or a balance printed once a day is not taken for a move.
-constexpr double kMoveTolerance = 0.006;
-
-// +1 or -1 when the balance moved from `previous` by the amount's size; 0 when the move does not tell.
-int _moveSign(const std::optional<double> &previous, const std::optional<double> &balance, double amount)
-{
-    if (!previous || !balance)
-        return 0;
-    const double move = *balance - *previous;
-    if (std::abs(std::abs(move) - std::abs(amount)) > kMoveTolerance)
-        return 0;
-    return move > 0 ? 1 : -1;
+    const QString narration = _cell(row, layout.narration);
+    if (!narration.isEmpty())
+        return narration;
+    const QString date = _cell(row, layout.date);
+    if (!date.isEmpty() && !parseDateFlexible(date, layout.dayFirst))
+        return date;
+    if (layout.narration >= 0)
+        return {};
+    for (const QString &cell : row) {
+        const QString text = trimImportText(cell);
+        if (!text.isEmpty() && !_amountIn(text) && !parseDateFlexible(text, layout.dayFirst))
+            return text;
+    }
+    return {};
 }
 
 } // namespace
@@ -145,7 +141,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     }
     const bool signedColumn = anyNegative && !anyMark;
 
-    QList<ReadLine> read;
+    QList<stmt::ChainLine> read;
     QSet<QString> seen;
     for (qsizetype r = start; r < rows.size(); ++r) {
         checkImportCancelled();
@@ -162,16 +158,35 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
                 mark = stmt::markOf(_cell(row, layout.balanceDrCr));
             balance = stmt::importableBalance(stmt::signedBy(*balance, mark));
         }
-        // A row that is no line still lends the chain its balance (an opening balance, a carried-forward one).
-        const auto lendBalance = [&] {
-            if (balance)
-                read.append(ReadLine{number, {}, false, balance, false});
-        };
 
         const QString dateText = _cell(row, layout.date);
         std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
         if (!date)
             date = _serialDate(dateText);
+
+        // Opening, closing and total rows are no lines, dated or not; an opening or closing balance takes its
+        // place in the chain. A row without a date that carries only a balance lends it the same way.
+        const stmt::Summary summary = stmt::summaryOf(_rowLabel(row, layout));
+        if (summary != stmt::Summary::none) {
+            if (summary != stmt::Summary::total && balance) {
+                stmt::ChainLine lender;
+                lender.number = number;
+                lender.row.date = date.value_or(QDate());
+                lender.row.balance = balance;
+                lender.summary = summary;
+                read.append(lender);
+            }
+            continue;
+        }
+        const auto lendBalance = [&] {
+            if (balance) {
+                stmt::ChainLine lender;
+                lender.number = number;
+                lender.row.balance = balance;
+                lender.summary = stmt::Summary::opening;
+                read.append(lender);
+            }
+        };
 
         const QString debitText = _cell(row, layout.debit);
         const QString creditText = _cell(row, layout.credit);
@@ -204,7 +219,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             amount = _amountIn(amountText);
             if (amount) {
                 // One amount column: its own Dr/Cr suffix, else the indicator beside it, else its own sign in a
-                // signed column gives the direction; without any, the balance's move gives it below.
+                // signed column gives the direction; without any, the balance's move gives it.
                 stmt::Mark mark = stmt::suffixMark(amountText);
                 if (mark == stmt::Mark::None)
                     mark = stmt::markOf(_cell(row, layout.drCr));
@@ -220,22 +235,19 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         }
         if (!amount || r2(*amount) == 0) {
             result.skipped.append(number);
-            lendBalance();
-            continue;
-        }
-        if (!isImportableAmount(*amount)) {
-            result.skipped.append(number);
-            result.rowErrors.append({number, amountTooLargeText(*written)});
             continue;
         }
 
-        ReadLine line{number,
-                      BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
-                              stmt::referenceText(_cell(row, layout.reference)), r2(*amount), balance},
-                      decided, balance, true};
+        stmt::ChainLine line;
+        line.number = number;
+        line.row = BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
+                           stmt::referenceText(_cell(row, layout.reference)),
+                           isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
+        line.given = decided;
+        line.written = *written;
         // A line that repeats an earlier one in everything, its running balance included, is the same line
         // written twice: it is read once. Without a balance two equal lines may well be two payments.
-        if (balance) {
+        if (balance && isImportableAmount(*amount)) {
             const QString key = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
                                                 {debitText, creditText, amountText, _cell(row, layout.drCr),
                                                  balanceText, _cell(row, layout.balanceDrCr)});
@@ -247,34 +259,6 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         }
         read.append(std::move(line));
     }
-
-    // The balance chain runs in date order: bottom to top in a file that lists the newest line first.
-    const auto firstLine = std::find_if(read.begin(), read.end(), [](const ReadLine &l) { return l.isLine; });
-    const auto lastLine = std::find_if(read.rbegin(), read.rend(), [](const ReadLine &l) { return l.isLine; });
-    const bool newestFirst = firstLine != read.end() && firstLine->row.date > lastLine->row.date;
-    std::optional<double> previous;
-    for (qsizetype k = 0; k < read.size(); ++k) {
-        ReadLine &line = read[newestFirst ? read.size() - 1 - k : k];
-        if (line.isLine) {
-            const int move = _moveSign(previous, line.balance, line.row.amount);
-            if (!line.decided) {
-                if (move != 0) {
-                    line.row.amount = move * std::abs(line.row.amount);
-                } else {
-                    line.row.amount = -std::abs(line.row.amount);
-                    ++result.guessedSigns;
-                }
-            } else if (move != 0 && (move > 0) != (line.row.amount > 0)) {
-                result.againstBalance.append(line.number);
-            }
-        }
-        if (line.balance)
-            previous = line.balance;
-    }
-    std::sort(result.againstBalance.begin(), result.againstBalance.end());
-    for (ReadLine &line : read) {
-        if (line.isLine)
-            result.rows.append(std::move(line.row));
-    }
+    stmt::settleLines(read, result);
     return result;
 }

@@ -1,6 +1,5 @@
 #include "core/import/bill_lines.h"
 
-#include "core/import/bill_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
@@ -10,320 +9,1295 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
-// The item lines of a bill: from its item table's heading row down, until a total's row; a sheet's by the
-// heading's columns, a text's by the figures at the end of each line.
+// The item lines of a bill, read by the item table's columns. The heading row is found first (a description
+// column and a quantity, rate or amount column); headings written over two or three rows are joined; then each
+// row under it is read cell by cell into the columns its cells stand in, until a total's row or two rows that
+// are no item. A table that runs on to another page under the same heading is read on there.
 
 namespace billread {
 
 namespace {
 
-QRegularExpression _linePattern(const char *source, bool caseInsensitive)
+QRegularExpression _headingRe(const char *source)
 {
-    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                      : QRegularExpression::NoPatternOption);
+    QRegularExpression re(QString::fromUtf8(source), QRegularExpression::CaseInsensitiveOption);
     re.optimize();
     return re;
 }
 
-struct LinePatterns
+// The headings, tried in this order on a heading's text (lower-cased, its spaces single).
+struct HeadingPatterns
 {
-    // The item columns, tried in this order.
-    std::vector<std::pair<QRegularExpression, QString>> columns{
-        {_linePattern("\\b(item|particular|description|product|goods|service)", false), QStringLiteral("description")},
-        {_linePattern("\\b(qty|quantity|nos)\\b", false), QStringLiteral("qty")},
-        {_linePattern("\\b(uom|unit|uqc)\\b", false), QStringLiteral("unit")},
-        {_linePattern("\\b(rate|price|mrp)\\b", false), QStringLiteral("rate")},
-        {_linePattern("(gst|tax)\\s*(%|rate|percent)|^%$", false), QStringLiteral("gst")},
-        {_linePattern("\\b(amount|value|total|taxable)\\b", false), QStringLiteral("amount")},
-        {_linePattern("\\b(hsn|sac)\\b", false), QStringLiteral("hsn")},
-    };
-    QRegularExpression totalWords =
-        _linePattern("^\\s*(grand\\s*)?total|^\\s*sub\\s*total|^\\s*taxable|^\\s*[cis]gst\\b", true);
-    QRegularExpression serial = _linePattern("^\\s*\\d{1,3}[.)]\\s+", false);
-    QRegularExpression wideGap = _linePattern("\\s{2,}", false);
-    QRegularExpression gap = _linePattern("\\s+", false);
-    QRegularExpression gstPercent = _linePattern("(\\d{1,2}(?:\\.\\d+)?)\\s*%", false);
-    QRegularExpression firstFigure = _linePattern("-?\\(?\\d", false);
+    QRegularExpression serial =
+        _headingRe("^(?:s\\.?\\s*no\\.?|sl\\.?(?:\\s*no\\.?)?|sr\\.?(?:\\s*no\\.?)?|#|no\\.?|sno\\.?|"
+                   "s\\.\\s*n\\.?|item\\s*no\\.?|kr\\.?|line)$");
+    QRegularExpression code =
+        _headingRe("\\b(?:item\\s*code|product\\s*code|code|part\\s*no\\.?|part\\s*number|sku|batch|"
+                   "exp(?:iry)?\\.?|mfg|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
+                   "vehicle(?:\\s*no)?|date|period|from|to|purity|size|model|barcode|tax\\s*type)\\b|"
+                   "^(?:exp|pack)\\.?$");
+    QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
+    QRegularExpression description =
+        _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
+    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
+    QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
+    QRegularExpression discount = _headingRe("\\b(?:disc|discount|sch\\.?\\s*disc|scheme|rebate|less)\\b");
+    QRegularExpression cess = _headingRe("\\bcess\\b");
+    QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
+    QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
+    QRegularExpression igst = _headingRe("\\b(?:igst|integrated\\s*tax)\\b");
+    QRegularExpression rateWord = _headingRe("%|\\brate\\b|\\bpercent");
+    QRegularExpression gst =
+        _headingRe("(?:gst|tax|vat)\\s*(?:%|rate|percent)|^%$|^gst$|rate\\s*of\\s*(?:tax|gst)|c\\s*\\+\\s*s");
+    QRegularExpression taxAmount = _headingRe("\\b(?:gst|tax)\\s*(?:amt|amount|value)\\b|^tax$");
+    QRegularExpression taxable = _headingRe("\\btaxable\\b|\\bassessable\\b");
+    QRegularExpression rate = _headingRe("\\b(?:rate|price|ptr|pts|dar|unit\\s*cost)\\b");
+    QRegularExpression unit = _headingRe("^(?:uom|u\\.o\\.m\\.?|unit|units|uqc|per)$");
+    QRegularExpression qty =
+        _headingRe("\\b(?:qty|quantity|nos|pcs|pieces|weight|wt|no\\.?\\s*of|cases|boxes|bags|mtrs?|"
+                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra)\\b");
+    QRegularExpression amountish = _headingRe("\\b(?:amount|amt|value|total|net|rashi|freight)\\b");
+    QRegularExpression percent = _headingRe("%|\\bpercent\\b");
+    // A unit a heading names, in brackets or as the heading itself.
+    QRegularExpression unitWord =
+        _headingRe("^(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|metres?|mt|mts|tons?|"
+                   "tonnes?|qtls?|box(?:es)?|bags?|sets?|pairs?|dozens?|doz|rolls?|bottles?|packs?|pkts?|cans?|cases?|"
+                   "sq\\.?\\s*ft|sqft|sq\\.?\\s*m|sqm|rmt|cum|hrs?|hours?|days?|months?|points?|coils?|reams?|tins?)$");
+    QRegularExpression bracket = _headingRe("\\(([^)]*)\\)");
+    // A row whose first words end the items: a total's, a tax's, the amount in words, the bank's.
+    QRegularExpression endWords = _headingRe(
+        "^(?:grand\\s*)?total\\b|^sub\\s*-?\\s*total|^taxable|^(?:output\\s+|add\\s*:?\\s*|less\\s*:?\\s*)?"
+        "(?:cgst|sgst|igst|utgst)\\b|^cess\\b|^round|^less\\b|^add\\s*:|^amount\\s*(?:in\\s*words|chargeable)|"
+        "^rupees\\b|^net\\s*(?:amount|payable|total)|^tax\\s*amount|^items?\\s*:|^e\\.?\\s*&\\s*o|"
+        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b");
+    // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
+    QRegularExpression totalsPhrase = _headingRe(
+        "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
+        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value))\\b");
+    QRegularExpression inlineQtyRate = _headingRe("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z]{1,6}\\.?)?\\s*[x\\x{00D7}*@]\\s*"
+                                                  "(?:\\x{20B9}|rs\\.?|inr)?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$");
+    QRegularExpression leadingNumber = _headingRe("^\\s*(-?\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z][a-z .]{0,11})?$");
+    QRegularExpression serialPrefix = _headingRe("^\\s*\\d{1,3}[.)]\\s+");
+    QRegularExpression gstPercent = _headingRe("(\\d{1,2}(?:\\.\\d+)?)\\s*%");
+    QRegularExpression gap = _headingRe("\\s+");
 };
 
-const LinePatterns &_lineP()
+const HeadingPatterns &_hp()
 {
-    static const LinePatterns patterns;
+    static const HeadingPatterns patterns;
     return patterns;
 }
 
-// What begins the problem of an item row refused.
-const QString _rowLeftOut = QStringLiteral("Left out — ");
-
-QString _trimmed(const QString &text) { return trimImportText(text); }
-
-// An amount read, with the text it was read from (for a row error).
-struct _LineAmount
+QString _trimmed(const QString &text)
 {
-    double value = 0;
-    QString written;
+    return trimImportText(text);
+}
+
+QString _simple(const QString &text)
+{
+    return _trimmed(text).toLower().simplified();
+}
+
+bool _isTextColumn(Column c)
+{
+    return c == Column::description || c == Column::code || c == Column::hsn || c == Column::serial ||
+           c == Column::unit || c == Column::other;
+}
+
+// What one part of a heading names.
+Column _columnOf(const QString &text)
+{
+    const HeadingPatterns &p = _hp();
+    if (p.serial.match(text).hasMatch())
+        return Column::serial;
+    if (p.hsn.match(text).hasMatch())
+        return Column::hsn;
+    if (p.code.match(text).hasMatch() && !p.description.match(text).hasMatch())
+        return Column::code;
+    if (p.code.match(text).hasMatch() && QRegularExpression(QStringLiteral("\\b(?:code|no)\\b")).match(text).hasMatch())
+        return Column::code;
+    if (p.description.match(text).hasMatch() && !p.rate.match(text).hasMatch() && !p.taxable.match(text).hasMatch())
+        return Column::description;
+    if (p.free.match(text).hasMatch())
+        return Column::free;
+    if (p.mrp.match(text).hasMatch())
+        return Column::mrp;
+    if (p.discount.match(text).hasMatch())
+        return Column::discount;
+    const bool rateWord = p.rateWord.match(text).hasMatch();
+    // "Tax Rate (C+S+I+Cess)": the whole rate, its parts named after it.
+    if (p.gst.match(text).hasMatch() && text.contains(QLatin1Char('+')))
+        return Column::gst;
+    if (p.cess.match(text).hasMatch())
+        return rateWord ? Column::cessRate : Column::cessAmount;
+    if (p.cgst.match(text).hasMatch())
+        return rateWord ? Column::cgstRate : Column::cgstAmount;
+    if (p.sgst.match(text).hasMatch())
+        return rateWord ? Column::sgstRate : Column::sgstAmount;
+    if (p.igst.match(text).hasMatch())
+        return rateWord ? Column::igstRate : Column::igstAmount;
+    if (p.gst.match(text).hasMatch())
+        return Column::gst;
+    if (p.taxAmount.match(text).hasMatch())
+        return Column::taxAmount;
+    if (p.taxable.match(text).hasMatch())
+        return Column::taxable;
+    if (p.rate.match(text).hasMatch())
+        return Column::rate;
+    if (p.unit.match(text).hasMatch())
+        return Column::unit;
+    if (p.qty.match(text).hasMatch() || p.unitWord.match(text).hasMatch())
+        return Column::qty;
+    if (p.amountish.match(text).hasMatch())
+        return Column::amount;
+    if (p.description.match(text).hasMatch())
+        return Column::description;
+    return Column::other;
+}
+
+// A unit named by a quantity's heading: in brackets ("Qty (kg)", "Weight (MT)"), or the heading itself ("Mtrs").
+QString _headingUnit(const QString &text)
+{
+    const QString trimmed = _trimmed(text);
+    if (_hp().unitWord.match(trimmed).hasMatch())
+        return trimmed;
+    const QRegularExpressionMatch m = _hp().bracket.match(trimmed);
+    if (m.hasMatch() && _hp().unitWord.match(_trimmed(m.captured(1))).hasMatch())
+        return _trimmed(m.captured(1));
+    return QString();
+}
+
+// A row's cells with the spans of their words: a cell of several words standing over several columns is read
+// word by word.
+struct Piece
+{
+    QString text;
+    double left = 0;
+    double right = 0;
 };
 
-std::optional<_LineAmount> _lineAmountOf(const QString &text)
+std::vector<Piece> _words(const Cell &cell)
 {
-    if (const std::optional<double> v = amountValue(text))
-        return _LineAmount{*v, _trimmed(text)};
-    return std::nullopt;
+    std::vector<Piece> words;
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    qsizetype i = 0;
+    const qsizetype n = cell.text.size();
+    while (i < n) {
+        while (i < n && cell.text[i] == u' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < n && cell.text[i] != u' ')
+            ++i;
+        if (i > start)
+            words.push_back({cell.text.mid(start, i - start), cell.left + perChar * double(start),
+                             cell.left + perChar * double(i)});
+    }
+    return words;
 }
 
-} // namespace
-
-ItemColumns itemColumns(const QStringList &cells)
+double _overlap(double aLeft, double aRight, double bLeft, double bRight)
 {
-    ItemColumns columns;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QString cell = _trimmed(cells[i]).toLower();
-        if (cell.isEmpty())
+    return std::min(aRight, bRight) - std::max(aLeft, bLeft);
+}
+
+// A row's figures: whether any of its cells holds a number written as money or a plain one.
+bool _hasFigure(const Row &row)
+{
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    for (const Cell &cell : row)
+        for (const Token &t : classifyRow(Row{cell}))
+            if (t.kind == Kind::amount || t.kind == Kind::longNumber || t.kind == Kind::quantity)
+                return true;
+    return false;
+}
+
+// A row with nothing in it but rules drawn with dashes, equals signs and the like.
+bool _isBlank(const Row &row)
+{
+    static const QRegularExpression rule(QStringLiteral("^[\\-=_*~.+|: ]*$"));
+    return std::all_of(row.begin(), row.end(), [](const Cell &c) { return rule.match(c.text).hasMatch(); });
+}
+
+// A heading cell that holds the headings of several narrow columns run together ("Rate GST%", "Rate Disc %",
+// "Taxable Value GST %"): split before each word that begins a heading of its own, unless it finishes the one
+// before it ("Unit Price", "Tax Rate", "Taxable Value", "Net Amount", "Total Tax", "Disc %"). Each part stands
+// over its share of the cell.
+std::vector<Cell> _headingParts(const Cell &cell)
+{
+    static const QRegularExpression begins(QStringLiteral(
+        "^(?:qty|quantity|rate|price|mrp|disc|discount|gst%?|cgst|sgst|igst|utgst|cess|tax|taxable|amount|amt|"
+        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr)$"));
+    static const std::map<QString, QStringList> finishes{
+        {QStringLiteral("unit"), {"price", "rate", "cost"}},
+        {QStringLiteral("tax"), {"rate", "amount", "amt", "type", "%", "value"}},
+        {QStringLiteral("gst"), {"rate", "amount", "amt", "%", "value"}},
+        {QStringLiteral("cgst"), {"rate", "amount", "amt", "%"}},
+        {QStringLiteral("sgst"), {"rate", "amount", "amt", "%"}},
+        {QStringLiteral("igst"), {"rate", "amount", "amt", "%"}},
+        {QStringLiteral("utgst"), {"rate", "amount", "amt", "%"}},
+        {QStringLiteral("cess"), {"rate", "amount", "amt", "%"}},
+        {QStringLiteral("taxable"), {"value", "amount", "amt"}},
+        {QStringLiteral("net"), {"amount", "amt", "value", "total", "rate"}},
+        {QStringLiteral("total"), {"amount", "amt", "value", "tax", "gst", "qty", "quantity"}},
+        {QStringLiteral("gross"), {"amount", "amt", "value", "total", "wt"}},
+        {QStringLiteral("line"), {"total", "amount"}},
+        {QStringLiteral("sub"), {"total"}},
+        {QStringLiteral("disc"), {"%", "amt", "amount", "rate"}},
+        {QStringLiteral("discount"), {"%", "amt", "amount", "rate"}},
+        {QStringLiteral("sch"), {"disc", "discount", "qty"}},
+        {QStringLiteral("free"), {"qty", "quantity"}},
+        {QStringLiteral("mrp"), {"rate", "value"}},
+        {QStringLiteral("rate"), {"%"}},
+        {QStringLiteral("exp"), {"date"}},
+        {QStringLiteral("batch"), {"no"}},
+    };
+    const std::vector<Piece> words = _words(cell);
+    if (words.size() < 2)
+        return {cell};
+    const auto key = [](const QString &word) {
+        QString k = word.toLower();
+        while (!k.isEmpty() && (k.endsWith(u'.') || k.endsWith(u':')))
+            k.chop(1);
+        const qsizetype bracket = k.indexOf(u'(');
+        return bracket > 0 ? k.left(bracket) : k;
+    };
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const QString word = key(words[i].text);
+        const QString before = key(words[i - 1].text);
+        if (!begins.match(word).hasMatch() || before == u"/" || before.endsWith(u'/'))
             continue;
-        for (const auto &[pattern, key] : _lineP().columns) {
-            if (!pattern.match(cell).hasMatch())
+        const auto finishing = finishes.find(before);
+        if (finishing != finishes.end() && finishing->second.contains(word))
+            continue;
+        starts.push_back(i);
+    }
+    if (starts.size() < 2)
+        return {cell};
+    std::vector<Cell> parts;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t from = starts[k];
+        const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : words.size();
+        QStringList texts;
+        for (std::size_t i = from; i < to; ++i)
+            texts << words[i].text;
+        parts.push_back(Cell{texts.join(QLatin1Char(' ')), words[from].left, words[to - 1].right, cell.down});
+    }
+    return parts;
+}
+
+// A heading row's cells: each cell, or each word of a lone cell that names several columns ("Item Qty Rate
+// Amount" written with single spaces).
+std::vector<HeadingCell> _headingsOf(const Row &row)
+{
+    static const QRegularExpression serialFirst(
+        QStringLiteral("^(s\\.?\\s*no\\.?|sl\\.?\\s*no\\.?|sr\\.?\\s*no\\.?|sl\\.?|sr\\.?|#|no\\.)\\s+(?=\\S)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<HeadingCell> headings;
+    for (const Cell &cell : row) {
+        if (_trimmed(cell.text).isEmpty())
+            continue;
+        // A serial number's narrow heading run into the next one ("Sl No. Description of Goods").
+        const QRegularExpressionMatch serial = serialFirst.match(cell.text);
+        if (serial.hasMatch()) {
+            const std::vector<Piece> words = _words(cell);
+            const double split = cell.left + (cell.right - cell.left) * double(serial.capturedEnd()) /
+                                                 double(std::max<qsizetype>(1, cell.text.size()));
+            Cell first{_trimmed(serial.captured(1)), cell.left, split, cell.down};
+            Cell rest{cell.text.mid(serial.capturedEnd()), split, cell.right, cell.down};
+            const HeadingCell restHeading = headingOf(rest);
+            if (restHeading.column != Column::other && restHeading.column != Column::serial) {
+                headings.push_back(headingOf(first));
+                headings.push_back(restHeading);
                 continue;
-            columns.try_emplace(key, i);
-            break;
+            }
+        }
+        for (const Cell &part : _headingParts(cell))
+            headings.push_back(headingOf(part));
+    }
+    if (row.size() == 1) {
+        std::vector<HeadingCell> words;
+        for (const Piece &w : _words(row.front()))
+            words.push_back(headingOf(Cell{w.text, w.left, w.right, row.front().down}));
+        const auto named = [](const std::vector<HeadingCell> &h) {
+            return std::count_if(h.begin(), h.end(), [](const HeadingCell &c) { return c.column != Column::other; });
+        };
+        if (named(words) >= 2 && named(words) > named(headings))
+            return words;
+    }
+    return headings;
+}
+
+// Whether a row may be an item table's heading row: it names a description. Only such rows are read heading by
+// heading.
+bool _mayBeHeading(const Row &row)
+{
+    if (row.isEmpty())
+        return false;
+    for (const Cell &cell : row)
+        if (_hp().description.match(cell.text).hasMatch())
+            return true;
+    return false;
+}
+
+bool _has(const std::vector<HeadingCell> &headings, Column column)
+{
+    return std::any_of(headings.begin(), headings.end(), [&](const HeadingCell &h) { return h.column == column; });
+}
+
+bool _isHeading(const std::vector<HeadingCell> &h)
+{
+    return _has(h, Column::description) &&
+           (_has(h, Column::qty) || _has(h, Column::rate) || _has(h, Column::amount) || _has(h, Column::taxable));
+}
+
+// Whether a row next to a heading row holds the rest of its headings ("Sl" above "No.", "Net" above "Amount",
+// "%" and "Amt" under "CGST"): short texts, no figure, standing under (or over) the heading's cells.
+bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
+{
+    static const QRegularExpression notHeading(QStringLiteral("[:\\d]"));
+    if (_isBlank(row) || _hasFigure(row))
+        return false;
+    bool under = false;
+    for (const Cell &cell : row) {
+        const QString text = _trimmed(cell.text);
+        if (text.isEmpty())
+            continue;
+        if (text.size() > 24 || notHeading.match(text).hasMatch() || _hp().endWords.match(text).hasMatch())
+            return false;
+        for (const HeadingCell &h : headings)
+            if (_overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0)
+                under = true;
+        // A heading of its own beside the others ("Sl" over "No.").
+        if (headingOf(cell).column == Column::serial)
+            under = true;
+    }
+    return under;
+}
+
+// Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
+void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool above)
+{
+    for (const Cell &cell : row) {
+        if (_trimmed(cell.text).isEmpty())
+            continue;
+        HeadingCell *best = nullptr;
+        double bestOverlap = 0;
+        for (HeadingCell &h : headings) {
+            const double o = _overlap(cell.left, cell.right, h.cell.left, h.cell.right);
+            if (o > bestOverlap) {
+                bestOverlap = o;
+                best = &h;
+            }
+        }
+        if (!best) {
+            headings.push_back(headingOf(cell));
+            continue;
+        }
+        const QString joined =
+            above ? cell.text + QLatin1Char(' ') + best->cell.text : best->cell.text + QLatin1Char(' ') + cell.text;
+        Cell merged{joined, std::min(best->cell.left, cell.left), std::max(best->cell.right, cell.right),
+                    best->cell.down};
+        *best = headingOf(merged);
+    }
+    std::sort(headings.begin(), headings.end(),
+              [](const HeadingCell &a, const HeadingCell &b) { return a.cell.left < b.cell.left; });
+}
+
+// The amount columns by where they stand: before a discount and a taxable value, the gross; after the tax
+// columns, the total after tax; otherwise the line's amount.
+void _placeAmounts(std::vector<HeadingCell> &headings)
+{
+    double taxableLeft = -1;
+    double lastTax = -1; // the last column of tax amounts: a rate's column alone leaves the amount before tax
+    for (const HeadingCell &h : headings) {
+        if (h.column == Column::taxable && taxableLeft < 0)
+            taxableLeft = h.cell.left;
+        if (h.column == Column::taxAmount || h.column == Column::cgstAmount || h.column == Column::sgstAmount ||
+            h.column == Column::igstAmount || h.column == Column::cessAmount)
+            lastTax = h.cell.left;
+    }
+    bool amountTaken = taxableLeft >= 0;
+    for (HeadingCell &h : headings) {
+        if (h.column != Column::amount)
+            continue;
+        if (taxableLeft >= 0 && h.cell.left < taxableLeft)
+            h.column = Column::gross;
+        else if (lastTax >= 0 && h.cell.left > lastTax)
+            h.column = Column::total;
+        else if (amountTaken)
+            h.column = Column::other;
+        else
+            amountTaken = true;
+    }
+}
+
+const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::size_t index)
+{
+    return index < headings.size() ? &headings[index] : nullptr;
+}
+
+// The column a text stands in: the one it begins under; failing that the nearest text column to its left (a
+// description running on past its heading), else the nearest column.
+std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings, const Piece &piece)
+{
+    const double begin = piece.left + std::min(piece.right - piece.left, 1.0);
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (_overlap(piece.left, begin, headings[i].cell.left, headings[i].cell.right) > 0)
+            return i;
+    std::optional<std::size_t> left;
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (headings[i].cell.left <= piece.left && _isTextColumn(headings[i].column) &&
+            headings[i].column != Column::serial && (!left || headings[i].cell.left > headings[*left].cell.left))
+            left = i;
+    if (left)
+        return left;
+    std::optional<std::size_t> best;
+    double nearest = 0;
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        const double distance = std::max(headings[i].cell.left - piece.right, piece.left - headings[i].cell.right);
+        if (!best || distance < nearest) {
+            nearest = distance;
+            best = i;
         }
     }
-    return columns;
+    return best;
 }
 
-bool isItemHeader(const ItemColumns &c)
+bool _looksLikeFigure(const QString &text)
 {
-    return c.count(QStringLiteral("description")) &&
-           (c.count(QStringLiteral("qty")) || c.count(QStringLiteral("rate")) || c.count(QStringLiteral("amount")));
-}
-namespace {
-
-
-QStringList _splitWords(const QString &line)
-{
-    const QString trimmed = _trimmed(line);
-    QStringList pieces = trimmed.split(_lineP().wideGap);
-    if (pieces.size() <= 1)
-        pieces = trimmed.split(_lineP().gap);
-    return pieces;
+    static const QRegularExpression figure(
+        QStringLiteral("^[\\s(\\-]*(?:\\x{20B9}|rs\\.?|inr)?\\s*\\d[\\d,]*(?:\\.\\d+)?\\s*%?[\\s)]*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return figure.match(text).hasMatch();
 }
 
-double _gstRate(const QString &cell)
+// Places a row's figures under the figure columns, in their order across the page: each figure in its own
+// column, the figures left to right as the columns are, the placing whose figures stand most under their
+// columns (a figure set a little off its heading still goes to its own column, not the next one's).
+std::vector<std::optional<std::size_t>> _placeFigures(const std::vector<HeadingCell> &headings,
+                                                      const std::vector<Piece> &figures)
 {
-    QString text = cell;
-    text.remove(QLatin1Char('%'));
-    double rate = parseAmount(text).value_or(0.0);
-    if (rate > 0 && rate < 1)
-        rate *= 100;
-    return rate;
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (headings[i].column != Column::description && headings[i].column != Column::unit)
+            columns.push_back(i);
+    const std::size_t n = figures.size();
+    const std::size_t m = columns.size();
+    const auto score = [&](std::size_t f, std::size_t c) {
+        const Cell &h = headings[columns[c]].cell;
+        const double o = _overlap(figures[f].left, figures[f].right, h.left, h.right);
+        return o > 0 ? o : o - 1.0;
+    };
+    constexpr double kDropped = -1e6;
+    // best[i][j]: the best placing of the first i figures in the first j columns.
+    std::vector<std::vector<double>> best(n + 1, std::vector<double>(m + 1, 0.0));
+    for (std::size_t i = 1; i <= n; ++i)
+        best[i][0] = best[i - 1][0] + kDropped;
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            best[i][j] =
+                std::max({best[i][j - 1], best[i - 1][j - 1] + score(i - 1, j - 1), best[i - 1][j] + kDropped});
+    std::vector<std::optional<std::size_t>> placed(n);
+    std::size_t i = n;
+    std::size_t j = m;
+    while (i > 0) {
+        if (j > 0 && best[i][j] == best[i][j - 1]) {
+            --j;
+        } else if (j > 0 && best[i][j] == best[i - 1][j - 1] + score(i - 1, j - 1)) {
+            placed[i - 1] = columns[j - 1];
+            --i;
+            --j;
+        } else {
+            --i; // left out: more figures than columns
+        }
+    }
+    return placed;
 }
 
-QString _cell(const QStringList &row, const ItemColumns &columns, const QString &key)
+// A row's texts by column. A sheet's cells stand in their columns. Elsewhere a text goes to the column it begins
+// under (a description may run on past its heading), and the figures (a quantity with its unit among them) are
+// placed under the figure columns in their order; a cell that holds figures and words standing over several
+// columns ("1 Cotton Yarn") is read word by word.
+std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets)
 {
-    const auto found = columns.find(key);
-    if (found == columns.end() || found->second >= row.size())
-        return QString();
-    return row[found->second];
+    std::map<std::size_t, QString> texts;
+    const auto add = [&](std::size_t column, const QString &text) {
+        QString &into = texts[column];
+        into = into.isEmpty() ? text : into + QLatin1Char(' ') + text;
+    };
+    if (sheets) {
+        for (const Cell &cell : row) {
+            const QString text = _trimmed(cell.text);
+            if (text.isEmpty())
+                continue;
+            for (std::size_t i = 0; i < headings.size(); ++i)
+                if (headings[i].cell.left <= cell.left && cell.left < headings[i].cell.right + 0.01) {
+                    add(i, text);
+                    break;
+                }
+        }
+        return texts;
+    }
+    std::vector<Piece> figures;
+    const auto isQuantity = [](const QString &text) {
+        const QRegularExpressionMatch q = _hp().leadingNumber.match(text);
+        return q.hasMatch() && _hp().unitWord.match(_trimmed(q.captured(2))).hasMatch();
+    };
+    for (const Cell &cell : row) {
+        const QString text = _trimmed(cell.text);
+        if (text.isEmpty())
+            continue;
+        const Piece whole{text, cell.left, cell.right};
+        if (_looksLikeFigure(text) || isQuantity(text)) {
+            figures.push_back(whole);
+            continue;
+        }
+        const std::vector<Piece> words = _words(cell);
+        const auto over = std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+            return _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
+        });
+        const bool anyFigure =
+            std::any_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); });
+        if (over <= 1 || !anyFigure || _hp().inlineQtyRate.match(text).hasMatch()) {
+            // A text, a description's digits included, stands where it begins.
+            if (const auto column = _textColumn(headings, whole))
+                add(*column, text);
+            continue;
+        }
+        // A cell over several headings, with figures in it: its words to the headings they stand under, its
+        // figures (and a unit after a quantity) placed with the row's others.
+        std::optional<std::size_t> current;
+        QString run;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const Piece &w = words[k];
+            if (_looksLikeFigure(w.text)) {
+                Piece figure = w;
+                if (k + 1 < words.size() && _hp().unitWord.match(words[k + 1].text).hasMatch()) {
+                    figure.text += QLatin1Char(' ') + words[k + 1].text;
+                    figure.right = words[k + 1].right;
+                    ++k;
+                }
+                figures.push_back(figure);
+                continue;
+            }
+            std::optional<std::size_t> column;
+            double bestOverlap = 0;
+            for (std::size_t i = 0; i < headings.size(); ++i) {
+                const double o = _overlap(w.left, w.right, headings[i].cell.left, headings[i].cell.right);
+                if (o > bestOverlap) {
+                    bestOverlap = o;
+                    column = i;
+                }
+            }
+            if (!column)
+                column = _textColumn(headings, w);
+            if (current && column == current) {
+                run += QLatin1Char(' ') + w.text;
+                continue;
+            }
+            if (current)
+                add(*current, run);
+            current = column;
+            run = w.text;
+        }
+        if (current)
+            add(*current, run);
+    }
+    std::sort(figures.begin(), figures.end(), [](const Piece &a, const Piece &b) { return a.left < b.left; });
+    const std::vector<std::optional<std::size_t>> placed = _placeFigures(headings, figures);
+    for (std::size_t k = 0; k < figures.size(); ++k)
+        if (placed[k])
+            add(*placed[k], figures[k].text);
+    return texts;
 }
 
-qsizetype _filledCells(const QStringList &row)
+std::optional<double> _amountIn(const QString &text)
 {
-    qsizetype last = 0;
-    for (qsizetype i = 0; i < row.size(); ++i)
-        if (!trimmedImportText(row[i]).isEmpty())
-            last = i + 1;
-    return last;
+    const QString trimmed = _trimmed(text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (const std::optional<double> v = parseAmount(trimmed))
+        return v;
+    return amountValue(trimmed);
 }
 
-bool _allBlank(const QStringList &row)
+// A GST rate as a cell writes it: "18%", "18", "18.00", "0.18" (a sheet's percentage cell), "9+9+0+0".
+std::optional<double> _rateIn(const QString &text)
 {
-    for (const QString &cell : row)
-        if (!trimmedImportText(cell).isEmpty())
-            return false;
-    return true;
+    QString t = _trimmed(text);
+    t.remove(QLatin1Char('%'));
+    if (t.contains(QLatin1Char('+'))) {
+        double sum = 0;
+        for (const QString &part : t.split(QLatin1Char('+'))) {
+            const std::optional<double> v = parseAmount(_trimmed(part));
+            if (!v)
+                return std::nullopt;
+            sum += *v;
+        }
+        return sum;
+    }
+    std::optional<double> v = parseAmount(t);
+    if (v && *v > 0 && *v < 1)
+        *v *= 100;
+    if (v && (*v < 0 || *v > 100))
+        return std::nullopt;
+    return v;
+}
+
+// A quantity and the unit written after it: "12 Nos", "2.500 MT", "20".
+struct Quantity
+{
+    double value = 0;
+    QString unit;
+};
+
+std::optional<Quantity> _quantityIn(const QString &text)
+{
+    const QRegularExpressionMatch m = _hp().leadingNumber.match(_trimmed(text));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<double> v = _amountIn(m.captured(1));
+    if (!v)
+        return std::nullopt;
+    return Quantity{*v, _trimmed(m.captured(2))};
+}
+
+double _paiseRound(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// Whether two amounts agree within the rounding of a printed line.
+bool _agree(double a, double b)
+{
+    return std::abs(a - b) <= 0.05 + 0.0005 * std::abs(b);
 }
 
 // Why an item row is left out: its amount or rate, as written, past the limit, or what its quantity times its
 // rate comes to; none when it is within.
-std::optional<QString> _lineProblem(const CapturedLine &line, const std::optional<_LineAmount> &amount,
-                                    const std::optional<_LineAmount> &rate)
+std::optional<QString> _lineProblem(const CapturedLine &line, const QStringList &written)
 {
     const auto problem = [&](const QString &tooLarge) {
-        return _rowLeftOut + QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
+        return QStringLiteral("Left out — Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
     };
-    for (const std::optional<_LineAmount> &a : {amount, rate}) {
-        if (a && !isImportableAmount(a->value))
-            return problem(amountTooLargeText(a->written));
+    for (const QString &w : written) {
+        const std::optional<double> v = _amountIn(w);
+        if (v && !isImportableAmount(*v))
+            return problem(amountTooLargeText(_trimmed(w)));
     }
     for (const double figure : {line.rate, line.qty * line.rate}) {
-        if (!isImportableAmount(figure))
+        if (!std::isfinite(figure) || !isImportableAmount(figure))
             return problem(amountTooLargeText(figure));
     }
     return std::nullopt;
 }
-} // namespace
 
-
-std::vector<CapturedLine> linesFromRows(const QList<QStringList> &rows, QStringList &problems)
-{
-    qsizetype header = -1;
-    ItemColumns columns;
-    for (qsizetype i = 0; i < rows.size() && header < 0; ++i) {
-        checkImportCancelled();
-        columns = itemColumns(rows[i]);
-        if (isItemHeader(columns))
-            header = i;
-    }
-    std::vector<CapturedLine> lines;
-    if (header < 0)
-        return lines;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < rows.size(); ++i) {
-        const QStringList &row = rows[i];
-        if (_allBlank(row))
-            continue;
-        const QString description = _trimmed(_cell(row, columns, QStringLiteral("description")));
-        // A delimited row with more cells than its header: amounts with thousands commas written without quotes,
-        // whose cells no longer stand under their headings.
-        if (_filledCells(row) > rows[header].size() && !description.isEmpty() &&
-            !_lineP().totalWords.match(description).hasMatch()) {
-            problems << _rowLeftOut + QStringLiteral("Item row \"") + cutImportedText(description, kMaxImportedName) +
-                            QStringLiteral("\": it has more cells than the heading row (amounts with commas need "
-                                           "quotes), so its figures cannot be told apart");
-            misses = 0;
-            continue;
-        }
-        const std::optional<_LineAmount> amount = _lineAmountOf(_cell(row, columns, QStringLiteral("amount")));
-        const std::optional<double> qty = parseAmount(_cell(row, columns, QStringLiteral("qty")));
-        const std::optional<_LineAmount> rate = _lineAmountOf(_cell(row, columns, QStringLiteral("rate")));
-        if (description.isEmpty() || (!amount && !rate)) {
-            if (++misses >= 2)
-                break;
-            continue;
-        }
-        if (_lineP().totalWords.match(description).hasMatch())
-            break;
-        misses = 0;
-        CapturedLine line;
-        line.description = cutImportedText(description, kMaxImportedName);
-        line.qty = qty.value_or(1.0);
-        line.rate = rate ? rate->value : amount->value / (line.qty == 0 ? 1.0 : line.qty);
-        line.unit = cutImportedText(_trimmed(_cell(row, columns, QStringLiteral("unit"))), kMaxImportedName);
-        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
-        if (const std::optional<QString> problem = _lineProblem(line, amount, rate)) {
-            problems << *problem;
-            continue;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-namespace {
-
-
-// The HSN or SAC code of a line: digits only, 4, 6 or 8 of them.
-bool _looksLikeCode(const QString &match)
-{
-    if (match.contains(QLatin1Char('.')) || match.contains(QLatin1Char(',')))
-        return false;
-    return match.size() == 4 || match.size() == 6 || match.size() == 8;
-}
-
-// What one text line gives: an item line, or the reason it is left out, or nothing (a miss).
-struct _ItemLine
+// One item row read.
+struct RowRead
 {
     std::optional<CapturedLine> line;
+    std::optional<double> amount; // before tax
+    bool checked = false;
     std::optional<QString> problem;
+    bool onlyText = false; // the row has text and no figure (a description running on, or a description alone)
+    QString description;
 };
 
-_ItemLine _parseItemLine(const QString &trimmed)
+// Reads a row's texts by column into a line.
+RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const QString &pendingDescription)
 {
-    QString text = trimmed;
-    const QRegularExpressionMatch serial = _lineP().serial.match(text);
-    if (serial.hasMatch())
+    RowRead out;
+    QStringList description;
+    std::vector<std::pair<const HeadingCell *, QString>> cells;
+    for (const auto &[index, text] : texts) {
+        const HeadingCell *h = _headingAt(headings, index);
+        if (!h)
+            continue;
+        if (h->column == Column::description)
+            description << text;
+        cells.emplace_back(h, text);
+    }
+    QString desc = _trimmed(description.join(QLatin1Char(' ')));
+    // A serial number run into the description ("1 Cotton Towel", its column's cell empty).
+    const bool serialColumn =
+        std::any_of(headings.begin(), headings.end(), [](const HeadingCell &h) { return h.column == Column::serial; });
+    const bool serialGiven = std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
+        return entry.first < headings.size() && headings[entry.first].column == Column::serial;
+    });
+    static const QRegularExpression runInSerial(QStringLiteral("^\\d{1,3}[.)]?\\s+(?=\\S)"));
+    if (serialColumn && !serialGiven)
+        desc.remove(runInSerial);
+    std::optional<double> qty;
+    QString unit;
+    std::optional<double> rate;
+    // An item written over two lines: "2 x 450.00" under the description's heading.
+    if (const QRegularExpressionMatch m = _hp().inlineQtyRate.match(desc); m.hasMatch()) {
+        qty = _amountIn(m.captured(1));
+        unit = m.captured(2);
+        rate = _amountIn(m.captured(3));
+        desc = pendingDescription;
+    }
+    std::vector<std::pair<double, QString>> qtys; // each quantity column's figure, with its unit (its heading's)
+    std::optional<double> discountPercent;
+    std::optional<double> discountAmount;
+    std::optional<double> gst;
+    double gstParts = 0;
+    bool hasParts = false;
+    std::optional<double> taxAmounts; // the line's tax written as amounts
+    std::optional<double> taxable;
+    std::optional<double> amount;
+    std::optional<double> total;
+    std::optional<double> gross;
+    QStringList written;
+    bool figures = false;
+    for (const auto &[h, text] : cells) {
+        switch (h->column) {
+        case Column::qty:
+            if (const std::optional<Quantity> q = _quantityIn(text)) {
+                qtys.emplace_back(q->value, q->unit.isEmpty() ? h->unit : q->unit);
+                figures = true;
+            }
+            break;
+        case Column::unit:
+            if (!_looksLikeFigure(text))
+                unit = text;
+            break;
+        case Column::rate:
+            if (!rate)
+                if ((rate = _amountIn(text))) {
+                    written << text;
+                    figures = true;
+                }
+            break;
+        case Column::discount:
+            if (h->percent || text.contains(QLatin1Char('%')))
+                discountPercent = _rateIn(text);
+            else
+                discountAmount = _amountIn(text);
+            break;
+        case Column::gst:
+            if ((gst = _rateIn(text)))
+                figures = true;
+            break;
+        case Column::cgstRate:
+        case Column::sgstRate:
+        case Column::igstRate:
+            if (const std::optional<double> r = _rateIn(text)) {
+                gstParts += *r;
+                hasParts = true;
+            }
+            break;
+        case Column::cgstAmount:
+        case Column::sgstAmount:
+        case Column::igstAmount:
+            // A tax column that names neither its rate nor its amount: a percentage is its rate.
+            if (text.contains(QLatin1Char('%'))) {
+                if (const std::optional<double> r = _rateIn(text)) {
+                    gstParts += *r;
+                    hasParts = true;
+                }
+            } else if (const std::optional<double> a = _amountIn(text)) {
+                taxAmounts = taxAmounts.value_or(0) + *a;
+            }
+            break;
+        case Column::taxAmount:
+            if (const std::optional<double> a = _amountIn(text))
+                taxAmounts = taxAmounts.value_or(0) + *a;
+            break;
+        case Column::taxable:
+            if ((taxable = _amountIn(text))) {
+                written << text;
+                figures = true;
+            }
+            break;
+        case Column::amount:
+            if ((amount = _amountIn(text))) {
+                written << text;
+                figures = true;
+            }
+            break;
+        case Column::total:
+            if ((total = _amountIn(text)))
+                figures = true;
+            break;
+        case Column::gross:
+            gross = _amountIn(text);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!gst && hasParts)
+        gst = gstParts;
+    out.description = desc;
+    if (!figures && !qty) {
+        out.onlyText = !desc.isEmpty() || !cells.empty();
+        return out;
+    }
+    if (desc.isEmpty() || _hp().endWords.match(desc).hasMatch())
+        return out;
+
+    // The line's amount before tax: its taxable value, else its amount, else its total less the tax.
+    std::optional<double> before = taxable ? taxable : amount;
+    std::optional<double> after = total;
+    if (!qty && !qtys.empty()) {
+        // Of several quantity columns (pieces and metres), the one whose figures check; its unit, when the unit
+        // column gives none.
+        std::size_t chosen = 0;
+        if (rate && before)
+            for (std::size_t k = 0; k < qtys.size(); ++k)
+                if (_agree(qtys[k].first * *rate * (1 - discountPercent.value_or(0) / 100) - discountAmount.value_or(0),
+                           *before)) {
+                    chosen = k;
+                    break;
+                }
+        qty = qtys[chosen].first;
+        if (unit.isEmpty())
+            unit = qtys[chosen].second;
+    }
+
+    // No rate of GST on the line but its tax as amounts: the rate they come to, when GST has that rate.
+    if (!gst && taxAmounts && (taxable || amount)) {
+        const double base = taxable ? *taxable : *amount;
+        if (base > 0)
+            for (const double slab : {0.25, 3.0, 5.0, 12.0, 18.0, 28.0, 40.0})
+                if (std::abs(*taxAmounts / base * 100 - slab) < 0.05)
+                    gst = slab;
+    }
+
+    CapturedLine line;
+    line.description = cutImportedText(desc, kMaxImportedName);
+    line.unit = cutImportedText(_trimmed(unit), kMaxImportedName);
+    line.gstRate = gst.value_or(0);
+    const double discounted = 1 - discountPercent.value_or(0) / 100;
+    const auto expected = [&](double q, double r) { return q * r * discounted - discountAmount.value_or(0); };
+    bool checked = false;
+    if (qty && rate) {
+        line.qty = *qty;
+        line.rate = *rate;
+        const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
+        if (before) {
+            checked = _agree(expected(*qty, *rate), *before);
+            // An amount column that holds the amount after tax ("GST %  Amount" with the tax in it).
+            if (!checked && !taxable && !after && line.gstRate > 0 && _agree(withTax, *before)) {
+                checked = true;
+                before = expected(*qty, *rate);
+            }
+        } else if (after) {
+            checked = _agree(withTax, *after);
+        } else if (gross) {
+            checked = _agree(*qty * *rate, *gross);
+        }
+        if (!before && !after)
+            before = expected(*qty, *rate);
+        else if (!before && checked)
+            before = expected(*qty, *rate);
+    } else if (rate) {
+        // No quantity: the one the amount gives. The bill does not write it, so it is not checked here.
+        line.rate = *rate;
+        const std::optional<double> base = before ? before : gross;
+        line.qty = base && *rate != 0 && discounted != 0 ? *base / (*rate * discounted) : 1.0;
+    } else {
+        const std::optional<double> base = before ? before : (gross ? gross : after);
+        if (!base)
+            return out;
+        line.qty = qty.value_or(1.0);
+        // The rate the amount gives: the bill does not write it, so it is not checked here.
+        line.rate = _paiseRound(*base / (line.qty == 0 ? 1.0 : line.qty) / discounted);
+        if (!before && after && line.gstRate > 0)
+            line.rate = _paiseRound(*after / (1 + line.gstRate / 100) / (line.qty == 0 ? 1.0 : line.qty));
+        before = before ? before : (gross ? gross : std::nullopt);
+    }
+    if (!(line.qty > 0) || !std::isfinite(line.qty))
+        line.qty = line.qty == 0 ? 0.0 : 1.0;
+    if (std::optional<QString> problem = _lineProblem(line, written)) {
+        out.problem = std::move(problem);
+        return out;
+    }
+    line.figuresAgree = checked;
+    out.line = line;
+    out.amount = before;
+    out.checked = checked;
+    return out;
+}
+
+// ---- Rows of a delimited sheet whose unquoted grouped amounts split into more cells than the heading row ----
+
+bool _groupPiece(const QString &text, bool middle)
+{
+    static const QRegularExpression three(QStringLiteral("^\\d{3}(?:\\.\\d{1,2})?$"));
+    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
+    return three.match(text).hasMatch() || (middle && two.match(text).hasMatch());
+}
+
+bool _groupHead(const QString &text)
+{
+    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
+    return head.match(text).hasMatch();
+}
+
+// Every way of joining the cells from `from` on into `count` cells, each joined cell a grouped number ("45" and
+// "000.00" into "45,000.00"); at most a few, for they are tried against the line's figures.
+void _joinings(const QStringList &cells, qsizetype from, qsizetype count, QStringList sofar,
+               std::vector<QStringList> &out)
+{
+    if (out.size() >= 16)
+        return;
+    if (from == cells.size()) {
+        if (count == 0)
+            out.push_back(sofar);
+        return;
+    }
+    if (count == 0)
+        return;
+    // This cell alone.
+    {
+        QStringList next = sofar;
+        next << cells[from];
+        _joinings(cells, from + 1, count - 1, next, out);
+    }
+    if (!_groupHead(cells[from]))
+        return;
+    QString joined = cells[from];
+    for (qsizetype end = from + 1; end < cells.size(); ++end) {
+        const bool last = cells[end].contains(QLatin1Char('.')) || end + 1 == cells.size();
+        if (!_groupPiece(cells[end], !last))
+            break;
+        joined += QLatin1Char(',') + cells[end];
+        QStringList next = sofar;
+        next << joined;
+        _joinings(cells, end + 1, count - 1, next, out);
+        if (cells[end].contains(QLatin1Char('.')))
+            break;
+    }
+}
+
+// A delimited row with more cells than its heading row: the one joining of its cells into grouped amounts that
+// makes the line's figures check; the row as it is (with no line) when none or several do.
+RowRead _readTooWide(const std::vector<HeadingCell> &headings, const QStringList &cells, qsizetype filled,
+                     qsizetype headingCells, double down, const QString &pending)
+{
+    qsizetype firstFigure = 0;
+    while (firstFigure < filled && !_looksLikeFigure(cells[firstFigure]))
+        ++firstFigure;
+    std::vector<QStringList> joinings;
+    if (firstFigure < headingCells)
+        _joinings(cells.mid(firstFigure, filled - firstFigure), 0, headingCells - firstFigure, {}, joinings);
+    std::optional<RowRead> found;
+    int agreeing = 0;
+    for (const QStringList &joined : joinings) {
+        Row fixed;
+        for (qsizetype c = 0; c < firstFigure; ++c)
+            fixed.push_back(Cell{cells[c], double(c), double(c) + 0.5, down});
+        for (qsizetype c = 0; c < joined.size(); ++c)
+            fixed.push_back(Cell{joined[c], double(firstFigure + c), double(firstFigure + c) + 0.5, down});
+        RowRead read = _readRow(headings, _byColumn(headings, fixed, true), pending);
+        if (read.line && read.checked) {
+            ++agreeing;
+            found = std::move(read);
+        }
+    }
+    if (agreeing == 1)
+        return *found;
+    RowRead none;
+    none.description = cells.isEmpty() ? QString() : cells.front();
+    for (const HeadingCell &h : headings)
+        if (h.column == Column::description && qsizetype(h.cell.left) < cells.size())
+            none.description = cells[qsizetype(h.cell.left)];
+    return none;
+}
+
+// A line of text written with single spaces under a heading: the description is the text before its first
+// figure, and the figures fill the numeric headings in their order from the right (the last is the amount). A
+// code of 4, 6 or 8 plain digits is passed over only where the heading has an HSN/SAC column and the line has a
+// figure more than its numeric headings. Nothing when the line has fewer than two figures.
+std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, const QString &rawText)
+{
+    QString text = _trimmed(rawText);
+    if (const QRegularExpressionMatch serial = _hp().serialPrefix.match(text); serial.hasMatch())
         text.remove(serial.capturedStart(), serial.capturedLength());
-    double gst = 0;
-    const QRegularExpressionMatch percent = _lineP().gstPercent.match(text);
-    if (percent.hasMatch()) {
+    std::optional<double> gst;
+    if (const QRegularExpressionMatch percent = _hp().gstPercent.match(text); percent.hasMatch()) {
         bool ok = false;
         const double value = percent.captured(1).toDouble(&ok);
         gst = ok ? value : 0.0;
         text.replace(percent.capturedStart(), percent.capturedLength(), QStringLiteral(" "));
     }
-    // The description ends where the first figure begins (a digit inside it cuts it there too); the numbers
-    // are the line's whole number tokens.
-    const QRegularExpressionMatch first = _lineP().firstFigure.match(text);
-    const QString description = _trimmed(first.hasMatch() ? text.left(first.capturedStart()) : text);
-    if (description.size() < 2)
-        return {};
-    std::vector<_LineAmount> numbers;
-    for (const Token &token : classifyRow(Row{Cell{text, 0, 1}})) {
-        const bool number = token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity;
-        if (!number || _looksLikeCode(token.text) || !token.value)
-            continue;
-        numbers.push_back(_LineAmount{*token.value, token.text});
+    static const QRegularExpression firstFigure(QStringLiteral("-?\\(?\\d"));
+    const QRegularExpressionMatch firstMatch = firstFigure.match(text);
+    if (!firstMatch.hasMatch())
+        return std::nullopt;
+    const QString description = _trimmed(text.left(firstMatch.capturedStart()));
+    std::vector<QString> numbers;
+    for (const Token &token : classifyRow(Row{Cell{text, 0, 1, 0}}))
+        if ((token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity) &&
+            token.value && token.start >= firstMatch.capturedStart())
+            numbers.push_back(token.text);
+    std::vector<const HeadingCell *> numeric;
+    bool hsn = false;
+    for (const HeadingCell &h : headings) {
+        hsn = hsn || h.column == Column::hsn;
+        if (h.column == Column::qty || h.column == Column::rate || h.column == Column::amount ||
+            h.column == Column::taxable || h.column == Column::total || h.column == Column::discount)
+            numeric.push_back(&h);
+    }
+    if (hsn && numbers.size() > numeric.size()) {
+        static const QRegularExpression code(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
+        for (auto it = numbers.begin(); it != numbers.end() && numbers.size() > numeric.size();) {
+            if (code.match(*it).hasMatch())
+                it = numbers.erase(it);
+            else
+                ++it;
+        }
     }
     if (numbers.size() < 2)
-        return {};
-    const double amount = numbers.back().value;
-    const _LineAmount &rateRead = numbers[numbers.size() - 2];
-    const double rate = rateRead.value;
-    const auto divided = [&] { return rate == 0 ? 1.0 : amount / rate; };
-    double qty = 0;
-    if (numbers.size() == 2) {
-        qty = divided();
-    } else {
-        const double candidate = numbers[numbers.size() - 3].value;
-        qty = candidate > 0 && std::abs(rate * candidate - amount) < 0.02 * std::abs(amount) + 0.02 ? candidate : divided();
+        return std::nullopt; // a description with a figure of its own ("PVC Ball Valve 1 inch"), read by columns
+    if (description.size() < 2)
+        return RowRead{};
+    std::map<std::size_t, QString> texts;
+    std::vector<HeadingCell> own;
+    own.push_back(HeadingCell{Column::description, Cell{}, QString(), false});
+    texts[0] = description;
+    if (numbers.size() >= 3) {
+        const double q = _amountIn(numbers[numbers.size() - 3]).value_or(0);
+        const double r = _amountIn(numbers[numbers.size() - 2]).value_or(0);
+        const double a = _amountIn(numbers.back()).value_or(0);
+        if (q > 0 && std::abs(r * q - a) < 0.02 * std::abs(a) + 0.02) {
+            own.push_back(HeadingCell{Column::qty, Cell{}, QString(), false});
+            texts[own.size() - 1] = numbers[numbers.size() - 3];
+        }
     }
-    if (!(qty > 0) || !std::isfinite(qty))
-        qty = 1;
-    CapturedLine line;
-    line.description = cutImportedText(description, kMaxImportedName);
-    line.qty = qty;
-    line.rate = rate;
-    line.gstRate = gst;
-    if (std::optional<QString> problem = _lineProblem(line, numbers.back(), rateRead))
-        return {std::nullopt, std::move(problem)};
-    return {line, std::nullopt};
+    own.push_back(HeadingCell{Column::rate, Cell{}, QString(), false});
+    texts[own.size() - 1] = numbers[numbers.size() - 2];
+    own.push_back(HeadingCell{Column::amount, Cell{}, QString(), false});
+    texts[own.size() - 1] = numbers.back();
+    if (gst) {
+        own.push_back(HeadingCell{Column::gst, Cell{}, QString(), false});
+        texts[own.size() - 1] = QString::number(*gst);
+    }
+    RowRead read = _readRow(own, texts, QString());
+    if (read.line && read.line->qty <= 0)
+        read.line->qty = 1;
+    return read;
 }
+
 } // namespace
 
-
-std::vector<CapturedLine> linesFromText(const QStringList &lines, QStringList &problems)
+bool ItemTable::contains(qsizetype row) const
 {
-    qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
-        checkImportCancelled();
-        if (isItemHeader(itemColumns(_splitWords(lines[i]))))
-            header = i;
+    return std::find(tableRows.begin(), tableRows.end(), row) != tableRows.end();
+}
+
+HeadingCell headingOf(const Cell &cell)
+{
+    HeadingCell h;
+    h.cell = cell;
+    const QString text = _simple(cell.text);
+    h.column = _columnOf(text);
+    if (h.column == Column::other && text.contains(QLatin1Char('/'))) {
+        // Two languages side by side ("Matra / Qty"): the part that names a column.
+        for (const QString &part : text.split(QLatin1Char('/'))) {
+            const Column c = _columnOf(_trimmed(part));
+            if (c != Column::other) {
+                h.column = c;
+                break;
+            }
+        }
     }
-    std::vector<CapturedLine> out;
-    if (header < 0)
-        return out;
-    int misses = 0;
-    for (qsizetype i = header + 1; i < lines.size(); ++i) {
-        const QString line = _trimmed(lines[i]);
-        if (line.isEmpty())
+    h.percent = _hp().percent.match(text).hasMatch();
+    if (h.column == Column::qty || h.column == Column::rate)
+        h.unit = _headingUnit(cell.text);
+    return h;
+}
+
+ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &problems)
+{
+    ItemTable table;
+    std::vector<HeadingCell> headings;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        checkImportCancelled();
+        if (!_mayBeHeading(rows[i]))
             continue;
-        if (_lineP().totalWords.match(line).hasMatch())
-            break;
-        const _ItemLine item = _parseItemLine(line);
-        if (item.problem) {
-            problems << *item.problem;
+        std::vector<HeadingCell> h = _headingsOf(rows[i]);
+        if (!_isHeading(h) || _hasFigure(rows[i]))
+            continue;
+        table.header = i;
+        table.headerEnd = i;
+        // Headings of two or three rows: the row above and the rows below that hold the rest of them.
+        const auto near = [&](qsizetype a, qsizetype b) {
+            return std::abs(rowDown(rows[a]) - rowDown(rows[b])) <= kRowStep * 1.25;
+        };
+        if (!sheets && i > 0 && near(i - 1, i) && _continuesHeading(rows[i - 1], h)) {
+            _joinHeadingRow(h, rows[i - 1], true);
+            table.header = i - 1;
+        }
+        for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
+            if (!_continuesHeading(rows[k], h))
+                break;
+            _joinHeadingRow(h, rows[k], false);
+            table.headerEnd = k;
+        }
+        headings = std::move(h);
+        break;
+    }
+    if (table.header < 0)
+        return table;
+    _placeAmounts(headings);
+    for (const HeadingCell &h : headings) {
+        if ((h.column == Column::amount || h.column == Column::taxable) && !table.amountColumn)
+            table.amountColumn = h.cell;
+        if (h.column == Column::total)
+            table.totalColumn = h.cell;
+    }
+    table.headings = headings;
+    std::set<Column> keys;
+    for (const HeadingCell &h : headings)
+        keys.insert(h.column);
+    const qsizetype headingCells = sheets ? rows[table.headerEnd].size() : 0;
+
+    int misses = 0;
+    int runOn = 0;
+    QString pending; // a description on a row of its own, waiting for its figures on the next
+    const auto add = [&](const RowRead &read, qsizetype row) {
+        table.lines.push_back(*read.line);
+        table.amounts.push_back(read.amount);
+        table.checked.push_back(read.checked);
+        table.tableRows.push_back(row);
+        misses = 0;
+        runOn = 0;
+        pending.clear();
+    };
+    // Where the table runs on after it stops: the row after the same heading written again further down (the
+    // next page's); -1 when it is not written again.
+    const auto resumeAfter = [&](qsizetype from) -> qsizetype {
+        for (qsizetype k = from; k < rows.size(); ++k) {
+            checkImportCancelled();
+            if (!_mayBeHeading(rows[k]))
+                continue;
+            std::vector<HeadingCell> again = _headingsOf(rows[k]);
+            if (!_isHeading(again) || _hasFigure(rows[k]))
+                continue;
+            _placeAmounts(again);
+            std::set<Column> againKeys;
+            for (const HeadingCell &h : again)
+                againKeys.insert(h.column);
+            if (againKeys.size() < 3 || !std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end()))
+                return -1;
+            qsizetype next = k + 1;
+            while (next < rows.size() && next <= k + 2 && _continuesHeading(rows[next], headings))
+                ++next;
+            return next;
+        }
+        return -1;
+    };
+    static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression continued(QStringLiteral("^continued\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    qsizetype i = table.headerEnd + 1;
+    while (i < rows.size()) {
+        checkImportCancelled();
+        const Row &row = rows[i];
+        if (_isBlank(row)) {
+            ++i;
+            continue;
+        }
+        QString first;
+        for (const Cell &c : row)
+            if (!_trimmed(c.text).isEmpty()) {
+                first = _trimmed(c.text);
+                break;
+            }
+        const std::map<std::size_t, QString> texts = _byColumn(headings, row, sheets);
+        QString description;
+        for (const auto &[index, text] : texts)
+            if (headings[index].column == Column::description)
+                description += text;
+        description = _trimmed(description);
+        bool totalsBeside = false;
+        for (const auto &[index, text] : texts)
+            if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+                totalsBeside = true;
+        if (_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) {
+            if (totalWord.match(first).hasMatch() || totalWord.match(description).hasMatch())
+                table.totalRow = i;
+            // A page's "Continued" runs on to the next page's heading; anything else ends the items.
+            const qsizetype resume = continued.match(first).hasMatch() ? resumeAfter(i + 1) : -1;
+            if (resume < 0)
+                break;
+            i = resume;
             misses = 0;
             continue;
         }
-        if (!item.line) {
-            if (++misses >= 2)
-                break;
+        std::optional<RowRead> read;
+        bool tooWide = false;
+        if (sheets) {
+            QStringList cells;
+            qsizetype filled = 0;
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                cells << _trimmed(row[c].text);
+                if (!cells.back().isEmpty())
+                    filled = c + 1;
+            }
+            if (filled > headingCells && headingCells > 0) {
+                tooWide = true;
+                read = _readTooWide(headings, cells, filled, headingCells, row.front().down, pending);
+            }
+        } else if (row.size() == 1 && headings.size() > 1) {
+            // A line written with single spaces: its figures in the order of the numeric headings.
+            read = _readLoneLine(headings, row.front().text);
+        }
+        if (!read)
+            read = _readRow(headings, texts, pending);
+        if (tooWide && !read->line && !read->description.isEmpty()) {
+            problems << QStringLiteral("Left out — Item row \"") +
+                            cutImportedText(read->description, kMaxImportedName) +
+                            QStringLiteral("\": it has more cells than the heading row (amounts with commas need "
+                                           "quotes), so its figures cannot be told apart");
+            table.tableRows.push_back(i);
+            misses = 0;
+            ++i;
             continue;
         }
-        out.push_back(*item.line);
+        if (read->problem) {
+            problems << *read->problem;
+            table.tableRows.push_back(i);
+            misses = 0;
+            pending.clear();
+            ++i;
+            continue;
+        }
+        if (read->line) {
+            add(*read, i);
+            ++i;
+            continue;
+        }
+        if (!sheets && read->onlyText && !read->description.isEmpty() && runOn < 3) {
+            // A description running on under the line above, or one whose figures follow on the next row.
+            ++runOn;
+            pending = read->description;
+            table.tableRows.push_back(i);
+            ++i;
+            continue;
+        }
+        if (++misses < 2) {
+            ++i;
+            continue;
+        }
+        const qsizetype resume = resumeAfter(i + 1);
+        if (resume < 0)
+            break;
+        i = resume;
         misses = 0;
+        runOn = 0;
+        pending.clear();
     }
-    return out;
+    return table;
 }
-
 
 } // namespace billread

@@ -1,30 +1,87 @@
 #pragma once
 
 #include "core/import/bill_capture_result.h"
+#include "core/import/bill_tokens.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <optional>
 #include <vector>
 
-// The item lines of a supplier's bill (CapturedLine), read from its item table. Lines whose figures are past
-// kMaxAmount, and delimited rows with more cells than their heading row, are left out with a sentence each in
-// `problems` ("Left out — Item row "Steel bolt": …").
+// The item lines of a supplier's bill (CapturedLine), read from its item table by the table's columns, in sheets,
+// text and PDFs alike: the heading row (or two rows of headings) names each column, and each cell of an item row
+// is read as its column says. MRP, batch, expiry, tax amounts and totals after tax are never a line's rate; a
+// line's GST rate is its whole rate (CGST % and SGST % added). Lines whose figures are past kMaxAmount, and
+// delimited rows whose cells cannot be told apart, are left out with a sentence each in `problems` ("Left out —
+// Item row "Steel bolt": …").
 
 namespace billread {
 
-// The item columns of a heading row (or of a text line's words): description, qty, unit, rate, gst, amount and
-// hsn, each the position of the first cell that names it.
-using ItemColumns = std::map<QString, qsizetype>;
-ItemColumns itemColumns(const QStringList &cells);
-// A heading row: a description column and a quantity, rate or amount column.
-bool isItemHeader(const ItemColumns &columns);
+// What the columns of an item table hold.
+enum class Column
+{
+    serial,
+    description,
+    code, // an item code, batch, expiry, pack, date, vehicle…: read by nothing
+    hsn,
+    qty,
+    unit,
+    free,
+    mrp,
+    rate,
+    discount,
+    taxable,
+    gst, // the whole GST rate
+    cgstRate,
+    sgstRate,
+    igstRate,
+    cessRate,
+    taxAmount,
+    cgstAmount,
+    sgstAmount,
+    igstAmount,
+    cessAmount,
+    gross,  // quantity × rate before a discount column
+    amount, // the line's amount, before tax where the table has tax columns after it
+    total,  // the line's amount after tax
+    other,
+};
 
-// A sheet's item lines, under the first heading row.
-std::vector<CapturedLine> linesFromRows(const QList<QStringList> &rows, QStringList &problems);
-// A text's item lines, under the first heading line.
-std::vector<CapturedLine> linesFromText(const QStringList &lines, QStringList &problems);
+struct HeadingCell
+{
+    Column column = Column::other;
+    Cell cell;            // where the heading stands (its two rows joined)
+    QString unit{};       // a unit the heading names: "Weight (MT)", "Qty (kg)", "Mtrs"
+    bool percent = false; // the heading says its figures are percentages
+};
+
+// What a bill's item table gave.
+struct ItemTable
+{
+    qsizetype header = -1;    // the heading row (its first, when the headings take two or three rows)
+    qsizetype headerEnd = -1; // the heading's last row
+    std::vector<HeadingCell> headings;
+    std::vector<qsizetype> tableRows; // every row read as part of the table: item rows and their continuations
+    qsizetype totalRow = -1;          // the table's own Total row, when it ends with one
+    std::optional<Cell> amountColumn; // the column of the lines' amounts before tax
+    std::optional<Cell> totalColumn;  // the column of the lines' amounts after tax, when the table has one
+    std::vector<CapturedLine> lines;
+    // Each line's amount before tax as its figures give it (none when they give none), and whether quantity ×
+    // rate, less the discount, was checked against an amount the line writes.
+    std::vector<std::optional<double>> amounts;
+    std::vector<bool> checked;
+
+    bool contains(qsizetype row) const;
+    bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }
+};
+
+// The bill's item table: the first heading row and the item rows under it (and under the same heading repeated
+// on a later page). `sheets` says the rows are a spreadsheet's, whose cells are columns already.
+ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &problems);
+
+// What a heading cell names, from its text.
+HeadingCell headingOf(const Cell &cell);
 
 } // namespace billread

@@ -36,9 +36,12 @@ struct Shapes
     QRegularExpression gstin = _re("\\b\\d{2}[A-Z]{5}\\d{4}[A-Z][A-Z0-9]Z[A-Z0-9]\\b");
     QRegularExpression pan = _re("\\b[A-Z]{5}\\d{4}[A-Z]\\b", false);
     QRegularExpression ifsc = _re("\\b[A-Z]{4}0[A-Z0-9]{6}\\b", false);
-    QRegularExpression date = _re("\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|"
-                                  "\\d{1,2}(?:\\s|-)?[A-Za-z]{3,9}(?:\\s|-|,\\s?)?\\d{2,4}",
-                                  false);
+    // 05-06-2024, 2024-06-05, 12-Apr-24, 31/Oct/2026, 31st October, 2026, 31 Oct'26, Feb 17, 2026.
+    QRegularExpression date =
+        _re("\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|"
+            "\\d{1,2}(?:st|nd|rd|th)?(?:\\s|-|/|\\.)?[A-Za-z]{3,9}\\.?(?:\\s|-|/|\\.|,\\s?|'\\s?|\\s')?\\d{2,4}|"
+            "(?<![A-Za-z])[A-Za-z]{3,9}\\.?\\s\\d{1,2}(?:st|nd|rd|th)?,?\\s?\\d{4}",
+            false);
     std::vector<std::pair<QRegularExpression, Kind>> labelled{
         {_re("\\b(?:ph|phone|mob|mobile|tel|telephone|fax|cell|call|contact|whats\\s*app)\\b\\.?(?:\\s*(?:no|number)\\b\\.?)?"
              "[\\s:.\\-]*(\\+?\\d[\\d\\-()]*(?:(?: |/|, ?)\\+?\\d[\\d\\-()]*)*)"),
@@ -163,7 +166,8 @@ std::vector<_Number> _numbers(const QString &text)
 }
 
 // A span of a labelled identifier ends before a number written as money that its last group runs into
-// ("Mob 98250 12345 2,360.00" keeps 2,360.00 out of the phone number).
+// ("Mob 98250 12345 2,360.00" keeps 2,360.00 out of the phone number). Each step cuts the last group of digits
+// and what separates it; a span whose end has no such group before it ("Mob 1).5") ends where it is.
 qsizetype _trimmedIdentifierEnd(const QString &text, qsizetype start, qsizetype end)
 {
     while (end > start && end < text.size() && (text[end] == u',' || text[end] == u'.') && end + 1 < text.size() &&
@@ -171,6 +175,8 @@ qsizetype _trimmedIdentifierEnd(const QString &text, qsizetype start, qsizetype 
         qsizetype cut = end;
         while (cut > start && _isDigit(text[cut - 1]))
             --cut;
+        if (cut == end)
+            break;
         while (cut > start && (text[cut - 1] == u' ' || text[cut - 1] == u'/' || text[cut - 1] == u','))
             --cut;
         if (cut <= start)
@@ -178,6 +184,30 @@ qsizetype _trimmedIdentifierEnd(const QString &text, qsizetype start, qsizetype 
         end = cut;
     }
     return end;
+}
+
+// Whether the thousands commas of a number are where Indian or western grouping puts them (1,18,000.00 or
+// 118,000.00): a figure cut short ("Total 1,18") or written with a decimal comma is no amount of a bill.
+bool _groupedAsMoney(QStringView text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && !_isDigit(text[begin]))
+        ++begin;
+    qsizetype end = begin;
+    while (end < text.size() && (_isDigit(text[end]) || text[end] == u','))
+        ++end;
+    const QList<QStringView> groups = text.sliced(begin, end - begin).split(u',');
+    if (groups.size() < 2)
+        return true;
+    if (groups.front().isEmpty() || groups.front().size() > 3 || groups.back().size() != 3)
+        return false;
+    bool western = true;
+    bool indian = groups.front().size() <= 2 || groups.size() == 2;
+    for (qsizetype i = 1; i + 1 < groups.size(); ++i) {
+        western = western && groups[i].size() == 3;
+        indian = indian && groups[i].size() == 2;
+    }
+    return western || indian;
 }
 
 struct _Span
@@ -200,14 +230,20 @@ std::vector<_Span> _identifierSpans(const QString &text)
                 return;
         spans.push_back({start, end, kind, date});
     };
+    // Every identifier but a bare "+91…" phone number and a date in figures has letters in or before it.
+    const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
     for (const auto &[re, kind] : std::initializer_list<std::pair<const QRegularExpression *, Kind>>{
              {&s.gstin, Kind::gstin}, {&s.ifsc, Kind::ifsc}, {&s.pan, Kind::pan}}) {
+        if (!letters)
+            break;
         for (auto it = re->globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             add(m.capturedStart(), m.capturedEnd(), kind);
         }
     }
     for (const auto &[re, kind] : s.labelled) {
+        if (!letters && kind != Kind::phone)
+            continue;
         for (auto it = re.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int group = m.lastCapturedIndex() >= 1 ? 1 : 0;
@@ -265,7 +301,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.end = number.end;
         t.text = text.mid(number.start, number.end - number.start);
         t.value = amountValue(t.text);
-        if (!t.value)
+        if (!t.value || !_groupedAsMoney(t.text))
             continue;
         const QStringView after = QStringView(text).sliced(number.end);
         qsizetype before = number.start;
@@ -289,10 +325,16 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         tokens.push_back(std::move(t));
 }
 
-// A cell holds at most kMaxImportedCell characters, as a table's cell does.
-Cell _cellOf(const QString &text, double left, double right)
+// A cell holds at most kMaxImportedCell characters, as a table's cell does, and plain spaces only.
+Cell _cellOf(const QString &text, double left, double right, double down)
 {
-    return Cell{text.size() > kMaxImportedCell ? cutImportedText(text, kMaxImportedCell) : text, left, right};
+    return Cell{plainSpaces(text.size() > kMaxImportedCell ? cutImportedText(text, kMaxImportedCell) : text), left,
+                right, down};
+}
+
+bool _isOtherSpace(QChar c)
+{
+    return c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && isImportSpace(c);
 }
 
 } // namespace
@@ -318,17 +360,30 @@ std::optional<double> amountValue(const QString &text)
     return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
 }
 
+QString plainSpaces(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), _isOtherSpace))
+        return text;
+    QString plain = text;
+    for (QChar &c : plain)
+        if (_isOtherSpace(c))
+            c = u' ';
+    return plain;
+}
+
 QList<Row> rowsFromSheets(const QList<TableSheet> &sheets)
 {
     QList<Row> rows;
     for (const TableSheet &sheet : sheets) {
+        checkImportCancelled();
         if (sheet.isEmpty())
             continue;
         for (const QStringList &cells : sheet.rows) {
+            const double down = double(rows.size()) * kRowStep;
             Row row;
             row.reserve(cells.size());
             for (qsizetype i = 0; i < cells.size(); ++i)
-                row.push_back(_cellOf(cells[i], double(i), double(i) + 0.5));
+                row.push_back(_cellOf(cells[i], double(i), double(i) + 0.5, down));
             rows.push_back(std::move(row));
         }
     }
@@ -337,11 +392,12 @@ QList<Row> rowsFromSheets(const QList<TableSheet> &sheets)
 
 QList<Row> rowsFromText(const QString &text)
 {
-    static const QRegularExpression wide(QStringLiteral("\\t|[ \\x{A0}]{2,}"));
+    static const QRegularExpression wide(QStringLiteral("\\t| {2,}"));
     QList<Row> rows;
     for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
         checkImportCancelled();
-        QString line = rawLine;
+        const double down = double(rows.size()) * kRowStep;
+        QString line = plainSpaces(rawLine);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         // A line with tabs is placed by its cells' order (tabs line up columns, characters do not); others by
@@ -357,7 +413,7 @@ QList<Row> rowsFromText(const QString &text)
                 const qsizetype lead = piece.indexOf(cellText.front());
                 const double left = tabbed ? double(index) * 1000.0 : double(start + lead);
                 const double right = tabbed ? left + 500.0 : left + double(cellText.size());
-                row.push_back(_cellOf(cellText, left, right));
+                row.push_back(_cellOf(cellText, left, right, down));
             }
             ++index;
         };
@@ -375,8 +431,14 @@ QList<Row> rowsFromText(const QString &text)
 QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
 {
     QList<Row> rows;
+    double pageTop = 0; // how far down the bill this page begins
     for (const QList<PositionedWord> &page : pages) {
         checkImportCancelled();
+        if (page.isEmpty())
+            continue;
+        const auto [lowest, highest] = std::minmax_element(
+            page.begin(), page.end(), [](const PositionedWord &a, const PositionedWord &b) { return a.y < b.y; });
+        const double top = highest->y;
         std::vector<PositionedWord> words(page.begin(), page.end());
         std::stable_sort(words.begin(), words.end(), [](const PositionedWord &a, const PositionedWord &b) {
             return a.y != b.y ? a.y > b.y : a.left < b.left;
@@ -394,17 +456,19 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
             std::stable_sort(line.begin(), line.end(),
                              [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
             Row row;
+            const double down = pageTop + (top - line.front().y);
             for (const PositionedWord &w : line) {
                 if (!row.isEmpty() && w.left - row.back().right < kCellGap &&
                     row.back().text.size() + w.text.size() < kMaxImportedCell) {
-                    row.back().text += QLatin1Char(' ') + w.text;
+                    row.back().text += QLatin1Char(' ') + plainSpaces(w.text);
                     row.back().right = std::max(row.back().right, w.right);
                 } else {
-                    row.push_back(_cellOf(w.text, w.left, w.right));
+                    row.push_back(_cellOf(w.text, w.left, w.right, down));
                 }
             }
             rows.push_back(std::move(row));
         }
+        pageTop += (top - lowest->y) + 100.0;
     }
     return rows;
 }
@@ -416,6 +480,11 @@ QString rowText(const Row &row)
     for (const Cell &cell : row)
         texts << cell.text;
     return texts.join(QStringLiteral("  "));
+}
+
+double rowDown(const Row &row)
+{
+    return row.isEmpty() ? 0.0 : row.front().down;
 }
 
 bool sameColumn(const Cell &a, const Cell &b)

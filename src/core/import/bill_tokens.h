@@ -17,16 +17,21 @@
 
 namespace billread {
 
-// One cell of a row: its text and where it stands across the page. A sheet's cell stands at its column number,
+// One cell of a row: its text and where it stands on the page. A sheet's cell stands at its column number,
 // a text line's at its characters, a PDF's at its words' positions; two cells are in one column when their
-// spans overlap.
+// spans overlap. `down` is how far down the bill its row stands: a PDF row's distance from the top of the first
+// page in points (pages one after the other), a sheet's or a text's row number times kRowStep.
 struct Cell
 {
     QString text;
     double left = 0;
     double right = 0;
+    double down = 0;
 };
 using Row = QList<Cell>;
+
+// How far apart a sheet's or a text's rows stand, in the units of Cell::down: a printed line's height.
+inline constexpr double kRowStep = 12.0;
 
 // A sheet's rows as they are: every non-empty sheet in order, blank rows kept.
 QList<Row> rowsFromSheets(const QList<TableSheet> &sheets);
@@ -38,6 +43,10 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages);
 
 // A row's cells joined by two spaces.
 QString rowText(const Row &row);
+// How far down the bill a row stands (its first cell's), 0 for an empty row.
+double rowDown(const Row &row);
+// The text with every Unicode space (no-break, thin, ideographic…) as a plain space, tabs and line breaks kept.
+QString plainSpaces(const QString &text);
 bool sameColumn(const Cell &a, const Cell &b);
 
 enum class Kind

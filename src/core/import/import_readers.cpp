@@ -49,6 +49,45 @@ const QString kScanText = QStringLiteral("This PDF has no text in it \u2014 it i
 const QString kNoPdfLinesText =
     QStringLiteral("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or Excel "
                    "download imports reliably.");
+const QString kEmptyPdfText = QStringLiteral("That file is empty \u2014 nothing was saved in it. Download the "
+                                             "statement again from net banking and choose the new file.");
+const QString kNotPdfText = QStringLiteral("That file is named .pdf but is not a PDF. Download the statement again, "
+                                           "or choose its CSV or Excel download.");
+const QString kLockedPdfText =
+    QStringLiteral("This PDF is locked with a password. Open it with its password in a PDF viewer and save a copy "
+                   "without one (Print \u2192 Save as PDF), or download the statement as CSV or Excel from net "
+                   "banking.");
+const QString kCutPdfNothingText =
+    QStringLiteral("This PDF is cut short \u2014 its download or copy did not finish, and no line could be read "
+                   "from the part that is there. Download the statement again.");
+const QString kDamagedPdfNothingText =
+    QStringLiteral("This PDF is damaged and no line could be read from it. Download the statement again, or "
+                   "choose its CSV or Excel download.");
+const QString kUnreadFontsText =
+    QStringLiteral("The text of this PDF is written in fonts whose letters could not be read. Download the "
+                   "statement as CSV or Excel from net banking instead.");
+
+QString _cutPdfNotice(qsizetype lines)
+{
+    return QStringLiteral("This PDF is cut short \u2014 its download or copy did not finish. ") +
+           QString::number(lines) +
+           QStringLiteral(" line(s) were read from the part that is there; the rest of the statement is missing. "
+                          "Download it again to import every line.");
+}
+
+QString _damagedPdfNotice(qsizetype lines)
+{
+    return QStringLiteral("Part of this PDF is damaged and could not be read. ") + QString::number(lines) +
+           QStringLiteral(" line(s) were read from the rest; lines may be missing where it is damaged. Download the "
+                          "statement again to import every line.");
+}
+
+QString _cutRowNotice(qsizetype row)
+{
+    return QStringLiteral("The file ends in the middle of row ") + QString::number(row) +
+           QStringLiteral(", so that row is left out: the file looks cut short. Download the statement again to "
+                          "import every line.");
+}
 
 StatementRead _errorRead(const QString &error)
 {
@@ -57,15 +96,42 @@ StatementRead _errorRead(const QString &error)
     return read;
 }
 
+// A PDF is read once; what it turned out to be decides the sentence when no line could be read, and the notice
+// said with the lines when only part of it could.
 StatementRead _pdfStatement(const ImportFile &file)
 {
     StatementRead read;
     read.fromPdf = true;
-    const QString text = extractPdfText(file.bytes);
-    if (trimmedImportText(text).isEmpty())
-        read.error = kScanText;
-    else if (!(read.parsed = parseStatementPdf(file.bytes, text)))
-        read.error = kNoPdfLinesText;
+    const PdfTextRead text = readPdfText(file.bytes);
+    switch (text.state) {
+    case PdfFileState::empty:
+        read.error = kEmptyPdfText;
+        return read;
+    case PdfFileState::notPdf:
+        read.error = kNotPdfText;
+        return read;
+    case PdfFileState::locked:
+        read.error = kLockedPdfText;
+        return read;
+    default:
+        break;
+    }
+    const bool cut = text.state == PdfFileState::incomplete;
+    const bool damaged = text.state == PdfFileState::damaged || text.unreadableStreams > 0;
+    if (text.hasText())
+        read.parsed = parseStatementPdf(text);
+    if (!read.parsed) {
+        read.error = cut                           ? kCutPdfNothingText
+                     : damaged                     ? kDamagedPdfNothingText
+                     : !text.hasText() && text.undecodedStrings > 0 ? kUnreadFontsText
+                     : !text.hasText()              ? kScanText
+                                                    : kNoPdfLinesText;
+        return read;
+    }
+    if (cut)
+        read.notice = _cutPdfNotice(read.parsed->rows.size());
+    else if (damaged)
+        read.notice = _damagedPdfNotice(read.parsed->rows.size());
     return read;
 }
 
@@ -78,9 +144,15 @@ StatementRead _tableStatement(const ImportFile &file)
 {
     StatementRead read;
     try {
-        for (const TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
-            if (!sheet.isEmpty())
-                read.rows.append(sheet.rows);
+        for (TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
+            if (sheet.isEmpty())
+                continue;
+            // A last row the end of the file cuts off is left out, and said by its number.
+            if (sheet.lastRowCut) {
+                sheet.rows.removeLast();
+                read.notice = _cutRowNotice(read.rows.size() + sheet.rows.size() + 1);
+            }
+            read.rows.append(sheet.rows);
         }
     } catch (const TableReadException &e) {
         return _errorRead(e.message);
@@ -151,8 +223,15 @@ const std::array<ImportReader<GstReturnRead>, 3> kGstReturnReaders{{
 
 // Supplier bills.
 
-const QString kBillScanText = QStringLiteral("This PDF has no text in it \u2014 it is a scan or a photo. The file "
-                                             "will still be attached to the bill; the figures need typing in.");
+// The way out every notice ends with: the file is attached all the same.
+const QString kBillWayOut = QStringLiteral("The file will still be attached to the bill; the figures need typing in.");
+
+QString _billNotice(const QString &what)
+{
+    return what + QLatin1Char(' ') + kBillWayOut;
+}
+
+const QString kBillScanText = _billNotice(QStringLiteral("This PDF has no text in it \u2014 it is a scan or a photo."));
 
 // A bill that could not be read is the empty bill with the sentence why; the file is still attached.
 template <class Read> BillRead _billOrNotice(const Read &readBill)
@@ -171,19 +250,118 @@ template <class Read> BillRead _billOrNotice(const Read &readBill)
     return read;
 }
 
-BillRead _pdfBill(const ImportFile &file)
+bool _isEmptyFile(const ImportFile &file)
+{
+    return file.bytes.isEmpty();
+}
+
+// A picture by its first bytes, whatever its name: the kind of picture, or nothing.
+const char *_pictureKind(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "PNG";
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "JPEG";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "GIF";
+    if (bytes.startsWith("BM") && bytes.size() > 14 && bytes.at(6) == 0 && bytes.at(7) == 0)
+        return "BMP";
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
+        return "TIFF";
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "WebP";
+    if (bytes.mid(4, 4) == "ftyp" && (bytes.mid(8, 4) == "heic" || bytes.mid(8, 4) == "heix" ||
+                                      bytes.mid(8, 4) == "mif1" || bytes.mid(8, 4) == "avif"))
+        return "HEIC";
+    return nullptr;
+}
+
+bool _isPicture(const ImportFile &file)
+{
+    return _pictureKind(file.bytes) != nullptr;
+}
+
+BillRead _pictureBill(const ImportFile &file, const BillReadContext &)
+{
+    return {CapturedBill{},
+            QStringLiteral("This file is a picture (%1), not a document with text in it: type the figures in "
+                           "from it. The file will still be attached to the bill.")
+                .arg(QLatin1String(_pictureKind(file.bytes)))};
+}
+
+BillRead _emptyBillRead(const ImportFile &, const BillReadContext &)
+{
+    return {CapturedBill{}, _billNotice(QStringLiteral("This file is empty: there is nothing in it to read."))};
+}
+
+// What a PDF that gave no text is, in words.
+QString _pdfNotice(const PdfTextRead &pdf)
+{
+    switch (pdf.state) {
+    case PdfFileState::empty:
+        return _billNotice(QStringLiteral("This file is empty: there is nothing in it to read."));
+    case PdfFileState::notPdf:
+        return _billNotice(QStringLiteral("This file is named as a PDF but is not one, so it cannot be read."));
+    case PdfFileState::locked:
+        return _billNotice(QStringLiteral("This PDF is locked with a password, so its text cannot be read."));
+    case PdfFileState::incomplete:
+        return _billNotice(QStringLiteral("This PDF is cut short \u2014 its end is missing, as when a download "
+                                          "stops part way \u2014 and no text could be read from it."));
+    case PdfFileState::damaged:
+        return _billNotice(QStringLiteral("This PDF is damaged and no text could be read from it."));
+    case PdfFileState::whole:
+        break;
+    }
+    if (pdf.undecodedStrings > 0)
+        return _billNotice(QStringLiteral("The text of this PDF is in fonts whose letters cannot be read."));
+    return kBillScanText;
+}
+
+// What was left out of a PDF read in part, one sentence each, for the review to point out.
+QStringList _pdfProblems(const PdfTextRead &pdf)
+{
+    QStringList problems;
+    if (pdf.state == PdfFileState::incomplete)
+        problems << QStringLiteral("This PDF is cut short, so its last part may be missing; check the figures "
+                                   "against the bill.");
+    // A file cut short has its last stream cut: the cut says it.
+    if (pdf.state != PdfFileState::incomplete && (pdf.unreadableStreams > 0 || pdf.state == PdfFileState::damaged))
+        problems << QStringLiteral("Part of this PDF is damaged and could not be read%1; check the figures against "
+                                   "the bill.")
+                        .arg(pdf.unreadableStreams == 0 ? QString()
+                             : pdf.unreadableStreams == 1
+                                 ? QStringLiteral(" (1 page stream)")
+                                 : QStringLiteral(" (%1 page streams)").arg(pdf.unreadableStreams));
+    if (pdf.undecodedStrings > 0)
+        problems << QStringLiteral("Some of this PDF's text is in fonts whose letters cannot be read (%1); check "
+                                   "the figures against the bill.")
+                        .arg(pdf.undecodedStrings == 1 ? QStringLiteral("1 piece of text")
+                                                       : QStringLiteral("%1 pieces of text").arg(pdf.undecodedStrings));
+    return problems;
+}
+
+BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
 {
     return _billOrNotice([&] {
-        BillRead read{captureFromPdfWords(extractPdfWordsByPage(file.bytes)), std::nullopt};
-        if (trimmedImportText(read.bill.rawText).isEmpty())
-            read.notice = kBillScanText;
+        const PdfTextRead pdf = readPdfText(file.bytes);
+        BillRead read;
+        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked)
+            read.bill = captureFromPdfWords(pdf.wordsByPage, context);
+        if (trimmedImportText(read.bill.rawText).isEmpty()) {
+            read.bill = CapturedBill{};
+            read.notice = _pdfNotice(pdf);
+        } else {
+            read.bill.problems += _pdfProblems(pdf);
+        }
         return read;
     });
 }
 
-BillRead _tableBill(const ImportFile &file)
+BillRead _tableBill(const ImportFile &file, const BillReadContext &context)
 {
-    return _billOrNotice([&] { return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name)), std::nullopt}; });
+    return _billOrNotice([&] {
+        return BillRead{captureFromSheets(readTableBytes(file.bytes, file.name), context), std::nullopt};
+    });
 }
 
 // A bill saved as plain text is read as text lines, whose columns are tabs and runs of spaces: its amounts'
@@ -193,21 +371,23 @@ bool _hasTextBillName(const ImportFile &file)
     return file.extension() == QLatin1String("txt");
 }
 
-BillRead _textBill(const ImportFile &file)
+BillRead _textBill(const ImportFile &file, const BillReadContext &context)
 {
     return _billOrNotice([&] {
-        return BillRead{captureFromText(decodeImportedText(file.bytes)), std::nullopt};
+        return BillRead{captureFromText(decodeImportedText(file.bytes), context), std::nullopt};
     });
 }
 
-BillRead _legacyBill(const ImportFile &)
+BillRead _legacyBill(const ImportFile &, const BillReadContext &)
 {
     return {CapturedBill{},
             QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.")};
 }
 
-const std::array<ImportReader<BillRead>, 4> kBillReaders{{
+const std::array<ImportReader<BillRead, BillReadContext>, 6> kBillReaders{{
     {"Old Excel workbook (.xls), refused by its name", _hasXlsName, _legacyBill, true},
+    {"An empty file, said to be empty", _isEmptyFile, _emptyBillRead},
+    {"A picture (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC), to type the figures from", _isPicture, _pictureBill},
     {"PDF bill with a text layer", _isPdf, _pdfBill},
     {"Plain-text bill (.txt), read as lines", _hasTextBillName, _textBill},
     {"Table: XLSX/XLSM workbook, CSV, TSV or other delimited text", _anyFile, _tableBill},
@@ -231,7 +411,7 @@ ImportReaders<GstReturnRead> gstReturnReaders()
     return kGstReturnReaders;
 }
 
-ImportReaders<BillRead> billReaders()
+ImportReaders<BillRead, BillReadContext> billReaders()
 {
     return kBillReaders;
 }
@@ -246,7 +426,7 @@ GstReturnRead readGstReturn(const ImportFile &file)
     return readImport(gstReturnReaders(), file);
 }
 
-BillRead readBill(const ImportFile &file, const BillReadContext &)
+BillRead readBill(const ImportFile &file, const BillReadContext &context)
 {
-    return readImport(billReaders(), file);
+    return readImport(billReaders(), file, context);
 }

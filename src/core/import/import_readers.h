@@ -29,16 +29,18 @@ struct ImportFile
     QString extension() const;
 };
 
-template <class Read> struct ImportReader
+// A reader of one format. `Context` is what the reading knows besides the file (a bill's reader is told the
+// company's own GSTIN); a statement or a GST return has none.
+template <class Read, class... Context> struct ImportReader
 {
     const char *format; // the format, in words
     bool (*takes)(const ImportFile &file);
-    Read (*read)(const ImportFile &file);
+    Read (*read)(const ImportFile &file, const Context &...context);
     // Whether `takes` judges the name alone, so that the file need not be read before it answers.
     bool byName = false;
 };
 
-template <class Read> using ImportReaders = std::span<const ImportReader<Read>>;
+template <class Read, class... Context> using ImportReaders = std::span<const ImportReader<Read, Context...>>;
 
 // What reading a bank statement gave: the sentence that says why nothing can be imported; or the rows of a
 // table (every sheet that is not empty, in workbook order) with the layout detected from them and the lines
@@ -46,6 +48,9 @@ template <class Read> using ImportReaders = std::span<const ImportReader<Read>>;
 struct StatementRead
 {
     std::optional<QString> error;
+    // What of the file could not be read, said with the lines that could: a PDF cut short or damaged, a
+    // delimited file whose last row the end of the file cuts off (that row left out of `rows`).
+    std::optional<QString> notice;
     QList<QStringList> rows;
     std::optional<BankColumnMap> detected;
     std::optional<StatementParseResult> parsed;
@@ -74,32 +79,38 @@ inline constexpr qint64 kMaxBillFileBytes = qint64(64) * 1024 * 1024;
 ImportReaders<StatementRead> statementReaders();
 // .xls and .csv/.txt/.tsv names, refused by name; workbooks (anything else goes to the table reader).
 ImportReaders<GstReturnRead> gstReturnReaders();
-// .xls names, refused by name; PDF bills through their text layer; tables.
-ImportReaders<BillRead> billReaders();
+// .xls names, refused by name; empty files and pictures, each with its notice; PDF bills through their text
+// layer; plain text; tables.
+ImportReaders<BillRead, BillReadContext> billReaders();
 
 // The reading of the first reader that takes the file; the last reader of each list takes any file.
-template <class Read> Read readImport(ImportReaders<Read> readers, const ImportFile &file)
+template <class Read, class... Context>
+Read readImport(ImportReaders<Read, Context...> readers, const ImportFile &file, const Context &...context)
 {
-    for (const ImportReader<Read> &reader : readers) {
+    for (const ImportReader<Read, Context...> &reader : readers) {
         if (reader.takes(file))
-            return reader.read(file);
+            return reader.read(file, context...);
     }
-    return readers.back().read(file);
+    return readers.back().read(file, context...);
 }
 
 // The reading of the first reader that judges by name alone and takes a file of this name; none when the file
 // has to be read first.
-template <class Read> std::optional<Read> readImportByName(ImportReaders<Read> readers, const QString &name)
+template <class Read, class... Context>
+std::optional<Read> readImportByName(ImportReaders<Read, Context...> readers, const QString &name,
+                                     const Context &...context)
 {
     const ImportFile named{QByteArray(), name};
-    for (const ImportReader<Read> &reader : readers) {
+    for (const ImportReader<Read, Context...> &reader : readers) {
         if (reader.byName && reader.takes(named))
-            return reader.read(named);
+            return reader.read(named, context...);
     }
     return std::nullopt;
 }
 
 StatementRead readStatement(const ImportFile &file);
 GstReturnRead readGstReturn(const ImportFile &file);
-// Never raises but for ImportCancelled: a file it cannot read gives the empty bill and a notice.
+// Never raises but for ImportCancelled: a file it cannot read gives the empty bill and a notice that says what
+// the file is (empty, a picture, a locked, cut or damaged PDF, not a PDF, a scan) and that it is still attached.
+// A PDF read in part says so among the bill's problems.
 BillRead readBill(const ImportFile &file, const BillReadContext &context = {});

@@ -289,7 +289,8 @@ PdfSecurity::PdfSecurity(const PdfObject &encrypt, const QByteArray &firstId, in
     const int r = encrypt.get("R").intValue(0);
     const QByteArray o = encrypt.get("O").bytes();
     const QByteArray u = encrypt.get("U").bytes();
-    const quint32 p = quint32(qint32(qint64(encrypt.get("P").numberValue(0))));
+    // The permissions, a signed 32-bit number some writers give as its unsigned value.
+    const quint32 p = quint32(pdfsyntax::clampedInteger(encrypt.get("P").numberValue(0), -0x80000000LL, 0xFFFFFFFFLL));
     m_encryptMetadata = !encrypt.get("EncryptMetadata").isNull() ? encrypt.get("EncryptMetadata").boolValue() : true;
 
     const auto methodOf = [&](const PdfObject &filterName) {
@@ -317,14 +318,9 @@ PdfSecurity::PdfSecurity(const PdfObject &encrypt, const QByteArray &firstId, in
         const bool revision6 = r >= 6;
         const QByteArray password;
         const QByteArray ue = encrypt.get("UE").bytes();
-        const QByteArray oe = encrypt.get("OE").bytes();
         const QByteArray zeroIv(16, '\0');
-        if (_hash2B(password, u.mid(32, 8), {}, revision6) == u.left(32) && ue.size() >= 32) {
+        if (_hash2B(password, u.mid(32, 8), {}, revision6) == u.left(32) && ue.size() >= 32)
             m_key = pdfcrypt::aesCbcDecrypt(_hash2B(password, u.mid(40, 8), {}, revision6), zeroIv, ue.left(32));
-        } else if (_hash2B(password, o.mid(32, 8), u.left(48), revision6) == o.left(32) && oe.size() >= 32) {
-            m_key =
-                pdfcrypt::aesCbcDecrypt(_hash2B(password, o.mid(40, 8), u.left(48), revision6), zeroIv, oe.left(32));
-        }
         m_opened = m_key.size() == 32;
         return;
     }
@@ -332,8 +328,8 @@ PdfSecurity::PdfSecurity(const PdfObject &encrypt, const QByteArray &firstId, in
     // Revisions 2 to 4: the key is a hash of the padded password, the owner entry, the permissions and the ID.
     const int length = v == 1 ? 5 : std::clamp(encrypt.get("Length").intValue(40) / 8, 5, 16);
     const int n = r == 2 ? 5 : length;
-    const auto keyFor = [&](const QByteArray &userPassword) {
-        QByteArray key = _md5(_padded(userPassword) + o.left(32) + _le32(p) + firstId +
+    const auto keyFor = [&](const QByteArray &password) {
+        QByteArray key = _md5(_padded(password) + o.left(32) + _le32(p) + firstId +
                               (r >= 4 && !m_encryptMetadata ? QByteArray(4, '\xFF') : QByteArray()));
         if (r >= 3) {
             for (int k = 0; k < 50; ++k)
@@ -353,43 +349,7 @@ PdfSecurity::PdfSecurity(const PdfObject &encrypt, const QByteArray &firstId, in
         }
         return check.left(16) == u.left(16);
     };
-    const auto userPasswordFromOwner = [&](const QByteArray &ownerPassword) {
-        QByteArray key = _md5(_padded(ownerPassword));
-        if (r >= 3) {
-            for (int k = 0; k < 50; ++k)
-                key = _md5(key);
-        }
-        key = key.left(n);
-        QByteArray user = o.left(32);
-        if (r == 2) {
-            user = pdfcrypt::rc4(key, user);
-        } else {
-            for (int i = 19; i >= 0; --i) {
-                QByteArray round = key;
-                for (char &c : round)
-                    c = char(c ^ i);
-                user = pdfcrypt::rc4(round, user);
-            }
-        }
-        return user;
-    };
-    QByteArray key = keyFor({});
-    if (opensAsUser(key)) {
-        m_key = key;
-        m_opened = true;
-        return;
-    }
-    // An empty owner password also opens it: the user password is then the one it hides.
-    const QByteArray user = userPasswordFromOwner({});
-    QByteArray trimmed = user;
-    const QByteArray padding(reinterpret_cast<const char *>(kPadding), 32);
-    for (int cut = 0; cut <= 32; ++cut) {
-        if (user.mid(cut) == padding.left(32 - cut)) {
-            trimmed = user.left(cut);
-            break;
-        }
-    }
-    key = keyFor(trimmed);
+    const QByteArray key = keyFor({});
     if (opensAsUser(key)) {
         m_key = key;
         m_opened = true;

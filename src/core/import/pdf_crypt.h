@@ -6,9 +6,9 @@ class PdfObject;
 struct PdfRef;
 
 // The standard security handler of the PDF format, for reading: RC4 of 40 to 128 bits, AES-128 (AESV2) and
-// AES-256 (AESV3, revisions 5 and 6). A file opens when the empty password opens it, as the user's or the
-// owner's: a file protected by an owner password alone (against printing or copying) is read as every viewer
-// reads it; one that needs a user password stays locked. MD5 and SHA-2 come from QCryptographicHash; RC4 and
+// AES-256 (AESV3, revisions 5 and 6). A file opens when the empty user password opens it: a file protected by
+// an owner password alone (against printing or copying) is read as every viewer reads it; one that needs a user
+// password stays locked. MD5 and SHA-2 come from QCryptographicHash; RC4 and
 // AES are here.
 class PdfSecurity
 {

@@ -47,6 +47,8 @@ PdfFilterResult pdfFlateDecode(QByteArrayView data, qsizetype maxOutput)
         result.status = PdfFilterStatus::cutShort;
     else
         result.status = PdfFilterStatus::damaged;
+    if (result.status == PdfFilterStatus::damaged)
+        result.bytes.truncate(inflated.safeBytes);
     return result;
 }
 
@@ -152,6 +154,8 @@ PdfFilterResult pdfAscii85Decode(QByteArrayView data, qsizetype maxOutput)
     qsizetype i = data.startsWith("<~") ? 2 : 0;
     bool ended = false;
     for (; i < data.size(); ++i) {
+        if ((i & (kCancelEvery - 1)) == 0)
+            checkImportCancelled();
         const char c = data[i];
         if (c == '~') {
             ended = true;
@@ -207,7 +211,10 @@ PdfFilterResult pdfAsciiHexDecode(QByteArrayView data, qsizetype maxOutput)
     QByteArray &out = result.bytes;
     out.reserve(std::min(maxOutput, data.size() / 2 + 1));
     int high = -1;
-    for (char c : data) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if ((i & (kCancelEvery - 1)) == 0)
+            checkImportCancelled();
+        const char c = data[i];
         if (c == '>')
             break;
         if (_isFilterSpace(c))
@@ -237,7 +244,12 @@ PdfFilterResult pdfRunLengthDecode(QByteArrayView data, qsizetype maxOutput)
     PdfFilterResult result;
     QByteArray &out = result.bytes;
     qsizetype i = 0;
+    qsizetype nextCheck = 0;
     while (i < data.size()) {
+        if (i >= nextCheck) {
+            checkImportCancelled();
+            nextCheck = i + kCancelEvery;
+        }
         const int length = quint8(data[i++]);
         if (length == 128)
             return result;
@@ -275,7 +287,8 @@ std::optional<QByteArray> pdfUnpredict(const QByteArray &data, const PdfPredicto
         return std::nullopt;
     const qsizetype bitsPerPixel = qsizetype(p.colors) * p.bitsPerComponent;
     const qsizetype bytesPerPixel = std::max<qsizetype>(1, (bitsPerPixel + 7) / 8);
-    const qsizetype rowBytes = (bitsPerPixel * p.columns + 7) / 8;
+    // A row longer than the data is one short row: no more is allocated than the data could fill.
+    const qsizetype rowBytes = std::max<qsizetype>(1, std::min((bitsPerPixel * p.columns + 7) / 8, data.size()));
     if (p.predictor == 2) {
         // TIFF: each component less the one of the pixel before it (bytes of 8-bit components only).
         if (p.bitsPerComponent != 8)
@@ -292,7 +305,12 @@ std::optional<QByteArray> pdfUnpredict(const QByteArray &data, const PdfPredicto
     out.reserve(data.size());
     QByteArray previous(rowBytes, '\0');
     QByteArray row(rowBytes, '\0');
+    qsizetype nextCheck = 0;
     for (qsizetype at = 0; at < data.size(); at += rowBytes + 1) {
+        if (at >= nextCheck) {
+            checkImportCancelled();
+            nextCheck = at + kCancelEvery;
+        }
         const int type = quint8(data[at]);
         const qsizetype have = std::min(rowBytes, data.size() - at - 1);
         if (have <= 0)

@@ -12,7 +12,7 @@
 enum class PdfFilterStatus
 {
     ok,
-    damaged,   // bad data; `bytes` holds what came before the fault
+    damaged,   // bad data; `bytes` holds what came safely before the fault
     cutShort,  // the data ends before the encoding does; `bytes` holds all it gave
     overLimit, // the output would pass the cap
 };

@@ -5,6 +5,7 @@
 #include "core/import/pdf_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +94,12 @@ quint32 _codeOf(const QByteArray &bytes)
     return code;
 }
 
+// A character identifier of a width array, held within the identifiers a font may have.
+quint32 _cid(const PdfObject &value)
+{
+    return quint32(pdfsyntax::clampedInteger(value.numberValue(0), 0, 0x7FFFFFFF));
+}
+
 quint64 _key(quint32 code, int length)
 {
     return (quint64(length) << 32) | code;
@@ -164,7 +171,7 @@ std::optional<std::vector<QByteArray>> _type1Encoding(const QByteArray &program)
         if (window.size() == 4 && window[0].type == PdfLexer::Type::keyword && window[0].text == "dup" &&
             window[1].type == PdfLexer::Type::number && window[2].type == PdfLexer::Type::name &&
             window[3].type == PdfLexer::Type::keyword && window[3].text == "put") {
-            const int code = int(window[1].number);
+            const int code = int(pdfsyntax::clampedInteger(window[1].number, -1, 256));
             if (code >= 0 && code < 256) {
                 names[size_t(code)] = window[2].text;
                 any = true;
@@ -175,6 +182,143 @@ std::optional<std::vector<QByteArray>> _type1Encoding(const QByteArray &program)
         return std::nullopt;
     return names;
 }
+
+// The characters a TrueType program's own character maps give its codes, for a font a file gives no encoding
+// or map: each code to its glyph through the program's symbol (3,0) or Macintosh (1,0) map, and the glyph back
+// to a character through its Unicode map (3,1 or 0,x). Codes it cannot follow so say nothing.
+class _TrueTypeMaps
+{
+public:
+    explicit _TrueTypeMaps(const QByteArray &program) : m_data(program)
+    {
+        const quint32 tables = _u16(4);
+        for (quint32 k = 0; k < tables && k < 64; ++k) {
+            const qsizetype record = 12 + 16 * qsizetype(k);
+            if (QByteArrayView(m_data).sliced(std::min(record, m_data.size())).startsWith("cmap"))
+                m_cmap = _u32(record + 8);
+        }
+    }
+
+    std::optional<std::array<QString, 256>> codeTexts() const
+    {
+        if (m_cmap <= 0)
+            return std::nullopt;
+        qsizetype symbol = -1, mac = -1, unicode = -1;
+        const quint32 count = _u16(m_cmap + 2);
+        for (quint32 k = 0; k < count && k < 64; ++k) {
+            const qsizetype record = m_cmap + 4 + 8 * qsizetype(k);
+            const quint32 platform = _u16(record);
+            const quint32 encoding = _u16(record + 2);
+            const qsizetype at = m_cmap + qsizetype(_u32(record + 4));
+            if (platform == 3 && encoding == 0)
+                symbol = at;
+            else if (platform == 1 && encoding == 0)
+                mac = at;
+            else if ((platform == 3 && (encoding == 1 || encoding == 10)) || platform == 0)
+                unicode = at;
+        }
+        if (unicode < 0 || (symbol < 0 && mac < 0))
+            return std::nullopt;
+        // The Unicode map turned round: glyph to its first character.
+        QHash<quint32, uint> textOf;
+        _walk(unicode, [&](uint character, quint32 glyph) {
+            if (glyph != 0 && !textOf.contains(glyph))
+                textOf.insert(glyph, character);
+        });
+        QHash<uint, quint32> symbolGlyphs;
+        QHash<uint, quint32> macGlyphs;
+        if (symbol >= 0)
+            _walk(symbol, [&](uint code, quint32 glyph) { symbolGlyphs.insert(code, glyph); });
+        if (mac >= 0)
+            _walk(mac, [&](uint code, quint32 glyph) { macGlyphs.insert(code, glyph); });
+        std::array<QString, 256> texts;
+        bool any = false;
+        for (uint code = 0; code < 256; ++code) {
+            quint32 glyph = 0;
+            for (uint base : {0xF000u, 0xF100u, 0xF200u, 0u}) {
+                if (!glyph)
+                    glyph = symbolGlyphs.value(base + code);
+            }
+            if (!glyph)
+                glyph = macGlyphs.value(code);
+            if (const auto it = textOf.constFind(glyph); glyph && it != textOf.cend()) {
+                _appendCodePoint(texts[code], *it);
+                any = any || !texts[code].isEmpty();
+            }
+        }
+        if (!any)
+            return std::nullopt;
+        return texts;
+    }
+
+private:
+    quint32 _u16(qsizetype at) const
+    {
+        return at >= 0 && at + 2 <= m_data.size() ? (quint32(quint8(m_data[at])) << 8) | quint8(m_data[at + 1]) : 0;
+    }
+    quint32 _u32(qsizetype at) const { return (_u16(at) << 16) | _u16(at + 2); }
+
+    // Every (character, glyph) pair of one subtable: formats 0, 4, 6 and 12, at most 200,000 of them.
+    template <class Each> void _walk(qsizetype at, Each each) const
+    {
+        qsizetype budget = 200000;
+        switch (_u16(at)) {
+        case 0:
+            for (uint c = 0; c < 256; ++c)
+                each(c, at + 6 + c < m_data.size() ? quint8(m_data[at + 6 + c]) : 0);
+            break;
+        case 4: {
+            const quint32 segments = _u16(at + 6) / 2;
+            const qsizetype ends = at + 14;
+            const qsizetype starts = ends + 2 * segments + 2;
+            const qsizetype deltas = starts + 2 * segments;
+            const qsizetype offsets = deltas + 2 * segments;
+            for (quint32 k = 0; k < segments; ++k) {
+                const quint32 start = _u16(starts + 2 * k);
+                const quint32 end = _u16(ends + 2 * k);
+                const quint32 delta = _u16(deltas + 2 * k);
+                const quint32 rangeOffset = _u16(offsets + 2 * k);
+                for (quint32 c = start; c <= end && c != 0xFFFF && budget-- > 0; ++c) {
+                    quint32 glyph = 0;
+                    if (rangeOffset == 0) {
+                        glyph = (c + delta) & 0xFFFF;
+                    } else {
+                        glyph = _u16(offsets + 2 * k + rangeOffset + 2 * (c - start));
+                        if (glyph)
+                            glyph = (glyph + delta) & 0xFFFF;
+                    }
+                    each(c, glyph);
+                }
+            }
+            break;
+        }
+        case 6: {
+            const quint32 first = _u16(at + 6);
+            const quint32 count = _u16(at + 8);
+            for (quint32 k = 0; k < count && budget-- > 0; ++k)
+                each(first + k, _u16(at + 10 + 2 * k));
+            break;
+        }
+        case 12: {
+            const quint32 groups = _u32(at + 12);
+            for (quint32 k = 0; k < groups && k < 65536; ++k) {
+                const qsizetype group = at + 16 + 12 * qsizetype(k);
+                const quint32 first = _u32(group);
+                const quint32 last = _u32(group + 4);
+                const quint32 glyph = _u32(group + 8);
+                for (quint32 c = first; c <= last && c <= 0x10FFFF && budget-- > 0; ++c)
+                    each(c, glyph + (c - first));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    const QByteArray &m_data;
+    qsizetype m_cmap = -1;
+};
 
 } // namespace
 
@@ -565,21 +709,21 @@ std::shared_ptr<const PdfFont> PdfFont::load(PdfDocument &document, const PdfObj
                 break;
             const PdfObject second = k + 1 < items.size() ? document.resolve(items[k + 1]) : PdfObject();
             if (second.isArray()) {
-                WidthRange range{quint32(first.numberValue()), 0, 0, {}};
+                WidthRange range{_cid(first), 0, 0, {}};
                 for (const PdfObject &each : second.items()) {
                     if (described++ >= kMaxWidthEntries)
                         break;
                     range.each.push_back(document.resolve(each).numberValue(0) / 1000);
                 }
                 if (!range.each.empty()) {
-                    range.last = range.first + quint32(range.each.size() - 1);
+                    range.last = std::min<quint64>(quint64(range.first) + range.each.size() - 1, 0xFFFFFFFFu);
                     font->m_widths.push_back(std::move(range));
                 }
                 k += 2;
             } else if (second.isNumber() && k + 2 < items.size()) {
                 const double width = document.resolve(items[k + 2]).numberValue(0) / 1000;
                 if (second.numberValue() >= first.numberValue())
-                    font->m_widths.push_back({quint32(first.numberValue()), quint32(second.numberValue()), width, {}});
+                    font->m_widths.push_back({_cid(first), _cid(second), width, {}});
                 ++described;
                 k += 3;
             } else {
@@ -631,6 +775,15 @@ std::shared_ptr<const PdfFont> PdfFont::load(PdfDocument &document, const PdfObj
             names = *builtIn;
             haveBase = true;
         }
+    }
+    // A TrueType program embedded with no encoding or map to say what its codes are: its own character maps.
+    std::optional<std::array<QString, 256>> programTexts;
+    const PdfObject trueTypeProgram = document.get(descriptor, "FontFile2");
+    if (!haveBase && !font->m_toUnicode && !encoding.isDictionary() && subtype.isName("TrueType") &&
+        trueTypeProgram.isStream() && (subset || symbolic)) {
+        const PdfStreamData program = document.streamData(trueTypeProgram);
+        if (program.status == PdfStreamData::Status::ok)
+            programTexts = _TrueTypeMaps(program.bytes).codeTexts();
     }
     if (!haveBase && !type3 && !standardSymbol) {
         if (subtype.isName("TrueType")) {
@@ -686,6 +839,8 @@ std::shared_ptr<const PdfFont> PdfFont::load(PdfDocument &document, const PdfObj
             text = font->m_toUnicode->text(quint32(code), 1);
         if (!text && !name.isEmpty())
             text = pdffonts::glyphText(name);
+        if (!text && programTexts && !(*programTexts)[size_t(code)].isEmpty())
+            text = (*programTexts)[size_t(code)];
         c.decoded = text.has_value();
         c.text = text.value_or(QString());
         double width = fallbackWidth;
@@ -720,6 +875,13 @@ std::shared_ptr<const PdfFont> PdfFont::load(PdfDocument &document, const PdfObj
 std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsizetype maxCodes) const
 {
     std::vector<Code> out;
+    codes(bytes, hex, maxCodes, out);
+    return out;
+}
+
+void PdfFont::codes(const QByteArray &bytes, bool hex, qsizetype maxCodes, std::vector<Code> &out) const
+{
+    out.clear();
     const qsizetype n = bytes.size();
     if (m_unknown) {
         // Every group of four hex digits starting with 00: two-byte codes; zero bytes of other hex strings are
@@ -740,7 +902,7 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
             code.wordSpace = !twoByte && b == 32;
             out.push_back(std::move(code));
         }
-        return out;
+        return;
     }
     if (!m_composite) {
         out.reserve(size_t(std::min(n, maxCodes)));
@@ -755,7 +917,7 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
             code.wordSpace = b == 32;
             out.push_back(std::move(code));
         }
-        return out;
+        return;
     }
     for (qsizetype i = 0; i < n && qsizetype(out.size()) < maxCodes;) {
         int length = 2;
@@ -786,7 +948,6 @@ std::vector<PdfFont::Code> PdfFont::codes(const QByteArray &bytes, bool hex, qsi
         out.push_back(std::move(code));
         i += length;
     }
-    return out;
 }
 
 std::shared_ptr<const PdfFont> PdfFontCache::font(const PdfObject &value)
@@ -797,6 +958,14 @@ std::shared_ptr<const PdfFont> PdfFontCache::font(const PdfObject &value)
         std::shared_ptr<const PdfFont> font = PdfFont::load(m_document, m_document.resolve(value));
         if (m_byObject.size() < 4096)
             m_byObject.insert(value.ref().number, font);
+        return font;
+    }
+    if (const void *key = value.identity()) {
+        if (const auto it = m_inPlace.constFind(key); it != m_inPlace.cend())
+            return it->second;
+        std::shared_ptr<const PdfFont> font = PdfFont::load(m_document, value);
+        if (m_inPlace.size() < 4096)
+            m_inPlace.insert(key, {value, font});
         return font;
     }
     return PdfFont::load(m_document, value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/import/pdf_objects.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -9,11 +11,9 @@
 #include <optional>
 #include <vector>
 
-class PdfDocument;
-class PdfObject;
-
 // The fonts of a PDF's pages as a text reader needs them: how a shown string splits into character codes,
-// what each code says (through the font's ToUnicode map, else its encoding and glyph names) and how far it
+// what each code says (through the font's ToUnicode map, else its encoding and glyph names, else an embedded
+// TrueType program's own character maps) and how far it
 // advances (the font's widths, the standard fonts' own metrics where a file gives none). Codes a font gives
 // no text for are said to be undecoded, never shown as the codes themselves.
 
@@ -104,6 +104,8 @@ public:
     // groups that each start with a zero byte reads as two-byte codes, and zero bytes of other hex strings say
     // nothing, as before.
     std::vector<Code> codes(const QByteArray &bytes, bool hex, qsizetype maxCodes) const;
+    // The same into a list the caller keeps (its old contents replaced).
+    void codes(const QByteArray &bytes, bool hex, qsizetype maxCodes, std::vector<Code> &out) const;
 
 private:
     struct SimpleCode
@@ -146,4 +148,6 @@ public:
 private:
     PdfDocument &m_document;
     QHash<int, std::shared_ptr<const PdfFont>> m_byObject;
+    // Fonts written in place in a resource dictionary, by the dictionary (kept, so that no other takes its place).
+    QHash<const void *, std::pair<PdfObject, std::shared_ptr<const PdfFont>>> m_inPlace;
 };

@@ -100,12 +100,13 @@ bool _isStructureKeyword(QByteArrayView word)
            word == "trailer" || word == "startxref";
 }
 
+// A field of a cross-reference stream's row, held within what a signed offset can say.
 qint64 _bigEndian(QByteArrayView bytes, qsizetype at, int width)
 {
-    qint64 value = 0;
+    quint64 value = 0;
     for (int k = 0; k < width; ++k)
         value = (value << 8) | quint8(bytes[at + k]);
-    return value;
+    return value > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(value);
 }
 
 } // namespace
@@ -191,6 +192,14 @@ int PdfObject::intValue(int fallback) const
     if (m_number <= double(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(m_number);
+}
+
+qint64 PdfObject::offsetValue(qint64 fallback) const
+{
+    if (m_kind != Kind::number)
+        return fallback;
+    return pdfsyntax::clampedInteger(m_number, std::numeric_limits<qint64>::min() / 2,
+                                     std::numeric_limits<qint64>::max() / 2, fallback);
 }
 
 const PdfArray &PdfObject::items() const
@@ -576,6 +585,17 @@ std::optional<PdfObject> parseObject(PdfLexer &lexer, bool references, int depth
     return std::nullopt;
 }
 
+qint64 clampedInteger(double value, qint64 low, qint64 high, qint64 fallback)
+{
+    if (std::isnan(value))
+        return fallback;
+    if (value <= double(low))
+        return low;
+    if (value >= double(high))
+        return high;
+    return qint64(value);
+}
+
 QString textString(const QByteArray &bytes)
 {
     if (bytes.size() >= 2 && quint8(bytes[0]) == 0xFE && quint8(bytes[1]) == 0xFF) {
@@ -676,7 +696,7 @@ void PdfDocument::_readXref()
         _scan();
         return;
     }
-    QList<qsizetype> pending{qsizetype(offsetToken.number)};
+    QList<qsizetype> pending{qsizetype(offsetToken.number)}; // below the file size, checked above
     QSet<qsizetype> seen;
     bool first = true;
     while (!pending.isEmpty() && seen.size() < kMaxXrefSections) {
@@ -741,8 +761,9 @@ bool PdfDocument::_readXrefTable(qsizetype offset, QList<qsizetype> &pending)
                 continue;
             const int number = first + k;
             if (!m_xref.contains(number))
-                m_xref.insert(number,
-                              {XrefEntry::Type::offset, qsizetype(where.number) + m_base, 0, int(generation.number)});
+                m_xref.insert(number, {XrefEntry::Type::offset,
+                                       pdfsyntax::clampedInteger(where.number, 0, m_file.size()) + m_base, 0,
+                                       int(pdfsyntax::clampedInteger(generation.number, 0, 65535))});
         }
     }
     const std::optional<PdfObject> trailer = pdfsyntax::parseObject(lexer, true);
@@ -751,10 +772,10 @@ bool PdfDocument::_readXrefTable(qsizetype offset, QList<qsizetype> &pending)
     _mergeTrailer(*trailer);
     const PdfObject stream = trailer->get("XRefStm");
     if (stream.isInteger())
-        pending.prepend(qsizetype(stream.numberValue()));
+        pending.prepend(stream.offsetValue());
     const PdfObject previous = trailer->get("Prev");
     if (previous.isNumber())
-        pending.append(qsizetype(previous.numberValue()));
+        pending.append(previous.offsetValue());
     return true;
 }
 
@@ -800,7 +821,9 @@ bool PdfDocument::_readXrefStream(qsizetype offset, QList<qsizetype> &pending)
             if (m_xref.contains(number))
                 continue;
             if (type == 1 && field2 > 0)
-                m_xref.insert(number, {XrefEntry::Type::offset, qsizetype(field2) + m_base, 0, int(field3 & 0xFFFF)});
+                m_xref.insert(number,
+                              {XrefEntry::Type::offset, qsizetype(std::min<qint64>(field2, m_file.size())) + m_base, 0,
+                               int(field3 & 0xFFFF)});
             else if (type == 2 && field2 > 0 && field2 <= std::numeric_limits<int>::max())
                 m_xref.insert(number, {XrefEntry::Type::compressed, qsizetype(field2),
                                        int(std::min<qint64>(field3, kMaxObjectStreamObjects)), 0});
@@ -809,7 +832,7 @@ bool PdfDocument::_readXrefStream(qsizetype offset, QList<qsizetype> &pending)
     _mergeTrailer(xref);
     const PdfObject previous = xref.get("Prev");
     if (previous.isNumber())
-        pending.append(qsizetype(previous.numberValue()));
+        pending.append(previous.offsetValue());
     return true;
 }
 
@@ -884,13 +907,12 @@ void PdfDocument::_scanOffsets()
               [](const auto &a, const auto &b) { return a.second < b.second; });
 
     // The trailers the file still holds, the last one first: trailer dictionaries and cross-reference streams.
-    for (auto it = m_scannedOffsets.crbegin(); it != m_scannedOffsets.crend(); ++it) {
+    for (qsizetype k = m_scannedOffsets.size() - 1; k >= 0; --k) {
         checkImportCancelled();
-        const qsizetype offset = it->second;
-        const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(1024, file.size() - offset));
-        if (!head.contains("/XRef"))
+        if (!_scannedHead(k, 1024).contains("/XRef"))
             continue;
-        const std::optional<PdfObject> o = _objectAt(offset, it->first, true);
+        const auto [number, offset] = m_scannedOffsets[k];
+        const std::optional<PdfObject> o = _objectAt(offset, number, true);
         if (o && o->isStream() && o->get("Type").isName("XRef"))
             _mergeTrailer(*o);
     }
@@ -903,36 +925,43 @@ void PdfDocument::_scanOffsets()
     }
 }
 
+QByteArrayView PdfDocument::_scannedHead(qsizetype index, qsizetype limit) const
+{
+    const qsizetype offset = m_scannedOffsets[index].second;
+    const qsizetype end = index + 1 < m_scannedOffsets.size() ? m_scannedOffsets[index + 1].second : m_file.size();
+    return QByteArrayView(m_file).sliced(
+        offset, std::clamp<qsizetype>(std::min(end - offset, limit), 0, m_file.size() - offset));
+}
+
 void PdfDocument::_scanStreams()
 {
     if (m_streamsScanned || !m_scanned)
         return;
     m_streamsScanned = true;
-    const QByteArrayView file(m_file);
     // Objects inside object streams that no cross-reference placed.
-    for (const auto &[number, offset] : m_scannedOffsets) {
+    for (qsizetype k = 0; k < m_scannedOffsets.size(); ++k) {
         checkImportCancelled();
-        const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(1024, file.size() - offset));
-        if (!head.contains("/ObjStm"))
+        if (!_scannedHead(k, 1024).contains("/ObjStm"))
             continue;
+        const int number = m_scannedOffsets[k].first;
         if (const ObjectStream *stream = _objectStream(number)) {
-            for (qsizetype k = 0; k < stream->offsets.size(); ++k) {
-                const int inner = stream->offsets[k].first;
+            for (qsizetype i = 0; i < stream->offsets.size(); ++i) {
+                const int inner = stream->offsets[i].first;
                 if (!m_xref.contains(inner))
-                    m_xref.insert(inner, {XrefEntry::Type::compressed, number, int(k), 0});
+                    m_xref.insert(inner, {XrefEntry::Type::compressed, number, int(i), 0});
             }
         }
     }
     if (!m_trailer.get("Root").isReference()) {
         // No trailer names the catalog: the last catalog the file holds stands for it.
-        for (auto it = m_scannedOffsets.crbegin(); it != m_scannedOffsets.crend(); ++it) {
-            const qsizetype offset = it->second;
-            const QByteArrayView head = file.sliced(offset, std::min<qsizetype>(256, file.size() - offset));
-            if (!head.contains("/Catalog"))
+        for (qsizetype k = m_scannedOffsets.size() - 1; k >= 0; --k) {
+            checkImportCancelled();
+            if (!_scannedHead(k, 256).contains("/Catalog"))
                 continue;
-            const PdfObject o = object({it->first, 0});
+            const int number = m_scannedOffsets[k].first;
+            const PdfObject o = object({number, 0});
             if (o.get("Type").isName("Catalog")) {
-                _mergeTrailer(PdfObject::dictionary({{"Root", PdfObject::reference({it->first, 0})}}));
+                _mergeTrailer(PdfObject::dictionary({{"Root", PdfObject::reference({number, 0})}}));
                 break;
             }
         }
@@ -950,7 +979,7 @@ std::optional<PdfObject> PdfDocument::_objectAt(qsizetype offset, int number, bo
     const PdfLexer::Token obj = lexer.next();
     if (n.type != Type::number || g.type != Type::number || obj.type != Type::keyword || obj.text != "obj")
         return std::nullopt;
-    if (checkNumber && int(n.number) != number)
+    if (checkNumber && pdfsyntax::clampedInteger(n.number, -1, std::numeric_limits<int>::max()) != number)
         return std::nullopt;
     std::optional<PdfObject> value = pdfsyntax::parseObject(lexer, true);
     if (!value)
@@ -973,9 +1002,9 @@ std::optional<PdfObject> PdfDocument::_objectAt(qsizetype offset, int number, bo
     const PdfObject lengthValue = value->get("Length");
     qsizetype length = -1;
     if (lengthValue.isNumber()) {
-        length = qsizetype(lengthValue.numberValue(-1));
-    } else if (lengthValue.isReference() && lengthValue.ref().number != int(n.number)) {
-        length = qsizetype(object(lengthValue.ref()).numberValue(-1));
+        length = lengthValue.offsetValue(-1);
+    } else if (lengthValue.isReference() && lengthValue.ref().number != number) {
+        length = object(lengthValue.ref()).offsetValue(-1);
     }
     if (length >= 0 && length <= file.size() - start) {
         qsizetype end = start + length;
@@ -1021,7 +1050,8 @@ const PdfDocument::ObjectStream *PdfDocument::_objectStream(int number)
         if (objectNumber.type != PdfLexer::Type::number || offset.type != PdfLexer::Type::number ||
             lexer.pos() > parsed.first)
             break;
-        parsed.offsets.append({int(objectNumber.number), qsizetype(offset.number)});
+        parsed.offsets.append({int(pdfsyntax::clampedInteger(objectNumber.number, -1, std::numeric_limits<int>::max())),
+                               pdfsyntax::clampedInteger(offset.number, 0, parsed.data.size())});
     }
     if (parsed.offsets.isEmpty())
         return nullptr;

@@ -85,6 +85,8 @@ public:
     double numberValue(double fallback = 0) const { return m_kind == Kind::number ? m_number : fallback; }
     // The number rounded toward zero into int's range; the fallback when it is no number.
     int intValue(int fallback = 0) const;
+    // The same into the range of a 64-bit offset.
+    qint64 offsetValue(qint64 fallback = 0) const;
     // A string's bytes or a name.
     const QByteArray &bytes() const { return m_bytes; }
     PdfRef ref() const { return m_ref; }
@@ -101,6 +103,9 @@ public:
     // The object a stream was read as, for its decryption.
     PdfRef owner() const { return m_ref; }
     void setOwner(PdfRef ref) { m_ref = ref; }
+
+    // What tells an array or dictionary apart from every other one alive (copies share it); null for the rest.
+    const void *identity() const { return m_dict ? static_cast<const void *>(m_dict.get()) : m_array.get(); }
 
     // A copy with every string replaced by what `change` makes of it (for decryption).
     PdfObject withStrings(const std::function<QByteArray(const QByteArray &)> &change) const;
@@ -184,6 +189,9 @@ inline constexpr int kMaxNesting = 64;
 // Reads one object from a lexer's tokens: arrays, dictionaries and (when `references` is set) "N G R".
 // Nothing at the end of the data or at a token that starts no object (a keyword is returned as itself).
 std::optional<PdfObject> parseObject(PdfLexer &lexer, bool references, int depth = 0);
+
+// A number of the file as an integer, rounded toward zero and held within [low, high]; the fallback for NaN.
+qint64 clampedInteger(double value, qint64 low, qint64 high, qint64 fallback = 0);
 
 // A text string of the format (UTF-16 with its byte order mark, UTF-8 with its mark, else PDFDocEncoding).
 QString textString(const QByteArray &bytes);
@@ -277,6 +285,8 @@ private:
     void _scan();
     void _scanOffsets();
     void _scanStreams();
+    // The first bytes of the index-th object the scan found, up to the next one or `limit`.
+    QByteArrayView _scannedHead(qsizetype index, qsizetype limit) const;
     std::optional<PdfObject> _objectAt(qsizetype offset, int number, bool checkNumber);
     PdfObject _load(int number);
     PdfObject _fromObjectStream(int streamNumber, int index, int number);

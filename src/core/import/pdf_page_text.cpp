@@ -2,9 +2,11 @@
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
+#include "core/import/import_text.h"
 #include "core/import/pdf_fonts.h"
 #include "core/import/pdf_objects.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -23,6 +25,10 @@ constexpr qsizetype kMaxOperands = 64;
 constexpr qsizetype kMaxCodesPerString = kMaxImportedCell + 1;
 // The width the reader gives each character of a font it does not know, on the page.
 constexpr double kUnknownCharWidth = 4.2;
+// Glyphs one page, and one document, may give: past them the rest is passed over, so that a file of any size
+// costs a bounded memory (a dense statement page has a few thousand).
+constexpr qsizetype kMaxGlyphsPerPage = 1000000;
+constexpr qsizetype kMaxGlyphsPerDocument = 20000000;
 // The text size taken when a page shows text without setting one.
 constexpr double kAssumedTextSize = 12;
 // A line placed by Tm within this of the line before stays on it.
@@ -84,8 +90,55 @@ bool _isSpaceText(QStringView text)
     });
 }
 
+// The operators the reader acts on.
+enum class _Op
+{
+    other,
+    showText,       // Tj
+    showArray,      // TJ
+    nextLineShow,   // '
+    spacedShow,     // "
+    moveLine,       // Td
+    moveLineLead,   // TD
+    nextLine,       // T*
+    textMatrix,     // Tm
+    beginText,      // BT
+    endText,        // ET
+    font,           // Tf
+    charSpacing,    // Tc
+    wordSpacing,    // Tw
+    scale,          // Tz
+    leading,        // TL
+    rise,           // Ts
+    save,           // q
+    restore,        // Q
+    transform,      // cm
+    drawObject,     // Do
+    beginMarked,    // BDC
+    beginMarkedTag, // BMC
+    endMarked,      // EMC
+};
+
+_Op _opOf(const QByteArray &word)
+{
+    static const QHash<QByteArray, _Op> ops{
+        {"Tj", _Op::showText},     {"TJ", _Op::showArray},       {"'", _Op::nextLineShow}, {"\"", _Op::spacedShow},
+        {"Td", _Op::moveLine},     {"TD", _Op::moveLineLead},    {"T*", _Op::nextLine},    {"Tm", _Op::textMatrix},
+        {"BT", _Op::beginText},    {"ET", _Op::endText},         {"Tf", _Op::font},        {"Tc", _Op::charSpacing},
+        {"Tw", _Op::wordSpacing},  {"Tz", _Op::scale},           {"TL", _Op::leading},     {"Ts", _Op::rise},
+        {"q", _Op::save},          {"Q", _Op::restore},          {"cm", _Op::transform},   {"Do", _Op::drawObject},
+        {"BDC", _Op::beginMarked}, {"BMC", _Op::beginMarkedTag}, {"EMC", _Op::endMarked},
+    };
+    return ops.value(word, _Op::other);
+}
+
 PdfGlyph::Kind _kindOf(QStringView text)
 {
+    if (text.size() == 1) {
+        const char16_t c = text[0].unicode();
+        if (c > 0x20 && c < 0x7F)
+            return PdfGlyph::Kind::text; // the common case, at once
+    }
     if (_isSpaceText(text))
         return PdfGlyph::Kind::space;
     if (text == u"\t")
@@ -130,8 +183,8 @@ qsizetype _afterInlineImage(QByteArrayView content, qsizetype from)
 class _Interpreter
 {
 public:
-    _Interpreter(PdfDocument *document, PdfFontCache *fonts, PdfPageText &out)
-        : m_document(document), m_fonts(fonts), m_out(out)
+    _Interpreter(PdfDocument *document, PdfFontCache *fonts, PdfPageText &out, qsizetype maxGlyphs)
+        : m_document(document), m_fonts(fonts), m_out(out), m_maxGlyphs(maxGlyphs)
     {
     }
 
@@ -241,11 +294,12 @@ private:
         m_text = m_line;
     }
 
-    void _execute(const QByteArray &op, const std::vector<PdfObject> &operands, const PdfObject &resources, int depth)
+    void _execute(const QByteArray &word, const std::vector<PdfObject> &operands, const PdfObject &resources, int depth)
     {
         _TextState &ts = m_state.text;
-        if (op == "Tj" || op == "'") {
-            if (op == "'") {
+        const _Op op = _opOf(word);
+        if (op == _Op::showText || op == _Op::nextLineShow) {
+            if (op == _Op::nextLineShow) {
                 _moveLine(0, -ts.leading);
                 _break();
             }
@@ -253,7 +307,7 @@ private:
                 if (o.isString())
                     _show(o);
             }
-        } else if (op == "TJ") {
+        } else if (op == _Op::showArray) {
             for (const PdfObject &o : operands) {
                 if (o.isString()) {
                     _show(o);
@@ -266,7 +320,7 @@ private:
                         _adjust(item.numberValue());
                 }
             }
-        } else if (op == "\"") {
+        } else if (op == _Op::spacedShow) {
             if (operands.size() >= 3 && _number(operands, 3) && _number(operands, 2)) {
                 ts.wordSpacing = *_number(operands, 3);
                 ts.charSpacing = *_number(operands, 2);
@@ -275,19 +329,19 @@ private:
             _break();
             if (!operands.empty() && operands.back().isString())
                 _show(operands.back());
-        } else if (op == "Td" || op == "TD") {
+        } else if (op == _Op::moveLine || op == _Op::moveLineLead) {
             _break();
             const std::optional<double> tx = _number(operands, 2);
             const std::optional<double> ty = _number(operands, 1);
             if (tx && ty) {
                 _moveLine(*tx, *ty);
-                if (op == "TD")
+                if (op == _Op::moveLineLead)
                     ts.leading = -*ty;
             }
-        } else if (op == "T*") {
+        } else if (op == _Op::nextLine) {
             _break();
             _moveLine(0, -ts.leading);
-        } else if (op == "Tm") {
+        } else if (op == _Op::textMatrix) {
             if (const std::optional<_Matrix> m = _matrix(operands)) {
                 const double before = m_line.times(m_state.ctm).f;
                 const double after = m->times(m_state.ctm).f;
@@ -296,52 +350,52 @@ private:
                 m_line = *m;
                 m_text = *m;
             }
-        } else if (op == "BT") {
+        } else if (op == _Op::beginText) {
             m_line = _Matrix();
             m_text = _Matrix();
             m_inText = true;
-        } else if (op == "ET") {
+        } else if (op == _Op::endText) {
             _break();
             m_inText = false;
-        } else if (op == "Tf") {
+        } else if (op == _Op::font) {
             if (operands.size() >= 2 && operands[operands.size() - 2].isName() && operands.back().isNumber()) {
                 ts.size = operands.back().numberValue();
                 ts.font = _font(resources, operands[operands.size() - 2].bytes());
             } else if (const std::optional<double> size = _number(operands, 1)) {
                 ts.size = *size;
             }
-        } else if (op == "Tc") {
+        } else if (op == _Op::charSpacing) {
             if (const auto v = _number(operands, 1))
                 ts.charSpacing = *v;
-        } else if (op == "Tw") {
+        } else if (op == _Op::wordSpacing) {
             if (const auto v = _number(operands, 1))
                 ts.wordSpacing = *v;
-        } else if (op == "Tz") {
+        } else if (op == _Op::scale) {
             if (const auto v = _number(operands, 1))
                 ts.scale = *v / 100;
-        } else if (op == "TL") {
+        } else if (op == _Op::leading) {
             if (const auto v = _number(operands, 1))
                 ts.leading = *v;
-        } else if (op == "Ts") {
+        } else if (op == _Op::rise) {
             if (const auto v = _number(operands, 1))
                 ts.rise = *v;
-        } else if (op == "q") {
+        } else if (op == _Op::save) {
             if (m_saved.size() < kMaxSavedStates)
                 m_saved.push_back(m_state);
-        } else if (op == "Q") {
+        } else if (op == _Op::restore) {
             if (!m_saved.empty()) {
                 m_state = m_saved.back();
                 m_saved.pop_back();
             }
-        } else if (op == "cm") {
+        } else if (op == _Op::transform) {
             if (const std::optional<_Matrix> m = _matrix(operands))
                 m_state.ctm = m->times(m_state.ctm);
-        } else if (op == "Do") {
+        } else if (op == _Op::drawObject) {
             if (!operands.empty() && operands.back().isName())
                 _drawForm(resources, operands.back().bytes(), depth);
-        } else if (op == "BDC" || op == "BMC") {
+        } else if (op == _Op::beginMarked || op == _Op::beginMarkedTag) {
             _Span span;
-            if (op == "BDC" && operands.size() >= 2 && m_actual < 0) {
+            if (op == _Op::beginMarked && operands.size() >= 2 && m_actual < 0) {
                 // The properties inline, or named in the resources' /Properties.
                 PdfObject properties = operands.back();
                 if (properties.isName() && m_document)
@@ -358,7 +412,7 @@ private:
                     m_actual = int(m_spans.size());
                 m_spans.push_back(std::move(span));
             }
-        } else if (op == "EMC") {
+        } else if (op == _Op::endMarked) {
             if (!m_spans.empty())
                 _endSpan();
         }
@@ -392,41 +446,43 @@ private:
     {
         const _TextState &ts = m_state.text;
         const std::shared_ptr<const PdfFont> font = ts.font ? ts.font : PdfFont::unknown();
-        const std::vector<PdfFont::Code> codes = font->codes(string.bytes(), string.isHexString(), kMaxCodesPerString);
+        font->codes(string.bytes(), string.isHexString(), kMaxCodesPerString, m_codes);
+        // The string's glyphs move the text matrix along its own x (or, written vertically, y) axis only: the
+        // place of each is the string's start moved by the advances before it.
+        const _Matrix m = m_text.times(m_state.ctm);
+        const bool unknown = font->isUnknown();
+        const bool vertical = font->vertical() && !unknown;
+        const double sx = m.xScale();
+        double em = std::abs(ts.size) * m.yScale();
+        double space = font->spaceWidth() * std::abs(ts.size * ts.scale) * sx;
+        const double unknownWidth = sx > 0 ? kUnknownCharWidth / sx : kUnknownCharWidth;
+        if (unknown) {
+            if (!(em > 0))
+                em = kAssumedTextSize;
+            space = kUnknownCharWidth;
+        }
+        double penX = 0;
+        double penY = 0;
         bool undecoded = false;
-        for (const PdfFont::Code &code : codes) {
-            const _Matrix m = m_text.times(m_state.ctm);
+        for (const PdfFont::Code &code : m_codes) {
             const double spacing = ts.charSpacing + (code.wordSpace ? ts.wordSpacing : 0);
-            double advance = 0;
-            double width = 0;
-            double em = std::abs(ts.size) * m.yScale();
-            double space = 0;
-            if (font->isUnknown()) {
-                const double sx = m.xScale();
-                width = sx > 0 ? kUnknownCharWidth / sx : kUnknownCharWidth;
-                advance = width + spacing * ts.scale;
-                if (!(em > 0))
-                    em = kAssumedTextSize;
-                space = kUnknownCharWidth;
-            } else {
-                width = code.width * ts.size * ts.scale;
-                advance = font->vertical() ? 0 : (code.width * ts.size + spacing) * ts.scale;
-                space = font->spaceWidth() * std::abs(ts.size * ts.scale) * m.xScale();
-            }
-            const auto [x, y] = m.apply(0, ts.rise);
-            const auto [endX, endY] = m.apply(width, ts.rise);
-            (void)endY;
+            const double width = unknown ? unknownWidth : code.width * ts.size * ts.scale;
+            const auto [x, y] = m.apply(penX, penY + ts.rise);
+            const double endX = m.apply(penX + width, penY + ts.rise).first;
             if (m_actual >= 0)
                 _emit(code.text, x, y, endX, em, space); // inside an ActualText span only its place counts
             else if (!code.decoded)
                 undecoded = true;
             else if (!code.text.isEmpty())
                 _emit(code.text, x, y, endX, em, space);
-            if (font->vertical() && !font->isUnknown())
-                m_text = _translation(0, -ts.size + spacing).times(m_text);
+            if (vertical)
+                penY += -ts.size + spacing;
+            else if (unknown)
+                penX += width + spacing * ts.scale;
             else
-                m_text = _translation(advance, 0).times(m_text);
+                penX += (code.width * ts.size + spacing) * ts.scale;
         }
+        m_text = _translation(penX, penY).times(m_text);
         if (undecoded)
             ++m_out.undecodedStrings;
     }
@@ -447,19 +503,38 @@ private:
             span.right = std::max(span.right, right);
             return;
         }
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(right))
+        _push(text, x, y, right, em, space);
+    }
+
+    // One glyph's text, or one span's, on the page: a text of characters and white space together (a code
+    // mapped to two words, a span of several) is parted into its words and gaps, each at its share of the width.
+    void _push(const QString &text, double x, double y, double right, double em, double space)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(right) || text.isEmpty() ||
+            m_out.glyphs.size() >= m_maxGlyphs)
             return;
-        PdfGlyph glyph;
-        glyph.text = text;
-        glyph.kind = _kindOf(text);
-        glyph.x = x;
-        glyph.y = y;
-        glyph.right = right;
-        glyph.em = em;
-        glyph.space = space;
-        glyph.breaksBefore = m_breaks;
-        m_breaks = 0;
-        m_out.glyphs.append(std::move(glyph));
+        const auto blank = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || isImportSpace(c); };
+        const qsizetype n = text.size();
+        const bool mixed =
+            n > 1 && std::any_of(text.begin(), text.end(), blank) && !std::all_of(text.begin(), text.end(), blank);
+        const double per = (right - x) / double(n);
+        for (qsizetype i = 0; i < n;) {
+            qsizetype j = mixed ? i + 1 : n;
+            while (j < n && blank(text[j]) == blank(text[i]))
+                ++j;
+            PdfGlyph glyph;
+            glyph.text = mixed ? text.sliced(i, j - i) : text;
+            glyph.kind = mixed && !blank(text[i]) ? PdfGlyph::Kind::text : _kindOf(glyph.text);
+            glyph.x = mixed ? x + per * double(i) : x;
+            glyph.right = mixed ? x + per * double(j) : right;
+            glyph.y = y;
+            glyph.em = em;
+            glyph.space = space;
+            glyph.breaksBefore = m_breaks;
+            m_breaks = 0;
+            m_out.glyphs.append(std::move(glyph));
+            i = j;
+        }
     }
 
     void _endSpan()
@@ -485,29 +560,10 @@ private:
             m_breaks = 0;
         }
         // Its words at their share of the span's width, so that a span of several words keeps their gaps.
-        const qsizetype n = span.text.size();
-        const double per = n > 0 ? (span.right - span.x) / double(n) : 0;
-        qsizetype i = 0;
-        bool first = true;
-        while (i < n) {
-            qsizetype j = i + 1;
-            const bool blank = span.text[i].isSpace();
-            while (j < n && span.text[j].isSpace() == blank)
-                ++j;
-            PdfGlyph glyph;
-            glyph.text = span.text.sliced(i, j - i);
-            glyph.kind = blank ? _kindOf(glyph.text) : PdfGlyph::Kind::text;
-            glyph.x = span.x + per * double(i);
-            glyph.right = span.x + per * double(j);
-            glyph.y = span.y;
-            glyph.em = span.em;
-            glyph.space = span.space;
-            glyph.breaksBefore = first ? span.breaks : 0;
-            first = false;
-            if (std::isfinite(glyph.x) && std::isfinite(glyph.y) && std::isfinite(glyph.right))
-                m_out.glyphs.append(std::move(glyph));
-            i = j;
-        }
+        const quint8 inside = m_breaks; // line moves inside the span come after its text
+        m_breaks = span.breaks;
+        _push(span.text, span.x, span.y, span.right, span.em, span.space);
+        m_breaks = inside;
     }
 
     void _drawForm(const PdfObject &resources, const QByteArray &name, int depth)
@@ -528,7 +584,7 @@ private:
             content = data.bytes;
         } else if (data.status == PdfStreamData::Status::damaged || data.status == PdfStreamData::Status::cut) {
             ++m_out.unreadableStreams;
-            content = pdfSafeContentPrefix(data.bytes, data.status == PdfStreamData::Status::damaged ? 512 : 0);
+            content = pdfSafeContentPrefix(data.bytes);
         } else {
             return;
         }
@@ -561,6 +617,7 @@ private:
     PdfDocument *m_document;
     PdfFontCache *m_fonts;
     PdfPageText &m_out;
+    qsizetype m_maxGlyphs;
     _GraphicsState m_state;
     std::vector<_GraphicsState> m_saved;
     _Matrix m_line;
@@ -569,6 +626,7 @@ private:
     quint8 m_breaks = 0;
     std::vector<_Span> m_spans;
     int m_actual = -1;
+    std::vector<PdfFont::Code> m_codes; // the codes of the string being shown, kept to spare allocations
     int m_forms = 0;
     QSet<int> m_drawing;
 };
@@ -576,7 +634,8 @@ private:
 } // namespace
 
 PdfContentReader::PdfContentReader(PdfDocument *document)
-    : m_document(document), m_fonts(document ? std::make_unique<PdfFontCache>(*document) : nullptr)
+    : m_document(document), m_fonts(document ? std::make_unique<PdfFontCache>(*document) : nullptr),
+      m_glyphsLeft(kMaxGlyphsPerDocument)
 {
 }
 
@@ -608,11 +667,11 @@ PdfPageText PdfContentReader::page(const PdfObject &page, const PdfObject &resou
             break;
         case PdfStreamData::Status::damaged:
             ++out.unreadableStreams;
-            content += pdfSafeContentPrefix(data.bytes, 512);
+            content += pdfSafeContentPrefix(data.bytes);
             break;
         case PdfStreamData::Status::cut:
             ++out.unreadableStreams;
-            content += pdfSafeContentPrefix(data.bytes, 0);
+            content += pdfSafeContentPrefix(data.bytes);
             break;
         case PdfStreamData::Status::unsupported:
             ++out.unreadableStreams;
@@ -622,25 +681,28 @@ PdfPageText PdfContentReader::page(const PdfObject &page, const PdfObject &resou
         }
         content += '\n';
     }
-    _Interpreter interpreter(m_document, m_fonts.get(), out);
+    out.glyphs.reserve(std::min<qsizetype>(content.size() / 6, qsizetype(1) << 16));
+    _Interpreter interpreter(m_document, m_fonts.get(), out, std::min(kMaxGlyphsPerPage, m_glyphsLeft));
     interpreter.run(content, resources, 0);
     interpreter.finish();
+    m_glyphsLeft -= out.glyphs.size();
     return out;
 }
 
 PdfPageText PdfContentReader::stream(const QByteArray &content)
 {
     PdfPageText out;
-    _Interpreter interpreter(nullptr, nullptr, out);
+    _Interpreter interpreter(nullptr, nullptr, out, std::min(kMaxGlyphsPerPage, m_glyphsLeft));
     interpreter.run(content, PdfObject(), 0);
     interpreter.finish();
+    m_glyphsLeft -= out.glyphs.size();
     return out;
 }
 
-QByteArray pdfSafeContentPrefix(const QByteArray &content, qsizetype margin)
+QByteArray pdfSafeContentPrefix(const QByteArray &content)
 {
     using Type = PdfLexer::Type;
-    const qsizetype limit = std::max<qsizetype>(0, content.size() - margin);
+    const qsizetype limit = content.size();
     PdfLexer lexer(content);
     lexer.setMaxStringBytes(0);
     qsizetype kept = 0;

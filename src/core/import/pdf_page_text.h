@@ -47,7 +47,8 @@ struct PdfPageText
     int unreadableStreams = 0; // its content streams (or forms') that could not be decoded
 };
 
-// Reads pages' content for their glyphs. One reader serves one document, so each font is read once.
+// Reads pages' content for their glyphs. One reader serves one document, so each font is read once; a page
+// gives at most a million glyphs and a document twenty million, the rest passed over.
 class PdfContentReader
 {
 public:
@@ -64,9 +65,9 @@ public:
 private:
     PdfDocument *m_document;
     std::unique_ptr<PdfFontCache> m_fonts;
+    qsizetype m_glyphsLeft; // of the glyphs the whole document may give
 };
 
-// The part of a content stream that decoded before its data was damaged or cut, that can be read safely: up to
-// the end of the last text object before the first thing that is no content syntax, and, when the data was
-// damaged rather than cut, before the last `margin` bytes.
-QByteArray pdfSafeContentPrefix(const QByteArray &content, qsizetype margin);
+// Of what a damaged or cut content stream decoded to (what its filters could trust), the part that reads safely:
+// up to the end of the last text object before anything that is no content syntax.
+QByteArray pdfSafeContentPrefix(const QByteArray &content);

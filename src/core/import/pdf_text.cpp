@@ -311,18 +311,23 @@ QString _textByPosition(const QList<_PageWords> &pages)
 
 // Runs of spaces and tabs as one space, or as two where there were two or more (a tab counts two), so that
 // a line still splits into its cells at double spaces; control characters as spaces, lines trimmed, no
-// leading blank line, runs of blank lines as one, no blank lines at the end.
+// leading blank line, runs of blank lines as one, no blank lines at the end. Written straight into one text.
 QString _tidy(const QString &text)
 {
-    QStringList kept;
+    QString out;
+    out.reserve(text.size());
     const qsizetype n = text.size();
+    bool haveLine = false;
+    bool blankPending = false;
     qsizetype start = 0;
     while (start <= n) {
         qsizetype end = start;
         while (end < n && text[end] != u'\n' && text[end] != u'\r')
             ++end;
-        QString line;
-        line.reserve(end - start);
+        const qsizetype mark = out.size();
+        if (haveLine)
+            out += blankPending ? QStringLiteral("\n\n") : QStringLiteral("\n");
+        const qsizetype contentStart = out.size();
         int blank = 0;
         for (qsizetype i = start; i < end; ++i) {
             char16_t c = text[i].unicode();
@@ -332,21 +337,27 @@ QString _tidy(const QString &text)
                 blank += c == u'\t' ? 2 : 1;
                 continue;
             }
-            if (blank > 0)
-                line += blank >= 2 ? QStringLiteral("  ") : QStringLiteral(" ");
+            if (out.size() == contentStart && isImportSpace(QChar(c)))
+                continue; // white space that opens the line
+            if (blank > 0 && out.size() > contentStart)
+                out += blank >= 2 ? QStringLiteral("  ") : QStringLiteral(" ");
             blank = 0;
-            line += QChar(c);
+            out += QChar(c);
         }
-        line = trimImportText(line);
-        if (!line.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
-            kept.append(line);
+        while (out.size() > contentStart && isImportSpace(out.back()))
+            out.chop(1);
+        if (out.size() == contentStart) {
+            out.truncate(mark);
+            blankPending = haveLine;
+        } else {
+            haveLine = true;
+            blankPending = false;
+        }
         if (end >= n)
             break;
         start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
     }
-    while (!kept.isEmpty() && kept.last().isEmpty())
-        kept.removeLast();
-    return kept.join(u'\n');
+    return out;
 }
 
 QList<QList<PositionedWord>> _positionedWords(const QList<_PageWords> &pages)
@@ -380,7 +391,18 @@ bool PdfTextRead::hasText() const
     return !trimmedImportText(plain).isEmpty() || !trimmedImportText(byPosition).isEmpty();
 }
 
-PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
+namespace {
+
+// Which views a reading builds: the wrappers of one view spare the others' work.
+enum _View
+{
+    _plainView = 1,
+    _positionView = 2,
+    _wordsView = 4,
+    _allViews = 7,
+};
+
+PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
 {
     PdfTextRead read;
     if (bytes.isEmpty()) {
@@ -419,30 +441,41 @@ PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
         }
         read.unreadableStreams += unreadable;
     }
-    read.plain = _tidy(_plainText(pages));
-    read.byPosition = _tidy(_textByPosition(pages));
-    read.wordsByPage = _positionedWords(pages);
+    if (views & _plainView)
+        read.plain = _tidy(_plainText(pages));
+    if (views & _positionView)
+        read.byPosition = _tidy(_textByPosition(pages));
+    if (views & _wordsView)
+        read.wordsByPage = _positionedWords(pages);
 
     if (document.cutShort())
         read.state = PdfFileState::incomplete;
     else if (read.unreadableStreams > 0)
         read.state = PdfFileState::damaged;
-    else if (tree.isEmpty() && !document.get(document.trailer(), "Root").isDictionary() && !read.hasText())
+    else if (tree.isEmpty() && !document.get(document.trailer(), "Root").isDictionary() &&
+             std::all_of(pages.begin(), pages.end(), [](const _PageWords &page) { return page.words.isEmpty(); }))
         read.state = PdfFileState::damaged; // no catalog, no page, no text: nothing of the structure reads
     return read;
 }
 
+} // namespace
+
+PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
+{
+    return _read(bytes, limits, _allViews);
+}
+
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
 {
-    return readPdfText(bytes, limits).plain;
+    return _read(bytes, limits, _plainView).plain;
 }
 
 QString extractPdfTextByPosition(const QByteArray &bytes, const PdfLimits &limits)
 {
-    return readPdfText(bytes, limits).byPosition;
+    return _read(bytes, limits, _positionView).byPosition;
 }
 
 QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, const PdfLimits &limits)
 {
-    return readPdfText(bytes, limits).wordsByPage;
+    return _read(bytes, limits, _wordsView).wordsByPage;
 }

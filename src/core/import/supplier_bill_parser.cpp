@@ -14,16 +14,23 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 
-// A bill is read in four stages that sheets, text and PDFs share:
+// A bill is read in stages that sheets, text and PDFs share:
 //   1. rows of cells (bill_tokens): a sheet's rows as they are, a text's lines split at tabs and wide gaps, a
 //      PDF's words rebuilt into rows by position and split at wide gaps;
-//   2. each row's tokens classified once (bill_tokens): amounts, quantities, percentages, dates and identifiers;
-//   3. labels found on the rows (_labelsOf), each of one kind;
-//   4. each field taken from its label: the next figure right of it on its row, failing that the figure below it
-//      in its own column (_figureOf); then the figures settled against each other (_settleFigures), so that
-//      readings that disagree are left as guesses with the problem in words.
-// The item lines are read apart, from the item table's heading row down (bill_lines).
+//   2. the item table, by its columns (bill_lines);
+//   3. each row's tokens classified once (bill_tokens): amounts, quantities, percentages, dates and identifiers;
+//   4. labels found on the rows (_labelsOf), each of one kind; a run of labels with no figure between them is a
+//      row of column headings, whose figures stand below them;
+//   5. each field from its label, and the figures settled against each other (_settleFigures): the taxable
+//      value, tax and total are certain together only when they add up, each from a label of its own kind; the
+//      GSTIN is certain only when one is left after the company's own and every buyer's block; the supplier is
+//      the name under a supplier label, else the letterhead's first line (a guess);
+//   6. the item lines finished: the bill's one GST rate given to lines without one, and lines whose amounts add
+//      up to a certain taxable value offered ticked.
+// Every stage looks at the cancel flag (checkImportCancelled).
 
 namespace {
 
@@ -32,7 +39,7 @@ using namespace billread;
 QRegularExpression _pattern(const char *source, bool caseInsensitive)
 {
     QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                      : QRegularExpression::NoPatternOption);
+                                                                     : QRegularExpression::NoPatternOption);
     re.optimize();
     return re;
 }
@@ -41,8 +48,8 @@ QRegularExpression _pattern(const char *source, bool caseInsensitive)
 enum class Label
 {
     invoiceNo,
-    number,      // a cell holding only "No.": a memo's number, when the bill names no invoice number
-    invoiceDate, // "Invoice Date", "Bill Date", "Dated"
+    number,      // a cell holding only "No." or "#": a memo's number, a guess
+    invoiceDate, // "Invoice Date", "Bill Date", "Dated", "Dt."
     date,        // a bare "Date"
     taxable,     // "Taxable Value", "Total Amount before Tax"
     subTotal,    // "Sub Total", "Basic Amount": the taxable value when the bill names none
@@ -51,10 +58,12 @@ enum class Label
     bareTax,     // "Tax" beginning its cell
     total,       // "Grand Total", "Net Amount", "Amount Payable", "Invoice Value", "Total Amount after Tax"…
     bareTotal,   // "Total" alone
+    bareAmount,  // a cell that is only "Amount": over a totals block, the value before tax
+    gross,       // "Gross Amount": before a discount
     roundOff,
     charge,    // "Service Charge", "Freight", "Packing Charges": part of the value the tax is on
     collected, // tax collected at source: neither tax nor taxable value, but part of the total
-    other, // a label of something else, which ends the search for a figure right of a label before it
+    other,     // a label of something else, which ends the search for a figure right of a label before it
 };
 
 struct LabelPattern
@@ -69,11 +78,13 @@ struct Patterns
     // Tried in this order on each cell; a later match overlapping an earlier one is passed over.
     std::vector<LabelPattern> labels{
         {_pattern("(?:amount|total|value)[^0-9\\n]{0,25}in\\s*words|\\bin\\s*words", true), Label::other},
-        {_pattern("\\b(?:ack(?:nowledge?ment)?|due|order|delivery|p\\.?o|challan|supply|e-?\\s*way\\s*bill|lr|"
-                  "dispatch|despatch|payment)\\.?\\s*(?:no\\.?\\s*(?:&|and)\\s*)?date\\b",
-                  true),
+        {_pattern(
+             "\\b(?:ack(?:nowledge?ment)?|due|order|delivery|p\\.?o|challan|supply|e-?\\s*way\\s*bill|lr|"
+             "dispatch|despatch|payment|arrival|departure|booking|l\\.r\\.)\\.?\\s*(?:no\\.?\\s*(?:&|and)\\s*)?date\\b",
+             true),
          Label::other},
-        {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b",
+        {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b|"
+                  "\\bplace\\s*of\\s*(?:supply|delivery)|\\bstate(?:/ut)?\\s*code\\b",
                   true),
          Label::other},
         {_pattern("\\btcs\\b|tax\\s*collected\\s*at\\s*source", true), Label::collected},
@@ -82,7 +93,8 @@ struct Patterns
                   "(?:\\s*(?:&|and)\\s*(?:forwarding|handling|packing))?\\s*charges?\\b",
                   true),
          Label::charge},
-        {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|assessable\\s*value",
+        {_pattern("total\\s*(?:amount|value)?\\s*before\\s*tax|\\btax'?(?:a)?ble\\s*(?:value|amount|amt)?|"
+                  "assessable\\s*value",
                   true),
          Label::taxable},
         {_pattern("total\\s*(?:gst|tax)(?:\\s*(?:amount|amt|value))?|\\bgst\\s*amount|\\btax\\s*amount", true),
@@ -93,44 +105,83 @@ struct Patterns
                   "total\\s*(?:amount|value)\\b",
                   true),
          Label::total},
-        {_pattern("\\b(?:cgst|sgst|utgst|igst|central\\s*tax|state(?:/ut)?\\s*tax|ut\\s*tax|integrated\\s*tax|cess)(?:\\b|(?=\\d))",
+        {_pattern("\\bgross\\s*(?:amount|amt|value|total)\\b", true), Label::gross},
+        {_pattern("\\b(?:cgst|sgst|utgst|igst|central\\s*tax|state(?:/"
+                  "ut)?\\s*tax|ut\\s*tax|integrated\\s*tax|cess)(?:\\b|(?=\\d))",
                   true),
          Label::taxPart},
         {_pattern("\\bround(?:ed|ing)?\\s*-?\\s*off\\b|\\brounding\\b", true), Label::roundOff},
         {_pattern("\\bsub\\s*-?\\s*total|\\bbasic\\s*(?:value|amount)", true), Label::subTotal},
         {_pattern("invoice\\s*(?:serial\\s*)?(?:no|number|#)|\\bserial\\s*(?:no|number)\\.?\\s*of\\s*invoice|"
-                  "\\bbill\\s*(?:no|number)|\\binv\\.?\\s*no\\b|"
+                  "\\bbill\\s*(?:no|number|#)|\\binv\\.?\\s*(?:no\\b|#)|\\bdoc(?:ument)?\\.?\\s*(?:no|number)\\b|"
                   "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
                   true),
          Label::invoiceNo},
-        {_pattern("^\\s*no\\b\\.?\\s*$", true), Label::number},
+        {_pattern("^\\s*(?:no|number)\\b\\.?\\s*:?", true), Label::number},
         // "# INV-000123" under an online invoicing service's heading: a cell that is "#" and one number.
         {_pattern("^\\s*#\\s*(?=[A-Za-z0-9/\\-_.]*\\d[A-Za-z0-9/\\-_.]*\\s*$)", true), Label::number},
-        {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b", true), Label::invoiceDate},
+        {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b|\\bdt\\b\\.?|"
+                  "\\bdate\\s*of\\s*(?:invoice|bill|issue)\\b",
+                  true),
+         Label::invoiceDate},
         {_pattern("\\bdate\\b", true), Label::date},
         {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
         {_pattern("\\btotal\\b", true), Label::bareTotal},
+        {_pattern("^\\s*amount\\s*(?:\\([^)]*\\))?\\s*:?\\s*$", true), Label::bareAmount},
         {_pattern("\\b(?:discount|freight|packing|shipping|paid|received|advance|balance|less|qty|quantity|rate|"
-                  "hsn|sac|charges|savings?|saved|mrp|price|cash|tendered|change)\\b",
+                  "hsn|sac|charges|savings?|saved|mrp|price|cash|tendered|change|previous|payments?)\\b",
                   true),
          Label::other},
     };
+    // Any of the labels above: a cell it does not match holds none of them.
+    QRegularExpression anyLabel = [this] {
+        QStringList sources;
+        for (const LabelPattern &label : labels)
+            sources << QStringLiteral("(?:") + label.re.pattern() + QLatin1Char(')');
+        QRegularExpression re(sources.join(QLatin1Char('|')), QRegularExpression::CaseInsensitiveOption);
+        re.optimize();
+        return re;
+    }();
     // A tax part followed by these is a rate's column, not a figure of tax.
     QRegularExpression partRate = _pattern("^\\s*(?:rate|%|\\(\\s*%)", true);
-    QRegularExpression supplierLabels =
-        _pattern("supplier|vendor|seller|billed\\s*by|from|party\\s*name", true);
+    // A supplier's label, opening its cell: its block holds the supplier's name and GSTIN.
+    QRegularExpression supplierLabel =
+        _pattern("^\\s*(?:details\\s*of\\s*)?(?:supplier|vendor|seller|sold\\s*by|billed\\s*by|bill\\s*from)"
+                 "(?!'s|\\s*ref)(?:\\s*(?:details|name))?\\s*(?::|-|$)|^\\s*from\\s*:",
+                 true);
+    QRegularExpression sheetSupplierLabels = _pattern("supplier|vendor|seller|billed\\s*by|from|party\\s*name", true);
     QRegularExpression invoiceNo = _pattern("(?<!way )(?<!way)(?:invoice|bill|inv|doc(?:ument)?)\\s*(?:no|number|#|nbr)"
                                             "\\s*[.:#-]*\\s*([A-Za-z0-9][A-Za-z0-9/\\-_]{0,31})",
                                             true);
     QRegularExpression invoiceNoValue = _pattern("^[\\s.:#\\-]*([A-Za-z0-9][A-Za-z0-9/\\-_.]{0,40})", false);
-    QRegularExpression heading = _pattern("^(tax\\s*invoice|invoice|bill|gst\\s*invoice|original)", true);
-    QRegularExpression buyer = _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
-                                        "customer|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to)\\b|^\\s*(?:to|m/s)\\b",
-                                        true);
+    // The headings a bill opens with, which are no supplier's name.
+    QRegularExpression heading =
+        _pattern("^\\(?\\s*(?:tax\\s*invoice|invoice|bill|gst\\s*invoice|original|duplicate|triplicate|e-?\\s*invoice|"
+                 "cash\\s*(?:/\\s*credit\\s*)?memo|credit\\s*memo|retail\\s*invoice|estimate|receipt|quotation|"
+                 "proforma|delivery\\s*challan|freight\\s*bill|kar\\s*beejak|statement|page\\b)",
+                 true);
+    // Copy markings, which name the recipient or the supplier without being their blocks.
+    QRegularExpression copyMarking =
+        _pattern("\\b(?:original|duplicate|triplicate|quadruplicate|extra)\\s*(?:copy\\s*)?(?:for|-)\\s*(?:the\\s*)?"
+                 "(?:recipient|buyer|transporter|supplier|seller|customer|receiver|consignee|assessee)\\b|"
+                 "\\b(?:customer|buyer|recipient|supplier)'?s?\\s*copy\\b",
+                 true);
+    QRegularExpression buyer =
+        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
+                 "customer(?!\\s*(?:care|support|service))|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to|party|client|"
+                 "(?:billing|shipping|delivery)\\s*address)\\b|^\\s*(?:to|m/s)\\b",
+                 true);
+    QRegularExpression mrsPrefix = _pattern("^\\s*m/s\\.?\\s*", true);
+    QRegularExpression greeting = _pattern("^\\s*(?:dear|respected|sir|madam|to\\b|the\\s+manager|kind\\s*attn|"
+                                           "thank|for\\s+\\S|we\\s|please|subject|sub\\s*:)",
+                                           true);
+    QRegularExpression functionWord =
+        _pattern("^(?:not|to|on|of|the|is|are|for|and|be|we|our|your|this|that|in|with|as|by|at|an?)$", true);
+    QRegularExpression billOfSupply = _pattern(
+        "\\bbill\\s*of\\s*supply\\b|composition\\s*taxable\\s*person|not\\s*eligible\\s*to\\s*collect\\s*tax", true);
     QRegularExpression digit = _pattern("\\d", false);
-    // The column of an item table whose Total row holds the bill's total: the last of these in the header.
-    QRegularExpression totalColumn = _pattern("\\b(amount|total|value)\\b", true);
-    QRegularExpression notTotalColumn = _pattern("taxable|tax\\b|gst|rate|before", true);
+    QRegularExpression letters = _pattern("[A-Za-z].*[A-Za-z].*[A-Za-z]", false);
+    QRegularExpression percentRate = _pattern("(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)", false);
 };
 
 const Patterns &_p()
@@ -140,17 +191,29 @@ const Patterns &_p()
 }
 
 // Bounds that no bill comes near, so that a file made of labels and numbers is read in time: the labels of one
-// row, the tokens of one row, and the amount labels of a bill that are looked at.
+// row, the amount labels of a bill that are looked at, the rows of a party's block and the readings of each
+// figure that are tried against each other.
 constexpr std::size_t kMaxRowLabels = 64;
 constexpr qsizetype kMaxAmountLabels = 2000;
+constexpr int kMaxBlockRows = 12;
+constexpr std::size_t kMaxReadings = 12;
 
 // What begins the problem of a figure or an item row refused as too large.
 const QString _leftOut = QStringLiteral("Left out — ");
 
-QString _trim(const QString &text) { return trimImportText(text); }
+QString _trim(const QString &text)
+{
+    return trimImportText(text);
+}
 
-template <class T> CapturedField<T> _high(T value) { return {std::move(value), Confidence::high}; }
-template <class T> CapturedField<T> _low(T value) { return {std::move(value), Confidence::low}; }
+template <class T> CapturedField<T> _high(T value)
+{
+    return {std::move(value), Confidence::high};
+}
+template <class T> CapturedField<T> _low(T value)
+{
+    return {std::move(value), Confidence::low};
+}
 
 bool _looksLikeInvoiceNo(const QString &text)
 {
@@ -168,7 +231,7 @@ std::optional<QDate> _cellAsDate(const QString &text)
     return std::nullopt;
 }
 
-// ---- Stage 3: labels -------------------------------------------------------------------------------------
+// ---- Labels ---------------------------------------------------------------------------------------------
 
 struct LabelAt
 {
@@ -176,7 +239,8 @@ struct LabelAt
     qsizetype cell = 0;
     qsizetype start = 0;
     qsizetype end = 0;
-    int part = -1; // of a tax part: 0 central, 1 state or union territory, 2 integrated, 3 cess
+    int part = -1;        // of a tax part: 0 central, 1 state or union territory, 2 integrated, 3 cess
+    bool heading = false; // a column's heading: its figures stand below it
 };
 
 int _taxPart(const QString &matched)
@@ -191,18 +255,66 @@ int _taxPart(const QString &matched)
     return 3;
 }
 
+bool _isAmountLabel(Label kind)
+{
+    switch (kind) {
+    case Label::taxable:
+    case Label::subTotal:
+    case Label::taxTotal:
+    case Label::taxPart:
+    case Label::bareTax:
+    case Label::total:
+    case Label::bareTotal:
+    case Label::bareAmount:
+    case Label::gross:
+    case Label::roundOff:
+    case Label::charge:
+    case Label::collected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool _isTotalLabel(Label kind)
+{
+    return kind == Label::total || kind == Label::bareTotal;
+}
+
+bool _isFigure(const Token &t)
+{
+    return t.kind == Kind::amount || t.kind == Kind::longNumber;
+}
+
+bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype startB)
+{
+    return cellA < cellB || (cellA == cellB && startA < startB);
+}
+
 std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
 {
     std::vector<LabelAt> labels;
     for (qsizetype c = 0; c < row.size(); ++c) {
         const QString &text = row[c].text;
+        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() || ch == u'#'; }) ||
+            !_p().anyLabel.match(text).hasMatch())
+            continue; // every label has a letter (or "#")
         std::vector<LabelAt> inCell;
+        // Copy markings are no labels ("Original for Recipient", "Triplicate for Supplier").
+        std::vector<std::pair<qsizetype, qsizetype>> marked;
+        for (auto it = _p().copyMarking.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            marked.emplace_back(m.capturedStart(), m.capturedEnd());
+        }
         const auto free = [&](qsizetype start, qsizetype end) {
             for (const LabelAt &l : inCell)
                 if (l.start < end && start < l.end)
                     return false;
             for (const Token &t : tokens)
                 if (t.cell == c && t.start < end && start < t.end)
+                    return false;
+            for (const auto &[s, e] : marked)
+                if (s < end && start < e)
                     return false;
             return true;
         };
@@ -229,38 +341,32 @@ std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
             break;
         }
     }
+    // A run of amount labels with no figure between them is a row of column headings ("Taxable  CGST  SGST  Total
+    // Tax", even when a totals block shares its baseline): each but the last of the run stands over its figures.
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        if (!_isAmountLabel(labels[i].kind) || !_isAmountLabel(labels[i + 1].kind))
+            continue;
+        const bool figureBetween = std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) {
+            return _isFigure(t) && _before(labels[i].cell, labels[i].end, t.cell, t.start + 1) &&
+                   _before(t.cell, t.start, labels[i + 1].cell, labels[i + 1].start);
+        });
+        if (!figureBetween)
+            labels[i].heading = true;
+    }
+    // The last label of a run of headings is one too when nothing at all stands right of it on its row.
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        if (!labels[i - 1].heading || !_isAmountLabel(labels[i].kind) || labels[i].heading)
+            continue;
+        const bool figureAfter = std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) {
+            return _isFigure(t) && _before(labels[i].cell, labels[i].end, t.cell, t.start + 1);
+        });
+        if (!figureAfter)
+            labels[i].heading = true;
+    }
     return labels;
 }
 
-bool _isAmountLabel(Label kind)
-{
-    switch (kind) {
-    case Label::taxable:
-    case Label::subTotal:
-    case Label::taxTotal:
-    case Label::taxPart:
-    case Label::bareTax:
-    case Label::total:
-    case Label::bareTotal:
-    case Label::roundOff:
-    case Label::charge:
-    case Label::collected:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool _isTotalLabel(Label kind) { return kind == Label::total || kind == Label::bareTotal; }
-
 // ---- The bill as the stages see it -----------------------------------------------------------------------
-
-struct ItemTable
-{
-    qsizetype header = -1;
-    ItemColumns columns;
-    std::optional<qsizetype> totalCell; // the header cell of the column the Total row's figure stands in
-};
 
 struct Bill
 {
@@ -269,58 +375,81 @@ struct Bill
     std::vector<std::vector<LabelAt>> labels;
     bool sheets = false;
     ItemTable table;
+    QString ownGstin;
 };
 
-ItemTable _itemTable(const QList<Row> &rows)
+// Whether a cell is a piece of a grouped amount a delimited file split at its commas: "22" then "400.00".
+bool _groupHead(const QString &text)
 {
-    ItemTable table;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList cells;
-        for (const Cell &cell : rows[i])
-            cells << cell.text;
-        ItemColumns columns = itemColumns(cells);
-        if (!isItemHeader(columns))
-            continue;
-        table.header = i;
-        table.columns = std::move(columns);
-        for (qsizetype c = cells.size() - 1; c >= 0; --c) {
-            if (_p().totalColumn.match(cells[c]).hasMatch() && !_p().notTotalColumn.match(cells[c]).hasMatch()) {
-                table.totalCell = c;
-                break;
-            }
-        }
-        break;
-    }
-    return table;
+    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
+    return head.match(text).hasMatch();
 }
 
-Bill _bill(QList<Row> rows, bool sheets)
+bool _groupPiece(const QString &text, bool last)
+{
+    static const QRegularExpression three(QStringLiteral("^\\d{3}$"));
+    static const QRegularExpression threeDecimals(QStringLiteral("^\\d{3}\\.\\d{1,2}$"));
+    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
+    return three.match(text).hasMatch() || (last && threeDecimals.match(text).hasMatch()) ||
+           (!last && two.match(text).hasMatch());
+}
+
+// A delimited label row whose figure was split at its thousands commas ("Taxable Value,22,400.00"): its pieces
+// joined into one cell again.
+void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
+{
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (table.contains(r) || table.inHeading(r))
+            continue;
+        Row &row = rows[r];
+        qsizetype filled = row.size();
+        while (filled > 0 && _trim(row[filled - 1].text).isEmpty())
+            --filled;
+        if (filled < 3 || !_p().letters.match(row[0].text).hasMatch() || !_groupHead(_trim(row[1].text)))
+            continue;
+        bool pieces = true;
+        for (qsizetype c = 2; c < filled && pieces; ++c)
+            pieces = _groupPiece(_trim(row[c].text), c + 1 == filled);
+        if (!pieces)
+            continue;
+        QStringList joined;
+        for (qsizetype c = 1; c < filled; ++c)
+            joined << _trim(row[c].text);
+        row[1].text = joined.join(QLatin1Char(','));
+        row.remove(2, filled - 2);
+    }
+}
+
+Bill _bill(QList<Row> rows, bool sheets, const BillReadContext &context, QStringList &problems)
 {
     Bill bill;
     bill.sheets = sheets;
+    bill.ownGstin = _trim(context.ownGstin).toUpper();
+    bill.table = readItemTable(rows, sheets, problems);
+    if (sheets)
+        _joinSplitFigures(rows, bill.table);
     bill.rows = std::move(rows);
     bill.tokens.reserve(bill.rows.size());
     bill.labels.reserve(bill.rows.size());
     for (const Row &row : bill.rows) {
+        checkImportCancelled();
         bill.tokens.push_back(classifyRow(row));
         bill.labels.push_back(_labelsOf(row, bill.tokens.back()));
     }
-    bill.table = _itemTable(bill.rows);
     return bill;
 }
 
-// ---- Stage 4: a label's value ----------------------------------------------------------------------------
-
-bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype startB)
+// A row of the item table other than its own Total row: its labels ("Freight Vapi to Pune", a "Date" column)
+// name nothing of the bill.
+bool _inTable(const Bill &bill, qsizetype r)
 {
-    return cellA < cellB || (cellA == cellB && startA < startB);
+    return bill.table.inHeading(r) || (bill.table.contains(r) && r != bill.table.totalRow);
 }
 
-bool _isFigure(const Token &t) { return t.kind == Kind::amount || t.kind == Kind::longNumber; }
+// ---- A label's value ------------------------------------------------------------------------------------
 
 // The first figure right of a label on its row, before any other label; dates, percentages, quantities and
-// identifiers between are passed over. The labels and tokens of a row both stand in reading order, so the next
-// label bounds the search.
+// identifiers between are passed over.
 std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
     const std::vector<LabelAt> &labels = bill.labels[r];
@@ -348,7 +477,7 @@ Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
     if (bill.sheets)
         return cell; // a sheet's cell is its column
     const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
-    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end)};
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
 }
 
 // The figure of a row that stands in the column of a given cell (of another row).
@@ -366,6 +495,17 @@ bool _rowHasText(const Row &row, const Cell &column)
                        [&](const Cell &c) { return sameColumn(c, column) && !_trim(c.text).isEmpty(); });
 }
 
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+}
+
+// Where a label stands across the page.
+Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
+}
+
 // A table's Total row for a column: a total's label left of the column.
 bool _isTotalRow(const Bill &bill, qsizetype r, const Cell &column)
 {
@@ -375,39 +515,33 @@ bool _isTotalRow(const Bill &bill, qsizetype r, const Cell &column)
     });
 }
 
-// A row of column headings: labels and no figure.
-bool _isHeadingRow(const Bill &bill, qsizetype r)
-{
-    const std::vector<Token> &tokens = bill.tokens[r];
-    if (std::any_of(tokens.begin(), tokens.end(), [](const Token &t) { return _isFigure(t); }))
-        return false;
-    return bill.labels[r].size() >= 2 || r == bill.table.header;
-}
-
-// Where a label stands across the page.
-Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
-}
-
-bool _rowHasFigure(const Bill &bill, qsizetype r)
-{
-    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
-}
-
-// The figure below a label in its own column: the next row that has one there. Under a row of headings the
-// column is a table's, and its figure is the one on the table's Total row when the column runs into one.
+// The figure below a label in its own column: the next row that has one there. Under a column heading the
+// figure is the one on the table's Total row when the column runs into one; a column of several figures with no
+// Total row gives none.
 std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &label, qsizetype *foundRow)
 {
-    const Cell column = _labelSpan(bill, r, label);
-    const bool heading = _isHeadingRow(bill, r);
+    const bool heading = label.heading || (!_rowHasFigure(bill, r) && bill.labels[r].size() >= 2);
+    // A heading's column is its words to the next label in its cell ("IGST Amt"), over which its figures stand.
+    LabelAt words = label;
+    if (heading) {
+        words.end = bill.rows[r][label.cell].text.size();
+        for (const LabelAt &l : bill.labels[r])
+            if (l.cell == label.cell && l.start >= label.end && l.start < words.end)
+                words.end = l.start;
+    }
+    const Cell column = _labelSpan(bill, r, words);
     std::optional<Token> first;
     qsizetype firstRow = -1;
     bool several = false;
     const qsizetype last = std::min<qsizetype>(bill.rows.size() - 1, r + (heading ? 80 : 3));
+    double lastDown = rowDown(bill.rows[r]);
     for (qsizetype k = r + 1; k <= last; ++k) {
         if (!_rowHasText(bill.rows[k], column))
             continue;
+        // A column's figures stand one under the other, the first close under its heading: a wide gap ends it.
+        if (heading && rowDown(bill.rows[k]) - lastDown > kRowStep * (first ? 2 : 3))
+            break;
+        lastDown = rowDown(bill.rows[k]);
         const std::optional<Token> t = _figureInColumn(bill, k, column);
         if (heading && t && _isTotalRow(bill, k, column)) {
             *foundRow = k;
@@ -428,74 +562,723 @@ std::optional<Token> _figureBelow(const Bill &bill, qsizetype r, const LabelAt &
             several = true;
         }
     }
-    // A column of several figures, or an item table's column, with no Total row under it gives no one figure.
-    if (several || r == bill.table.header)
+    if (several)
         return std::nullopt;
     *foundRow = firstRow;
     return first;
 }
 
-// A figure found for a label: the token and its row.
+// A figure found for a label: the token and its row; `column` when it was taken from under a column heading.
 struct Found
 {
     Label kind = Label::other;
     int part = -1;
     qsizetype row = 0;
     Token token;
+    bool column = false;
 };
 
 std::optional<Found> _figureOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
-    // A Total row of the item table: its figure is the one in the table's amount column.
-    if (_isTotalLabel(label.kind) && bill.table.totalCell && r > bill.table.header) {
-        const Cell &column = bill.rows[bill.table.header][*bill.table.totalCell];
-        if (const std::optional<Token> t = _figureInColumn(bill, r, column))
-            return Found{label.kind, label.part, r, *t};
+    // A Total row under the item table: its figure is the one in the table's column of amounts.
+    const ItemTable &table = bill.table;
+    if (_isTotalLabel(label.kind) && table.header >= 0 && r > table.headerEnd) {
+        const std::optional<Cell> column = table.totalColumn ? table.totalColumn : table.amountColumn;
+        if (column)
+            if (const std::optional<Token> t = _figureInColumn(bill, r, *column))
+                return Found{label.kind, label.part, r, *t, false};
     }
-    if (const std::optional<Token> t = _figureRightOf(bill, r, label))
-        return Found{label.kind, label.part, r, *t};
+    if (!label.heading)
+        if (const std::optional<Token> t = _figureRightOf(bill, r, label))
+            return Found{label.kind, label.part, r, *t, false};
     qsizetype below = -1;
     if (const std::optional<Token> t = _figureBelow(bill, r, label, &below)) {
-        if (t->kind == Kind::amount)
-            return Found{label.kind, label.part, below, *t};
+        if (t->kind == Kind::amount && !_inTable(bill, below))
+            return Found{label.kind, label.part, below, *t,
+                         label.heading || _isTotalRow(bill, below, _labelSpan(bill, r, label))};
     }
     return std::nullopt;
 }
 
-// Every figure found for the amount labels, in the bill's order.
-std::vector<Found> _amountFigures(const Bill &bill)
+// Every figure found for the amount labels, in the bill's order; the item table's own Total row gives the
+// table's amount (a reading of the taxable value), its tax and its total after tax.
+struct Figures
 {
     std::vector<Found> found;
+    std::optional<Token> tableAmount;
+    std::optional<Token> tableTax;
+    std::optional<Token> tableTotal;
+};
+
+Figures _amountFigures(const Bill &bill)
+{
+    Figures figures;
+    const ItemTable &table = bill.table;
+    if (table.totalRow >= 0) {
+        const qsizetype r = table.totalRow;
+        if (table.amountColumn)
+            figures.tableAmount = _figureInColumn(bill, r, *table.amountColumn);
+        if (table.totalColumn)
+            figures.tableTotal = _figureInColumn(bill, r, *table.totalColumn);
+        // The table's tax: its tax column's figure, else its CGST, SGST and IGST columns' figures added up.
+        std::optional<Token> parts;
+        for (const HeadingCell &h : table.headings) {
+            if (h.column == Column::taxAmount)
+                figures.tableTax = _figureInColumn(bill, r, h.cell);
+            if (h.column == Column::cgstAmount || h.column == Column::sgstAmount || h.column == Column::igstAmount)
+                if (const std::optional<Token> t = _figureInColumn(bill, r, h.cell); t && t->value) {
+                    if (!parts)
+                        parts = *t;
+                    else
+                        parts->value = *parts->value + *t->value;
+                }
+        }
+        if (!figures.tableTax && parts)
+            figures.tableTax = parts;
+    }
     qsizetype looked = 0;
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         checkImportCancelled();
+        if (_inTable(bill, r) || r == table.totalRow)
+            continue;
         for (const LabelAt &label : bill.labels[r]) {
             if (!_isAmountLabel(label.kind))
                 continue;
             // No bill has this many; a file that does is not read further for figures.
             if (++looked > kMaxAmountLabels)
-                return found;
-            if (std::optional<Found> f = _figureOf(bill, r, label)) {
-                found.push_back(std::move(*f));
+                return figures;
+            if (std::optional<Found> f = _figureOf(bill, r, label))
+                figures.found.push_back(std::move(*f));
+        }
+    }
+    return figures;
+}
+
+// ---- Settling the figures --------------------------------------------------------------------------------
+
+// Whole paise, as a double: exact for every amount a bill can hold, and no overflow for a sum of figures past the
+// amount limit (which a file may well give).
+double _paise(double amount)
+{
+    return std::round(amount * 100.0);
+}
+
+bool _within(double a, double b, double tolerance)
+{
+    return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance);
+}
+
+// One way of reading a figure: its value, what it was read from, and whether it stands on its own (a label of
+// its kind, or a figure the item lines check) so that agreeing with the others makes it certain.
+struct Reading
+{
+    double value = 0;
+    QString written;
+    bool own = true;
+    // A reading that stands only when it adds up with the others (the lines' sum, a bare "Total" as the value
+    // before tax): never offered on its own.
+    bool onlyAgreeing = false;
+};
+
+void _addReading(std::vector<Reading> &readings, Reading reading)
+{
+    if (!isImportableAmount(reading.value) || readings.size() >= kMaxReadings)
+        return;
+    for (const Reading &r : readings)
+        if (_within(r.value, reading.value, 0.0)) {
+            return;
+        }
+    readings.push_back(std::move(reading));
+}
+
+// What a bill adds to its taxable value and tax on the way to its total: the round-off, tax collected at source
+// (which is neither), and charges written after a sub total.
+struct Additions
+{
+    double roundOff = 0;
+    double collected = 0;
+};
+
+// Whether a total agrees with the taxable value and tax (and any tax collected at source): within a rupee of
+// their sum, with or without the round-off the bill gives.
+bool _agrees(double total, double taxable, double tax, const Additions &add)
+{
+    const double sum = taxable + tax + add.collected;
+    return _within(total, sum, 1.0) || _within(total, sum + add.roundOff, 0.01) ||
+           _within(total, sum - add.roundOff, 0.01);
+}
+
+std::vector<const Found *> _all(const std::vector<Found> &found, Label kind)
+{
+    std::vector<const Found *> out;
+    for (const Found &f : found)
+        if (f.kind == kind && f.token.value && isImportableAmount(*f.token.value))
+            out.push_back(&f);
+    return out;
+}
+
+const Found *_firstOf(const std::vector<Found> &found, Label kind)
+{
+    for (const Found &f : found)
+        if (f.kind == kind && f.token.value)
+            return &f;
+    return nullptr;
+}
+
+// The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
+// says why under the figure's name.
+bool _refused(const Found *f, const char *name, QStringList &problems)
+{
+    if (!f || isImportableAmount(*f->token.value))
+        return false;
+    problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(f->token.text);
+    return true;
+}
+
+// The first reading that stands on its own.
+const Reading *_firstStated(const std::vector<Reading> &readings)
+{
+    for (const Reading &r : readings)
+        if (!r.onlyAgreeing)
+            return &r;
+    return nullptr;
+}
+
+// The item lines' amounts added up, when every line has one.
+std::optional<double> _linesSum(const ItemTable &table)
+{
+    if (table.lines.empty())
+        return std::nullopt;
+    double sum = 0;
+    for (const std::optional<double> &a : table.amounts) {
+        if (!a)
+            return std::nullopt;
+        sum += *a;
+    }
+    return sum;
+}
+
+// The bill's taxable value, tax and total. Each is read in every way the bill gives it (several "Taxable Value
+// @ r%" lines added up, tax parts added up, the item table's Total row, the total less the tax…); the first
+// readings that add up are taken, and they are certain together when each was read from a label of its own kind
+// or checks against the item lines. When nothing adds up, none of them is certain, and the bill says so in words.
+void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
+{
+    const Figures figures = _amountFigures(bill);
+    const std::vector<Found> &found = figures.found;
+    QStringList &problems = out.problems;
+    const std::optional<double> linesSum = _linesSum(bill.table);
+    const auto checksLines = [&](double v) { return linesSum && _within(v, *linesSum, 1.0); };
+
+    Additions add;
+    if (const Found *f = _firstOf(found, Label::roundOff); f && isImportableAmount(*f->token.value))
+        add.roundOff = *f->token.value;
+    if (const Found *f = _firstOf(found, Label::collected); f && isImportableAmount(*f->token.value))
+        add.collected = *f->token.value;
+
+    // Taxable value.
+    std::vector<Reading> taxables;
+    const Found *taxableLabel = _firstOf(found, Label::taxable);
+    const Found *subTotal = _firstOf(found, Label::subTotal);
+    const bool taxableRefused = _refused(taxableLabel, "Taxable value", problems) ||
+                                (!taxableLabel && _refused(subTotal, "Taxable value", problems));
+    if (taxableLabel && !taxableRefused)
+        _addReading(taxables, {*taxableLabel->token.value, taxableLabel->token.text, true});
+    {
+        // Several taxable values on rows of their own ("Taxable Value @ 5%", "Taxable Value @ 18%"): their sum.
+        double sum = 0;
+        std::set<qsizetype> rows;
+        for (const Found *f : _all(found, Label::taxable))
+            if (rows.insert(f->row).second)
+                sum += *f->token.value;
+        if (rows.size() >= 2)
+            _addReading(taxables, {sum, inr(sum), true});
+    }
+    if (subTotal && !taxableRefused)
+        _addReading(taxables, {*subTotal->token.value, subTotal->token.text, true});
+    if (subTotal && !taxableRefused) {
+        // Charges after the sub total ("Service Charge (5%)", "Freight"): the tax is on them too, but the bill
+        // does not write that sum.
+        double charges = 0;
+        for (const Found *f : _all(found, Label::charge))
+            if (f->row > subTotal->row)
+                charges += *f->token.value;
+        if (charges != 0)
+            _addReading(taxables,
+                        {*subTotal->token.value + charges, inr(*subTotal->token.value + charges), false, true});
+    }
+    if (figures.tableAmount && figures.tableAmount->value)
+        _addReading(taxables,
+                    {*figures.tableAmount->value, figures.tableAmount->text, checksLines(*figures.tableAmount->value)});
+    for (const Found *f : _all(found, Label::bareAmount))
+        _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value)});
+    // A bare "Total" with a total after it: the item table's, before tax ("Total 117000", CGST, SGST, "Grand Total").
+    for (const Found *f : _all(found, Label::bareTotal)) {
+        const bool later = std::any_of(found.begin(), found.end(),
+                                       [&](const Found &t) { return _isTotalLabel(t.kind) && t.row > f->row; });
+        if (later)
+            _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value), true});
+    }
+    // The lines' amounts added up: certain when every line's own figures check.
+    const bool linesChecked =
+        std::all_of(bill.table.checked.begin(), bill.table.checked.end(), [](bool c) { return c; });
+    if (linesSum)
+        _addReading(taxables, {*linesSum, inr(*linesSum), linesChecked, true});
+
+    // Tax.
+    std::vector<Reading> taxes;
+    const Found *taxTotal = _firstOf(found, Label::taxTotal);
+    if (!taxTotal)
+        taxTotal = _firstOf(found, Label::bareTax);
+    const bool taxRefused = _refused(taxTotal, "Tax", problems);
+    if (taxTotal && !taxRefused)
+        _addReading(taxes, {*taxTotal->token.value, taxTotal->token.text, true});
+    {
+        // Tax parts: each may be written more than once (a totals block and a summary table) or once per rate;
+        // the readings are every figure once per row, and the first figure of each part.
+        double all = 0;
+        double firsts = 0;
+        std::set<qsizetype> seenRows;
+        std::map<int, int> seen;
+        bool any = false;
+        for (const Found *f : _all(found, Label::taxPart)) {
+            any = true;
+            all += *f->token.value;
+            if (seen[f->part]++ == 0)
+                firsts += *f->token.value;
+        }
+        if (any) {
+            _addReading(taxes, {firsts, inr(firsts), true});
+            _addReading(taxes, {all, inr(all), true});
+        }
+    }
+    if (figures.tableTax && figures.tableTax->value)
+        _addReading(taxes, {*figures.tableTax->value, figures.tableTax->text, true});
+    if (billOfSupply && taxes.empty())
+        _addReading(taxes, {0.0, QStringLiteral("0"), true});
+
+    // Total: the labelled totals, else a bare "Total" (the item table's own, or a row of its own), else the
+    // largest figure written as money (a guess).
+    std::vector<Reading> totals;
+    const std::vector<const Found *> labelled = _all(found, Label::total);
+    bool totalRefused = false;
+    for (const Found &f : found)
+        if (f.kind == Label::total && f.token.value && !isImportableAmount(*f.token.value)) {
+            if (totals.empty() && labelled.empty())
+                totalRefused = _refused(&f, "Total", problems);
+            break;
+        }
+    for (const Found *f : labelled)
+        _addReading(totals, {*f->token.value, f->token.text, true});
+    const std::size_t labelledCount = totals.size();
+    if (labelled.empty()) {
+        for (const Found &f : found)
+            if (f.kind == Label::bareTotal && f.token.value && !isImportableAmount(*f.token.value)) {
+                totalRefused = _refused(&f, "Total", problems);
+                break;
+            }
+    }
+    if (figures.tableTotal && figures.tableTotal->value)
+        _addReading(totals, {*figures.tableTotal->value, figures.tableTotal->text, false});
+    else if (figures.tableAmount && figures.tableAmount->value)
+        _addReading(totals, {*figures.tableAmount->value, figures.tableAmount->text, false});
+    for (const Found *f : _all(found, Label::bareTotal))
+        _addReading(totals, {*f->token.value, f->token.text, false});
+    const std::size_t statedCount = totals.size();
+    if (totals.empty() && !totalRefused) {
+        // The largest figure written as money, of those no other label took.
+        std::set<std::tuple<qsizetype, qsizetype, qsizetype>> taken;
+        for (const Found &f : found)
+            taken.insert({f.row, f.token.cell, f.token.start});
+        std::optional<Token> largest;
+        for (qsizetype r = 0; r < qsizetype(bill.tokens.size()); ++r)
+            for (const Token &t : bill.tokens[std::size_t(r)])
+                if (t.kind == Kind::amount && t.money && *t.value >= 1000 && !taken.count({r, t.cell, t.start}) &&
+                    (!largest || *t.value > *largest->value))
+                    largest = t;
+        if (largest) {
+            if (!isImportableAmount(*largest->value))
+                problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(largest->text);
+            else
+                totals.push_back({*largest->value, largest->text, false});
+        }
+    }
+
+    // The first readings that add up, in the order they were read: labels before the rest.
+    struct Pick
+    {
+        const Reading *taxable = nullptr;
+        const Reading *tax = nullptr;
+        const Reading *total = nullptr;
+        bool derivedTaxable = false;
+    };
+    std::optional<Pick> pick;
+    for (std::size_t t = 0; t < totals.size() && !pick; ++t) {
+        checkImportCancelled();
+        for (const Reading &taxable : taxables) {
+            for (const Reading &tax : taxes)
+                if (_agrees(totals[t].value, taxable.value, tax.value, add)) {
+                    pick = Pick{&taxable, &tax, &totals[t]};
+                    break;
+                }
+            if (pick)
+                break;
+        }
+    }
+    // No taxable value that adds up: the total less the tax, when the bill gives both.
+    std::optional<Reading> derived;
+    if (!pick && !totals.empty() && !taxes.empty() && statedCount > 0 && !_firstStated(taxables)) {
+        const Reading &total = totals.front();
+        const Reading &tax = taxes.front();
+        const double value = total.value - tax.value - add.collected;
+        derived = Reading{value, inr(value), checksLines(value)};
+        pick = Pick{&*derived, &tax, &total, true};
+    }
+
+    if (pick) {
+        const bool certain = pick->taxable->own && pick->tax->own && (pick->total->own || !pick->derivedTaxable);
+        out.taxable = {pick->taxable->value, certain ? Confidence::high : Confidence::low};
+        out.tax = {pick->tax->value, certain ? Confidence::high : Confidence::low};
+        out.total = {pick->total->value, certain ? Confidence::high : Confidence::low};
+        // Totals the bill labels as such must all agree.
+        QStringList others;
+        for (std::size_t t = 0; t < labelledCount; ++t)
+            if (!_within(totals[t].value, pick->total->value, 0.0) && !others.contains(inr(totals[t].value)))
+                others << inr(totals[t].value);
+        if (!others.isEmpty()) {
+            out.total.confidence = Confidence::low;
+            problems << QStringLiteral("Total: the bill gives more than one total (%1, %2); check which is right")
+                            .arg(inr(pick->total->value), others.join(QStringLiteral(", ")));
+        }
+        return;
+    }
+
+    // Nothing adds up: each figure as the bill first gives it, a guess. A total alone is certain when it checks
+    // against the item lines.
+    if (const Reading *taxable = _firstStated(taxables))
+        out.taxable = _low(taxable->value);
+    if (!taxes.empty())
+        out.tax = _low(taxes.front().value);
+    if (!totals.empty())
+        out.total = _low(totals.front().value);
+    // Labelled totals that differ.
+    if (labelledCount > 1) {
+        QStringList others;
+        for (std::size_t t = 1; t < labelledCount; ++t)
+            if (!others.contains(inr(totals[t].value)))
+                others << inr(totals[t].value);
+        problems << QStringLiteral("Total: the bill gives more than one total (%1, %2); check which is right")
+                        .arg(inr(totals.front().value), others.join(QStringLiteral(", ")));
+    }
+    if (out.total.found() && out.taxable.found() && out.tax.found())
+        problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
+                        .arg(inr(*out.total.value),
+                             inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
+    // A total the bill states, with no tax to add up, that the item lines check (and no other figure disagrees).
+    if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() && checksLines(*out.total.value) &&
+        (!out.taxable.found() || _within(*out.taxable.value, *out.total.value, 0.0)))
+        out.total.confidence = Confidence::high;
+}
+
+// ---- Parties: the buyer's blocks, the supplier's block, the GSTIN and the supplier's name ------------------
+
+// A party's block: a heading cell and the cells under it down to the next blank gap or block.
+struct Block
+{
+    bool buyer = false;
+    std::set<std::pair<qsizetype, qsizetype>> cells; // (row, cell)
+    qsizetype row = 0;
+    qsizetype cell = 0;
+};
+
+bool _isBuyerHeading(const Bill &bill, qsizetype r, qsizetype c, bool letterhead)
+{
+    QString text = bill.rows[r][c].text;
+    // Copy markings are no buyer's words; nor is "M/s." opening the letterhead.
+    text.replace(_p().copyMarking, QStringLiteral(" "));
+    if (letterhead && _p().mrsPrefix.match(text).hasMatch())
+        return false;
+    return _p().buyer.match(text).hasMatch();
+}
+
+bool _isSupplierHeading(const Bill &bill, qsizetype r, qsizetype c)
+{
+    return _p().supplierLabel.match(bill.rows[r][c].text).hasMatch();
+}
+
+// Whether a cell ends a block running down past it: another party's heading, an invoice's label, the item table.
+bool _endsBlock(const Bill &bill, qsizetype r, qsizetype c, bool letterhead)
+{
+    if (bill.table.inHeading(r) || bill.table.contains(r))
+        return true;
+    if (_isBuyerHeading(bill, r, c, letterhead) || _isSupplierHeading(bill, r, c))
+        return true;
+    for (const LabelAt &l : bill.labels[r])
+        if (l.cell == c && l.start <= 2 &&
+            (l.kind == Label::invoiceNo || l.kind == Label::invoiceDate || l.kind == Label::date ||
+             _isAmountLabel(l.kind)))
+            return true;
+    return false;
+}
+
+// The first row of the letterhead: the first row with a cell that is not a copy marking or a document's heading.
+qsizetype _letterheadRow(const Bill &bill)
+{
+    for (qsizetype r = 0; r < bill.rows.size() && r < 8; ++r)
+        for (const Cell &cell : bill.rows[r]) {
+            const QString text = _trim(cell.text);
+            if (text.isEmpty() || _p().copyMarking.match(text).hasMatch() || _p().heading.match(text).hasMatch())
+                continue;
+            return r;
+        }
+    return -1;
+}
+
+std::vector<Block> _blocks(const Bill &bill)
+{
+    std::vector<Block> blocks;
+    const qsizetype letterhead = _letterheadRow(bill);
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        checkImportCancelled();
+        if (bill.table.inHeading(r) || bill.table.contains(r))
+            continue;
+        const Row &row = bill.rows[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const bool buyer = _isBuyerHeading(bill, r, c, r == letterhead);
+            if (!buyer && !_isSupplierHeading(bill, r, c))
+                continue;
+            Block block;
+            block.buyer = buyer;
+            block.row = r;
+            block.cell = c;
+            block.cells.insert({r, c});
+            // On the heading's own row: the cells right of it, up to another party's heading or label.
+            double rightBound = HUGE_VAL;
+            for (qsizetype k = c + 1; k < row.size(); ++k) {
+                if (_trim(row[k].text).isEmpty())
+                    continue;
+                if (_endsBlock(bill, r, k, false) ||
+                    std::any_of(bill.labels[r].begin(), bill.labels[r].end(),
+                                [&](const LabelAt &l) { return l.cell == k && l.start <= 2; })) {
+                    rightBound = row[k].left;
+                    break;
+                }
+                block.cells.insert({r, k});
+            }
+            double leftBound = -HUGE_VAL;
+            for (qsizetype k = c - 1; k >= 0; --k)
+                if (!_trim(row[k].text).isEmpty()) {
+                    leftBound = row[k].right;
+                    break;
+                }
+            // Down the heading's column, to the next blank gap or block.
+            double lastDown = row[c].down;
+            double step = 0;
+            int taken = 0;
+            for (qsizetype k = r + 1; k < bill.rows.size() && taken < kMaxBlockRows; ++k) {
+                const Row &below = bill.rows[k];
+                const double gap = rowDown(below) - lastDown;
+                if (gap > (step > 0 ? step * 1.7 + 1 : kRowStep * 1.7))
+                    break;
+                std::vector<qsizetype> inColumn;
+                for (qsizetype j = 0; j < below.size(); ++j)
+                    if (!_trim(below[j].text).isEmpty() && below[j].left >= leftBound - 1 && below[j].left < rightBound)
+                        inColumn.push_back(j);
+                if (inColumn.empty())
+                    continue;
+                if (std::any_of(inColumn.begin(), inColumn.end(),
+                                [&](qsizetype j) { return _endsBlock(bill, k, j, false); }))
+                    break;
+                if (step == 0)
+                    step = std::clamp(gap, kRowStep * 0.5, kRowStep * 1.5);
+                for (qsizetype j : inColumn)
+                    block.cells.insert({k, j});
+                lastDown = below[inColumn.front()].down;
+                ++taken;
+            }
+            blocks.push_back(std::move(block));
+        }
+    }
+    return blocks;
+}
+
+// The supplier's GSTIN: one that is not the company's own and stands in no buyer's block. Certain when it is
+// the only one left; with several left, a guess (the one under a supplier's label, else the first); none when
+// none is left.
+CapturedField<QString> _gstin(const Bill &bill, const std::vector<Block> &blocks)
+{
+    struct Seen
+    {
+        QString value;
+        bool buyer = false;
+        bool supplier = false;
+    };
+    std::vector<Seen> seen;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        for (const Token &t : bill.tokens[r]) {
+            if (t.kind != Kind::gstin)
+                continue;
+            const QString value = t.text.toUpper();
+            bool buyer = false;
+            bool supplier = false;
+            for (const Block &b : blocks)
+                if (b.cells.count({r, t.cell}))
+                    (b.buyer ? buyer : supplier) = true;
+            // A GSTIN whose own cell names the buyer ("Buyer GSTIN", "Customer GSTIN: …").
+            if (_isBuyerHeading(bill, r, t.cell, false))
+                buyer = true;
+            auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen &s) { return s.value == value; });
+            if (it == seen.end())
+                seen.push_back({value, buyer, supplier});
+            else {
+                it->buyer = it->buyer || buyer;
+                it->supplier = it->supplier || supplier;
             }
         }
     }
-    return found;
+    std::vector<const Seen *> left;
+    for (const Seen &s : seen)
+        if (s.value != bill.ownGstin && (!s.buyer || s.supplier))
+            left.push_back(&s);
+    if (left.empty())
+        return {};
+    if (left.size() == 1)
+        return _high(left.front()->value);
+    for (const Seen *s : left)
+        if (s->supplier)
+            return _low(s->value);
+    return _low(left.front()->value);
 }
 
+// A name a person would take for the supplier's: letters, not a label, heading, greeting, sentence, copy
+// marking, GSTIN or figure.
+bool _isName(const QString &text)
+{
+    QString t = _trim(text);
+    t.remove(_p().mrsPrefix);
+    if (t.size() < 3 || !_p().letters.match(t).hasMatch())
+        return false;
+    if (t.endsWith(u':') || t.startsWith(u':') || _p().heading.match(t).hasMatch() ||
+        _p().copyMarking.match(t).hasMatch() || _p().greeting.match(t).hasMatch() ||
+        _p().billOfSupply.match(t).hasMatch())
+        return false;
+    if (parseAmount(t) || findGstin(t) || parseDateFlexible(t))
+        return false;
+    const QStringList words = t.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() > 8)
+        return false;
+    const auto functionWords = std::count_if(words.begin(), words.end(),
+                                             [](const QString &w) { return _p().functionWord.match(w).hasMatch(); });
+    if (words.size() >= 4 && functionWords >= 2)
+        return false;
+    // A label's own cell ("Due Date", "Supplier", "Bill To").
+    const Row row{Cell{t, 0, 1, 0}};
+    const std::vector<Token> tokens = classifyRow(row);
+    for (const LabelAt &l : _labelsOf(row, tokens))
+        if (l.start <= 1)
+            return false;
+    if (_p().buyer.match(t).hasMatch() || _p().supplierLabel.match(t).hasMatch())
+        return false;
+    return true;
+}
+
+QString _nameOf(const QString &text)
+{
+    QString name = _trim(text);
+    name.remove(_p().mrsPrefix);
+    return cutImportedText(_trim(name), kMaxImportedName);
+}
+
+// The name under or beside a supplier's label: in its own cell after a colon, the next cell on its row, or the
+// first name in its block below.
+std::optional<QString> _nameInBlock(const Bill &bill, const Block &block)
+{
+    const QString &heading = bill.rows[block.row][block.cell].text;
+    const QRegularExpressionMatch m = _p().supplierLabel.match(heading);
+    if (m.hasMatch() && _isName(heading.mid(m.capturedEnd())))
+        return _nameOf(heading.mid(m.capturedEnd()));
+    for (const auto &[r, c] : block.cells) {
+        if (r == block.row && c == block.cell)
+            continue;
+        const QString text = bill.rows[r][c].text;
+        if (_isName(text))
+            return _nameOf(text);
+    }
+    return std::nullopt;
+}
+
+CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> &blocks)
+{
+    for (const Block &b : blocks)
+        if (!b.buyer)
+            if (const std::optional<QString> name = _nameInBlock(bill, b))
+                return _high(*name);
+    if (bill.sheets) {
+        // A sheet's label and value cells: "Supplier: Om Traders", "Vendor | Om Traders".
+        for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+            const Row &row = bill.rows[r];
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                if (!_p().sheetSupplierLabels.match(row[i].text).hasMatch() || _inTable(bill, r))
+                    continue;
+                const QString &cell = row[i].text;
+                const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+                const qsizetype dash = cell.indexOf(QLatin1Char('-'));
+                const qsizetype at = colon < 0 ? dash : (dash < 0 ? colon : std::min(colon, dash));
+                const QString own = at < 0 ? QString() : _trim(cell.mid(at + 1));
+                if (own.size() > 2 && !findGstin(own))
+                    return _high(cutImportedText(own, kMaxImportedName));
+                for (qsizetype j = i + 1; j < row.size(); ++j) {
+                    const QString later = _trim(row[j].text);
+                    if (later.size() > 2 && !findGstin(later))
+                        return _high(cutImportedText(later, kMaxImportedName));
+                }
+                break;
+            }
+        }
+    }
+    // The letterhead: the first name at the top of the bill, before the item table (a guess).
+    const qsizetype stop = bill.table.header >= 0 ? bill.table.header : bill.rows.size();
+    int rowsLooked = 0;
+    for (qsizetype r = 0; r < stop && rowsLooked < 10; ++r) {
+        const Row &row = bill.rows[r];
+        if (row.isEmpty())
+            continue;
+        ++rowsLooked;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            // The value beside a label is not a name ("Invoice #  INV-0042").
+            if (c > 0 && _p().digit.match(row[c].text).hasMatch() &&
+                std::any_of(bill.labels[r].begin(), bill.labels[r].end(),
+                            [&](const LabelAt &l) { return l.cell == c - 1; }))
+                continue;
+            const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) {
+                return b.buyer && b.cells.count({r, c});
+            });
+            if (!inBuyer && _isName(row[c].text))
+                return _low(_nameOf(row[c].text));
+        }
+    }
+    return {};
+}
+
+// ---- Invoice number and date -----------------------------------------------------------------------------
+
 // The text right of a label in its own cell, and the cells after it up to the next label; then the cells below
-// it in its column (up to three rows down): the first that `accept` takes.
+// it in its column (up to three rows down, never into the item table): the first that `accept` takes.
 template <class Accept>
 std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &label, const Accept &accept)
 {
     const Row &row = bill.rows[r];
     const std::vector<LabelAt> &labels = bill.labels[r];
-    if (auto v = accept(row[label.cell].text.mid(label.end), true))
+    // The label's own cell, up to the next label in it.
+    qsizetype ownEnd = row[label.cell].text.size();
+    for (const LabelAt &l : labels)
+        if (l.cell == label.cell && l.start >= label.end && l.start < ownEnd && l.kind != Label::other)
+            ownEnd = l.start;
+    if (auto v = accept(row[label.cell].text.mid(label.end, ownEnd - label.end), true))
         return v;
     for (qsizetype c = label.cell + 1; c < row.size(); ++c) {
-        const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const LabelAt &l) {
-            return l.cell == c && l.kind != Label::other;
-        });
+        const bool labelled = std::any_of(labels.begin(), labels.end(),
+                                          [&](const LabelAt &l) { return l.cell == c && l.kind != Label::other; });
         if (labelled)
             break;
         if (auto v = accept(row[c].text, false))
@@ -503,6 +1286,8 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
     }
     const Cell column = _labelSpan(bill, r, label);
     for (qsizetype k = r + 1; k < bill.rows.size() && k <= r + 3; ++k) {
+        if (_inTable(bill, k))
+            break;
         for (qsizetype c = 0; c < bill.rows[k].size(); ++c) {
             if (!sameColumn(bill.rows[k][c], column) || _trim(bill.rows[k][c].text).isEmpty())
                 continue;
@@ -512,16 +1297,32 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
     return std::nullopt;
 }
 
-// An invoice number: in the label's own cell, the first word after its separators; in a cell of its own, the
-// cell's text after any separators.
+// Whether a text holds a label of a field ("Date: 03/12/2024"): no invoice number.
+bool _holdsLabel(const QString &text)
+{
+    const Row row{Cell{text, 0, 1, 0}};
+    const std::vector<LabelAt> labels = _labelsOf(row, classifyRow(row));
+    return std::any_of(labels.begin(), labels.end(), [](const LabelAt &l) {
+        return l.kind == Label::invoiceDate || l.kind == Label::date || l.kind == Label::invoiceNo ||
+               _isAmountLabel(l.kind);
+    });
+}
+
+// An invoice number: in the label's own cell, the first word after its separators ("INV 001" when the first
+// word has no digit and the second is one); in a cell of its own, the cell's text after any separators.
 std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
 {
     QString trimmed = _trim(text);
     static const QRegularExpression separators(QStringLiteral("^[\\s.:#\\-]+"));
     trimmed.remove(separators);
+    if (trimmed.isEmpty() || _holdsLabel(trimmed))
+        return std::nullopt;
     if (!ownCell && _looksLikeInvoiceNo(trimmed))
         return trimmed;
-    const QRegularExpressionMatch m = _p().invoiceNoValue.match(text);
+    static const QRegularExpression twoWords(QStringLiteral("^([A-Za-z]{1,6})\\s(\\d[A-Za-z0-9/\\-_]{0,20})(?:\\s|$)"));
+    if (const QRegularExpressionMatch m = twoWords.match(trimmed); m.hasMatch() && ownCell)
+        return m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    const QRegularExpressionMatch m = _p().invoiceNoValue.match(trimmed);
     if (!m.hasMatch())
         return std::nullopt;
     QString value = m.captured(1);
@@ -533,23 +1334,40 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
 CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
     for (const Label kind : {Label::invoiceNo, Label::number})
-        for (qsizetype r = 0; r < bill.rows.size(); ++r)
+        for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+            if (_inTable(bill, r))
+                continue;
             for (const LabelAt &label : bill.labels[r])
                 if (label.kind == kind)
                     if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
-                        return _high(*v);
+                        return kind == Label::invoiceNo ? _high(*v) : _low(*v);
+        }
     // Without a label of its own: the pattern over the whole text, whose number must hold a digit.
     for (auto it = _p().invoiceNo.globalMatch(text); it.hasNext();) {
         const QString value = _trim(it.next().captured(1));
         if (_looksLikeInvoiceNo(value))
             return _high(value);
     }
+    // No label at all: a cell at the top of the bill that is one document number ("INV-1", "GT/24-25/0187"), a
+    // guess.
+    static const QRegularExpression number(QStringLiteral("^[A-Z]{2,6}[-/][A-Z0-9][A-Z0-9/\\-]{0,24}$"));
+    const qsizetype stop = bill.table.header >= 0 ? bill.table.header : std::min<qsizetype>(bill.rows.size(), 12);
+    static const QRegularExpression separator(QStringLiteral("\\s+[\\x{2022}\\x{00B7}|]\\s+"));
+    for (qsizetype r = 0; r < stop; ++r)
+        for (qsizetype c = 0; c < bill.rows[r].size(); ++c) {
+            // A cell, or a part of one set off by a bullet or a bar ("INV-1 • 05 Apr 2025").
+            for (const QString &part : bill.rows[r][c].text.split(separator)) {
+                const QString value = _trim(part);
+                if (number.match(value).hasMatch() && _looksLikeInvoiceNo(value) && !findGstin(value))
+                    return _low(value);
+            }
+        }
     return {};
 }
 
 std::optional<QDate> _dateIn(const QString &text, bool sheets)
 {
-    const Row row{Cell{text, 0, 1}};
+    const Row row{Cell{text, 0, 1, 0}};
     for (const Token &t : classifyRow(row))
         if (t.kind == Kind::date && t.date)
             return t.date;
@@ -558,10 +1376,19 @@ std::optional<QDate> _dateIn(const QString &text, bool sheets)
     return std::nullopt;
 }
 
+// The invoice date: from an invoice or bill date label, certain; from a bare "Date", certain only when the bill
+// writes no other date; otherwise the first date the bill writes, a guess.
 CapturedField<QDate> _date(const Bill &bill)
 {
+    std::set<QDate> dates;
+    for (const std::vector<Token> &tokens : bill.tokens)
+        for (const Token &t : tokens)
+            if (t.kind == Kind::date && t.date)
+                dates.insert(*t.date);
     for (const Label kind : {Label::invoiceDate, Label::date}) {
         for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+            if (_inTable(bill, r))
+                continue;
             for (const LabelAt &label : bill.labels[r]) {
                 if (label.kind != kind)
                     continue;
@@ -573,8 +1400,10 @@ CapturedField<QDate> _date(const Bill &bill)
                     }
                     return std::nullopt;
                 });
-                if (found)
-                    return _high(*found);
+                if (found) {
+                    dates.insert(*found);
+                    return kind == Label::invoiceDate || dates.size() <= 1 ? _high(*found) : _low(*found);
+                }
             }
         }
     }
@@ -586,301 +1415,73 @@ CapturedField<QDate> _date(const Bill &bill)
     return {};
 }
 
-// Whether a cell stands on the buyer's side: it, or a cell above it in its column (up to three rows up), names
-// the buyer ("Buyer", "Bill to", "Consignee", "To:"…).
-bool _buyersSide(const Bill &bill, qsizetype r, qsizetype cell)
-{
-    const Cell &at = bill.rows[r][cell];
-    if (_p().buyer.match(at.text).hasMatch())
-        return true;
-    for (qsizetype k = r - 1; k >= 0 && k >= r - 3; --k)
-        for (const Cell &above : bill.rows[k])
-            if (sameColumn(above, at) && _p().buyer.match(above.text).hasMatch())
-                return true;
-    return false;
-}
+// ---- The item lines finished -----------------------------------------------------------------------------
 
-// The supplier's GSTIN: the first that does not stand on the buyer's side; none when every GSTIN does (the
-// buyer's GSTIN is no supplier's).
-CapturedField<QString> _gstin(const Bill &bill)
+// The one GST rate the bill charges on all of it: its tax parts' rates when they are one pair (CGST 9% and SGST
+// 9%) or one IGST rate, else the tax as a share of the taxable value when that is a rate GST has; none
+// otherwise.
+std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
 {
-    std::optional<QString> any;
+    std::set<double> central;
+    std::set<double> state;
+    std::set<double> integrated;
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        for (const Token &t : bill.tokens[r]) {
-            if (t.kind != Kind::gstin)
-                continue;
-            if (!_buyersSide(bill, r, t.cell))
-                return _high(t.text.toUpper());
-        }
-    }
-    return {};
-}
-
-CapturedField<QString> _supplierFromSheets(const Bill &bill)
-{
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        const Row &row = bill.rows[r];
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (!_p().supplierLabels.match(row[i].text).hasMatch())
-                continue;
-            const QString &cell = row[i].text;
-            const qsizetype colon = cell.indexOf(QLatin1Char(':'));
-            const qsizetype dash = cell.indexOf(QLatin1Char('-'));
-            const qsizetype at = colon < 0 ? dash : (dash < 0 ? colon : std::min(colon, dash));
-            const QString own = at < 0 ? QString() : _trim(cell.mid(at + 1));
-            if (own.size() > 2)
-                return _high(cutImportedText(own, kMaxImportedName));
-            for (qsizetype j = i + 1; j < row.size(); ++j) {
-                const QString later = _trim(row[j].text);
-                if (later.size() > 2)
-                    return _high(cutImportedText(later, kMaxImportedName));
-            }
-            break;
-        }
-    }
-    return {};
-}
-
-// The supplier of a bill given as text lines: the first cell of its first rows that is neither a heading nor an
-// amount (a guess). A row's first cell only, so that what stands beside the name on its baseline ("Invoice No.",
-// a date) is not taken into it.
-CapturedField<QString> _supplierFromRows(const Bill &bill)
-{
-    for (qsizetype i = 0; i < bill.rows.size() && i < 6; ++i) {
-        if (bill.rows[i].isEmpty())
+        if (_inTable(bill, r))
             continue;
-        const QString first = _trim(bill.rows[i].front().text);
-        if (first.size() < 3 || _p().heading.match(first).hasMatch() || parseAmount(first))
-            continue;
-        return _low(cutImportedText(first, kMaxImportedName));
-    }
-    return {};
-}
-
-// ---- Settling the figures --------------------------------------------------------------------------------
-
-// A figure found next to its label: the field, and what it was read from.
-struct _Figure
-{
-    CapturedField<double> field;
-    QString written;
-};
-
-_Figure _figure(const Found &f, Confidence confidence = Confidence::high)
-{
-    return {{*f.token.value, confidence}, f.token.text};
-}
-
-// The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
-// says why under the figure's name.
-CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStringList &problems)
-{
-    if (figure.field.value && !isImportableAmount(*figure.field.value)) {
-        problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
-        return {};
-    }
-    return figure.field;
-}
-
-// Whole paise, as a double: exact for every amount a bill can hold, and no overflow for a sum of figures past the
-// amount limit (which a file may well give).
-double _paise(double amount) { return std::round(amount * 100.0); }
-
-bool _within(double a, double b, double tolerance) { return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance); }
-
-const Found *_first(const std::vector<Found> &found, Label kind)
-{
-    for (const Found &f : found)
-        if (f.kind == kind && f.token.value)
-            return &f;
-    return nullptr;
-}
-
-// What a bill adds to its taxable value and tax on the way to its total: the round-off, and tax collected at
-// source (which is neither).
-struct _Additions
-{
-    double roundOff = 0;
-    double collected = 0;
-};
-
-// Whether a total agrees with the taxable value and tax (and any tax collected at source): within a rupee of
-// their sum, with or without the round-off the bill gives.
-bool _agrees(double total, double taxable, double tax, const _Additions &add)
-{
-    const double sum = taxable + tax + add.collected;
-    return _within(total, sum, 1.0) || _within(total, sum + add.roundOff, 0.01) ||
-           _within(total, sum - add.roundOff, 0.01);
-}
-
-// The tax as the sum of the bill's CGST, SGST, IGST and cess figures. Each part may be written more than once
-// (a totals block and a summary table), or once per rate; the readings tried are every figure, and the first figure of
-// each part. The one that makes the total agree wins; otherwise every figure once when each
-// part is written once, else the first of each part as a guess.
-_Figure _taxFromParts(const std::vector<Found> &found, const std::optional<double> &taxable,
-                      const std::optional<double> &total, const _Additions &add)
-{
-    std::vector<const Found *> parts;
-    for (const Found &f : found)
-        if (f.kind == Label::taxPart && f.token.value && isImportableAmount(*f.token.value))
-            parts.push_back(&f);
-    if (parts.empty())
-        return {};
-    double all = 0;
-    double firsts = 0;
-    std::map<int, int> seen;
-    for (const Found *f : parts) {
-        all += *f->token.value;
-        if (seen[f->part]++ == 0)
-            firsts += *f->token.value;
-    }
-    const bool once = std::all_of(seen.begin(), seen.end(), [](const auto &p) { return p.second == 1; });
-    const auto written = [](double v) { return inr(v); };
-    if (taxable && total) {
-        for (const double reading : {all, firsts})
-            if (_agrees(*total, *taxable, reading, add))
-                return {_high(reading), written(reading)};
-    }
-    if (once)
-        return {_high(all), written(all)};
-    return {_low(firsts), written(firsts)};
-}
-
-// The bill's taxable value, tax and total as its labels give them; without a labelled total, the largest figure
-// the bill shows as money. A figure past the limit, labelled or guessed, is refused and listed; a refused
-// labelled total is not replaced by a guess. Readings that disagree leave the figure as a guess with the problem
-// in words: two different labelled totals, or a total that is not the taxable value and tax added up (within a
-// rupee, round-off counted).
-void _settleFigures(const Bill &bill, CapturedBill &out)
-{
-    const std::vector<Found> found = _amountFigures(bill);
-    QStringList &problems = out.problems;
-
-    const Found *taxable = _first(found, Label::taxable);
-    if (!taxable)
-        taxable = _first(found, Label::subTotal);
-    out.taxable = _withinLimit(taxable ? _figure(*taxable) : _Figure{}, "Taxable value", problems);
-
-    _Additions add;
-    for (const auto &[kind, into] : {std::pair{Label::roundOff, &add.roundOff}, std::pair{Label::collected, &add.collected}})
-        if (const Found *f = _first(found, kind); f && isImportableAmount(*f->token.value))
-            *into = *f->token.value;
-
-    // The totals the bill labels as such, each value once; the bare word "Total" counts only without them.
-    std::vector<const Found *> totals;
-    for (const Label kind : {Label::total, Label::bareTotal}) {
-        for (const Found &f : found)
-            if (f.kind == kind && f.token.value)
-                totals.push_back(&f);
-        if (!totals.empty())
-            break;
-    }
-    const Found *taxTotal = _first(found, Label::taxTotal);
-    if (!taxTotal)
-        taxTotal = _first(found, Label::bareTax);
-    _Figure tax;
-    if (taxTotal) {
-        tax = _figure(*taxTotal);
-    } else {
-        std::optional<double> someTotal;
-        for (const Found *t : totals)
-            if (isImportableAmount(*t->token.value)) {
-                someTotal = *t->token.value;
-                break;
-            }
-        tax = _taxFromParts(found, out.taxable.value, someTotal, add);
-    }
-    out.tax = _withinLimit(tax, "Tax", problems);
-
-    // No taxable value named: a bare "Total" row that, with the tax, makes the bill's labelled total is the
-    // value before tax ("Total 117000", "CGST 10530", "SGST 10530", "Grand Total 138060").
-    if (!taxable && out.tax.value) {
-        for (const Found &bare : found) {
-            if (bare.kind != Label::bareTotal || !isImportableAmount(*bare.token.value))
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::taxPart || label.part == 3)
                 continue;
-            const bool makesTotal = std::any_of(found.begin(), found.end(), [&](const Found &t) {
-                return t.kind == Label::total && t.row > bare.row && isImportableAmount(*t.token.value) &&
-                       _agrees(*t.token.value, *bare.token.value, *out.tax.value, add);
-            });
-            if (makesTotal) {
-                out.taxable = _high(*bare.token.value);
-                break;
+            // The rate after the label, in its cell or the next cells of its row ("CGST  9  %  8,999.99").
+            QString rest = bill.rows[r][label.cell].text.mid(label.end);
+            for (qsizetype c = label.cell + 1; c < bill.rows[r].size() && rest.size() < 24; ++c)
+                rest += QStringLiteral("  ") + bill.rows[r][c].text;
+            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
+            if (!m.hasMatch())
+                continue;
+            const double rate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            if (rate > 0)
+                (label.part == 0 ? central : label.part == 1 ? state : integrated).insert(rate);
+        }
+    }
+    if (central.size() == 1 && state.size() == 1 && integrated.empty() && *central.begin() == *state.begin())
+        return *central.begin() * 2;
+    if (integrated.size() == 1 && central.empty() && state.empty())
+        return *integrated.begin();
+    if (!central.empty() || !state.empty() || !integrated.empty())
+        return std::nullopt;
+    if (out.taxable.value && out.tax.value && *out.taxable.value > 0 && out.tax.confidence == Confidence::high) {
+        const double share = *out.tax.value / *out.taxable.value * 100;
+        for (const double rate : {0.1, 0.25, 1.0, 1.5, 3.0, 5.0, 6.0, 12.0, 18.0, 28.0, 40.0})
+            if (std::abs(share - rate) < 0.05)
+                return rate;
+    }
+    return std::nullopt;
+}
+
+void _finishLines(const Bill &bill, CapturedBill &out)
+{
+    out.lines = bill.table.lines;
+    if (out.lines.empty())
+        return;
+    const bool anyOwn =
+        std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
+    if (!anyOwn)
+        if (const std::optional<double> rate = _billRate(bill, out))
+            for (CapturedLine &line : out.lines) {
+                line.gstRate = *rate;
+                line.gstRateFromBill = true;
             }
-        }
-    }
-    // A sub total that the tax does not make the total with, but does with the charges written after it
-    // ("Sub Total 1,840.00", "Service Charge (5%) 92.00", CGST, SGST, "Grand Total"): the tax is on the sub total
-    // and the charges. The bill does not write that sum, so it is a guess.
-    if (taxable && taxable->kind == Label::subTotal && out.taxable.value && out.tax.value && !totals.empty()) {
-        const Found *total = totals.front();
-        if (isImportableAmount(*total->token.value) &&
-            !_agrees(*total->token.value, *out.taxable.value, *out.tax.value, add)) {
-            double charges = 0;
-            for (const Found &f : found)
-                if (f.kind == Label::charge && f.row > taxable->row && f.row < total->row &&
-                    isImportableAmount(*f.token.value))
-                    charges += *f.token.value;
-            if (charges != 0 && _agrees(*total->token.value, *out.taxable.value + charges, *out.tax.value, add))
-                out.taxable = _low(*out.taxable.value + charges);
-        }
-    }
-
-    _Figure total;
-    bool refused = false;
-    if (!totals.empty()) {
-        // The first total that agrees with the taxable value and tax, else the first.
-        const Found *chosen = totals.front();
-        bool checked = false;
-        if (out.taxable.value && out.tax.value)
-            for (const Found *t : totals)
-                if (isImportableAmount(*t->token.value) &&
-                    _agrees(*t->token.value, *out.taxable.value, *out.tax.value, add)) {
-                    chosen = t;
-                    checked = true;
-                    break;
-                }
-        total = _figure(*chosen);
-        // Totals the bill labels as such must agree. The bare word "Total" heads many rows (an item table's, a
-        // tax summary's): those need agree only when the taxable value and tax do not settle which is the total.
-        QStringList others;
-        for (const Found *t : totals)
-            if ((t->kind == Label::total || !checked) && !_within(*t->token.value, *chosen->token.value, 0.0) &&
-                isImportableAmount(*t->token.value) && !others.contains(inr(*t->token.value)))
-                others << inr(*t->token.value);
-        if (!others.isEmpty() && isImportableAmount(*chosen->token.value)) {
-            total.field.confidence = Confidence::low;
-            problems << QStringLiteral("Total: the bill gives more than one total (%1, %2); check which is right")
-                            .arg(inr(*chosen->token.value), others.join(QStringLiteral(", ")));
-        }
-        refused = !isImportableAmount(*chosen->token.value);
-    }
-    out.total = _withinLimit(total, "Total", problems);
-    if (!out.total.found() && !refused) {
-        // The guess: the largest figure of 1000 or more that the bill writes as money.
-        std::optional<Token> largest;
-        for (const std::vector<Token> &tokens : bill.tokens)
-            for (const Token &t : tokens)
-                if (t.kind == Kind::amount && t.money && *t.value >= 1000 && (!largest || *t.value > *largest->value))
-                    largest = t;
-        if (largest)
-            out.total = _withinLimit({_low(*largest->value), largest->text}, "Total", problems);
-    }
-
-    if (!out.taxable.value || !out.tax.value || !out.total.value)
-        return;
-    if (_agrees(*out.total.value, *out.taxable.value, *out.tax.value, add)) {
-        if (out.total.confidence == Confidence::low && problems.isEmpty())
-            out.total.confidence = Confidence::high;
-        return;
-    }
-    // Which of them is wrong the bill does not say: each figure that was not named by its own label is a guess.
-    out.total.confidence = Confidence::low;
-    if (out.tax.confidence == Confidence::high && !taxTotal)
-        out.tax.confidence = Confidence::low;
-    if (out.taxable.confidence == Confidence::high && taxable && taxable->kind == Label::subTotal)
-        out.taxable.confidence = Confidence::low;
-    problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
-                    .arg(inr(*out.total.value), inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
+    // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
+    // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
+    // only when its own quantity, rate and amount check.
+    const bool amountsAlone =
+        std::none_of(bill.table.headings.begin(), bill.table.headings.end(),
+                     [](const HeadingCell &h) { return h.column == Column::qty || h.column == Column::rate; });
+    const std::optional<double> sum = _linesSum(bill.table);
+    const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                        _within(*sum, *out.taxable.value, 1.0);
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        out.lines[i].figuresAgree = bill.table.checked[i] || proven;
 }
 
 QStringList _rowTexts(const QList<Row> &rows)
@@ -895,23 +1496,35 @@ QStringList _rowTexts(const QList<Row> &rows)
 // The fields every kind of bill shares, read from its rows.
 void _readFields(const Bill &bill, CapturedBill &out)
 {
+    checkImportCancelled();
     out.invoiceNo = _invoiceNo(bill, out.rawText);
     out.date = _date(bill);
-    out.gstin = _gstin(bill);
-    _settleFigures(bill, out);
+    const std::vector<Block> blocks = _blocks(bill);
+    out.gstin = _gstin(bill, blocks);
+    out.supplierName = _supplierName(bill, blocks);
+    checkImportCancelled();
+    const bool billOfSupply = _p().billOfSupply.match(out.rawText).hasMatch();
+    QStringList lineProblems = out.problems;
+    out.problems.clear();
+    _settleFigures(bill, out, billOfSupply);
+    out.problems += lineProblems;
+    // A bill of supply charges no tax: its value is its total.
+    if (billOfSupply && !out.taxable.found() && out.total.found() && out.tax.value == 0.0) {
+        out.taxable = out.total;
+        out.tax.confidence = out.total.confidence;
+    }
+    checkImportCancelled();
+    _finishLines(bill, out);
 }
 
-// A bill given as text lines (a text file's, or a PDF's rows).
-CapturedBill _captureFromLines(QList<Row> rows, const QStringList &lines, QString rawText)
+CapturedBill _capture(QList<Row> rows, QString rawText, bool sheets, const BillReadContext &context)
 {
     CapturedBill out;
     out.rawText = std::move(rawText);
     if (trimmedImportText(out.rawText).isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), false);
+    const Bill bill = _bill(std::move(rows), sheets, context, out.problems);
     _readFields(bill, out);
-    out.supplierName = _supplierFromRows(bill);
-    out.lines = linesFromText(lines, out.problems);
     return out;
 }
 
@@ -941,38 +1554,35 @@ bool CapturedBill::isEmpty() const
     return !invoiceNo.found() && !date.found() && !total.found() && !gstin.found() && lines.empty();
 }
 
-CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadContext &)
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadContext &context)
 {
     QList<Row> rows = rowsFromSheets(sheets);
-    QList<QStringList> cells;
     QStringList joined;
-    cells.reserve(rows.size());
     for (const Row &row : rows) {
         QStringList texts;
         for (const Cell &cell : row)
             texts << cell.text;
         joined << texts.join(QStringLiteral(" | "));
-        cells << std::move(texts);
     }
     CapturedBill out;
     out.rawText = joined.join(QLatin1Char('\n'));
-    const Bill bill = _bill(std::move(rows), true);
+    if (rows.isEmpty())
+        return out;
+    const Bill bill = _bill(std::move(rows), true, context, out.problems);
     _readFields(bill, out);
-    out.supplierName = _supplierFromSheets(bill);
-    out.lines = linesFromRows(cells, out.problems);
     return out;
 }
 
-CapturedBill captureFromText(const QString &text, const BillReadContext &)
+CapturedBill captureFromText(const QString &text, const BillReadContext &context)
 {
     QString tidy = text;
     tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return _captureFromLines(rowsFromText(tidy), tidy.split(QLatin1Char('\n')), text);
+    return _capture(rowsFromText(tidy), text, false, context);
 }
 
-CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &)
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context)
 {
     QList<Row> rows = rowsFromWords(pages);
-    const QStringList lines = _rowTexts(rows);
-    return _captureFromLines(std::move(rows), lines, lines.join(QLatin1Char('\n')));
+    const QString raw = _rowTexts(rows).join(QLatin1Char('\n'));
+    return _capture(std::move(rows), raw, false, context);
 }

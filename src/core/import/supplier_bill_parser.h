@@ -15,12 +15,26 @@
 // Reads a supplier's bill (a spreadsheet's sheets, a text's lines, or a PDF's positioned words) into the fields
 // a purchase needs: the supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable
 // value, tax and total, each with how it was found, and the bill's item lines. Pure functions of their input;
-// they never raise on content. Labels and patterns are those of Indian GST invoices written in English.
-// A label's figure is the next figure right of it on its row, failing that the one below it in its own column.
-// A number that names something (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never
-// an amount; nine digits or more written plainly are an amount only right beside an amount's label. A total is
-// high confidence only when nothing on the bill disagrees with it. Amounts past kMaxAmount are not taken
-// (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
+// they never raise on content (only ImportCancelled, for a read abandoned under an ImportCancelScope). Labels and
+// patterns are those of Indian GST invoices written in English; Unicode spaces count as spaces.
+//
+// A field is certain (Confidence::high) only where a second reading of the bill agrees with it:
+// - the taxable value, tax and total together, when they add up (within a rupee, with the round-off, tax
+//   collected at source and charges after a sub total), each read from a label of its own kind or checked by
+//   the item lines; otherwise none of them is, and a total that does not add up is said among the problems. A
+//   label's figure is the next figure right of it on its row; a run of labels with no figure between is a row
+//   of column headings, whose figures stand under them;
+// - the GSTIN, when one is left after the company's own (BillReadContext) and every buyer's block (a heading
+//   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap);
+// - the invoice number from an invoice or bill number label (a bare "No." or a number with no label is a guess),
+//   the date from an invoice or bill date label (a bare "Date" only when the bill writes no other date);
+// - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By); the
+//   letterhead's first name is a guess, and a label, greeting, sentence or heading is never a name.
+// Item lines are read by the item table's columns (bill_lines.h); a line is offered ticked (figuresAgree) when
+// quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value. Lines
+// that carry no GST rate take the bill's one rate, marked gstRateFromBill. A number that names something (a GSTIN,
+// PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount are
+// not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
 // kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.
@@ -59,7 +73,8 @@ struct CapturedBill
     // Item row "Steel bolt": Amount too large: …"), a delimited item row with more cells than its heading row, two
     // labelled totals that differ ("Total: the bill gives more than one total (…)"), and a total that is not the
     // taxable value and tax added up, kept as a guess ("Total: ₹1,250.00 is not the taxable value and tax added up
-    // (₹1,180.00)"); the figures' first, then the item rows', each in the order met.
+    // (₹1,180.00)"); the figures' first, then the item rows', each in the order met; last, for a PDF read in part,
+    // what was left out of it (readBill: a file cut short, a damaged stream, text in fonts without letters).
     QStringList problems{};
 
     // How many of the seven fields have a value, whatever their confidence.

@@ -461,10 +461,11 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
     if (name.endsWith(u".xls") &&
         (bytes.startsWith("\xD0\xCF\x11\xE0") || (!_isUtf16Text(bytes) && !_looksLikeText(bytes))))
         throw TableReadException(_oldFormatSentence);
-    return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(decodeImportedText(bytes))}};
+    DelimitedRows text = readDelimited(decodeImportedText(bytes));
+    return {TableSheet{QStringLiteral("Sheet1"), std::move(text.rows), text.lastRowCut}};
 }
 
-QList<QStringList> parseDelimited(const QString &text)
+DelimitedRows readDelimited(const QString &text)
 {
     const char16_t delimiter = _detectDelimiter(text).unicode();
     const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
@@ -527,14 +528,17 @@ QList<QStringList> parseDelimited(const QString &text)
             continue;
         }
         const char16_t c = d[i];
-        if (c == u'"' || c == u'\r') {
+        if (c == u'"') {
             takePiece(i);
             segment = i + 1;
-            inside = c == u'"';
-        } else if (c == u'\n') {
+            inside = true;
+        } else if (c == u'\n' || c == u'\r') {
+            // LF, CR LF and a lone CR each end a line, mixed in one file as they may be.
             if ((rows.size() & 0x3FF) == 0)
                 checkImportCancelled();
             endCell(i);
+            if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+                ++i;
             segment = i + 1;
             const qsizetype width = row.size();
             rows.append(std::move(row));
@@ -548,11 +552,21 @@ QList<QStringList> parseDelimited(const QString &text)
         }
         ++i;
     }
+    DelimitedRows out;
     if (!buffer.isEmpty() || segment < n || !row.isEmpty()) {
         endCell(n);
+        // The text ends inside a quoted cell, or without a line end in a row shorter than the one before it:
+        // the last row is cut off.
+        out.lastRowCut = inside || (!rows.isEmpty() && row.size() < rows.last().size());
         rows.append(std::move(row));
     }
-    return rows;
+    out.rows = std::move(rows);
+    return out;
+}
+
+QList<QStringList> parseDelimited(const QString &text)
+{
+    return readDelimited(text).rows;
 }
 
 QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits)

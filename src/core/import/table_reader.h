@@ -19,6 +19,9 @@ struct TableSheet
 {
     QString name;            // "Sheet1" for delimited text; the workbook's sheet name otherwise
     QList<QStringList> rows; // in file order; rows may differ in length
+    // Delimited text only: the file ends inside the last row (inside a quoted cell, or without a line end in a
+    // row shorter than the one before it), so that row is cut off. The row is still in `rows`.
+    bool lastRowCut = false;
 
     // True when every cell of every row is empty (a sheet without rows is empty).
     bool isEmpty() const;
@@ -72,8 +75,17 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
 // not UTF-8. The mark itself is never part of the text.
 QString decodeImportedText(const QByteArray &bytes);
 
-// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed.
+// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed. LF, CR LF
+// and a lone CR each end a row (inside a quoted cell they are part of it).
 QList<QStringList> parseDelimited(const QString &text);
+
+// parseDelimited's rows, and whether the text's end cuts off its last row (TableSheet::lastRowCut).
+struct DelimitedRows
+{
+    QList<QStringList> rows;
+    bool lastRowCut = false;
+};
+DelimitedRows readDelimited(const QString &text);
 
 // The sheets of an XLSX/XLSM package, in the order of their part numbers. A sheet without a name in the
 // workbook part, or with an empty one, is called "Sheet" and its position from 1.

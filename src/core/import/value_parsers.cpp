@@ -85,15 +85,17 @@ const QRegularExpression &_isoPattern()
 
 const QRegularExpression &_dayNameYearPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})[" VARNELO_WS "\\-/.]*([A-Za-z]{3,9})[" VARNELO_WS "\\-/.]*(\\d{2,4})"));
+    // "31 Oct 2026", "31-Oct-26", "31/Oct/2026", "31st October 2026", "31 October, 2026", "31 Oct'26".
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})(?:st|nd|rd|th)?[" VARNELO_WS
+                                                      "\\-/.]*([A-Za-z]{3,9})\\.?[," VARNELO_WS "\\-/.']*(\\d{2,4})"));
     return re;
 }
 
 const QRegularExpression &_nameDayYearPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^([A-Za-z]{3,9})[" VARNELO_WS "\\-/.]+(\\d{1,2})[," VARNELO_WS "\\-/.]+(\\d{2,4})"));
+    // "Feb 17, 2026", "March 5, 2026", "Oct 31st, 2026".
+    static const QRegularExpression re(QStringLiteral(
+        "^([A-Za-z]{3,9})\\.?[" VARNELO_WS "\\-/.]+(\\d{1,2})(?:st|nd|rd|th)?[," VARNELO_WS "\\-/.']+(\\d{2,4})"));
     return re;
 }
 

@@ -13,8 +13,9 @@
 // a Dr suffix leaves the sign alone.
 std::optional<double> parseAmount(const QString &text);
 
-// A date in ISO form, day-month name-year, month name-day-year, numeric day/month/year or yyyymmdd. When
-// both numeric readings are possible, dayFirst settles the order; two-digit years below 70 are in 2000s.
+// A date in ISO form, day-month name-year ("31 Oct 2026", "31st October, 2026", "31/Oct/2026", "31 Oct'26"),
+// month name-day-year ("Feb 17, 2026"), numeric day/month/year or yyyymmdd. When both numeric readings are
+// possible, dayFirst settles the order; two-digit years below 70 are in 2000s.
 std::optional<QDate> parseDateFlexible(const QString &text, bool dayFirst = true);
 
 // The first GSTIN-shaped run of 15 characters standing between word boundaries, upper-cased. No checksum.

@@ -1,5 +1,7 @@
 #include "core/import/zlib_inflate.h"
 
+#include "core/import/import_cancel.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -64,9 +66,13 @@ struct _Inflated
     bool inputEnded = false; // every input byte was taken before the stream ended
     qsizetype produced = 0;
     QByteArray out;
+    // Where the output of the last two deflate blocks begins (tracked when asked).
+    qsizetype blockStart = 0;
+    qsizetype previousBlockStart = 0;
 };
 
-_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun)
+_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun,
+                   bool trackBlocks = false)
 {
     _Inflated result;
     z_stream zs{};
@@ -74,6 +80,12 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         result.rc = Z_STREAM_ERROR;
         return result;
     }
+    // zlib's state is released however the loop ends, a cancelled read included.
+    struct _End
+    {
+        z_stream *zs;
+        ~_End() { inflateEnd(zs); }
+    } end{&zs};
 
     constexpr qsizetype chunkLimit = qsizetype(1) << 30; // zlib counts in 32-bit units
     constexpr qsizetype windowSize = qsizetype(256) * 1024;
@@ -91,6 +103,7 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
     qsizetype consumed = 0;
     int rc = Z_OK;
     while (true) {
+        checkImportCancelled(); // a window at a time: a read abandoned mid-stream ends at once
         if (zs.avail_in == 0 && consumed < data.size()) {
             const qsizetype take = std::min(chunkLimit, data.size() - consumed);
             zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + consumed));
@@ -99,7 +112,7 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         zs.next_out = reinterpret_cast<Bytef *>(window.data());
         zs.avail_out = uInt(window.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
+        rc = inflate(&zs, trackBlocks ? Z_BLOCK : Z_NO_FLUSH);
         const qsizetype got = window.size() - qsizetype(zs.avail_out);
         if (result.produced + got > maxOutput) {
             // What fits under the cap is kept, for a caller that takes a prefix.
@@ -110,6 +123,10 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         result.produced += got;
         cap.keep(QByteArrayView(window.constData(), got), out);
+        if (trackBlocks && (zs.data_type & 128) && result.produced > result.blockStart) {
+            result.previousBlockStart = result.blockStart;
+            result.blockStart = result.produced;
+        }
         if (rc == Z_STREAM_END)
             break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size()) {
@@ -119,7 +136,6 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
-    inflateEnd(&zs);
     result.rc = rc;
     return result;
 }
@@ -141,7 +157,7 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
 InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput)
 {
     const bool zlib = wrapping == DeflateWrapping::Zlib;
-    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0);
+    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0, true);
     InflatePrefix prefix;
     if (inflated.overLimit) {
         prefix.status = InflateStatus::OverLimit;
@@ -155,6 +171,10 @@ InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsize
             prefix.checksumOnly = true;
     }
     prefix.cutShort = prefix.status == InflateStatus::Corrupt && inflated.inputEnded;
+    if (prefix.status != InflateStatus::Corrupt || prefix.cutShort)
+        prefix.safeBytes = inflated.out.size();
+    else if (!prefix.checksumOnly)
+        prefix.safeBytes = std::min(inflated.previousBlockStart, inflated.out.size());
     prefix.bytes = std::move(inflated.out);
     return prefix;
 }

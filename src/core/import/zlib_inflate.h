@@ -63,6 +63,10 @@ struct InflatePrefix
     bool cutShort = false;     // Corrupt because the data ended before the stream did, not through bad data
     bool checksumOnly = false; // Corrupt only in its trailer: every block inflated, the checksum differs or is cut
     QByteArray bytes;          // everything inflated before the end, the fault or the cap
+    // How much of `bytes` can be trusted: all of a whole or cut stream; of a corrupt one, what the blocks before
+    // the one that held the fault gave (bad data decodes into plausible bytes until the decoder notices, seldom
+    // beyond its block and the next); nothing when only the checksum at the end says the data is wrong.
+    qsizetype safeBytes = 0;
 };
 
 // Inflates as inflateBytes does, keeping the output of a stream that is cut short or corrupt.

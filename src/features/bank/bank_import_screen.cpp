@@ -75,11 +75,51 @@ QString BankImportScreen::rowErrorsText(const QList<StatementRowError> &errors, 
     return lines.join(u'\n');
 }
 
-QString BankImportScreen::guessedText(int guessed)
+QString BankImportScreen::guessedText(const QList<int> &lines, bool fromPdf)
 {
-    return QString::number(guessed) +
+    QStringList numbers;
+    for (int i = 0; i < lines.size() && i < 8; ++i)
+        numbers << QString::number(lines[i]);
+    return QString::number(lines.size()) +
            QStringLiteral(" line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
-                          "are taken as money out. Check them before posting.");
+                          "are taken as money out (") +
+           (fromPdf ? QStringLiteral("lines ") : QStringLiteral("file rows ")) + numbers.join(QStringLiteral(", ")) +
+           (lines.size() > 8 ? QStringLiteral("\u2026") : QString()) +
+           QStringLiteral("). Check them before posting.");
+}
+
+namespace {
+
+// One side of a break in the balance, as the user finds it in the file.
+QString _breakSide(const BalanceBreak::Side &side, bool fromPdf)
+{
+    if (!side.amount)
+        return side.date.isValid() ? QStringLiteral("the balance of ") + dmy(side.date) : QStringLiteral("the balance row");
+    if (!fromPdf)
+        return QStringLiteral("row ") + QString::number(side.number);
+    return QStringLiteral("the line of ") + dmy(side.date) + QStringLiteral(" (") +
+           (*side.amount > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + inr(std::abs(*side.amount)) +
+           QStringLiteral(")");
+}
+
+} // namespace
+
+QString BankImportScreen::balanceBreaksText(const QList<BalanceBreak> &breaks, bool fromPdf)
+{
+    constexpr int shown = 3;
+    QStringList lines;
+    for (int i = 0; i < breaks.size() && i < shown; ++i) {
+        const BalanceBreak &b = breaks[i];
+        const bool bothRows = !fromPdf && b.above.amount && b.below.amount;
+        lines << QStringLiteral("The balance does not follow between ") +
+                     (bothRows ? QStringLiteral("file rows ") + QString::number(b.above.number) +
+                                     QStringLiteral(" and ") + QString::number(b.below.number)
+                               : _breakSide(b.above, fromPdf) + QStringLiteral(" and ") + _breakSide(b.below, fromPdf)) +
+                     QStringLiteral(": lines may be missing there.");
+    }
+    if (breaks.size() > shown)
+        lines << QStringLiteral("\u2026and ") + QString::number(breaks.size() - shown) + QStringLiteral(" more");
+    return lines.join(u'\n');
 }
 
 QString BankImportScreen::againstBalanceText(const QList<int> &rows)
@@ -126,6 +166,8 @@ struct BankImportScreen::Parts
     std::optional<StatementParseResult> result{};
     bool fromPdf = false;
     std::optional<QString> error{};
+    // What of the file could not be read, said until another file is chosen.
+    std::optional<QString> notice{};
     bool busy = false;
     cardui::FileReading read{};
     QVBoxLayout *column{};
@@ -176,6 +218,7 @@ void BankImportScreen::openFile(const PickedFile &file)
 {
     m->read.choose(file);
     m->error.reset();
+    m->notice.reset();
     m->rows.clear();
     m->map.reset();
     m->result.reset();
@@ -187,6 +230,7 @@ void BankImportScreen::openFile(const PickedFile &file)
         [this](const StatementRead &read) {
             m->fromPdf = read.fromPdf;
             m->rows = read.rows;
+            m->notice = read.notice;
             if (read.error || m->fromPdf) {
                 m->read.reading = false;
                 m->error = read.error;
@@ -299,6 +343,11 @@ void BankImportScreen::render()
     }
     if (m->error)
         m->column->addWidget(makeAlertCard(QStringLiteral("Could not read the statement"), *m->error, content));
+    if (m->notice) {
+        QFrame *notice = makeAlertCard(QStringLiteral("Part of the statement could not be read"), *m->notice, content);
+        notice->setObjectName(QStringLiteral("noticeCard"));
+        m->column->addWidget(notice);
+    }
     if (m->map && !m->fromPdf)
         m->column->addWidget(columnsCard());
     m->importButton = nullptr;
@@ -461,14 +510,19 @@ QWidget *BankImportScreen::previewCard()
         more->setText(QStringLiteral("\u2026and ") + QString::number(n - 5) + QStringLiteral(" more"));
         column->addWidget(more);
     }
-    if (result.guessedSigns > 0 || !result.againstBalance.isEmpty() || result.repeatedLines > 0) {
+    if (result.guessedSigns > 0 || !result.againstBalance.isEmpty() || result.repeatedLines > 0 ||
+        !result.balanceBreaks.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
     }
+    if (!result.balanceBreaks.isEmpty()) {
+        column->addWidget(cardui::smallLabel(QStringLiteral("balanceBreaksText"),
+                                             balanceBreaksText(result.balanceBreaks, m->fromPdf), card, "warning"));
+    }
     if (result.guessedSigns > 0)
-        column->addWidget(
-            cardui::smallLabel(QStringLiteral("guessedText"), guessedText(result.guessedSigns), card, "warning"));
+        column->addWidget(cardui::smallLabel(QStringLiteral("guessedText"),
+                                             guessedText(result.guessedLines, m->fromPdf), card, "warning"));
     if (!result.againstBalance.isEmpty())
         column->addWidget(cardui::smallLabel(QStringLiteral("againstBalanceText"),
                                              againstBalanceText(result.againstBalance), card, "warning"));

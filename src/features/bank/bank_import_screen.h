@@ -57,8 +57,12 @@ public:
     // large: …" ("Line 7" for a PDF's text lines; the reason alone where the reading has no numbers).
     static QString rowErrorsText(const QList<StatementRowError> &errors, bool fromPdf);
     // "{g} line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and are taken as
-    // money out. Check them before posting."
-    static QString guessedText(int guessed);
+    // money out (file rows 2, 5). Check them before posting." ("lines" for a PDF's lines.)
+    static QString guessedText(const QList<int> &lines, bool fromPdf = false);
+    // Where the running balance does not follow, one sentence for each of the first three breaks, then "…and {k}
+    // more": "The balance does not follow between file rows 12 and 13: lines may be missing there." A PDF's
+    // lines are named by their date and amount, an opening or closing balance by its name.
+    static QString balanceBreaksText(const QList<BalanceBreak> &breaks, bool fromPdf);
     // "{k} line(s) go against their running balance (file rows 3, 9). Check them before posting."
     static QString againstBalanceText(const QList<int> &rows);
     // "{d} line(s) repeat an earlier line exactly, balance included, and are imported once."

@@ -60,7 +60,7 @@ GstReturnRead readGstReturnFile(const PickedFile &file)
 
 std::optional<BillRead> refuseBillByName(const PickedFile &file)
 {
-    return readImportByName(billReaders(), file.name);
+    return readImportByName(billReaders(), file.name, BillReadContext{});
 }
 
 BillRead readBillFile(const PickedFile &file, const BillReadContext &context)

@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_parser.h"
 
+#include "core/import/bank_statement_lines.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 #include "core/import/table_reader.h"
@@ -260,15 +261,16 @@ TEST(BankRows, SignsAndSkipsRows)
         {"", "", "", "", "", ""},                                         // row 6: blank, no trace
         {"2", "serial day", "", "10", "", ""},                            // row 7
         {"Opening Balance", "", "", "", "", "10,000.00"},                 // row 8: passed over
-        {"Opening Balance", "", "", "10,000.00", "", ""},                 // row 9: skipped
+        {"Opening Balance", "", "", "10,000.00", "", ""},                 // row 9: no line either
         {"05/04/2024", "short row", "Q1", "75"},                          // row 10
         {"06/04/2024", "unreadable", "", "abc", "", ""},                  // row 11: skipped
         {"07/04/2024", "NEFT  Rent\nAPRIL", "UTR1", "", "(200.00)", "x"}, // row 12
         {"45383.75", "serial with a time", "", "1", "", ""},              // row 13
     };
     const StatementParseResult read = parseRows(rows, layout);
-    EXPECT_EQ(read.skipped, QList<int>({5, 9, 11}));
+    EXPECT_EQ(read.skipped, QList<int>({5, 11}));
     ASSERT_EQ(read.rows.size(), 7);
+    EXPECT_EQ(read.lineNumbers, QList<int>({2, 3, 4, 7, 10, 12, 13}));
     const QList<BankRow> expected = {
         {QDate(2024, 4, 1), "debit only", "", -500, 9500},
         {QDate(2024, 4, 2), "credit only", "", 1000, 10500},
@@ -385,22 +387,34 @@ TEST(BankRowFingerprint, KeysTheDateAmountAndNarration)
 TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
 {
     const QString line = QStringLiteral("12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00");
+    // The balance's move gives the direction only when it is the line's amount to the paisa; a mark always
+    // does, and is listed when the balance moves the other way by the line's amount.
     struct Case
     {
         const char *what;
         QString text;
         double amount;
+        bool guessed;
+        bool against;
+        bool broken; // the balance does not follow from the opening balance and the line
     };
     const Case cases[] = {
-        {"no running balance, no mark", line, -25000},
-        {"balance went up", "Opening Balance 80,000.00\n" + line, 25000},
-        {"balance went down", "Opening Balance 1,30,000.00\n" + line, -25000},
-        {"no move", "Opening Balance 1,05,000.00\n" + line, 25000},
-        {"Cr beats a falling balance",
-         "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000},
-        {"Dr beats a rising balance",
-         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000},
-        {"the printed amount with the move's direction", "Opening Balance 70,000.00\n" + line, 25000},
+        {"no opening balance, no mark", line, -25000, true, false, false},
+        {"balance went up by the amount", "Opening Balance 80,000.00\n" + line, 25000, false, false, false},
+        {"balance went down by the amount", "Opening Balance 1,30,000.00\n" + line, -25000, false, false, false},
+        {"no move", "Opening Balance 1,05,000.00\n" + line, -25000, true, false, true},
+        {"a move of another size", "Opening Balance 70,000.00\n" + line, -25000, true, false, true},
+        {"Cr against a balance falling by the amount",
+         "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000,
+         false, true, false},
+        {"Dr against a balance rising by the amount",
+         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000,
+         false, true, false},
+        {"Dr with a move of another size", "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr "
+                                           "1,05,000.00",
+         -25000, false, false, true},
+        {"a dated opening balance starts the chain",
+         "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,6 +427,9 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         EXPECT_EQ(row.amount, c.amount);
         EXPECT_EQ(row.balance, 105000);
         EXPECT_TRUE(row.reference.isEmpty());
+        EXPECT_EQ(read->guessedSigns, c.guessed ? 1 : 0);
+        EXPECT_EQ(read->againstBalance.isEmpty(), !c.against);
+        EXPECT_EQ(read->balanceBreaks.isEmpty(), !c.broken);
     }
 
     // One figure without a balance: money out unless a Cr stands in the line.
@@ -636,9 +653,12 @@ TEST(BankStatementPositional, ContinuationLines)
 TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
 {
     // "Withdrawal Amt. (INR)": the debit edge moves over each qualifier that starts within 12 units of it, and
-    // the text limit (120 left of the edge, without a reference header) moves with it.
-    const auto narrationOf = [](double gap) {
-        QList<PositionedWord> page = {word("Date", 30, 700), word("Particulars", 80, 700)};
+    // the text limit (120 left of the edge, without a reference header) moves with it. Without a narration
+    // header the text limit ends the narration; with one, the next header does.
+    const auto narrationOf = [](double gap, bool narrationHeader) {
+        QList<PositionedWord> page = {word("Date", 30, 700)};
+        if (narrationHeader)
+            page.append(word("Particulars", 80, 700));
         const PositionedWord withdrawal = word("Withdrawal", 300, 700); // right 342
         const PositionedWord amt = word("Amt.", withdrawal.right + gap, 700);
         const PositionedWord inr = word("(INR)", amt.right + gap, 700);
@@ -650,8 +670,9 @@ TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
         EXPECT_EQ(read->rows[0].amount, -500);
         return read->rows[0].narration;
     };
-    EXPECT_EQ(narrationOf(12), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
-    EXPECT_EQ(narrationOf(13), QStringLiteral("RENT"));           // edge 342, limit 222
+    EXPECT_EQ(narrationOf(12, false), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
+    EXPECT_EQ(narrationOf(13, false), QStringLiteral("RENT"));           // edge 342, limit 222
+    EXPECT_EQ(narrationOf(13, true), QStringLiteral("RENT WAREHOUSE"));  // the narration column ends at 300
 }
 
 TEST(BankStatementPositional, NothingWithoutAHeader)
@@ -1268,13 +1289,9 @@ TEST(BankStatementLimits, RefusesAnAmountPastTheLimitInEveryReading)
             EXPECT_EQ(result.rows.size(), 1);
             ASSERT_EQ(result.rowErrors.size(), 1);
             EXPECT_EQ(result.rowErrors[0].text, amountTooLargeText(c.withdrawal));
-            // Tables and lines name the row, which is among those left out; positions have no numbers.
-            if (QByteArray(road.name) == "PDF by positions") {
-                EXPECT_EQ(result.rowErrors[0].number, 0);
-            } else {
-                EXPECT_GT(result.rowErrors[0].number, 0);
-                EXPECT_TRUE(result.skipped.contains(result.rowErrors[0].number));
-            }
+            // Every reading names the row or line; all but the positioned one list it among those left out.
+            EXPECT_GT(result.rowErrors[0].number, 0);
+            EXPECT_EQ(result.skipped.contains(result.rowErrors[0].number), QByteArray(road.name) != "PDF by positions");
         }
     }
 }
@@ -1321,6 +1338,212 @@ TEST(BankStatementLimits, CutsNarrationsAndReferencesAndDropsABalancePastTheLimi
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->rows.size(), 1);
     EXPECT_EQ(lines->rows[0].narration, words.left(kMaxImportedNarration - 1) + ellipsis);
+}
+
+} // namespace bank_statement_parser_test
+
+namespace bank_statement_parser_test {
+
+// ---------------------------------------------------------------------------------------------------------
+// The one direction rule in every reading: file order, summary rows, breaks
+
+namespace {
+
+QList<double> amountsIn(const StatementParseResult &result)
+{
+    QList<double> amounts;
+    for (const BankRow &row : result.rows)
+        amounts.append(row.amount);
+    return amounts;
+}
+
+StatementParseResult readCsvText(const QByteArray &csv)
+{
+    const Rows rows = readTableBytes(csv, "statement.csv").first().rows;
+    const std::optional<BankColumnMap> layout = detectColumns(rows);
+    return layout ? parseRows(rows, *layout) : StatementParseResult{};
+}
+
+} // namespace
+
+TEST(StatementLines, NamesOpeningClosingAndTotalRows)
+{
+    struct Case
+    {
+        const char *label;
+        stmt::Summary summary;
+    };
+    const Case cases[] = {
+        {"OPENING BALANCE", stmt::Summary::opening},
+        {"Opening Balance as on 01/04/2024", stmt::Summary::opening},
+        {"Balance B/F", stmt::Summary::opening},
+        {"B/F", stmt::Summary::opening},
+        {"Brought Forward", stmt::Summary::opening},
+        {"CLOSING BALANCE", stmt::Summary::closing},
+        {"Balance C/F", stmt::Summary::closing},
+        {"Carried forward", stmt::Summary::closing},
+        {"TOTAL", stmt::Summary::total},
+        {"Grand Total", stmt::Summary::total},
+        {"Page total:", stmt::Summary::total},
+        {"Total Debits", stmt::Summary::total},
+        {"Transaction Total (Dr/Cr)", stmt::Summary::total},
+        {"TOTAL ENERGIES FUEL STATION", stmt::Summary::none},
+        {"NEFT CR-BALANCE TRADERS", stmt::Summary::none},
+        {"UPI/OPENING BALANCE REFUND", stmt::Summary::none},
+        {"", stmt::Summary::none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stmt::summaryOf(QString::fromUtf8(c.label)), c.summary) << c.label;
+}
+
+// Whichever way a file runs, its balance chain decides the order, the direction of each unmarked line, and where
+// lines are missing; an opening row starts the chain and no summary row is a line, dated or not.
+TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QList<double> amounts;
+        bool newestFirst;
+        QList<int> guessed;
+        QList<std::pair<int, int>> breaks;
+    };
+    const Case cases[] = {
+        {"one day newest first: equal dates cannot tell the order",
+         "Date,Narration,Amount,Balance\n"
+         "12/04/2024,ATM WDL,500.00,500.00\n"
+         "12/04/2024,ATM WDL,500.00,1000.00\n"
+         "12/04/2024,SALARY,1500.00,1500.00\n",
+         {-500, -500, -1500}, true, {4}, {}}, // the oldest line has no balance before it: guessed
+        {"newest first with the opening balance at the foot",
+         "Date,Narration,Amount,Balance\n"
+         "03/04/2024,RENT,300.00,1200.00\n"
+         "02/04/2024,SALARY,500.00,1500.00\n"
+         ",Opening balance,,1000.00\n",
+         {-300, 500}, true, {}, {}},
+        {"dated opening, total and closing rows",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,OPENING BALANCE,,,6000.00\n"
+         "02/04/2024,RENT,1000.00,,5000.00\n"
+         "03/04/2024,SALARY,,2000.00,7000.00\n"
+         ",TOTAL,1000.00,2000.00,\n"
+         "03/04/2024,CLOSING BALANCE,,,7000.00\n",
+         {-1000, 2000}, false, {}, {}},
+        {"a gap in the balance, oldest first",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n"
+         "02/04/2024,RENT,1000.00,,4000.00\n"
+         "05/04/2024,TEA,20.00,,3480.00\n",
+         {5000, -1000, -20}, false, {}, {{3, 4}}},
+        {"a gap in the balance, newest first",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "05/04/2024,TEA,20.00,,3480.00\n"
+         "02/04/2024,RENT,1000.00,,4000.00\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n",
+         {-20, -1000, 5000}, true, {}, {{2, 3}}},
+        {"a closing balance that does not follow",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,OPENING BALANCE,,,100.00\n"
+         "02/04/2024,RENT,10.00,,90.00\n"
+         "30/04/2024,CLOSING BALANCE,,,50.00\n",
+         {-10}, false, {}, {{3, 4}}},
+        {"balance printed once a day: the day's lines make the move together",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2024,SALARY,,5000.00,5000.00\n"
+         "02/04/2024,RENT,1000.00,,\n"
+         "02/04/2024,TEA,20.00,,3980.00\n",
+         {5000, -1000, -20}, false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementParseResult read = readCsvText(c.csv);
+        EXPECT_EQ(amountsIn(read), c.amounts);
+        EXPECT_EQ(read.newestFirst, c.newestFirst);
+        EXPECT_EQ(read.guessedLines, c.guessed);
+        EXPECT_EQ(read.guessedSigns, c.guessed.size());
+        EXPECT_TRUE(read.skipped.isEmpty());
+        QList<std::pair<int, int>> breaks;
+        for (const BalanceBreak &b : read.balanceBreaks)
+            breaks.append({b.above.number, b.below.number});
+        EXPECT_EQ(breaks, c.breaks);
+    }
+
+    // The line reading of a PDF's text settles by the same rule: newest first, unsigned amounts with a balance.
+    const std::optional<StatementParseResult> text = parseStatementText("03/04/2024 RENT 300.00 1,200.00\n"
+                                                                        "02/04/2024 SALARY 500.00 1,500.00\n"
+                                                                        "01/04/2024 ATM 200.00 1,000.00\n");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(amountsIn(*text), QList<double>({-300, 500, -200}));
+    EXPECT_TRUE(text->newestFirst);
+    EXPECT_EQ(text->guessedLines, QList<int>({3})); // the oldest line: nothing before it
+    EXPECT_EQ(text->lineNumbers, QList<int>({1, 2, 3}));
+    EXPECT_EQ(balanceChainScore(*text), 2);
+
+    // Each cell on a line of its own, as a PDF's plain text gives a table: a dated opening balance is no line and
+    // no line left out; it starts the chain.
+    const std::optional<StatementParseResult> cells = parseStatementText("01/04/2024\nOPENING BALANCE\n6,000.00\n"
+                                                                         "02/04/2024\nRENT\n1,000.00\n5,000.00\n");
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(amountsIn(*cells), QList<double>({-1000}));
+    EXPECT_TRUE(cells->skipped.isEmpty());
+    EXPECT_EQ(cells->guessedSigns, 0);
+}
+
+// Dates with the month in letters, as office programs and banks print them: at the start of a text line, and
+// among a page's words as one word or three.
+TEST(BankStatementText, DatesWithTheMonthInLetters)
+{
+    for (const char *date : {"31 May 2024", "31-May-2024", "31 May 24", "31-May-24"}) {
+        SCOPED_TRACE(date);
+        const auto read = parseStatementText(QString::fromUtf8(date) + " NEFT CR-ACME 1,000.00 Cr 6,000.00");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->rows.size(), 1);
+        EXPECT_EQ(read->rows[0].date, QDate(2024, 5, 31));
+        EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT CR-ACME"));
+        EXPECT_EQ(read->rows[0].amount, 1000);
+    }
+
+    QList<PositionedWord> page = headerWords();
+    page += {word("31", 30, 680), word("May", 40, 680), word("2024", 56, 680), word("RENT", 80, 680),
+             figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
+    page += {word("01-Jun-2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 449, 665),
+             figure("11,500.00", 539, 665)};
+    const auto positioned = parseStatementPositional({page});
+    ASSERT_TRUE(positioned);
+    ASSERT_EQ(positioned->rows.size(), 2);
+    EXPECT_EQ(positioned->rows[0].date, QDate(2024, 5, 31));
+    EXPECT_EQ(positioned->rows[0].narration, QStringLiteral("RENT"));
+    EXPECT_EQ(positioned->rows[1].date, QDate(2024, 6, 1));
+    EXPECT_EQ(amountsIn(*positioned), QList<double>({-500, 2000}));
+}
+
+// A positioned statement with Debit and Credit columns and no balance column reads every line in its column's
+// direction; its dated opening row starts no line, nor does its total row take a line's empty slot.
+TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
+{
+    const QList<PositionedWord> header = {word("Date", 30, 700), word("Description", 80, 700),
+                                          word("Debit", 350, 700), word("Credit", 430, 700)};
+    QList<PositionedWord> page = header;
+    page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), figure("1,000.00", 371, 680)};
+    page += {word("02/04/2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 455, 665)};
+    page += {word("TOTAL", 80, 652), figure("1,000.00", 371, 652), figure("2,000.00", 455, 652)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({-1000, 2000}));
+    EXPECT_EQ(read->guessedSigns, 0);
+    EXPECT_FALSE(read->rows[0].balance);
+
+    // With a balance column, a dated opening row lends its balance and is no line.
+    QList<PositionedWord> withBalance = headerWords();
+    withBalance += txnWords("01/04/2024", {"OPENING", "BALANCE"}, 690, "", "", "6,000.00");
+    withBalance += txnWords("01/04/2024", {"ATM"}, 680, "500.00", "", "5,500.00");
+    withBalance += txnWords("03/04/2024", {"FEE"}, 670, "10.00", "", "5,000.00");
+    const std::optional<StatementParseResult> opened = parseStatementPositional({withBalance});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(amountsIn(*opened), QList<double>({-500, -10}));
+    ASSERT_EQ(opened->balanceBreaks.size(), 1); // 5,500 less 10 is not 5,000
+    EXPECT_EQ(opened->balanceBreaks[0].below.date, QDate(2024, 4, 3));
 }
 
 } // namespace bank_statement_parser_test

@@ -3,6 +3,9 @@
 #include "core/import/import_readers.h"
 
 #include "core/import/import_test_support.h"
+#include "core/import/pdf_test_files.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,13 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
                                                "still be attached to the bill; the figures need typing in.");
     const QString billXls =
         QString::fromUtf8("The old .xls format cannot be read. Save it as .xlsx or .csv and try again.");
+    const QString billEmpty = QString::fromUtf8("This file is empty: there is nothing in it to read. The file will "
+                                                "still be attached to the bill; the figures need typing in.");
+    const QString emptyPdf = QString::fromUtf8("That file is empty — nothing was saved in it. Download the statement "
+                                               "again from net banking and choose the new file.");
+    const QString notPdf = QString::fromUtf8("That file is named .pdf but is not a PDF. Download the statement again, "
+                                             "or choose its CSV or Excel download.");
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(32, '\0');
     const QByteArray csv = "Date,Narration,Amount\n01/04/2024,Rent,-500\n";
     const QByteArray scanPdf = makePdf({PdfStream{"/Subtype /Image", "xx"}});
     const QByteArray ole = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0');
@@ -43,7 +53,7 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
         {{ole, "old.XLS"}, oldXls, false, gstXls, billXls},
         {{scanPdf, "statement.pdf"}, scan, true, {}, billScan},
         {{scanPdf, "statement.csv"}, scan, true, gstCsv, billScan}, // a PDF by its content
-        {{"", "empty.csv"}, "That file has no rows in it.", false, gstCsv, {}},
+        {{"", "empty.csv"}, "That file has no rows in it.", false, gstCsv, billEmpty},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.name.toStdString());
@@ -60,12 +70,124 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
             EXPECT_EQ(readGstReturn(c.file).error, refused->error);
         }
         EXPECT_EQ(readBill(c.file).notice, c.billNotice);
-        EXPECT_EQ(readImportByName(billReaders(), c.file.name).has_value(), c.file.extension() == "xls");
+        EXPECT_EQ(readImportByName(billReaders(), c.file.name, BillReadContext{}).has_value(),
+                  c.file.extension() == "xls");
     }
+    // A PDF statement that is empty, or is no PDF at all, is said so.
+    EXPECT_EQ(readStatement(ImportFile{"", "empty.pdf"}).error, emptyPdf);
+    EXPECT_EQ(readStatement(ImportFile{png, "statement.pdf"}).error, notPdf);
+
     // Any other file goes to the workbook reader: a PDF read as text has no B2B sheet.
     EXPECT_EQ(readGstReturn(ImportFile{scanPdf, "gstr1.pdf"}).error,
               QString::fromUtf8("No B2B invoice sheet found in this file (looked for a sheet named \"B2B\" or \"B2B "
                                 "Invoices\"). Sheets in the file: Sheet1"));
+}
+
+// A file that is no bill says what it is, and that it is still attached: a picture by its bytes whatever its
+// name, a file named .pdf that is no PDF, an empty file, a PDF with no text.
+TEST(ImportReaders, AFileThatIsNoBillSaysWhatItIs)
+{
+    const QString wayOut = QStringLiteral("The file will still be attached to the bill; the figures need typing in.");
+    const auto picture = [](const char *kind) {
+        return QStringLiteral("This file is a picture (%1), not a document with text in it: type the figures in from "
+                              "it. The file will still be attached to the bill.")
+            .arg(QLatin1String(kind));
+    };
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, 'x');
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + QByteArray(64, 'x');
+    const QByteArray heic = QByteArray("\0\0\0\x18", 4) + "ftypheic" + QByteArray(64, 'x');
+    const QByteArray docx = QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x');
+    struct Case
+    {
+        ImportFile file;
+        QString notice;
+    };
+    const Case cases[] = {
+        {{png, "bill.png"}, picture("PNG")},
+        {{png, "bill.pdf"}, picture("PNG")},
+        {{jpeg, "IMG_2041.JPG"}, picture("JPEG")},
+        {{heic, "bill.heic"}, picture("HEIC")},
+        {{"", "bill.pdf"}, "This file is empty: there is nothing in it to read. " + wayOut},
+        {{"Invoice No: 12\nTotal 100\n", "bill.pdf"},
+         "This file is named as a PDF but is not one, so it cannot be read. " + wayOut},
+        {{docx, "bill.pdf"}, "This file is named as a PDF but is not one, so it cannot be read. " + wayOut},
+        {{makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf"},
+         QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. ") + wayOut},
+    };
+    for (const Case &c : cases) {
+        const BillRead read = readBill(c.file);
+        EXPECT_EQ(read.notice, c.notice) << c.file.name.toStdString();
+        EXPECT_EQ(read.bill, CapturedBill{}) << c.file.name.toStdString();
+    }
+}
+
+// A PDF that gave no text says what it is; one read in part says what was left out, among the bill's problems.
+TEST(ImportReaders, APdfBillSaysWhatItIsAndWhatWasLeftOut)
+{
+    const QString wayOut = QStringLiteral("The file will still be attached to the bill; the figures need typing in.");
+    const auto fixture = [](const char *name) {
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/pdf/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A page of one bill's text in Helvetica, and a font whose two-byte codes no map turns into letters.
+    const auto bill = [](const QByteArray &content) {
+        pdftest::PdfFile f;
+        const QByteArray identity = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H "
+                                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X >>] >>";
+        const int root = f.pages({{content}}, "<< /Font << /F1 " + pdftest::kHelvetica + " /F2 " + identity + " >> >>");
+        return f.bytes(root);
+    };
+    const QByteArray invoice = "BT /F1 10 Tf 40 800 Td (Invoice No: A-7) Tj ET ";
+    const QByteArray unreadable = "BT /F2 10 Tf 40 780 Td <0011 0012 0013> Tj ET ";
+    const QByteArray whole = fixture("three_page_list.pdf");
+    ASSERT_FALSE(whole.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        std::optional<QString> notice;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"locked with a password",
+         fixture("encrypted_locked.pdf"),
+         "This PDF is locked with a password, so its text cannot be read. " + wayOut,
+         {}},
+        {"cut before any text",
+         whole.left(200),
+         QString::fromUtf8("This PDF is cut short — its end is missing, as when a download stops part way — and no "
+                           "text could be read from it. ") +
+             wayOut,
+         {}},
+        {"cut after some text",
+         fixture("three_page_list_cut.pdf"),
+         std::nullopt,
+         {"This PDF is cut short, so its last part may be missing; check the figures against the bill."}},
+        {"a damaged page",
+         fixture("three_page_list_damaged.pdf"),
+         std::nullopt,
+         {"Part of this PDF is damaged and could not be read (1 page stream); check the figures against the bill."}},
+        {"some text in a font with no letters",
+         bill(invoice + unreadable),
+         std::nullopt,
+         {"Some of this PDF's text is in fonts whose letters cannot be read (1 piece of text); check the figures "
+          "against the bill."}},
+        {"all its text in such a font",
+         bill(unreadable),
+         "The text of this PDF is in fonts whose letters cannot be read. " + wayOut,
+         {}},
+        {"opened from its owner password alone", fixture("encrypted_aes_256.pdf"), std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.pdf.isEmpty());
+        const BillRead read = readBill(ImportFile{c.pdf, "bill.pdf"});
+        EXPECT_EQ(read.notice, c.notice);
+        EXPECT_EQ(read.bill.problems, c.problems);
+        EXPECT_EQ(read.notice.has_value(), read.bill == CapturedBill{});
+    }
+    EXPECT_EQ(readBill(ImportFile{bill(invoice + unreadable), "bill.pdf"}).bill.invoiceNo.value, QStringLiteral("A-7"));
 }
 
 } // namespace import_readers_test

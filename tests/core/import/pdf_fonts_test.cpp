@@ -33,6 +33,34 @@ QByteArray cmap(const QByteArray &body)
            "\nendcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
+// A TrueType program of nothing but a character map: a Macintosh (1,0) table taking "A" and "B" to glyphs 5 and
+// 6, and a Unicode (3,1) table taking क and ₹ to the same glyphs.
+QByteArray trueTypeWithMaps()
+{
+    const auto u16 = [](int v) {
+        QByteArray out(2, '\0');
+        out[0] = char((v >> 8) & 0xFF);
+        out[1] = char(v & 0xFF);
+        return out;
+    };
+    const auto u32 = [&](int v) { return u16(v >> 16) + u16(v & 0xFFFF); };
+    QByteArray mac = u16(0) + u16(262) + u16(0);
+    QByteArray glyphs(256, '\0');
+    glyphs[65] = 5;
+    glyphs[66] = 6;
+    mac += glyphs;
+    // Format 4: the segments [0915, 0915], [20B9, 20B9] and the closing FFFF, by their deltas.
+    QByteArray unicode = u16(4) + u16(40) + u16(0) + u16(6) + u16(4) + u16(1) + u16(2);
+    unicode += u16(0x0915) + u16(0x20B9) + u16(0xFFFF) + u16(0);
+    unicode += u16(0x0915) + u16(0x20B9) + u16(0xFFFF);
+    unicode += u16((5 - 0x0915) & 0xFFFF) + u16((6 - 0x20B9) & 0xFFFF) + u16(1);
+    unicode += u16(0) + u16(0) + u16(0);
+    const QByteArray cmap =
+        u16(0) + u16(2) + u16(1) + u16(0) + u32(20) + u16(3) + u16(1) + u32(20 + int(mac.size())) + mac + unicode;
+    return u32(0x00010000) + u16(1) + u16(16) + u16(0) + u16(0) + QByteArray("cmap") + u32(0) + u32(28) +
+           u32(int(cmap.size())) + cmap;
+}
+
 const QByteArray kOneByte = "1 begincodespacerange <00> <FF> endcodespacerange\n";
 const QByteArray kTwoBytes = "1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
 
@@ -149,6 +177,18 @@ TEST(PdfFonts, DecodesStringsThroughTheirFonts)
                  cmap("2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
                       "1 begincidrange <20> <7E> 1 endcidrange 1 begincidchar <8140> 100 endcidchar")),
          QStringLiteral("A B")},
+        {"a symbolic TrueType without an encoding or a map, by its program's own maps",
+         [] {
+             PdfFile file;
+             const int program = file.stream("", trueTypeWithMaps());
+             const int root = file.pages(
+                 {{text("(AB) Tj")}},
+                 "<< /Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Symbolic /FirstChar 65 "
+                 "/LastChar 66 /Widths [600 600] /FontDescriptor << /Type /FontDescriptor /Flags 4 /FontFile2 " +
+                     QByteArray::number(program) + " 0 R >> >> >> >>");
+             return file.bytes(root);
+         }(),
+         QStringLiteral("क₹")},
         {"a Type 3 font by its differences",
          fontPdf("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
                  "/CharProcs << >> /Encoding << /Differences [1 /T /o /t /a /l] >> /FirstChar 1 /LastChar 5 "

@@ -4,12 +4,31 @@
 
 #include "core/import/import_limits.h"
 #include "core/import/import_readers.h"
+#include "core/import/import_cancel.h"
 #include "core/import/import_test_support.h"
+#include "core/import/pdf_test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <variant>
+
+// How a field or a line reads in a failure.
+template <class T> void PrintTo(const CapturedField<T> &field, std::ostream *os)
+{
+    *os << confidenceText(field.confidence).toStdString();
+    if (field.value)
+        *os << " " << ::testing::PrintToString(*field.value);
+}
+
+void PrintTo(const CapturedLine &line, std::ostream *os)
+{
+    *os << '"' << line.description.toStdString() << "\" " << line.qty << " " << line.unit.toStdString() << " x "
+        << line.rate << " @" << line.gstRate << "%" << (line.gstRateFromBill ? " (bill's rate)" : "")
+        << (line.figuresAgree ? "" : " (check this)");
+}
 
 namespace supplier_bill_parser_test {
 
@@ -22,27 +41,88 @@ QList<TableSheet> sheet(const QList<QStringList> &rows)
     return {TableSheet{QStringLiteral("Sheet1"), rows}};
 }
 
-CapturedField<QString> high(const char *text) { return {QString::fromUtf8(text), Confidence::high}; }
+CapturedField<QString> high(const char *text)
+{
+    return {QString::fromUtf8(text), Confidence::high};
+}
+CapturedField<QString> guess(const char *text)
+{
+    return {QString::fromUtf8(text), Confidence::low};
+}
+
+// A PDF page as invoicing programs draw it: each text at its own place, its words spread 4.2 points a character;
+// y grows up the page.
+struct Text
+{
+    double x;
+    double y;
+    const char *text;
+};
+
+QList<QList<PositionedWord>> page(std::initializer_list<Text> texts)
+{
+    QList<PositionedWord> words;
+    for (const Text &t : texts) {
+        double x = t.x;
+        for (const QString &w : QString::fromUtf8(t.text).split(' ', Qt::SkipEmptyParts)) {
+            words.push_back({w, x, x + 4.2 * double(w.size()), t.y});
+            x += 4.2 * double(w.size() + 1);
+        }
+    }
+    return {words};
+}
+
+// A line as the reader gives it: ticked (its figures check) unless said otherwise.
+CapturedLine line(const char *description, double qty, const char *unit, double rate, double gst, bool agree = true,
+                  bool fromBill = false)
+{
+    return CapturedLine{QString::fromUtf8(description), qty, QString::fromUtf8(unit), rate, gst, fromBill, agree};
+}
 
 } // namespace
 
 TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
 {
-    struct Case { QList<QStringList> rows; CapturedField<QString> expected; };
+    struct Case
+    {
+        QList<QStringList> rows;
+        CapturedField<QString> expected;
+    };
     const Case cases[] = {
         {{{"Invoice No: INV-001"}}, high("INV-001")},
         {{{"Invoice No", "INV-001"}}, high("INV-001")},
-        {{{"Bill No", "12/05/2024", "B-77"}}, high("B-77")},     // a date is not a number
+        {{{"Bill No", "12/05/2024", "B-77"}}, high("B-77")}, // a date is not a number
         {{{"Inv No", "", "  A/123  "}}, high("A/123")},
         {{{"Invoice", "Number"}, {"Bill Number", "NODIGITS"}}, {}}, // no digit anywhere, no pattern match
-        {{{"TAX INVOICE"}, {"# INV-000123"}}, high("INV-000123")},   // an online invoicing service's heading
-        {{{"#", "Item", "Amount"}, {"1", "Pen", "50"}}, {}},       // an item table's "#" column is no number
+        {{{"TAX INVOICE"}, {"# INV-000123"}}, guess("INV-000123")}, // an online invoicing service's heading
+        {{{"#", "Item", "Amount"}, {"1", "Pen", "50"}}, {}},        // an item table's "#" column is no number
         {{{"# Item & Description", "Qty"}, {"1 Pen", "5"}}, {}},
+        {{{"No.", "Item", "Qty", "Amount"}, {"1", "Pen", "2", "10"}}, {}}, // nor its "No." column
+        {{{"Bill # 2231"}}, high("2231")},
+        {{{"No. 412"}, {"No.", "Item", "Amount"}, {"1", "Pen", "10"}}, guess("412")}, // a bare "No." is a guess
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
     // Without a label cell, the pattern over the joined text.
     EXPECT_EQ(captureFromSheets(sheet({{"Tax invoice number #TI/55 of March"}})).invoiceNo, high("TI/55"));
+
+    // In text: a number of two words, never the label on the line below; labels written with no-break and other
+    // Unicode spaces.
+    struct TextCase
+    {
+        const char16_t *text;
+        CapturedField<QString> expected;
+    };
+    const TextCase texts[] = {
+        {u"Invoice No: INV 001\nDate: 03/12/2024", high("INV 001")},
+        {u"Invoice No:\nDate: 03/12/2024", {}},
+        {u"Invoice\u00A0No:\u00A0A-17", high("A-17")},
+        {u"Bill\u2009No.\u202F57", high("57")},
+        {u"Invoice No. 0452 Dated 10/09/2024", high("0452")},
+    };
+    for (const TextCase &c : texts)
+        EXPECT_EQ(captureFromText(QString::fromUtf16(c.text)).invoiceNo, c.expected)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
@@ -52,289 +132,38 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
     EXPECT_EQ(captureFromSheets(sheet({{"Invoice Date: 05-06-2024"}})).date,
               (CapturedField<QDate>{QDate(2024, 6, 5), Confidence::high}));
 
-    struct Case { const char *text; CapturedField<QDate> expected; };
+    // An invoice or bill date label makes the date certain; a bare "Date" only when the bill writes no other.
+    struct Case
+    {
+        const char *text;
+        CapturedField<QDate> expected;
+    };
     const Case cases[] = {
         {"ACME\nDated 05-06-2024\nTotal 100", {QDate(2024, 6, 5), Confidence::high}},
         {"ACME\nPayment by 07/08/2024\nthanks", {QDate(2024, 8, 7), Confidence::low}},
         {"Due Date: 30/06/2024\nInvoice Date: 01/06/2024", {QDate(2024, 6, 1), Confidence::high}}, // no due date
         {"Invoice Date 12 Mar 2024", {QDate(2024, 3, 12), Confidence::high}},
+        {"Invoice Date  Feb 17, 2026", {QDate(2026, 2, 17), Confidence::high}},
+        {"Bill Date: March 5, 2026", {QDate(2026, 3, 5), Confidence::high}},
+        {"Dated 31st October 2026", {QDate(2026, 10, 31), Confidence::high}},
+        {"Bill Date  31 October, 2026", {QDate(2026, 10, 31), Confidence::high}},
+        {"Bill No. 1187  Dt. 14/01/2025", {QDate(2025, 1, 14), Confidence::high}},
+        {"Date: 31 Oct'26", {QDate(2026, 10, 31), Confidence::high}},
+        {"Date : 31/Oct/2026\nLR 1041  03/10/2026  Vapi to Pune", {QDate(2026, 10, 31), Confidence::low}},
         {"nothing here", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromText(QString::fromUtf8(c.text)).date, c.expected) << c.text;
 }
 
-TEST(SupplierBill, TotalsByLabelElseTheLargestAmountFromAThousand)
-{
-    const CapturedBill labelled = captureFromSheets(sheet({{"Taxable Value", "1,000.00"}, {"Total GST", "180"},
-                                                           {"Grand Total", "1,180.00"}, {"Other", "99,999"}}));
-    EXPECT_EQ(labelled.taxable, (CapturedField<double>{1000.0, Confidence::high}));
-    EXPECT_EQ(labelled.tax, (CapturedField<double>{180.0, Confidence::high}));
-    EXPECT_EQ(labelled.total, (CapturedField<double>{1180.0, Confidence::high}));
-    EXPECT_EQ(captureFromSheets(sheet({{"a", "250"}, {"b", "4,500.50"}, {"c", "1200"}})).total,
-              (CapturedField<double>{4500.5, Confidence::low}));
-    EXPECT_EQ(captureFromSheets(sheet({{"a", "250"}, {"b", "999.99"}})).total, CapturedField<double>{});
-    // In text: the amount on the label's line, else on the next line.
-    const CapturedBill text = captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n");
-    EXPECT_EQ(text.taxable, (CapturedField<double>{2000.0, Confidence::high}));
-    EXPECT_EQ(text.total, (CapturedField<double>{2360.0, Confidence::high}));
-}
-
-TEST(SupplierBill, SupplierAndGstinFromTheTopOfTheText)
-{
-    const CapturedBill bill = captureFromText("TAX INVOICE\n12\n1,234.00\nSharma Hardware Mart\nGSTIN: 27ABCDE1234F1Z0\n");
-    EXPECT_EQ(bill.supplierName, (CapturedField<QString>{QString("Sharma Hardware Mart"), Confidence::low}));
-    EXPECT_EQ(bill.gstin, high("27ABCDE1234F1Z0"));
-    EXPECT_EQ(captureFromSheets(sheet({{"Supplier", "AB"}, {"Vendor: Om Traders"}})).supplierName, high("Om Traders"));
-}
-
-TEST(SupplierBill, HeaderColumnsAndLinesFromRows)
-{
-    // "Unit Price" is the unit column; "GST Rate" comes after a rate column and gives nothing; "GST %" the GST.
-    const CapturedBill bill = captureFromSheets(sheet({
-        {"Bill No", "S-1"},
-        {"Sl", "Item Description", "HSN", "Qty", "Unit Price", "Rate", "GST Rate", "GST %", "Amount"},
-        {"1", "Blue Pen", "9608", "10", "NOS", "5", "", "0.05", "50"},
-        {"2", "Ink", "", "", "", "", "", "12%", "240"},
-        {"", "", "", "", "", "", "", "", ""},
-        {"3", "Note", "", "", "", "", "", "", ""},  // a miss, passed over
-        {"4", "Stapler", "", "2", "", "60", "", "18", ""},
-        {"", "Total", "", "", "", "", "", "", "410"},
-        {"5", "After total", "", "1", "", "1", "", "", "1"},
-    }));
-    const std::vector<CapturedLine> expected{{"Blue Pen", 10, "NOS", 5, 5}, {"Ink", 1, "", 240, 12},
-                                             {"Stapler", 2, "", 60, 18}};
-    EXPECT_EQ(bill.lines, expected);
-    // Two misses in a row end the lines.
-    const CapturedBill ended = captureFromSheets(sheet({{"Product", "Amount"}, {"A", "1"}, {"", "2"}, {"B", ""}, {"C", "3"}}));
-    EXPECT_EQ(ended.lines, (std::vector<CapturedLine>{{"A", 1, "", 1, 0}}));
-    // No header, no lines; a quantity of 0 keeps 0 and the rate is the amount.
-    EXPECT_TRUE(captureFromSheets(sheet({{"Blue Pen", "10", "50"}})).lines.empty());
-    EXPECT_EQ(captureFromSheets(sheet({{"Item", "Qty", "Amount"}, {"Free", "0", "75"}})).lines,
-              (std::vector<CapturedLine>{{"Free", 0, "", 75, 0}}));
-}
-
-TEST(SupplierBill, ItemLinesFromText)
-{
-    struct Case { const char *line; std::vector<CapturedLine> expected; };
-    const Case cases[] = {
-        {"1. Steel bolt 7318 10 12.50 125.00 18%", {{"Steel bolt", 10, "", 12.5, 18}}},
-        {"Cement bag 50 380.00 19400.00", {{"Cement bag", 19400.0 / 380.0, "", 380, 0}}},
-        {"Cable 2.5mm 10 45.00 450.00", {{"Cable", 10, "", 45, 0}}},
-        {"Rope 0 450.00", {{"Rope", 1, "", 0, 0}}},
-        {"Glue 25.00 100.00", {{"Glue", 4, "", 25, 0}}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(captureFromText(QStringLiteral("Description  Qty  Rate  Amount\n") + c.line).lines, c.expected) << c.line;
-
-    const QString text = "Item Qty Rate Amount\n"
-                         "Pen 2 5.00 10.00\n"
-                         "only 5\n"             // one number: a miss
-                         "Ink 1 20.00 20.00\n"
-                         "x 1 2 3\n"            // too short a description
-                         "7 8 9\n"              // and again: the lines end
-                         "Tape 1 3.00 3.00\n";
-    EXPECT_EQ(captureFromText(text).lines, (std::vector<CapturedLine>{{"Pen", 2, "", 5, 0}, {"Ink", 1, "", 20, 0}}));
-    for (const char *stop : {"Total 30.00", "Grand Total 30", "Sub Total 3", "Taxable 30", "CGST 1.00 1.00", "IGST 9% 3.00 3.00"})
-        EXPECT_EQ(captureFromText(QStringLiteral("Item Qty Rate Amount\n%1\nPen 2 5.00 10.00").arg(stop)).lines.size(), 0u) << stop;
-    const CapturedBill empty = captureFromText("  \n ");
-    EXPECT_EQ(empty.fieldsFound(), 0);
-    EXPECT_TRUE(empty.lines.empty());
-    EXPECT_TRUE(empty.isEmpty());
-}
-
-TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
-{
-    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
-    const QString leftOut = QString::fromUtf8("Left out — ");
-    const QString name(kMaxImportedName + 80, u'S');
-    const QString cutName = name.left(kMaxImportedName - 1) + QChar(0x2026);
-
-    // A spreadsheet bill: a figure at the limit is kept, one past it is left out and named; item rows likewise,
-    // and a row left out does not end the rows.
-    const CapturedBill sheets = captureFromSheets(sheet({
-        {"Supplier", name},
-        {"Taxable Value", "10,00,00,00,000.00"},
-        {"Grand Total", "10,00,00,00,000.01"},
-        {"Description", "Unit", "Qty", "Rate", "Amount"},
-        {"Bolt", "NOS", "1", "10,00,00,00,000.00", "10,00,00,00,000.00"},
-        {"Nut", "NOS", "2", "10,00,00,00,000.00", "20,00,00,00,000.00"},
-        {"Shim", "NOS", "1000000", "20000", ""},
-        {name, name, "3", "5.00", "15.00"},
-    }));
-    EXPECT_EQ(sheets.supplierName.value, cutName);
-    EXPECT_EQ(sheets.taxable.value, kMaxAmount);
-    EXPECT_FALSE(sheets.total.found()); // refused, and no guess takes its place
-    EXPECT_EQ(sheets.lines, (std::vector<CapturedLine>{{"Bolt", 1, "NOS", kMaxAmount, 0}, {cutName, 3, cutName, 5, 0}}));
-    EXPECT_EQ(sheets.problems,
-              QStringList({leftOut + "Total: Amount too large: 10,00,00,00,000.01" + limit,
-                           leftOut + "Item row \"Nut\": Amount too large: 20,00,00,00,000.00" + limit,
-                           leftOut + QString::fromUtf8("Item row \"Shim\": Amount too large: ₹20,00,00,00,000.00") +
-                               limit}));
-
-    // A PDF's text the same way.
-    const CapturedBill text = captureFromText("Tax Invoice\n" + name + "\nGrand Total 999999999999999999.00\n"
-                                              "Description  Qty  Rate  Amount\n"
-                                              "1. Steel bolt 7318 10 12.50 125.00 18%\n"
-                                              "2. Gold bar 1 20,00,00,00,000.00 20,00,00,00,000.00\n"
-                                              "3. Nut 5 2.00 10.00\n");
-    EXPECT_EQ(text.supplierName, (CapturedField<QString>{cutName, Confidence::low}));
-    EXPECT_FALSE(text.total.found());
-    EXPECT_EQ(text.lines, (std::vector<CapturedLine>{{"Steel bolt", 10, "", 12.5, 18}, {"Nut", 5, "", 2, 0}}));
-    EXPECT_EQ(text.problems, QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
-                                          leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" +
-                                              limit}));
-}
-
-TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrAGstin)
-{
-    const auto tooLarge = [](const char *figure, const char *written) {
-        return QString::fromUtf8("Left out — ") + QString::fromUtf8(figure) + QStringLiteral(": ") +
-               amountTooLargeText(QString::fromUtf8(written));
-    };
-    const CapturedField<double> none{};
-    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
-    const auto highAmount = [](double v) { return CapturedField<double>{v, Confidence::high}; };
-    struct Case
-    {
-        const char *name;
-        std::variant<QString, QList<QStringList>> bill; // a PDF's text, or a sheet's rows
-        CapturedField<double> taxable;
-        CapturedField<double> total;
-        QStringList problems;
-        std::vector<CapturedLine> lines{};
-    };
-    const Case cases[] = {
-        {"labelled total of 20 digits", QString("Invoice Total: 99999999999999999999.00\nInvoice Date 15/03/2026"), none,
-         none, {tooLarge("Total", "99999999999999999999.00")}},
-        {"bare total of 20 digits", QString("Total: 99999999999999999999.00\nDated 15/03/2026"),
-         none, none, {tooLarge("Total", "99999999999999999999.00")}},
-        {"taxable value of 20 digits", QString("Taxable Value: 12345678901234567890.00\nGrand Total Rs.2,360.00"), none,
-         highAmount(2360), {tooLarge("Taxable value", "12345678901234567890.00")}},
-        {"Indian grouping past the limit", QString("Grand Total 1,23,45,67,89,01,23,45,67,890.00"), none, none,
-         {tooLarge("Total", "1,23,45,67,89,01,23,45,67,890.00")}},
-        {"a number too long to hold at all", QString("Grand Total ") + QString(400, u'9') + ".00", none, none,
-         {tooLarge("Total", (QString(400, u'9') + ".00").toUtf8().constData())}},
-        {"item amount of 20 digits; it is the largest, so no total is guessed either",
-         QString("Description  Qty  Rate  Amount\n1. Gold bar 1 99999999999999999999.00 99999999999999999999.00\n"
-                 "2. Nut 5 2.00 10.00"),
-         none, none,
-         {tooLarge("Total", "99999999999999999999.00"),
-          QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
-              amountTooLargeText(QString("99999999999999999999.00"))},
-         {{"Nut", 5, "", 2, 0}}},
-        {"guess passes over dates, years, phones and GSTIN digits",
-         QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
-                 "GSTIN 27ABCDE1234F1Z0\nFY 2025-26 due 30/04/2026\nHSN 12.03.2026\nAmount 1,500.00"),
-         none, low(1500), {}},
-        {"sheet: labelled total past the limit", QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "10000000000.01"}},
-         none, none, {tooLarge("Total", "10000000000.01")}},
-        {"sheet: labelled total as an exponent", QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "1.18e15"}},
-         none, none, {tooLarge("Total", "1.18e15")}},
-        {"sheet: exponent within the limit", QList<QStringList>{{"Grand Total", "1.18E+05"}}, none, highAmount(118000), {}},
-        {"sheet: guess passes over a day number, a year and a phone",
-         QList<QStringList>{{"Invoice Date", "46096"}, {"Bill Date", "15 Mar 2026"}, {"Phone", "9876543210"},
-                            {"GSTIN", "27ABCDE1234F1Z0"}, {"Freight", "1,200"}},
-         none, low(1200), {}},
-    };
-    for (const Case &c : cases) {
-        const CapturedBill bill = std::holds_alternative<QString>(c.bill)
-                                      ? captureFromText(std::get<QString>(c.bill))
-                                      : captureFromSheets(sheet(std::get<QList<QStringList>>(c.bill)));
-        EXPECT_EQ(bill.taxable, c.taxable) << c.name;
-        EXPECT_EQ(bill.total, c.total) << c.name;
-        EXPECT_EQ(bill.problems, c.problems) << c.name;
-        EXPECT_EQ(bill.lines, c.lines) << c.name;
-    }
-}
-
-// The bill's own total: a total labelled on its own line wins over a figure taken from the line below a label;
-// phone and account numbers and long bare digit runs are never amounts; the total is checked against the taxable
-// value and tax; and every figure refused as too large is listed, whatever wrote it.
-TEST(SupplierBill, TheBillsOwnTotalWinsAndIsCheckedAgainstTaxableAndTax)
-{
-    const QStringList head = {"ACME Traders", "GSTIN: 27AAAPL1234C1Z5", "Phone: +91 98765 43210", "Invoice No: A-17",
-                              "Date: 05/12/2026", "Taxable Value: 1,000.00", "Total Tax: 180.00"};
-    const auto high = [](double v) { return CapturedField<double>{v, Confidence::high}; };
-    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
-    const auto notSum = [](const char *total) {
-        return QString::fromUtf8("Total: %1 is not the taxable value and tax added up (₹1,180.00)").arg(total);
-    };
-    const QString tooLarge = QString::fromUtf8("Left out — Tax: ") + amountTooLargeText(QString("99999999999999999999"));
-    struct Case
-    {
-        const char *name;
-        QStringList tail;
-        CapturedField<double> tax;
-        CapturedField<double> total;
-        QStringList problems;
-    };
-    const Case cases[] = {
-        {"a phone number below 'Amount payable'",
-         {"Total: 1,180.00", "Amount payable at counter", "Call 9876543210 for support"}, high(180), high(1180), {}},
-        {"the labelled total alone", {"Total: 1,180.00"}, high(180), high(1180), {}},
-        {"no labelled total: the guess is checked",
-         {"Amount payable at counter", "Call 9876543210 for support"}, high(180), low(1000),
-         {notSum("₹1,000.00")}},
-        {"an account number beside 'Amount payable'",
-         {"Total: 1,180.00", "Amount payable to A/c No. 123456789"}, high(180), high(1180), {}},
-        {"a phone beside 'Amount payable'",
-         {"Total Rs. 1,180.00/-", "Amount payable: call +91 98765 43210"}, high(180), high(1180), {}},
-        {"a total that is not the sum", {"Total: 1,250.00"}, high(180), low(1250), {notSum("₹1,250.00")}},
-        {"a round-off within a rupee", {"Round off: -0.40", "Grand Total: 1,179.60"}, high(180), high(1179.6), {}},
-        {"a labelled total of ten digits is read, and checked", {"Total: 9876543210"}, high(180), low(9876543210.0),
-         {notSum("₹9,87,65,43,210.00")}},
-    };
-    for (const Case &c : cases) {
-        const CapturedBill bill = captureFromText((head + c.tail).join('\n'));
-        EXPECT_EQ(bill.taxable, high(1000)) << c.name;
-        EXPECT_EQ(bill.tax, c.tax) << c.name;
-        EXPECT_EQ(bill.total, c.total) << c.name;
-        EXPECT_EQ(bill.problems, c.problems) << c.name;
-    }
-    EXPECT_EQ(captureFromText(head.join('\n')).date, (CapturedField<QDate>{QDate(2026, 12, 5), Confidence::high}));
-
-    // A tax under its bare word, in text and in a sheet; past the limit it is listed.
-    EXPECT_EQ(captureFromText("Tax: 180.00\nTotal 1,180.00").tax, high(180));
-    EXPECT_EQ(captureFromSheets(sheet({{"Taxable Value", "1000"}, {"Tax", "180"}, {"Total", "1180"}})).total, high(1180));
-    const CapturedBill tax = captureFromText("ACME Traders\nTax: 99999999999999999999\nGrand Total 1,180.00");
-    EXPECT_FALSE(tax.tax.found());
-    EXPECT_EQ(tax.total, high(1180));
-    EXPECT_EQ(tax.problems, QStringList{tooLarge});
-
-    // A workbook's number cell beside "Total", as the spreadsheet programs write 1.18e15.
-    for (const QByteArray &written : {QByteArray("1.18E+15"), QByteArray("1180000000000000")}) {
-        const QByteArray xlsx = makeXlsx({{"xl/worksheets/sheet1.xml",
-                                           sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Total</t></is></c>"
-                                                    "<c r=\"B1\"><v>" + written + "</v></c></row>")}});
-        const CapturedBill bill = readBill(ImportFile{xlsx, "bill.xlsx"}).bill;
-        EXPECT_FALSE(bill.total.found()) << written.constData();
-        EXPECT_EQ(bill.problems, QStringList{QString::fromUtf8("Left out — Total: ") +
-                                             amountTooLargeText(QString::fromLatin1(written))})
-            << written.constData();
-    }
-}
-
-// The bills invoicing and accounting programs print: each case a bill as a reader meets it (a PDF's words on the
-// page, a text file, a sheet's rows), and the figures it must give, or leave to the user with a word.
-TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
+// The taxable value, tax and total are certain together only when they add up, each read from a label of its
+// own kind (or, for a bare "Total" row or a figure under a column heading, when it checks against the lines or
+// the others). Otherwise none of them is certain, and a total that does not add up is said in words.
+TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
 {
     const auto high = [](double v) { return CapturedField<double>{v, Confidence::high}; };
     const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
     const CapturedField<double> none{};
-    // A PDF page: each text at its own place, as invoicing programs draw it; y grows up the page.
-    struct Text { double x; double y; const char *text; };
-    const auto page = [](std::initializer_list<Text> texts) {
-        QList<PositionedWord> words;
-        for (const Text &t : texts) {
-            double x = t.x;
-            for (const QString &w : QString::fromUtf8(t.text).split(' ', Qt::SkipEmptyParts)) {
-                words.push_back({w, x, x + 4.2 * w.size(), t.y});
-                x += 4.2 * (w.size() + 1);
-            }
-        }
-        return QList<QList<PositionedWord>>{words};
-    };
     struct Case
     {
         const char *name;
@@ -345,31 +174,32 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
         int problems = 0;
     };
     const Case cases[] = {
-        {"PDF: each label and figure placed on its own; PIN and SAC codes are no total",
-         [&] {
-             return captureFromPdfWords(page({{40, 800, "Mehta Services, Mumbai 400002"}, {40, 780, "SAC 996719"},
-                                              {350, 300, "Taxable Value"}, {480, 300, "1,000.00"},
-                                              {350, 285, "IGST @ 18%"}, {480, 285, "180.00"},
-                                              {350, 270, "Invoice Value"}, {480, 270, "1,180.00"}}));
+        {"three labels that add up",
+         [] {
+             return captureFromSheets(sheet({{"Taxable Value", "1,000.00"},
+                                             {"Total GST", "180"},
+                                             {"Grand Total", "1,180.00"},
+                                             {"Other", "99,999"}}));
          },
          high(1000), high(180), high(1180)},
-        {"PDF: bank details beside the totals on one baseline",
-         [&] {
-             return captureFromPdfWords(page({{40, 300, "A/c No: 50200012345678"}, {350, 300, "Grand Total"},
-                                              {480, 300, "1,18,000.00"}, {40, 285, "IFSC: HDFC0001234"},
-                                              {350, 285, "Round off"}, {480, 285, "0.20"}}));
-         },
-         none, none, high(118000)},
-        {"text: an account number runs up to the total's label",
-         [] { return captureFromText("A/c No: 50200012345678  Grand Total  1,18,000.00\nRound off 0.20"); }, none,
-         none, high(118000)},
-        {"text: a phone number beside Net Amount",
-         [] { return captureFromText("Mob 98250 12345  Net Amount  2,360.00\nE & O.E.  Page 1 of 1"); }, none, none,
-         high(2360)},
-        {"CGST Amount and SGST Amount: the tax is their sum",
+        {"a taxable value and a total with no tax to check them: guesses",
+         [] { return captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n"); }, low(2000), none, low(2360)},
+        {"a total alone, with nothing to check it: a guess", [] { return captureFromText("Grand Total: 1500000000"); },
+         none, none, low(1500000000)},
+        {"no label: the largest amount written as money from a thousand, a guess",
          [] {
-             return captureFromText("Taxable Value 1,000.00\nCGST Amount 90.00\nSGST Amount 90.00\nTotal 1,180.00");
+             return captureFromSheets(sheet({{"a", "250"}, {"b", "4,500.50"}, {"c", "1200"}}));
          },
+         none, none, low(4500.5)},
+        {"no label and nothing from a thousand: no total",
+         [] {
+             return captureFromSheets(sheet({{"a", "250"}, {"b", "999.99"}}));
+         },
+         none, none, none},
+        {"tax and total only: the taxable value is the total less the tax, a guess",
+         [] { return captureFromText("Tax: 180.00\nGrand Total 1,180.00"); }, low(1000), low(180), low(1180)},
+        {"CGST Amount and SGST Amount: the tax is their sum",
+         [] { return captureFromText("Taxable Value 1,000.00\nCGST Amount 90.00\nSGST Amount 90.00\nTotal 1,180.00"); },
          high(1000), high(180), high(1180)},
         {"tax as Add: CGST / Add: SGST lines with rates, and a round-off",
          [] {
@@ -377,13 +207,13 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
                                     "Round Off  0.12\nTOTAL AMOUNT\nRs. 5,054.00");
          },
          high(4512.4), high(541.48), high(5054)},
-        {"a sub total before a discount does not add up: every figure not named for itself is a guess",
+        {"a sub total before a discount does not add up: none is certain",
          [] {
              return captureFromText("Sub Total 1,100.00\nLess: Discount 100.00\nCGST @ 9% 90.00\nSGST @ 9% 90.00\n"
                                     "Grand Total 1,180.00");
          },
          low(1100), low(180), low(1180), 1},
-        {"charges after the sub total that do not make the total either: guesses, said in words",
+        {"charges after the sub total that do not make the total either",
          [] {
              return captureFromText("Sub Total 1,000.00\nFreight Charges 50.00\nCGST @ 9% 90.00\nSGST @ 9% 90.00\n"
                                     "Grand Total 1,300.00");
@@ -395,15 +225,70 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
                                     "Net Amount 1,181.18");
          },
          high(1000), high(180), high(1181.18)},
-        {"a labelled ten-digit total within the limit", [] { return captureFromText("Grand Total: 1500000000"); },
-         none, none, high(1500000000)},
-        {"two labelled totals that disagree: a guess, said in words",
+        {"two labelled totals that disagree with each other and with the sum",
          [] {
              return captureFromText("Taxable Value 1,000.00\nIGST 180.00\nTotal 1,250.00\nGrand Total 12,500.00\n"
                                     "Total due 57,500.00");
          },
-         high(1000), low(180), low(12500), 2},
-        {"a grid: the heading row's figures are on the table's Total row",
+         low(1000), low(180), low(12500), 2},
+        {"taxable values per rate are added up, as tax parts are",
+         [] {
+             return captureFromText(
+                 "Taxable Value @ 5%  2,000.00\nTaxable Value @ 18%  8,000.00\nCGST @ 2.5%  50.00\n"
+                 "SGST @ 2.5%  50.00\nCGST @ 9%  720.00\nSGST @ 9%  720.00\nInvoice Total  11,540.00");
+         },
+         high(10000), high(1540), high(11540)},
+        {"a summary heading written as one text takes its figures from below, not the CGST beside",
+         [] {
+             return captureFromText("Item  Amount\nPVC Ball Valve  900.00\nTeflon Tape  657.00\nTOTAL  1557.00\n"
+                                    "GST Summary Taxable    CGST    SGST\n18%         1,319.49  118.75  118.75");
+         },
+         high(1319.49), high(237.5), high(1557)},
+        {"a tax summary sharing its baselines with the totals: its Total Tax heading takes no figure beside it",
+         [] {
+             return captureFromText("HSN    Taxable     CGST      SGST    Total Tax    Gross Amount   1,64,920.00\n"
+                                    "8544  84,084.00  7,567.56  7,567.56  15,135.12    Taxable Amount 1,64,920.00\n"
+                                    "8539  80,836.00  7,275.24  7,275.24  14,550.48    CGST          14,842.80\n"
+                                    "Total 1,64,920.00 14,842.80 14,842.80 29,685.60   SGST          14,842.80\n"
+                                    "                                                  Net Amount    1,94,605.60");
+         },
+         high(164920), high(29685.6), high(194605.6)},
+        {"an item table's Total row with a bare quantity is not the bill's total",
+         [] {
+             return captureFromText("Item           Qty   Rate      Amount\nHex Bolt M12   2     1,200.00  2,400.00\n"
+                                    "Bearing 6205   4     1,100.00  4,400.00\nTotal          6               6,800.00\n"
+                                    "CGST 9%                        612.00\nSGST 9%                        612.00\n"
+                                    "Grand Total                    8,024.00");
+         },
+         high(6800), high(1224), high(8024)},
+        {"'Amount' heading a totals block is the value before tax, checked by the lines",
+         [] {
+             return captureFromText(
+                 "Item        Qty   Rate      Amount\nHex Bolt    2     1,200.00  2,400.00\n"
+                 "Bearing     4     1,100.00  4,400.00\n\nAmount      6,800.00\nCGST 9%       612.00\n"
+                 "SGST 9%       612.00\nTotal       8,024.00");
+         },
+         high(6800), high(1224), high(8024)},
+        {"a CSV's unquoted taxable value split at its comma is read whole",
+         [] {
+             return readBill(
+                        ImportFile{"Item,Qty,Rate,Amount\nPaper,80,\"280.00\",\"22,400.00\"\n\n"
+                                   "Taxable Value,22,400.00\nCGST 6%,1,344.00\nSGST 6%,1,344.00\nTotal,25,088.00\n",
+                                   "bill.csv"})
+                 .bill;
+         },
+         high(22400), high(2688), high(25088)},
+        {"a total cut short is no figure", [] { return captureFromText("Taxable Value 1,000.00\nTotal 1,18"); },
+         low(1000), none, none},
+        {"a bill of supply charges no tax: the tax is nil and the value is the total, checked by its lines",
+         [] {
+             return captureFromText(
+                 "BILL OF SUPPLY\nComposition taxable person, not eligible to collect tax on "
+                 "supplies\nItem        Qty   Rate      Amount\nRice 25 kg  2     1,450.00  2,900.00\n"
+                 "Jeera       2       420.00    840.00\nTotal                      3,740.00");
+         },
+         high(3740), high(0), high(3740)},
+        {"a grid: the heading row's figures are on the table's Total row; no total is written",
          [] {
              return captureFromSheets(sheet({{"HSN/SAC", "Taxable Value", "CGST Rate", "CGST Amount", "SGST Rate",
                                               "SGST Amount", "Total Tax Amount"},
@@ -411,13 +296,15 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
                                              {"7318", "400", "9%", "36", "9%", "36", "72"},
                                              {"Total", "1000", "", "90", "", "90", "180"}}));
          },
-         high(1000), high(180), low(1000), 1},
-        {"sheet: the Total row's figure is in the amount column, not the quantity",
+         low(1000), low(180), low(1000), 1},
+        {"sheet: the Total row's figure is in the amount column, not the quantity; nothing checks it",
          [] {
-             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"}, {"Pipe", "20", "250", "5000"},
+             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"},
+                                             {"Pipe", "20", "250", "5000"},
+                                             {"IGST 18%", "", "", "900"},
                                              {"Total", "20", "", "5900"}}));
          },
-         none, none, high(5900)},
+         high(5000), high(900), high(5900)},
         {"sheet: per-row tax columns and a Total row",
          [] {
              return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Taxable", "CGST", "SGST", "Total"},
@@ -449,24 +336,605 @@ TEST(SupplierBill, ReadsWhatInvoicingProgramsPrintAndNeverAWrongFigureAsCertain)
     }
 }
 
+// The bill's own total beside what is not one: phone and account numbers and long bare digit runs are never
+// amounts, and a total that is not the taxable value and tax added up is said in words.
+TEST(SupplierBill, TheBillsOwnTotalAmongPhonesAndAccountNumbers)
+{
+    const QStringList head = {"ACME Traders",     "GSTIN: 27AAAPL1234C1Z5", "Phone: +91 98765 43210",
+                              "Invoice No: A-17", "Date: 05/12/2026",       "Taxable Value: 1,000.00",
+                              "Total Tax: 180.00"};
+    const auto high = [](double v) { return CapturedField<double>{v, Confidence::high}; };
+    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
+    const auto notSum = [](const char *total) {
+        return QString::fromUtf8("Total: %1 is not the taxable value and tax added up (₹1,180.00)").arg(total);
+    };
+    struct Case
+    {
+        const char *name;
+        QStringList tail;
+        bool certain;
+        CapturedField<double> total;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"a phone number below 'Amount payable'",
+         {"Total: 1,180.00", "Amount payable at counter", "Call 9876543210 for support"},
+         true,
+         high(1180),
+         {}},
+        {"the labelled total alone", {"Total: 1,180.00"}, true, high(1180), {}},
+        {"no labelled total, and no guess from a figure another label took",
+         {"Amount payable at counter", "Call 9876543210 for support"},
+         false,
+         {},
+         {}},
+        {"an account number beside 'Amount payable'",
+         {"Total: 1,180.00", "Amount payable to A/c No. 123456789"},
+         true,
+         high(1180),
+         {}},
+        {"a phone beside 'Amount payable'",
+         {"Total Rs. 1,180.00/-", "Amount payable: call +91 98765 43210"},
+         true,
+         high(1180),
+         {}},
+        {"a total that is not the sum", {"Total: 1,250.00"}, false, low(1250), {notSum("₹1,250.00")}},
+        {"a round-off within a rupee", {"Round off: -0.40", "Grand Total: 1,179.60"}, true, high(1179.6), {}},
+        {"a labelled total of ten digits is read, and checked",
+         {"Total: 9876543210"},
+         false,
+         low(9876543210.0),
+         {notSum("₹9,87,65,43,210.00")}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = captureFromText((head + c.tail).join('\n'));
+        const Confidence confidence = c.certain ? Confidence::high : Confidence::low;
+        EXPECT_EQ(bill.taxable, (CapturedField<double>{1000, confidence})) << c.name;
+        EXPECT_EQ(bill.tax, (CapturedField<double>{180, confidence})) << c.name;
+        EXPECT_EQ(bill.total, c.total) << c.name;
+        EXPECT_EQ(bill.problems, c.problems) << c.name;
+    }
+    EXPECT_EQ(captureFromText(head.join('\n')).date, (CapturedField<QDate>{QDate(2026, 12, 5), Confidence::high}));
+
+    // Bank and phone numbers beside the totals on their baselines, in a PDF and in text.
+    struct Side
+    {
+        const char *name;
+        std::function<CapturedBill()> read;
+    };
+    const Side sides[] = {
+        {"PDF: an account number and IFSC beside Grand Total and the round-off",
+         [] {
+             return captureFromPdfWords(page({{40, 300, "A/c No: 50200012345678"},
+                                              {350, 300, "Taxable Amount"},
+                                              {480, 300, "1,00,000.00"},
+                                              {40, 285, "IFSC: HDFC0001234"},
+                                              {350, 285, "IGST @ 18%"},
+                                              {480, 285, "18,000.00"},
+                                              {350, 270, "Grand Total"},
+                                              {480, 270, "1,18,000.00"}}));
+         }},
+        {"text: an account number runs up to the total's label",
+         [] {
+             return captureFromText("Taxable Amount  1,00,000.00\nIGST @ 18%  18,000.00\n"
+                                    "A/c No: 50200012345678  Grand Total  1,18,000.00");
+         }},
+        {"text: a phone number beside Net Amount",
+         [] {
+             return captureFromText("Taxable Amount  1,00,000.00\nIGST @ 18%  18,000.00\n"
+                                    "Mob 98250 12345  Net Amount  1,18,000.00\nE & O.E.  Page 1 of 1");
+         }},
+    };
+    for (const Side &c : sides) {
+        const CapturedBill bill = c.read();
+        EXPECT_EQ(bill.taxable, high(100000)) << c.name;
+        EXPECT_EQ(bill.tax, high(18000)) << c.name;
+        EXPECT_EQ(bill.total, high(118000)) << c.name;
+    }
+
+    // A tax past the limit is listed and left out.
+    const CapturedBill tax = captureFromText("ACME Traders\nTax: 99999999999999999999\nGrand Total 1,180.00");
+    EXPECT_FALSE(tax.tax.found());
+    EXPECT_EQ(tax.total, low(1180));
+    EXPECT_EQ(tax.problems,
+              QStringList{QString::fromUtf8("Left out — Tax: ") + amountTooLargeText(QString("99999999999999999999"))});
+
+    // A workbook's number cell beside "Total", as the spreadsheet programs write 1.18e15.
+    for (const QByteArray &written : {QByteArray("1.18E+15"), QByteArray("1180000000000000")}) {
+        const QByteArray xlsx = makeXlsx(
+            {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Total</t></is></c>"
+                                                   "<c r=\"B1\"><v>" +
+                                                   written + "</v></c></row>")}});
+        const CapturedBill bill = readBill(ImportFile{xlsx, "bill.xlsx"}).bill;
+        EXPECT_FALSE(bill.total.found()) << written.constData();
+        EXPECT_EQ(bill.problems, QStringList{QString::fromUtf8("Left out — Total: ") +
+                                             amountTooLargeText(QString::fromLatin1(written))})
+            << written.constData();
+    }
+}
+
+TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
+{
+    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    const QString leftOut = QString::fromUtf8("Left out — ");
+    const QString name(kMaxImportedName + 80, u'S');
+    const QString cutName = name.left(kMaxImportedName - 1) + QChar(0x2026);
+
+    // A spreadsheet bill: a figure at the limit is kept, one past it is left out and named; item rows likewise,
+    // and a row left out does not end the rows.
+    const CapturedBill sheets = captureFromSheets(sheet({
+        {"Supplier", name},
+        {"Taxable Value", "10,00,00,00,000.00"},
+        {"Grand Total", "10,00,00,00,000.01"},
+        {"Description", "Unit", "Qty", "Rate", "Amount"},
+        {"Bolt", "NOS", "1", "10,00,00,00,000.00", "10,00,00,00,000.00"},
+        {"Nut", "NOS", "2", "10,00,00,00,000.00", "20,00,00,00,000.00"},
+        {"Shim", "NOS", "1000000", "20000", ""},
+        {name, name, "3", "5.00", "15.00"},
+    }));
+    EXPECT_EQ(sheets.supplierName.value, cutName);
+    EXPECT_EQ(sheets.taxable.value, kMaxAmount);
+    EXPECT_FALSE(sheets.total.found()); // refused, and no guess takes its place
+    EXPECT_EQ(sheets.lines, (std::vector<CapturedLine>{line("Bolt", 1, "NOS", kMaxAmount, 0),
+                                                       {cutName, 3, cutName, 5, 0, false, true}}));
+    EXPECT_EQ(
+        sheets.problems,
+        QStringList({leftOut + "Total: Amount too large: 10,00,00,00,000.01" + limit,
+                     leftOut + "Item row \"Nut\": Amount too large: 20,00,00,00,000.00" + limit,
+                     leftOut + QString::fromUtf8("Item row \"Shim\": Amount too large: ₹20,00,00,00,000.00") + limit}));
+
+    // A PDF's text the same way.
+    const CapturedBill text = captureFromText("Tax Invoice\n" + name +
+                                              "\nGrand Total 999999999999999999.00\n"
+                                              "Description  Qty  Rate  Amount\n"
+                                              "1. Steel bolt 7318 10 12.50 125.00 18%\n"
+                                              "2. Gold bar 1 20,00,00,00,000.00 20,00,00,00,000.00\n"
+                                              "3. Nut 5 2.00 10.00\n");
+    EXPECT_EQ(text.supplierName, (CapturedField<QString>{cutName, Confidence::low}));
+    EXPECT_FALSE(text.total.found());
+    EXPECT_EQ(text.lines, (std::vector<CapturedLine>{line("Steel bolt", 10, "", 12.5, 18), line("Nut", 5, "", 2, 0)}));
+    EXPECT_EQ(text.problems,
+              QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
+                           leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
+}
+
+TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrAGstin)
+{
+    const auto tooLarge = [](const char *figure, const char *written) {
+        return QString::fromUtf8("Left out — ") + QString::fromUtf8(figure) + QStringLiteral(": ") +
+               amountTooLargeText(QString::fromUtf8(written));
+    };
+    const CapturedField<double> none{};
+    const auto low = [](double v) { return CapturedField<double>{v, Confidence::low}; };
+    struct Case
+    {
+        const char *name;
+        std::variant<QString, QList<QStringList>> bill; // a PDF's text, or a sheet's rows
+        CapturedField<double> taxable;
+        CapturedField<double> total;
+        QStringList problems;
+        std::vector<CapturedLine> lines{};
+    };
+    const Case cases[] = {
+        {"labelled total of 20 digits",
+         QString("Invoice Total: 99999999999999999999.00\nInvoice Date 15/03/2026"),
+         none,
+         none,
+         {tooLarge("Total", "99999999999999999999.00")}},
+        {"bare total of 20 digits",
+         QString("Total: 99999999999999999999.00\nDated 15/03/2026"),
+         none,
+         none,
+         {tooLarge("Total", "99999999999999999999.00")}},
+        {"taxable value of 20 digits",
+         QString("Taxable Value: 12345678901234567890.00\nGrand Total Rs.2,360.00"),
+         none,
+         low(2360),
+         {tooLarge("Taxable value", "12345678901234567890.00")}},
+        {"Indian grouping past the limit",
+         QString("Grand Total 1,23,45,67,89,01,23,45,67,890.00"),
+         none,
+         none,
+         {tooLarge("Total", "1,23,45,67,89,01,23,45,67,890.00")}},
+        {"a number too long to hold at all",
+         QString("Grand Total ") + QString(400, u'9') + ".00",
+         none,
+         none,
+         {tooLarge("Total", (QString(400, u'9') + ".00").toUtf8().constData())}},
+        {"item amount of 20 digits; it is the largest, so no total is guessed either",
+         QString("Description  Qty  Rate  Amount\n1. Gold bar 1 99999999999999999999.00 99999999999999999999.00\n"
+                 "2. Nut 5 2.00 10.00"),
+         none,
+         none,
+         {tooLarge("Total", "99999999999999999999.00"), QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
+                                                            amountTooLargeText(QString("99999999999999999999.00"))},
+         {line("Nut", 5, "", 2, 0)}},
+        {"guess passes over dates, years, phones and GSTIN digits",
+         QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
+                 "GSTIN 27ABCDE1234F1Z0\nFY 2025-26 due 30/04/2026\nHSN 12.03.2026\nAmount 1,500.00"),
+         none,
+         low(1500),
+         {}},
+        {"sheet: labelled total past the limit",
+         QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "10000000000.01"}},
+         none,
+         none,
+         {tooLarge("Total", "10000000000.01")}},
+        {"sheet: labelled total as an exponent",
+         QList<QStringList>{{"Invoice Date", "15/03/2026"}, {"Grand Total", "1.18e15"}},
+         none,
+         none,
+         {tooLarge("Total", "1.18e15")}},
+        {"sheet: exponent within the limit", QList<QStringList>{{"Grand Total", "1.18E+05"}}, none, low(118000), {}},
+        {"sheet: guess passes over a day number, a year and a phone",
+         QList<QStringList>{{"Invoice Date", "46096"},
+                            {"Bill Date", "15 Mar 2026"},
+                            {"Phone", "9876543210"},
+                            {"GSTIN", "27ABCDE1234F1Z0"},
+                            {"Packed by", "1,200"}},
+         none,
+         low(1200),
+         {}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = std::holds_alternative<QString>(c.bill)
+                                      ? captureFromText(std::get<QString>(c.bill))
+                                      : captureFromSheets(sheet(std::get<QList<QStringList>>(c.bill)));
+        EXPECT_EQ(bill.taxable, c.taxable) << c.name;
+        EXPECT_EQ(bill.total, c.total) << c.name;
+        EXPECT_EQ(bill.problems, c.problems) << c.name;
+        EXPECT_EQ(bill.lines, c.lines) << c.name;
+    }
+}
+
+// The supplier's GSTIN: never the company's own, never one in a buyer's block (from its heading down to the next
+// gap, however many address lines it has); certain only when one is left. The supplier's name: under a supplier's
+// label, else the letterhead's first line, never a label, greeting, sentence or heading.
+TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
+{
+    const QString seller = QStringLiteral("24AAMFA1234B1Z5");
+    const QString buyer = QStringLiteral("24AAHFP9876C1Z8");
+    const CapturedField<QString> sellerHigh{seller, Confidence::high};
+    struct Case
+    {
+        const char *name;
+        std::function<CapturedBill()> read;
+        CapturedField<QString> gstin;
+        CapturedField<QString> supplier;
+    };
+    const auto text = [](QString t, QString own = QString()) {
+        return [t, own] { return captureFromText(t, BillReadContext{own}); };
+    };
+    const Case cases[] = {
+        {"a Bill To block of four rows ends with the buyer's GSTIN; the seller's is below the blocks",
+         text("Sunrise Packaging Industries\nPune 411026\n\nBill To\nApex Pharma Ltd.\nSurvey No. 42, Chakan\n"
+              "Pune 410501\nGSTIN: " +
+              buyer + "\n\nGSTIN: " + seller + "   PAN: AAMFA1234B"),
+         sellerHigh, guess("Sunrise Packaging Industries")},
+        {"the company's own GSTIN is never the supplier's, wherever it stands",
+         text("Om Traders\nGSTIN: " + buyer + "\nGSTIN: " + seller, buyer), sellerHigh, guess("Om Traders")},
+        {"two GSTINs and no block to tell them apart: a guess",
+         text("Om Traders\nGSTIN: " + buyer + "\nGSTIN: " + seller), guess(buyer.toUtf8().constData()),
+         guess("Om Traders")},
+        {"a copy marking above the letterhead is no buyer's word",
+         text("                              ORIGINAL FOR RECIPIENT\nOM SAI ELECTRICALS            GSTIN: " + seller +
+              "\nDetails of Receiver (Billed to)\nName: Shakti Switchgear\nGSTIN: " + buyer),
+         sellerHigh, guess("OM SAI ELECTRICALS")},
+        {"the supplier's GSTIN only in the footer",
+         text("Kiran Agro Foods\nHyderabad 500012\n\nBilled To:\nHyderabad Sweets\nJubilee Hills\nGSTIN: " + buyer +
+              "\n\nItem  Qty  Rate  Amount\nBesan  10  2,250.00  22,500.00\n\n\nGSTIN: " + seller + " | FSSAI 136"),
+         sellerHigh, guess("Kiran Agro Foods")},
+        {"M/s. opening the letterhead is the supplier's own name",
+         text("M/s. BALAJI HARDWARE STORES\nMain Bazar, Kolhapur\nGSTIN: " + seller + "\nTo: Ganesh Constructions"),
+         sellerHigh, guess("BALAJI HARDWARE STORES")},
+        {"an unregistered supplier: the only GSTIN is in the To block",
+         text("RAMESH KUMAR & SONS\nElectrical Contractors\n\nTo,\nThe Manager,\nKaveri Office Supplies\n"
+              "14, MG Road, Bengaluru\nGSTIN: " +
+              buyer + "\n\nDear Sir,\nWe submit our bill as under:"),
+         {},
+         guess("RAMESH KUMAR & SONS")},
+        {"a To line with the buyer's GSTIN at its end",
+         text("ANAND STEEL TRADERS\nGSTIN: " + seller + "\nTo: Patel Fabricators, Rajkot          GSTIN: " + buyer),
+         sellerHigh, guess("ANAND STEEL TRADERS")},
+        {"a retailer's block beside the letterhead with no label: with the company's GSTIN the other is certain",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "SHRI GANESH DISTRIBUTORS"},
+                                              {560, 800, "Patil General Stores"},
+                                              {40, 786, "12, Market Yard, Kolhapur"},
+                                              {560, 786, "Main Road"},
+                                              {560, 764, ("GSTIN: " + buyer).toUtf8().constData()},
+                                              {40, 752, ("GSTIN: " + seller).toUtf8().constData()}}),
+                                        BillReadContext{buyer});
+         },
+         sellerHigh, guess("SHRI GANESH DISTRIBUTORS")},
+        {"a box headed Supplier: the name under the label, certain",
+         text("Supplier                      Recipient\nVardhman Traders              Malwa Engineering\n"
+              "GSTIN: " +
+              seller + "         GSTIN: " + buyer),
+         sellerHigh, high("Vardhman Traders")},
+        {"Sold By with its block; the billing address's block holds the buyer's",
+         text("Tax Invoice/Bill of Supply/Cash Memo   (Original for Recipient)\n"
+              "Sold By :                                     Billing Address :\n"
+              "Zenith Retail Ventures                        Kaveri Office Supplies\n"
+              "Gurugram, Haryana                             Bengaluru, Karnataka\n"
+              "GST Registration No: " +
+              seller + "          GST Registration No: " + buyer),
+         sellerHigh, high("Zenith Retail Ventures")},
+        {"labels at the top are no name: the due date box before the company's name",
+         text("Due Date           BHARAT TELENET LIMITED\n20 Oct 2024        Postpaid Mobile\nAmount Due\nGSTIN: " +
+              seller),
+         sellerHigh, guess("BHARAT TELENET LIMITED")},
+        {"the composition sentence at the very top is no name",
+         text("Composition taxable person, not eligible to collect tax on supplies\nLAXMI KIRANA STORES\nGSTIN: " +
+              seller),
+         sellerHigh, guess("LAXMI KIRANA STORES")},
+        {"a letter-bill's greeting is no name",
+         text("To,\nKaveri Office Supplies\nGSTIN: " + buyer + "\n\nDear Sir,\nBill for work done"),
+         {},
+         {}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = c.read();
+        EXPECT_EQ(bill.gstin, c.gstin) << c.name;
+        EXPECT_EQ(bill.supplierName, c.supplier) << c.name;
+    }
+    EXPECT_EQ(captureFromSheets(sheet({{"Supplier", "AB"}, {"Vendor: Om Traders"}})).supplierName, high("Om Traders"));
+}
+
+// Item lines by the item table's columns, in sheets, text and PDFs alike.
+TEST(SupplierBill, ItemLinesByTheirColumns)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<CapturedBill()> read;
+        std::vector<CapturedLine> lines;
+    };
+    const Case cases[] = {
+        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description",
+         [] {
+             return captureFromSheets(
+                 sheet({{"Sl", "Item Description", "HSN", "Qty", "Unit", "Unit Price", "GST Rate", "Amount"},
+                        {"1", "Blue Pen", "9608", "10", "NOS", "5", "0.05", "50"},
+                        {"2", "Ink", "", "", "", "", "12%", "240"},
+                        {"3", "Stapler", "", "2", "", "60", "18", "130"}}));
+         },
+         {line("Blue Pen", 10, "NOS", 5, 5), line("Ink", 1, "", 240, 12, false),
+          line("Stapler", 2, "", 60, 18, false)}},
+        {"sheet: CGST % and SGST % make the line's whole rate",
+         [] {
+             return captureFromSheets(sheet(
+                 {{"Item Name", "Qty", "Rate", "Taxable Amt", "CGST %", "CGST Amt", "SGST %", "SGST Amt", "Total"},
+                  {"Cotton Fabric", "250", "142", "35500", "2.5", "887.5", "2.5", "887.5", "37275"}}));
+         },
+         {line("Cotton Fabric", 250, "", 142, 5)}},
+        {"sheet: the unit a quantity's heading names",
+         [] {
+             return captureFromSheets(
+                 sheet({{"Description", "Sq ft", "Rate", "Amount"}, {"Makrana marble", "1200", "85", "102000"}}));
+         },
+         {line("Makrana marble", 1200, "Sq ft", 85, 0)}},
+        {"text: GST Rate, CGST, SGST and Total columns: 1 × 24,000, its total after tax checks",
+         [] {
+             return captureFromText(
+                 "#  Item              HSN/SAC  Qty  Rate       GST Rate  CGST      SGST      Total\n"
+                 "1  Dell Laptop       8471     1    24,000.00  18%       2,160.00  2,160.00  28,320.00\n"
+                 "2  Wireless Mouse    8471     5    650.00     18%       292.50    292.50    3,835.00");
+         },
+         {line("Dell Laptop", 1, "", 24000, 18), line("Wireless Mouse", 5, "", 650, 18)}},
+        {"text: a distributor's MRP, Free, Rate, Sch. Disc and GST Amt: the rate is the Rate column",
+         [] {
+             return captureFromText(
+                 "Product        MRP     Qty  Free  Rate    Sch. Disc  Taxable   GST %  GST Amt  Net Amt\n"
+                 "Parle-G 800g   100.00  24   2     84.75   50.85      1,983.15  18     356.97   2,340.12\n"
+                 "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
+         },
+         {line("Parle-G 800g", 24, "", 84.75, 18), line("Dabur Honey", 10, "", 208, 5)}},
+        {"text: four plain digits are amounts where the column says so; the bill's one rate goes to the lines",
+         [] {
+             return captureFromText("Particulars              Qty      Rate    Amount\n"
+                                    "MS angle 40x40             2       600      1200\n"
+                                    "MS flat 50x6              10       450      4500\n"
+                                    "                        Total              5700\n"
+                                    "                        CGST @ 9%           513\n"
+                                    "                        SGST @ 9%           513\n"
+                                    "                        Grand Total        6726");
+         },
+         {line("MS angle 40x40", 2, "", 600, 18, true, true), line("MS flat 50x6", 10, "", 450, 18, true, true)}},
+        {"text: a discount % column and a taxable value; a line that does not check is offered unticked",
+         [] {
+             return captureFromText("Description        Qty    Unit  Rate    Disc %  Taxable Value\n"
+                                    "Corrugated Box     2000   Nos   18.50   5       35,150.00\n"
+                                    "BOPP Tape          120    Roll  42.00   0       5,400.00");
+         },
+         {line("Corrugated Box", 2000, "Nos", 18.5, 0), line("BOPP Tape", 120, "Roll", 42, 0, false)}},
+        {"text: a unit in the quantity's heading, two rows of headings",
+         [] {
+             return captureFromText("Sl  Description       Weight   Rate     Freight\n"
+                                    "No.                   (MT)     / MT\n"
+                                    "1   Freight Vapi to Pune  9.500   1,450.00  13,775.00");
+         },
+         {line("Freight Vapi to Pune", 9.5, "MT", 1450, 0)}},
+        {"text: an item over two lines, its quantity and rate under the description",
+         [] {
+             return captureFromText("Item                       Amount\n"
+                                    "PVC Ball Valve 1 inch\n"
+                                    "  2 x 450.00                 900.00\n"
+                                    "Teflon Tape\n"
+                                    "  5 x 25.00                  125.00\n"
+                                    "TOTAL                       1025.00");
+         },
+         {line("PVC Ball Valve 1 inch", 2, "", 450, 0), line("Teflon Tape", 5, "", 25, 0)}},
+        {"sheet: amounts alone are ticked when they add up to the taxable value the bill proves",
+         [] {
+             return captureFromSheets(sheet({{"Description of Service", "Amount"},
+                                             {"Warehousing", "18500"},
+                                             {"Freight", "6500"},
+                                             {"Taxable Value", "25000"},
+                                             {"IGST @ 18%", "4500"},
+                                             {"Invoice Value", "29500"}}));
+         },
+         {line("Warehousing", 1, "", 18500, 18, true, true), line("Freight", 1, "", 6500, 18, true, true)}},
+        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures",
+         [] {
+             return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"},
+                                             {"Marble slab", "", "", "19840"},
+                                             {"Granite", "180", "145", "26100"},
+                                             {"Taxable Value", "", "", "45940"},
+                                             {"IGST @ 18%", "", "", "8269.20"},
+                                             {"Invoice Value", "", "", "54209.20"}}));
+         },
+         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, true, true)}},
+        {"PDF: the table runs on to the next page under the same heading",
+         [] {
+             return captureFromPdfWords({QList<PositionedWord>{{"Item", 40, 57, 700},
+                                                               {"Qty", 300, 313, 700},
+                                                               {"Rate", 400, 417, 700},
+                                                               {"Amount", 500, 525, 700},
+                                                               {"Bolt", 40, 57, 686},
+                                                               {"2", 309, 313, 686},
+                                                               {"5.00", 400, 417, 686},
+                                                               {"10.00", 504, 525, 686},
+                                                               {"Continued", 450, 490, 672}},
+                                         QList<PositionedWord>{{"Page", 40, 57, 800},
+                                                               {"2", 61, 65, 800},
+                                                               {"Item", 40, 57, 700},
+                                                               {"Qty", 300, 313, 700},
+                                                               {"Rate", 400, 417, 700},
+                                                               {"Amount", 500, 525, 700},
+                                                               {"Nut", 40, 53, 686},
+                                                               {"4", 309, 313, 686},
+                                                               {"2.50", 400, 417, 686},
+                                                               {"10.00", 504, 525, 686}}});
+         },
+         {line("Bolt", 2, "", 5, 0), line("Nut", 4, "", 2.5, 0)}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.read().lines, c.lines) << c.name;
+}
+
+TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)
+{
+    struct Case
+    {
+        const char *line;
+        std::vector<CapturedLine> expected;
+    };
+    const Case cases[] = {
+        {"1. Steel bolt 7318 10 12.50 125.00 18%", {line("Steel bolt", 10, "", 12.5, 18)}},
+        {"Cement bag 50 380.00 19400.00", {line("Cement bag", 19400.0 / 380.0, "", 380, 0, false)}},
+        {"Cable 2.5mm 10 45.00 450.00", {line("Cable", 10, "", 45, 0)}},
+        {"Rope 0 450.00", {line("Rope", 1, "", 0, 0, false)}},
+        {"Glue 25.00 100.00", {line("Glue", 4, "", 25, 0, false)}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captureFromText(QStringLiteral("Description  Qty  Rate  Amount\n") + c.line).lines, c.expected)
+            << c.line;
+
+    const QString text = "Item Qty Rate Amount\n"
+                         "Pen 2 5.00 10.00\n"
+                         "only 5\n" // one number: a miss
+                         "Ink 1 20.00 20.00\n"
+                         "x 1 2 3\n" // too short a description
+                         "7 8 9\n"   // and again: the lines end
+                         "Tape 1 3.00 3.00\n";
+    EXPECT_EQ(captureFromText(text).lines,
+              (std::vector<CapturedLine>{line("Pen", 2, "", 5, 0), line("Ink", 1, "", 20, 0)}));
+    for (const char *stop :
+         {"Total 30.00", "Grand Total 30", "Sub Total 3", "Taxable 30", "CGST 1.00 1.00", "IGST 9% 3.00 3.00"})
+        EXPECT_EQ(captureFromText(QStringLiteral("Item Qty Rate Amount\n%1\nPen 2 5.00 10.00").arg(stop)).lines.size(),
+                  0u)
+            << stop;
+    // Two misses in a row end a sheet's lines; a quantity of 0 stays 0.
+    EXPECT_EQ(captureFromSheets(sheet({{"Product", "Amount"}, {"A", "1"}, {"", "2"}, {"B", ""}, {"C", "3"}})).lines,
+              (std::vector<CapturedLine>{line("A", 1, "", 1, 0, false)}));
+    EXPECT_TRUE(captureFromSheets(sheet({{"Blue Pen", "10", "50"}})).lines.empty());
+    EXPECT_EQ(captureFromSheets(sheet({{"Item", "Qty", "Amount"}, {"Free", "0", "75"}})).lines,
+              (std::vector<CapturedLine>{line("Free", 0, "", 75, 0, false)}));
+    const CapturedBill empty = captureFromText("  \n ");
+    EXPECT_EQ(empty.fieldsFound(), 0);
+    EXPECT_TRUE(empty.lines.empty());
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+// A phone or account number followed by a point or comma and a digit, after a bracket or a dash, once made the
+// read go on for ever; these bills, as text, as CSV and as a PDF's words, are read to their end.
+TEST(SupplierBill, EveryReadEnds)
+{
+    for (const char *number : {"Mob 1).5", "A/c No: 1234-.5", "Mob 98250 12345).50", "Ph 9876543210-,5",
+                               "Tel (022) 2345 6789).50 Total 1,180.00"}) {
+        const QString bill = QStringLiteral("ACME Traders\n%1\nGrand Total 1,180.00\n").arg(QString::fromUtf8(number));
+        EXPECT_EQ(captureFromText(bill).total.value, 1180.0) << number;
+        EXPECT_TRUE(readBill(ImportFile{bill.toUtf8(), "bill.csv"}).bill.total.found()) << number;
+        EXPECT_EQ(
+            captureFromPdfWords(
+                page({{40, 800, "ACME Traders"}, {40, 780, number}, {300, 760, "Grand Total"}, {450, 760, "1,180.00"}}))
+                .total.value,
+            1180.0)
+            << number;
+    }
+}
+
+// A bill of 5,000 pages, each with the item table's heading, one item and "Continued": read to its end, every
+// page's item among the lines. Cancelled, the same read ends with ImportCancelled.
+TEST(SupplierBill, AFiveThousandPageBillIsReadToItsEndOrCancelled)
+{
+    constexpr int kPages = 5000;
+    pdftest::PdfFile file;
+    QList<QList<QByteArray>> pages;
+    for (int p = 1; p <= kPages; ++p) {
+        QByteArray content = "BT /F1 9 Tf 40 800 Td (Invoice No: LONG/1) Tj ET "
+                             "BT /F1 9 Tf 40 760 Td (Item) Tj ET BT /F1 9 Tf 300 760 Td (Qty) Tj ET "
+                             "BT /F1 9 Tf 400 760 Td (Rate) Tj ET BT /F1 9 Tf 500 760 Td (Amount) Tj ET "
+                             "BT /F1 9 Tf 40 745 Td (Bolt " +
+                             QByteArray::number(p) +
+                             ") Tj ET "
+                             "BT /F1 9 Tf 305 745 Td (2) Tj ET BT /F1 9 Tf 400 745 Td (5.00) Tj ET "
+                             "BT /F1 9 Tf 500 745 Td (10.00) Tj ET ";
+        content += p < kPages ? "BT /F1 9 Tf 40 730 Td (Continued on next page) Tj ET "
+                              : "BT /F1 9 Tf 400 730 Td (Grand Total) Tj ET BT /F1 9 Tf 500 730 Td (50,000.00) Tj ET";
+        pages.append({content});
+    }
+    const QByteArray pdf = file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> >>"));
+
+    const BillRead read = readBill(ImportFile{pdf, "long.pdf"});
+    EXPECT_EQ(read.notice, std::nullopt);
+    EXPECT_EQ(read.bill.invoiceNo, high("LONG/1"));
+    ASSERT_EQ(read.bill.lines.size(), std::size_t(kPages));
+    EXPECT_EQ(read.bill.lines.back(), line("Bolt 5000", 2, "", 5, 0));
+    EXPECT_EQ(read.bill.total, (CapturedField<double>{50000.0, Confidence::high})); // the lines add up to it
+
+    // Cancelled from another thread while it reads: it ends with ImportCancelled, whenever the flag is seen.
+    std::atomic<bool> cancelled{false};
+    auto reading = std::async(std::launch::async, [&] {
+        ImportCancelScope scope(&cancelled);
+        return readBill(ImportFile{pdf, "long.pdf"});
+    });
+    cancelled = true;
+    EXPECT_THROW(reading.get(), ImportCancelled);
+}
+
 TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
 {
     // A header grid: "Invoice No." and "Dated" side by side, their values on the row below.
     const CapturedBill grid = captureFromText("Acme Traders        Invoice No.      Dated\n"
                                               "Kalbadevi, Mumbai   GT/2024-25/0187  12-Apr-24\n"
                                               "Buyer (Bill to)\nGSTIN/UIN: 27ABHFS4821Q1ZJ\n");
-    EXPECT_EQ(grid.supplierName, (CapturedField<QString>{QString("Acme Traders"), Confidence::low}));
+    EXPECT_EQ(grid.supplierName, guess("Acme Traders"));
     EXPECT_EQ(grid.invoiceNo, high("GT/2024-25/0187"));
     EXPECT_EQ(grid.date, (CapturedField<QDate>{QDate(2024, 4, 12), Confidence::high}));
     EXPECT_FALSE(grid.gstin.found()); // the buyer's GSTIN is not the supplier's
-    EXPECT_FALSE(grid.total.found());  // nothing written as money
+    EXPECT_FALSE(grid.total.found()); // nothing written as money
 
-    // A CSV row whose unquoted amounts split into more cells than its header is no item, and says so.
-    const BillRead csv = readBill(ImportFile{"Item,Qty,Rate,Amount\nLaptop,2,45,000.00,90,000.00\nMouse,1,500,500\n",
+    // A CSV row whose unquoted amounts split into more cells than its header: the one joining whose figures
+    // check; a row that no joining makes check is no item, and says so.
+    const BillRead csv = readBill(ImportFile{"Item,Qty,Rate,Amount\nLaptop,2,45,000.00,90,000.00\nMouse,1,500,500\n"
+                                             "Desk,2,5,000.00,1,000.00\n",
                                              "bill.csv"});
-    EXPECT_EQ(csv.bill.lines, (std::vector<CapturedLine>{{"Mouse", 1, "", 500, 0}}));
+    EXPECT_EQ(csv.bill.lines,
+              (std::vector<CapturedLine>{line("Laptop", 2, "", 45000, 0), line("Mouse", 1, "", 500, 0)}));
     ASSERT_EQ(csv.bill.problems.size(), 1);
-    EXPECT_TRUE(csv.bill.problems.front().contains("Laptop"));
+    EXPECT_TRUE(csv.bill.problems.front().contains("Desk"));
 
     // A PDF's review text is its rows rebuilt by position.
     const QByteArray pdf = makePdf({textStream("BT /F1 9 Tf 1 0 0 1 350 300 Tm (Grand Total) Tj ET "
@@ -474,7 +942,7 @@ TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
                                                "BT /F1 9 Tf 1 0 0 1 40 300 Tm (Mob 98250 12345) Tj ET")});
     const CapturedBill read = readBill(ImportFile{pdf, "bill.pdf"}).bill;
     EXPECT_EQ(read.rawText, QString("Mob 98250 12345  Grand Total  1,180.00"));
-    EXPECT_EQ(read.total, (CapturedField<double>{1180.0, Confidence::high}));
+    EXPECT_EQ(read.total, (CapturedField<double>{1180.0, Confidence::low}));
 }
 
 TEST(SupplierBill, FieldsFoundAndEmptiness)
@@ -494,8 +962,9 @@ TEST(SupplierBill, ReadsPdfsByExtensionOrContentAndNamesEveryFailure)
     EXPECT_EQ(readBill(ImportFile{pdf, "bill.PDF"}).bill.invoiceNo, high("P-9"));
     EXPECT_EQ(readBill(ImportFile{pdf, "bill.dat"}).bill.invoiceNo, high("P-9"));
     const BillRead scan = readBill(ImportFile{makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf"});
-    EXPECT_EQ(scan.notice, QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will still be "
-                                             "attached to the bill; the figures need typing in."));
+    EXPECT_EQ(scan.notice,
+              QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will still be "
+                                "attached to the bill; the figures need typing in."));
     EXPECT_TRUE(scan.bill.isEmpty());
     const BillRead csv = readBill(ImportFile{"Invoice No,C-4\n", "bill.csv"});
     EXPECT_EQ(csv.notice, std::nullopt);

@@ -113,8 +113,8 @@ TEST(TableReader, DetectsTheDelimiterOnTheFirstNonBlankLine)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseDelimited(QString::fromUtf8(c.text)), c.rows);
     }
-    // Detection splits at a lone CR although parsing keeps such text on one row.
-    EXPECT_EQ(parseDelimited("a;b\r1;2\r"), Rows({{"a", "b1", "2"}}));
+    // Detection and parsing both split at a lone CR.
+    EXPECT_EQ(parseDelimited("a;b\r1;2\r"), Rows({{"a", "b"}, {"1", "2"}}));
 }
 
 TEST(TableReader, ParsesQuotesLineBreaksAndTrimming)
@@ -140,7 +140,10 @@ TEST(TableReader, ParsesQuotesLineBreaksAndTrimming)
          QString::fromUtf16(u"\u00A0a\u00A0,\uFEFFb\u2003"),
          {{"a", "b"}}},
         {"unclosed quote runs to the end", "a,\"b\nc", {{"a", "b\nc"}}},
-        {"lone CR lines are one row", "a,b\rc,d\r", {{"a", "bc", "d"}}},
+        {"CR, LF and CR LF mixed each end a row; a CR inside quotes stays in its cell",
+         "a,b\rc,d\ne,f\r\n\"g\rh\",i\r",
+         {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g\rh", "i"}}},
+        {"an empty line between lone CRs", "a,b\r\rc,d", {{"a", "b"}, {""}, {"c", "d"}}},
         {"only a line break", "\n", {{""}}},
     };
     for (const Case &c : cases) {
@@ -616,3 +619,36 @@ TEST(TableReader, ReadsAnOpenpyxlWorkbookCellForCell)
 }
 
 } // namespace table_reader_test
+
+namespace table_reader_test_cut {
+
+// A text whose end cuts off its last row: inside a quoted cell, or without a line end in a row shorter than the
+// one before it. A last row that is whole needs no line end.
+TEST(TableReader, SaysWhenTheEndOfTheTextCutsOffTheLastRow)
+{
+    struct Case
+    {
+        const char *what;
+        const char *text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"inside a quoted amount", "a,b,c\r\n\"1\",\"x\",\"1,25", true},
+        {"inside a quoted narration with a line break", "a,b\n1,\"line\nmore", true},
+        {"a short last row without its line end", "a,b,c\n1,2,3\n4,NEFT", true},
+        {"a whole last row without its line end", "a,b,c\n1,2,3\n4,5,6", false},
+        {"a short last row with its line end", "a,b,c\n1,2,3\n4,5\n", false},
+        {"a closed quote at the very end", "a,b\n1,\"2\"", false},
+        {"one line only", "a,b", false},
+        {"empty", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readDelimited(QString::fromUtf8(c.text)).lastRowCut, c.cut);
+        const QList<TableSheet> sheets = readTableBytes(c.text, "statement.csv");
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].lastRowCut, c.cut);
+    }
+}
+
+} // namespace table_reader_test_cut

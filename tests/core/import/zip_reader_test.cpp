@@ -1,6 +1,7 @@
 #include "core/import/zip_reader.h"
 
 #include "core/import/import_test_support.h"
+#include "core/import/table_reader.h"
 #include "core/import/zlib_inflate.h"
 
 #include <gtest/gtest.h>
@@ -274,3 +275,56 @@ TEST(ZipReader, TheProgramsLimitsAreTwoHundredFiftySixAndFiveHundredTwelveMebiby
 }
 
 } // namespace zip_reader_test
+
+namespace zip_reader_test_zip64 {
+
+using namespace importtest;
+
+// A ZIP64 extra field (tag 1) with the uncompressed size, compressed size and local header offset.
+QByteArray zip64Extra(quint64 uncompressed, quint64 compressed, quint64 offset)
+{
+    QByteArray body;
+    for (quint64 v : {uncompressed, compressed, offset}) {
+        putU32(body, quint32(v & 0xFFFFFFFF));
+        putU32(body, quint32(v >> 32));
+    }
+    QByteArray extra;
+    putU16(extra, 1);
+    putU16(extra, quint32(body.size()));
+    return extra + body;
+}
+
+// An archive of one stored entry whose central header keeps its sizes and offset in a ZIP64 extra field, as
+// writers do for entries past four gigabytes (and some for every entry); without the field the sizes are unknown.
+QByteArray zip64Archive(const QByteArray &name, const QByteArray &content, std::optional<quint64> declared)
+{
+    ZipSpec spec(name, content, 0);
+    if (declared)
+        spec.centralExtra = zip64Extra(*declared, quint64(content.size()), 0);
+    QByteArray zip = makeZip({spec});
+    const qsizetype central = zip.size() - 22 - (46 + name.size() + spec.centralExtra.size());
+    for (qsizetype field : {20, 24, 42})
+        for (int k = 0; k < 4; ++k)
+            zip[central + field + k] = char(0xFF);
+    return zip;
+}
+
+TEST(ZipReader, Zip64SizesAreReadAndAnEntryPastTheLimitIsTooLarge)
+{
+    const QList<ZipEntry> read = readZip(zip64Archive("xl/worksheets/sheet1.xml", "<row/>", 6));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].bytes, QByteArray("<row/>"));
+    // An entry declaring more than its limit, or whose sizes cannot be read, is not passed over in silence.
+    EXPECT_THROW(readZip(zip64Archive("xl/worksheets/sheet1.xml", "<row/>", quint64(5) << 30)), ZipLimitException);
+    EXPECT_THROW(readZip(zip64Archive("xl/worksheets/sheet1.xml", "<row/>", std::nullopt)), ZipLimitException);
+    QString said;
+    try {
+        readTableBytes(zip64Archive("xl/worksheets/sheet1.xml", "<row/>", quint64(5) << 30), "big.xlsx");
+    } catch (const TableReadException &e) {
+        said = e.message;
+    }
+    EXPECT_EQ(said, QStringLiteral("That workbook is too large to read. Save the sheet you need as .csv, or split it into "
+                             "smaller files, and try again."));
+}
+
+} // namespace zip_reader_test_zip64

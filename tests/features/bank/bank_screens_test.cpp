@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <functional>
 #include <QFile>
@@ -260,6 +262,15 @@ private slots:
             reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
             QVERIFY(testsupport::saveScreenshot(reading, "bank_import_reading_" + look + ".png"));
             delete reading;
+            // Files cut short or damaged, as the corpus holds them: what could not be read is said above the preview.
+            for (const char *name : {"cut_inside_quote.csv", "damaged_stream.pdf", "cut_90.pdf"}) {
+                QFile fixture(QStringLiteral(VARNELO_FIXTURES_DIR "/statements/") + QString::fromUtf8(name));
+                QVERIFY(fixture.open(QIODevice::ReadOnly));
+                auto *cut = b.show(new BankImportScreen(b.owner, b.bank, {}));
+                cut->openFile(b.file(QString::fromUtf8(name), fixture.readAll()));
+                QTRY_VERIFY(cut->result().has_value() || !cut->errorMessage().isEmpty());
+                save(cut, "import_" + QFileInfo(QString::fromUtf8(name)).completeBaseName());
+            }
             auto *errors = b.show(new BankImportScreen(b.owner, b.bank, {}));
             errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
             QTRY_VERIFY(!errors->errorMessage().isEmpty());
@@ -446,7 +457,7 @@ private slots:
         QCOMPARE(amounts, QList<double>({-500, 700, -300, 50, -200}));
         QCOMPARE(child<QLabel>(screen, "guessedText")->text(),
                  QString("1 line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
-                         "are taken as money out. Check them before posting."));
+                         "are taken as money out (file rows 8). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "againstBalanceText")->text(),
                  QString("1 line(s) go against their running balance (file rows 7). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "repeatedText")->text(),
@@ -461,6 +472,37 @@ private slots:
         QCOMPARE(BankImportScreen::againstBalanceText({2, 3, 4, 5, 6, 7, 8, 9, 10}),
                  QString("9 line(s) go against their running balance (file rows 2, 3, 4, 5, 6, 7, 8, 9\u2026). Check "
                          "them before posting."));
+    }
+
+    // A file cut short, and a balance that jumps over lines the file does not hold, are said on the screen
+    // before the import: the cut row by its number, the break by the rows on either side.
+    void cutFilesAndBalanceBreaksAreSaidBeforeTheImport()
+    {
+        Books b;
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
+        screen->openFile(b.file("cut.csv", "\"Date\",\"Narration\",\"Withdrawal\",\"Deposit\",\"Balance\"\r\n"
+                                           "\"01/04/2024\",\"SALARY\",\"\",\"5,000.00\",\"5,000.00\"\r\n"
+                                           "\"02/04/2024\",\"RENT\",\"1,25"));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 1);
+        QCOMPARE(child<QFrame>(screen, "noticeCard")->findChild<QLabel *>("errorMessage")->text(),
+                 QString("The file ends in the middle of row 3, so that row is left out: the file looks cut short. "
+                         "Download the statement again to import every line."));
+        QVERIFY(child<QPushButton>(screen, "importButton")->isEnabled());
+
+        screen->openFile(b.file("gap.csv", _csv({"01/04/2024,SALARY,,5000.00,5000.00", "02/04/2024,RENT,1000.00,,4000.00",
+                                                 "05/04/2024,TEA,20.00,,3480.00", "06/04/2024,FEE,10.00,,3470.00"})));
+        QTRY_VERIFY(screen->result().has_value());
+        QVERIFY(!screen->findChild<QFrame *>("noticeCard"));
+        QCOMPARE(child<QLabel>(screen, "balanceBreaksText")->text(),
+                 QString("The balance does not follow between file rows 3 and 4: lines may be missing there."));
+        BalanceBreak pdfBreak{{7, QDate(2024, 4, 2), -1000}, {9, QDate(2024, 4, 5), 20.5}};
+        BalanceBreak closing{{9, QDate(2024, 4, 5), 20.5}, {12, QDate(2024, 4, 30), std::nullopt}};
+        QCOMPARE(BankImportScreen::balanceBreaksText({pdfBreak, closing}, true),
+                 QString::fromUtf8("The balance does not follow between the line of 02 Apr 2024 (−₹1,000.00) and the "
+                                   "line of 05 Apr 2024 (+₹20.50): lines may be missing there.\nThe balance does not "
+                                   "follow between the line of 05 Apr 2024 (+₹20.50) and the balance of 30 Apr 2024: "
+                                   "lines may be missing there."));
     }
 
     void amountsPastTheLimitAreNamedAndLongTextsCut()

@@ -1,18 +1,23 @@
 // The supplier bill corpus: real-looking bills as invoicing and accounting programs print and export them
 // (tests/fixtures/bills, made by make_bills.py there), each read through the same reader the bill capture screen
-// uses, field by field against what a person reads on the bill (expected.json beside them). A field is right,
-// missing or wrong; a wrong figure given as read with certainty is the fault the review screen cannot show, so
-// there must be none, and nine bills in ten must have every field right.
+// uses, field by field and item line by item line against what a person reads on the bill (expected.json beside
+// them). A field is right, missing or wrong; a wrong field given as read with certainty is the fault the review
+// screen cannot show, so there must be none. An item line offered ticked goes into the purchase as it is, so none
+// may be offered ticked whose quantity, rate or GST rate is not the bill's. Nineteen bills in twenty must have
+// every field right, and nine in ten every line.
 #include "services/import/import_files.h"
+#include "services/invoice/invoice_books.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -42,7 +47,7 @@ Judged judge(const CapturedField<T> &got, const QJsonValue &said, bool uncertain
              const std::function<QString(const T &)> &shown)
 {
     const QString confidence = got.confidence == Confidence::high ? QStringLiteral("high") : QStringLiteral("low");
-    if (said.isNull() || uncertain) {
+    if (said.isNull() || said.isUndefined() || uncertain) {
         if (!got.found())
             return {Verdict::right, QStringLiteral("ok (none)")};
         if (got.confidence != Confidence::high)
@@ -57,11 +62,34 @@ Judged judge(const CapturedField<T> &got, const QJsonValue &said, bool uncertain
             QStringLiteral("WRONG ") + shown(*got.value) + QStringLiteral(" (") + confidence + u')'};
 }
 
+QString simplified(const QString &text)
+{
+    return text.simplified().toLower();
+}
+
+// A name as a person reads it: the same words, whatever their capitals; an address after a comma may follow.
+bool sameName(const QString &got, const QJsonValue &said)
+{
+    const QJsonArray names = said.isArray() ? said.toArray() : QJsonArray{said};
+    const QString read = simplified(got);
+    for (const QJsonValue &name : names) {
+        const QString want = simplified(name.toString());
+        if (read == want || read.startsWith(want + u','))
+            return true;
+    }
+    return false;
+}
+
 Judged judgeText(const CapturedField<QString> &got, const QJsonValue &said, bool uncertain)
 {
     return judge<QString>(
         got, said, uncertain, [](const QString &v, const QJsonValue &s) { return v.trimmed() == s.toString(); },
         [](const QString &v) { return u'"' + v + u'"'; });
+}
+
+Judged judgeName(const CapturedField<QString> &got, const QJsonValue &said)
+{
+    return judge<QString>(got, said, false, sameName, [](const QString &v) { return u'"' + v.left(24) + u'"'; });
 }
 
 Judged judgeDate(const CapturedField<QDate> &got, const QJsonValue &said, bool uncertain)
@@ -80,40 +108,162 @@ Judged judgeAmount(const CapturedField<double> &got, const QJsonValue &said, boo
         [](const double &v) { return QString::number(v, 'f', 2); });
 }
 
-QJsonObject expectedBills()
+// The item lines read against the bill's: each read line is matched to the bill's line of the same description,
+// else to the one in its place. A line is right when its description, quantity, unit (where the bill's is
+// given), rate and GST rate are the bill's.
+struct LinesJudged
 {
-    QFile file(kBillsDir + QStringLiteral("expected.json"));
+    bool allRight = true;
+    int right = 0;
+    int expected = 0;
+    int wrongTicked = 0; // offered ticked with a quantity, rate or GST rate that is not the bill's
+    QStringList faults;
+    QString cell;
+};
+
+bool near(double a, double b, double tolerance)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &said)
+{
+    LinesJudged out;
+    out.expected = int(said.size());
+    std::vector<bool> used(std::size_t(said.size()), false);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const CapturedLine &line = got[i];
+        qsizetype match = -1;
+        for (qsizetype k = 0; k < said.size() && match < 0; ++k)
+            if (!used[std::size_t(k)] &&
+                simplified(said[k].toObject().value("description").toString()) == simplified(line.description))
+                match = k;
+        if (match < 0 && qsizetype(i) < said.size() && !used[i])
+            match = qsizetype(i);
+        const auto shown = [&] {
+            return QStringLiteral("\"%1\" %2 %3 x %4 @ %5%%%6")
+                .arg(line.description.left(28))
+                .arg(line.qty)
+                .arg(line.unit)
+                .arg(line.rate, 0, 'f', 2)
+                .arg(line.gstRate)
+                .arg(line.figuresAgree ? QStringLiteral(" ticked") : QStringLiteral(" (check this)"));
+        };
+        if (match < 0) {
+            out.allRight = false;
+            if (line.figuresAgree)
+                ++out.wrongTicked;
+            out.faults << QStringLiteral("extra line ") + shown();
+            continue;
+        }
+        used[std::size_t(match)] = true;
+        const QJsonObject want = said[match].toObject();
+        const bool figures = near(line.qty, want.value("qty").toDouble(), 0.0005) &&
+                             near(line.rate, want.value("rate").toDouble(), 0.005) &&
+                             near(line.gstRate, want.value("gst").toDouble(), 0.005);
+        const bool unit =
+            want.value("unit").isNull() || simplified(line.unit) == simplified(want.value("unit").toString());
+        const bool description = simplified(line.description) == simplified(want.value("description").toString());
+        if (figures && unit && description) {
+            ++out.right;
+            continue;
+        }
+        out.allRight = false;
+        if (!figures && line.figuresAgree)
+            ++out.wrongTicked;
+        out.faults << shown() + QStringLiteral(", the bill: \"%1\" %2 %3 x %4 @ %5%")
+                                    .arg(want.value("description").toString())
+                                    .arg(want.value("qty").toDouble())
+                                    .arg(want.value("unit").toString())
+                                    .arg(want.value("rate").toDouble(), 0, 'f', 2)
+                                    .arg(want.value("gst").toDouble());
+    }
+    for (std::size_t k = 0; k < used.size(); ++k)
+        if (!used[k]) {
+            out.allRight = false;
+            out.faults
+                << QStringLiteral("missing \"%1\"").arg(said[qsizetype(k)].toObject().value("description").toString());
+        }
+    out.cell = QStringLiteral("%1/%2").arg(out.right).arg(out.expected);
+    if (got.size() > std::size_t(out.right))
+        out.cell += QStringLiteral(" of %1 read").arg(got.size());
+    if (out.wrongTicked > 0)
+        out.cell += QStringLiteral(" %1 TICKED WRONG").arg(out.wrongTicked);
+    return out;
+}
+
+QJsonObject expectedBills(const QString &dir)
+{
+    QFile file(dir + QStringLiteral("expected.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-TEST(SupplierBillCorpus, EveryFieldRightOnNineBillsInTenAndNoneWrongAsCertain)
+struct Score
 {
-    const QJsonObject expected = expectedBills();
-    ASSERT_GE(expected.size(), 25) << "expected.json is missing or short";
-
-    // Every bill in the folder has its expected fields, so that none is left out of the count.
-    const QStringList files =
-        QDir(kBillsDir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt", "*.tsv"}, QDir::Files, QDir::Name);
-    for (const QString &name : files)
-        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
-
-    const char *const fieldNames[] = {"invoiceNo", "date", "gstin", "taxable", "tax", "total"};
-    std::printf("%-32s %-20s %-20s %-20s %-22s %-22s %-22s\n", "bill", "invoice no", "date", "GSTIN", "taxable",
-                "tax", "total");
+    int bills = 0;
     int billsRight = 0;
+    int linesRight = 0;
     int fieldsRight = 0;
     int fieldsMissing = 0;
     int fieldsWrong = 0;
     int fieldsWrongCertain = 0;
+    int linesWrongTicked = 0;
+};
+
+// What a scoring holds the bills to: no field wrong as certain, no line ticked wrong.
+struct Bar
+{
+    bool fields = true;
+    bool lines = true;
+};
+
+// One bill read, with what a person reads on it.
+struct Entry
+{
+    QString name;
+    BillRead read;
+    QJsonObject said;
+};
+
+// Every bill of a folder's expected.json whose set is `set` (the corpus's bills have none), read through the bill
+// capture screen's reader, told the buyer's GSTIN as the company's own.
+std::vector<Entry> readFolder(const QString &dir, const QString &set)
+{
+    std::vector<Entry> entries;
+    const QJsonObject expected = expectedBills(dir);
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const QString name = it.key();
         const QJsonObject said = it.value().toObject();
-        const QString path = kBillsDir + name;
-        ASSERT_TRUE(QFile::exists(path)) << name.toStdString();
-        const BillRead read = readBillFile(PickedFile{path, name});
-        EXPECT_EQ(read.notice, std::nullopt) << name.toStdString() << ": " << read.notice.value_or("").toStdString();
+        if (said.value("set").toString() != set)
+            continue;
+        const QString path = dir + name;
+        EXPECT_TRUE(QFile::exists(path)) << name.toStdString();
+        entries.push_back(
+            {name, readBillFile(PickedFile{path, name}, BillReadContext{said.value("ownGstin").toString()}), said});
+    }
+    return entries;
+}
+
+// Prints a table of what each field and the lines of the bills came to, and fails on a field wrong as certain or
+// a line ticked wrong as `bar` says.
+Score score(const std::vector<Entry> &entries, Bar bar)
+{
+    const char *const fieldNames[] = {"invoiceNo", "date", "supplierName", "gstin", "taxable", "tax", "total"};
+    std::printf("%-36s %-16s %-14s %-16s %-16s %-20s %-20s %-20s %s\n", "bill", "invoice no", "date", "supplier",
+                "GSTIN", "taxable", "tax", "total", "lines");
+    Score s;
+    QStringList faults;
+    QStringList lineFaults;
+    for (const Entry &entry : entries) {
+        const QString &name = entry.name;
+        const QJsonObject &said = entry.said;
+        const BillRead &read = entry.read;
+        if (bar.fields) {
+            EXPECT_EQ(read.notice, std::nullopt)
+                << name.toStdString() << ": " << read.notice.value_or("").toStdString();
+        }
         const CapturedBill &bill = read.bill;
 
         QStringList uncertain;
@@ -123,48 +273,146 @@ TEST(SupplierBillCorpus, EveryFieldRightOnNineBillsInTenAndNoneWrongAsCertain)
         const Judged judged[] = {
             judgeText(bill.invoiceNo, said.value("invoiceNo"), isUncertain("invoiceNo")),
             judgeDate(bill.date, said.value("date"), isUncertain("date")),
+            judgeName(bill.supplierName, said.value("supplierName")),
             judgeText(bill.gstin, said.value("gstin"), isUncertain("gstin")),
             judgeAmount(bill.taxable, said.value("taxable"), isUncertain("taxable")),
             judgeAmount(bill.tax, said.value("tax"), isUncertain("tax")),
             judgeAmount(bill.total, said.value("total"), isUncertain("total")),
         };
         bool allRight = true;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             switch (judged[i].verdict) {
             case Verdict::right:
-                ++fieldsRight;
+                ++s.fieldsRight;
                 break;
             case Verdict::missing:
-                ++fieldsMissing;
+                ++s.fieldsMissing;
                 break;
             case Verdict::wrong:
-                ++fieldsWrong;
+                ++s.fieldsWrong;
                 break;
             case Verdict::wrongCertain:
-                ++fieldsWrongCertain;
-                ADD_FAILURE() << name.toStdString() << ": " << fieldNames[i] << " read as certain: "
-                              << judged[i].cell.toStdString() << "; the bill says "
-                              << (said.value(fieldNames[i]).isNull()
-                                      ? std::string(isUncertain(fieldNames[i]) ? "it in ways that disagree"
-                                                                               : "nothing")
-                                      : said.value(fieldNames[i]).toVariant().toString().toStdString());
+                ++s.fieldsWrongCertain;
+                faults << name + QStringLiteral(": ") + QLatin1String(fieldNames[i]) +
+                              QStringLiteral(" read as certain: ") + judged[i].cell;
                 break;
             }
             allRight = allRight && judged[i].verdict == Verdict::right;
         }
-        billsRight += allRight ? 1 : 0;
-        std::printf("%-32s %-20s %-20s %-20s %-22s %-22s %-22s\n", qPrintable(name), qPrintable(judged[0].cell),
-                    qPrintable(judged[1].cell), qPrintable(judged[2].cell), qPrintable(judged[3].cell),
-                    qPrintable(judged[4].cell), qPrintable(judged[5].cell));
+        const LinesJudged lines = judgeLines(bill.lines, said.value("lines").toArray());
+        s.linesWrongTicked += lines.wrongTicked;
+        if (lines.wrongTicked > 0)
+            lineFaults << name + QStringLiteral(": ") + lines.faults.join(QStringLiteral("; "));
+        ++s.bills;
+        s.billsRight += allRight ? 1 : 0;
+        s.linesRight += lines.allRight ? 1 : 0;
+        std::printf("%-36s %-16s %-14s %-16s %-16s %-20s %-20s %-20s %s\n", qPrintable(name),
+                    qPrintable(judged[0].cell), qPrintable(judged[1].cell), qPrintable(judged[2].cell),
+                    qPrintable(judged[3].cell), qPrintable(judged[4].cell), qPrintable(judged[5].cell),
+                    qPrintable(judged[6].cell), qPrintable(lines.cell));
+        if (!lines.allRight && !lines.faults.isEmpty()) {
+            QStringList shown = lines.faults.mid(0, 5);
+            if (lines.faults.size() > 5)
+                shown << QStringLiteral("… and %1 more").arg(lines.faults.size() - 5);
+            std::printf("    lines: %s\n", qPrintable(shown.join(QStringLiteral("\n           "))));
+        }
     }
-    const int bills = int(expected.size());
-    std::printf("%d of %d bills with every field right; fields: %d right, %d missing, %d wrong as a guess, "
-                "%d wrong as certain\n",
-                billsRight, bills, fieldsRight, fieldsMissing, fieldsWrong, fieldsWrongCertain);
+    std::printf("%d of %d bills with every field right, %d with every line right; fields: %d right, %d missing, "
+                "%d wrong as a guess, %d wrong as certain; %d lines ticked wrong\n",
+                s.billsRight, s.bills, s.linesRight, s.fieldsRight, s.fieldsMissing, s.fieldsWrong,
+                s.fieldsWrongCertain, s.linesWrongTicked);
     std::fflush(stdout);
+    for (const QString &fault : bar.fields ? faults : QStringList())
+        ADD_FAILURE() << fault.toStdString();
+    for (const QString &fault : bar.lines ? lineFaults : QStringList())
+        ADD_FAILURE() << fault.toStdString();
+    return s;
+}
 
-    EXPECT_GE(billsRight * 10, bills * 9) << billsRight << " of " << bills << " bills have every field right";
-    EXPECT_EQ(fieldsWrongCertain, 0);
+TEST(SupplierBillCorpus, EveryFieldRightOnNineteenBillsInTwentyAndNoneWrongAsCertain)
+{
+    const QJsonObject expected = expectedBills(kBillsDir);
+    ASSERT_GE(expected.size(), 25) << "expected.json is missing or short";
+
+    // Every bill in the folder has its expected fields, so that none is left out of the count.
+    const QStringList files =
+        QDir(kBillsDir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt", "*.tsv"}, QDir::Files, QDir::Name);
+    for (const QString &name : files)
+        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
+
+    const Score s = score(readFolder(kBillsDir, QString()), Bar{true, true});
+    EXPECT_GE(s.billsRight * 20, s.bills * 19) << s.billsRight << " of " << s.bills << " bills have every field right";
+    EXPECT_GE(s.linesRight * 10, s.bills * 9) << s.linesRight << " of " << s.bills << " bills have every line right";
+    EXPECT_EQ(s.fieldsWrongCertain, 0);
+    EXPECT_EQ(s.linesWrongTicked, 0);
+}
+
+// This program's own invoices in each of its layouts, written by its invoice PDF writer (embedded font subsets,
+// two-byte codes), read on the corpus's terms: every field and every line as the invoice's text says.
+TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
+{
+    testsupport::InvoiceBooks books; // Asha Traders, 29ABCDE1234F1ZW
+    const QString buyer = QStringLiteral("29AAJFK5555M1ZM");
+    PartiesChanges p;
+    p.stateCode = QStringLiteral("29");
+    p.gstin = buyer;
+    p.address = QStringLiteral("14, MG Road, Bengaluru 560001");
+    VouchersChanges v;
+    v.partyId = books.party(QStringLiteral("Kaveri Office Supplies"), p);
+    v.subtotal = 2930.0;
+    v.taxAmount = 527.4;
+    v.total = 3457.4;
+    const int64_t sale = books.voucher(QStringLiteral("sale"), v);
+    struct Item
+    {
+        const char *name;
+        double qty;
+        double rate;
+    };
+    const Item items[] = {{"Box File Blue", 10, 95}, {"Stapler HD-45", 4, 275}, {"A4 Paper 75 GSM", 2, 440}};
+    QJsonArray lines;
+    for (const Item &i : items) {
+        const double taxable = i.qty * i.rate;
+        const double half = std::round(taxable * 9) / 100;
+        books.line(sale, {.itemId = books.item(QString::fromUtf8(i.name)),
+                          .qty = i.qty,
+                          .rate = i.rate,
+                          .gstRate = 18,
+                          .taxable = taxable,
+                          .cgst = half,
+                          .sgst = half});
+        lines.append(QJsonObject{{"description", QString::fromUtf8(i.name)},
+                                 {"qty", i.qty},
+                                 {"unit", "PCS"},
+                                 {"rate", i.rate},
+                                 {"gst", 18}});
+    }
+    const QJsonObject said{{"invoiceNo", "INV-1"},
+                           {"date", "2025-04-05"},
+                           {"supplierName", "Asha Traders"},
+                           {"gstin", "29ABCDE1234F1ZW"},
+                           {"taxable", 2930.0},
+                           {"tax", 527.4},
+                           {"total", 3457.4},
+                           {"lines", lines}};
+    std::vector<Entry> entries;
+    for (const char *layout : {"classic", "compact", "modern"}) {
+        const QString name = QStringLiteral("own_%1.pdf").arg(QLatin1String(layout));
+        entries.push_back(
+            {name, readBill(ImportFile{books.pdf(sale, QLatin1String(layout)), name}, BillReadContext{buyer}), said});
+    }
+    const Score s = score(entries, Bar{true, true});
+    EXPECT_EQ(s.billsRight, s.bills);
+    EXPECT_EQ(s.linesRight, s.bills);
+}
+
+// Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
+TEST(SupplierBillCorpus, BlindBillsAreScoredWhenAsked)
+{
+    if (!qEnvironmentVariableIsSet("VARNELO_BILLS_BLIND"))
+        GTEST_SKIP() << "set VARNELO_BILLS_BLIND=1 to score the blind bills";
+    const QString dir = kBillsDir + QStringLiteral("blind/");
+    score(readFolder(dir, QString()), Bar{false, false});
 }
 
 } // namespace supplier_bill_corpus_test

@@ -60,8 +60,9 @@ std::vector<BankRuleRow> bankRuleRows(sql::Executor &ex, const AppDatabase &db);
 // none on success. The notes are cut to kMaxImportedNotes. One transaction takes the type's next number, inserts the
 // voucher (payment_in/payment_out for a party, income/expense for a ledger; a zero amount counts as money
 // out; total the amount's size, subtotal that size for income and expense and 0 for payments; notes the
-// trimmed narration or "Bank statement"; the line's account paid into or from) and marks the line posted;
-// the journal entry is written after the commit.
+// trimmed narration or "Bank statement"; the line's account paid into or from), marks the line posted and
+// writes the voucher's journal entry, all before the commit: a line marked posted always has its entry in the
+// ledger.
 std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t txnId, std::optional<int64_t> userId);
 // Posts every waiting line of the account that has a target, by date then id; lines without one are counted.
 BankPostAllOutcome postMatchedBankTxns(sql::Executor &ex, AppDatabase &db, int64_t accountId,

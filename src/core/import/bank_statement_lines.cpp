@@ -1,0 +1,256 @@
+#include "core/import/bank_statement_lines.h"
+
+#include "core/format/money.h"
+#include "core/import/bank_statement_tokens.h"
+#include "core/import/import_limits.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+// A balance move is a line's amount when the two agree to the paisa.
+constexpr double kPaisaTolerance = 0.006;
+
+bool _samePaise(double a, double b)
+{
+    return std::abs(a - b) <= kPaisaTolerance;
+}
+
+bool _isBalanceRow(const stmt::ChainLine &line)
+{
+    return line.summary == stmt::Summary::opening || line.summary == stmt::Summary::closing;
+}
+
+// Whether the balance moved from `from` to `to` by the line's amount: its signed amount when its direction is
+// given, its size either way otherwise.
+bool _moveFits(double from, double to, const stmt::ChainLine &line)
+{
+    const double move = to - from;
+    return line.given ? _samePaise(move, line.row.amount) : _samePaise(std::abs(move), std::abs(line.row.amount));
+}
+
+// Whether the file lists its newest line first: the way more neighbouring balances follow from each other (in
+// the order read, each balance is the one above moved by its own line; newest first, the one below moved by the
+// line above); on a tie, later dates above earlier ones; then an opening balance at the foot or a closing balance
+// at the head.
+bool _newestFirst(const QList<stmt::ChainLine> &lines)
+{
+    int oldestHolds = 0;
+    int newestHolds = 0;
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const stmt::ChainLine &above = lines[k - 1];
+        const stmt::ChainLine &below = lines[k];
+        if (!above.row.balance || !below.row.balance)
+            continue;
+        if (!_isBalanceRow(below) && _moveFits(*above.row.balance, *below.row.balance, below))
+            ++oldestHolds;
+        if (!_isBalanceRow(above) && _moveFits(*below.row.balance, *above.row.balance, above))
+            ++newestHolds;
+    }
+    if (oldestHolds != newestHolds)
+        return newestHolds > oldestHolds;
+
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const stmt::ChainLine &l) { return !_isBalanceRow(l); });
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const stmt::ChainLine &l) { return !_isBalanceRow(l); });
+    if (first == lines.end())
+        return false;
+    if (first->row.date != last->row.date)
+        return first->row.date > last->row.date;
+    int placed = 0; // the balance rows' say: + newest first, - oldest first
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const bool beforeLines = k < first - lines.begin();
+        const bool afterLines = k > (lines.rend() - last) - 1;
+        if (lines[k].summary == stmt::Summary::opening)
+            placed += afterLines ? 1 : beforeLines ? -1 : 0;
+        else if (lines[k].summary == stmt::Summary::closing)
+            placed += beforeLines ? 1 : afterLines ? -1 : 0;
+    }
+    return placed > 0;
+}
+
+// Every summary label holds "bal", "b/f", "c/f", "forward" or "total" in some case; most narrations hold none,
+// and one pass over them spares the patterns.
+bool _mayBeSummary(QStringView label)
+{
+    const auto lower = [&](qsizetype i) {
+        const char16_t c = label[i].unicode();
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    };
+    const auto at = [&](qsizetype i, std::u16string_view word) {
+        if (i + qsizetype(word.size()) > label.size())
+            return false;
+        for (qsizetype k = 0; k < qsizetype(word.size()); ++k) {
+            if (lower(i + k) != word[size_t(k)])
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        switch (lower(i)) {
+        case u'b':
+            if (at(i, u"bal") || at(i, u"b/f"))
+                return true;
+            break;
+        case u'c':
+            if (at(i, u"c/f"))
+                return true;
+            break;
+        case u'f':
+            if (at(i, u"forward"))
+                return true;
+            break;
+        case u't':
+            if (at(i, u"total"))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+BalanceBreak::Side _side(const stmt::ChainLine &line)
+{
+    return {line.number, line.row.date,
+            _isBalanceRow(line) ? std::nullopt : std::optional<double>(line.row.amount)};
+}
+
+} // namespace
+
+namespace stmt {
+
+Summary summaryOf(const QString &label)
+{
+    static const QRegularExpression opening = pattern(
+        "^(opening" BANK_WS "+bal(ance)?|bal(ance)?" BANK_WS "*(b/?f|brought" BANK_WS "+forward|forward)|b/?f\\b|"
+        "brought" BANK_WS "+forward)",
+        true);
+    static const QRegularExpression closing = pattern(
+        "^(closing" BANK_WS "+bal(ance)?|bal(ance)?" BANK_WS "*(c/?f|carried" BANK_WS "+forward)|c/?f\\b|"
+        "carried" BANK_WS "+forward)",
+        true);
+    static const QRegularExpression total =
+        pattern("^((grand|page|sub|transaction)(-|" BANK_WS ")*)?totals?\\b(" BANK_WS "*(debits?|credits?|"
+                "withdrawals?|deposits?|amount|dr|cr|for\\b.*|of\\b.*|as\\b.*|[:(].*))*(" BANK_WS "|[:.])*$",
+                true);
+    if (!_mayBeSummary(label))
+        return Summary::none;
+    const QString text = collapseTrim(label);
+    if (text.isEmpty())
+        return Summary::none;
+    if (opening.match(text).hasMatch())
+        return Summary::opening;
+    if (closing.match(text).hasMatch())
+        return Summary::closing;
+    if (total.match(text).hasMatch())
+        return Summary::total;
+    return Summary::none;
+}
+
+void settleLines(const QList<ChainLine> &source, StatementParseResult &result, bool listSkipped)
+{
+    QList<ChainLine> lines;
+    lines.reserve(source.size());
+    for (const ChainLine &line : source) {
+        if (!_isBalanceRow(line) && !isImportableAmount(line.row.amount)) {
+            if (listSkipped)
+                result.skipped.append(line.number);
+            result.rowErrors.append({line.number, amountTooLargeText(line.written)});
+            continue;
+        }
+        lines.append(line);
+    }
+    result.newestFirst = _newestFirst(lines);
+
+    // In the order the balance chain runs (oldest first): the last balance printed and what the lines since have
+    // moved it by, as long as each of their directions is known.
+    const qsizetype n = lines.size();
+    const auto at = [&](qsizetype k) -> ChainLine & { return lines[result.newestFirst ? n - 1 - k : k]; };
+    qsizetype firstLine = -1;
+    qsizetype lastLine = -1;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (!_isBalanceRow(at(k))) {
+            if (firstLine < 0)
+                firstLine = k;
+            lastLine = k;
+        }
+    }
+    std::optional<double> anchor;
+    double movedSince = 0;
+    bool guessedSince = false;
+    const ChainLine *previous = nullptr;
+    QList<int> guessed;
+    for (qsizetype k = 0; k < n; ++k) {
+        ChainLine &line = at(k);
+        // An opening balance after every line, or a closing one before them, stands at the wrong end of the chain.
+        if ((line.summary == Summary::opening && k > lastLine && lastLine >= 0) ||
+            (line.summary == Summary::closing && k < firstLine))
+            continue;
+        const bool balanceRow = _isBalanceRow(line);
+        bool moveIsItsSize = false;
+        bool wasGuessed = false;
+        if (!balanceRow) {
+            const double size = std::abs(line.row.amount);
+            int move = 0;
+            if (anchor && !guessedSince && line.row.balance) {
+                const double moved = *line.row.balance - (*anchor + movedSince);
+                if (_samePaise(std::abs(moved), size) && std::abs(moved) > kPaisaTolerance)
+                    move = moved > 0 ? 1 : -1;
+            }
+            moveIsItsSize = move != 0;
+            if (!line.given) {
+                if (move != 0) {
+                    line.row.amount = move * size;
+                } else {
+                    line.row.amount = -size;
+                    guessed.append(line.number);
+                    wasGuessed = true;
+                }
+            } else if (move != 0 && (move > 0) != (line.row.amount > 0)) {
+                result.againstBalance.append(line.number);
+            }
+        }
+        if (line.row.balance) {
+            if (anchor && !guessedSince && previous) {
+                const double expected = *anchor + movedSince + (balanceRow ? 0.0 : line.row.amount);
+                if (!_samePaise(expected, *line.row.balance) && !moveIsItsSize) {
+                    const bool previousAbove = !result.newestFirst;
+                    result.balanceBreaks.append(previousAbove ? BalanceBreak{_side(*previous), _side(line)}
+                                                              : BalanceBreak{_side(line), _side(*previous)});
+                }
+            }
+            anchor = line.row.balance;
+            movedSince = 0;
+            guessedSince = false;
+        } else if (!balanceRow) {
+            movedSince += line.row.amount;
+            guessedSince = guessedSince || wasGuessed;
+        }
+        previous = &line;
+    }
+
+    std::sort(result.skipped.begin(), result.skipped.end());
+    std::stable_sort(result.rowErrors.begin(), result.rowErrors.end(),
+                     [](const StatementRowError &a, const StatementRowError &b) { return a.number < b.number; });
+    std::sort(guessed.begin(), guessed.end());
+    result.guessedSigns += int(guessed.size());
+    result.guessedLines += guessed;
+    std::sort(result.againstBalance.begin(), result.againstBalance.end());
+    std::sort(result.balanceBreaks.begin(), result.balanceBreaks.end(),
+              [](const BalanceBreak &a, const BalanceBreak &b) { return a.above.number < b.above.number; });
+    for (const ChainLine &line : lines) {
+        if (_isBalanceRow(line))
+            continue;
+        BankRow row = line.row;
+        row.amount = r2(row.amount);
+        result.rows.append(std::move(row));
+        result.lineNumbers.append(line.number);
+    }
+}
+
+} // namespace stmt
