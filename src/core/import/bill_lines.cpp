@@ -1281,7 +1281,6 @@ qsizetype _resumeAfter(const QList<Row> &rows, const std::vector<HeadingCell> &h
 
 // ---- Rows placed across a page (a PDF's, a text's): one item may take several lines ----
 
-
 // A piece of an item table: the lines of one table row that stand close together, read as one.
 struct Unit
 {
@@ -1396,9 +1395,9 @@ double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
                 r = _rateIn(text);
         if (!r) {
             // The rate after each part's name ("CGST 2.5%: 364.38  SGST 2.5%: 364.38"), else the first rate.
-            static const QRegularExpression part(QStringLiteral(
-                "\\b(?:cgst|sgst|utgst|igst)\\b[^0-9%]{0,6}(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression part(
+                QStringLiteral("\\b(?:cgst|sgst|utgst|igst)\\b[^0-9%]{0,6}(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
+                QRegularExpression::CaseInsensitiveOption);
             double parts = 0;
             for (auto it = part.globalMatch(description); it.hasNext();)
                 parts += it.next().captured(1).toDouble();
