@@ -49,7 +49,8 @@ struct HeadingPatterns
         _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
     QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
-    QRegularExpression discount = _headingRe("\\b(?:disc|discount|sch\\.?\\s*disc|scheme|rebate|less)\\b");
+    QRegularExpression discount =
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount|%)|scheme|rebate|less)(?:\\b|%)");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -77,7 +78,8 @@ struct HeadingPatterns
         "^(?:grand\\s*)?total\\b|^sub\\s*-?\\s*total|^taxable|^(?:output\\s+|add\\s*:?\\s*|less\\s*:?\\s*)?"
         "(?:cgst|sgst|igst|utgst)\\b|^cess\\b|^round|^less\\b|^add\\s*:|^amount\\s*(?:in\\s*words|chargeable)|"
         "^rupees\\b|^net\\s*(?:amount|payable|total)|^tax\\s*amount|^items?\\s*:|^e\\.?\\s*&\\s*o|"
-        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b");
+        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b|"
+        "^gross\\s*(?:amount|amt|total|value)\\b");
     // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
     QRegularExpression totalsPhrase = _headingRe(
         "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
@@ -235,7 +237,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
 {
     static const QRegularExpression begins(QStringLiteral(
         "^(?:qty|quantity|rate|price|mrp|disc|discount|gst%?|cgst|sgst|igst|utgst|cess|tax|taxable|amount|amt|"
-        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr)$"));
+        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch)%?$"));
     static const std::map<QString, QStringList> finishes{
         {QStringLiteral("unit"), {"price", "rate", "cost"}},
         {QStringLiteral("tax"), {"rate", "amount", "amt", "type", "%", "value"}},
@@ -253,7 +255,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
         {QStringLiteral("sub"), {"total"}},
         {QStringLiteral("disc"), {"%", "amt", "amount", "rate"}},
         {QStringLiteral("discount"), {"%", "amt", "amount", "rate"}},
-        {QStringLiteral("sch"), {"disc", "discount", "qty"}},
+        {QStringLiteral("sch"), {"disc", "discount", "qty", "amt", "amount", "%"}},
         {QStringLiteral("free"), {"qty", "quantity"}},
         {QStringLiteral("mrp"), {"rate", "value"}},
         {QStringLiteral("rate"), {"%"}},
@@ -410,6 +412,57 @@ bool _describes(const std::vector<HeadingCell> &headings, const Row &row)
     return false;
 }
 
+// A heading that names a tax and nothing more: written over its rate's and its amount's columns ("CGST" over "%"
+// and "Amt").
+bool _isTaxGroup(const QString &text)
+{
+    static const QRegularExpression group(QStringLiteral(
+        "^(?:cgst|sgst|igst|utgst|cess|gst|central\\s*tax|state\\s*tax|ut\\s*tax|integrated\\s*tax)$"));
+    return group.match(_simple(text)).hasMatch();
+}
+
+// A heading of a tax's own column under (or beside) the tax's name.
+bool _isTaxSubHeading(const QString &text)
+{
+    static const QRegularExpression sub(
+        QStringLiteral("^(?:%|rate|rate\\s*%|%\\s*rate|amt\\.?|amount|value|rs\\.?|\\x{20B9})$"));
+    return sub.match(_simple(text)).hasMatch();
+}
+
+// Tax names written over two columns ("CGST" over "%" and "Amt", centred over both or merged across them): for
+// each of `subs`, the one of `groups` it stands under, when it is one of the two headings either side of the tax
+// name's middle, both a rate's or an amount's, and near it.
+std::vector<std::optional<std::size_t>> _taxGroupsOver(const std::vector<Cell> &groups, const std::vector<Cell> &subs)
+{
+    std::vector<std::optional<std::size_t>> of(subs.size());
+    const auto centre = [](const Cell &c) { return (c.left + c.right) / 2; };
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Cell &g = groups[i];
+        if (!_isTaxGroup(g.text))
+            continue;
+        const double middle = centre(g);
+        const double width = std::max(g.right - g.left, 1.0);
+        std::optional<std::size_t> left;
+        std::optional<std::size_t> right;
+        for (std::size_t k = 0; k < subs.size(); ++k) {
+            if (_trimmed(subs[k].text).isEmpty())
+                continue;
+            const double c = centre(subs[k]);
+            if (c < middle && (!left || c > centre(subs[*left])))
+                left = k;
+            if (c >= middle && (!right || c < centre(subs[*right])))
+                right = k;
+        }
+        if (!left || !right || of[*left] || of[*right] || !_isTaxSubHeading(subs[*left].text) ||
+            !_isTaxSubHeading(subs[*right].text) || subs[*left].right < g.left - width ||
+            subs[*right].left > g.right + width)
+            continue;
+        of[*left] = i;
+        of[*right] = i;
+    }
+    return of;
+}
+
 // Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
 void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool above)
 {
@@ -418,8 +471,36 @@ void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool ab
     for (const Cell &cell : row)
         for (const Cell &part : _headingParts(cell))
             parts.push_back(part);
-    for (const Cell &cell : parts) {
-        if (_trimmed(cell.text).isEmpty())
+    // Tax names over the headings of their rate's and amount's columns: each of those headings named with its tax.
+    std::vector<bool> taken(parts.size(), false);
+    std::vector<Cell> headingCells;
+    for (const HeadingCell &h : headings)
+        headingCells.push_back(h.cell);
+    if (above) {
+        const std::vector<std::optional<std::size_t>> of = _taxGroupsOver(parts, headingCells);
+        for (std::size_t i = 0; i < of.size(); ++i)
+            if (of[i]) {
+                taken[*of[i]] = true;
+                const Cell &h = headingCells[i];
+                headings[i] = headingOf(Cell{parts[*of[i]].text + QLatin1Char(' ') + h.text, h.left, h.right, h.down});
+            }
+    } else {
+        const std::vector<std::optional<std::size_t>> of = _taxGroupsOver(headingCells, parts);
+        std::set<std::size_t> groups;
+        for (std::size_t k = 0; k < of.size(); ++k)
+            if (of[k]) {
+                taken[k] = true;
+                groups.insert(*of[k]);
+                const Cell &part = parts[k];
+                headings.push_back(headingOf(Cell{headingCells[*of[k]].text + QLatin1Char(' ') + part.text,
+                                                  part.left, part.right, headingCells[*of[k]].down}));
+            }
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+            headings.erase(headings.begin() + std::ptrdiff_t(*it));
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Cell &cell = parts[k];
+        if (taken[k] || _trimmed(cell.text).isEmpty())
             continue;
         HeadingCell *best = nullptr;
         double bestOverlap = 0;
@@ -1033,6 +1114,10 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
         if (before) {
             checked = _agree(expected(*qty, *rate), *before);
+            // A scheme's amount taken off before the discount's percentage.
+            if (!checked && discountAmount && discountPercent &&
+                _agree((*qty * *rate - *discountAmount) * discounted, *before))
+                checked = true;
             // An amount column that holds the amount after tax ("GST %  Amount" with the tax in it).
             if (!checked && !taxable && !after && line.gstRate > 0 && _agree(withTax, *before)) {
                 checked = true;
@@ -1040,6 +1125,12 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             }
         } else if (after) {
             checked = _agree(withTax, *after);
+            // The amount after the tax columns that is the amount before tax (as online invoicing services print
+            // it).
+            if (!checked && _agree(expected(*qty, *rate), *after)) {
+                checked = true;
+                before = expected(*qty, *rate);
+            }
         } else if (gross) {
             checked = _agree(*qty * *rate, *gross);
         }
