@@ -745,6 +745,12 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         }
         const bool anyFigure =
             std::any_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); });
+        // Figures of neighbouring columns run into one cell ("415.80 9%"): each placed with the row's others.
+        if (words.size() > 1 &&
+            std::all_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); })) {
+            figures.insert(figures.end(), words.begin(), words.end());
+            continue;
+        }
         if (over <= 1 || !anyFigure || _hp().inlineQtyRate.match(text).hasMatch()) {
             // A text, a description's digits included, stands where it begins.
             if (const auto column = _textColumn(headings, whole))
@@ -1153,6 +1159,16 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         if (!before && after && line.gstRate > 0)
             line.rate = _paiseRound(*after / (1 + line.gstRate / 100) / (line.qty == 0 ? 1.0 : line.qty));
         before = before ? before : (gross ? gross : std::nullopt);
+    }
+    // The line's tax, where its row writes it, agrees with its GST rate; otherwise the rate is not the bill's
+    // and the line is offered for checking.
+    if (checked && before && line.gstRate > 0) {
+        const double tax = *before * line.gstRate / 100;
+        const auto near = [&](double given) { return std::abs(tax - given) <= std::max(0.05, 0.02 * given); };
+        if (taxAmounts && !near(*taxAmounts))
+            checked = false;
+        else if (!taxAmounts && after && !_agree(*after, *before) && !near(*after - *before))
+            checked = false;
     }
     if (!(line.qty > 0) || !std::isfinite(line.qty))
         line.qty = line.qty == 0 ? 0.0 : 1.0;
