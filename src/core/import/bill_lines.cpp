@@ -203,7 +203,45 @@ std::vector<Piece> _words(const Cell &cell)
             words.push_back({cell.text.mid(start, i - start), cell.left + perChar * double(start),
                              cell.left + perChar * double(i)});
     }
+    // Where the page placed them, when it is known word for word.
+    if (cell.spans.size() == words.size())
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            words[k].left = cell.spans[k].first;
+            words[k].right = cell.spans[k].second;
+        }
     return words;
+}
+
+// A PDF cell's words split where they stand further apart than its spaces (two table cells whose texts nearly
+// touch: "Azithromycin 500 Tab" and "3's"): each run of words a cell of its own. Only where the words' places
+// are known and the cell stands over more than one heading.
+std::vector<Cell> _splitAtWideGaps(const Cell &cell)
+{
+    const std::vector<Piece> words = _words(cell);
+    if (cell.spans.size() != words.size() || words.size() < 2)
+        return {cell};
+    std::vector<double> gaps;
+    for (std::size_t k = 1; k < words.size(); ++k)
+        gaps.push_back(words[k].left - words[k - 1].right);
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    // A space's width: the narrowest gap, and at least a little (a run of two words has only its one gap).
+    const double space = std::max(sorted.front(), 2.0);
+    std::vector<Cell> cells;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k <= words.size(); ++k) {
+        if (k < words.size() && gaps[k - 1] < std::max(1.4 * space, 3.5))
+            continue;
+        QStringList texts;
+        for (std::size_t w = from; w < k; ++w)
+            texts << words[w].text;
+        Cell piece{texts.join(QLatin1Char(' ')), words[from].left, words[k - 1].right, cell.down};
+        for (std::size_t w = from; w < k; ++w)
+            piece.spans.emplace_back(words[w].left, words[w].right);
+        cells.push_back(std::move(piece));
+        from = k;
+    }
+    return cells;
 }
 
 double _overlap(double aLeft, double aRight, double bLeft, double bRight)
@@ -562,11 +600,20 @@ const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::siz
 // description running on past its heading), else the nearest column.
 std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings, const Piece &piece)
 {
-    // Mostly under one heading (a short text set a little left of its heading): that one.
-    for (std::size_t i = 0; i < headings.size(); ++i)
-        if (_overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right) >
-            0.5 * (piece.right - piece.left))
+    // Mostly under one heading (a short text set a little left of its heading): that one. Or much under one and
+    // under no other (a cell's text set left in a wide column, its heading centred).
+    std::vector<std::size_t> under;
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        const double o = _overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right);
+        if (o > 0.5 * (piece.right - piece.left))
             return i;
+        if (o >= 0.4 * (piece.right - piece.left))
+            under.push_back(i);
+        else if (o > 0)
+            under.push_back(headings.size());
+    }
+    if (under.size() == 1 && under.front() < headings.size())
+        return under.front();
     const double begin = piece.left + std::min(piece.right - piece.left, 1.0);
     for (std::size_t i = 0; i < headings.size(); ++i)
         if (_overlap(piece.left, begin, headings[i].cell.left, headings[i].cell.right) > 0)
@@ -721,7 +768,18 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
             return h.column == Column::unit && _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
         });
     };
+    Row cells;
     for (const Cell &cell : row) {
+        const auto spanned = std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+            return _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
+        });
+        if (spanned > 1)
+            for (Cell &piece : _splitAtWideGaps(cell))
+                cells.push_back(std::move(piece));
+        else
+            cells.push_back(cell);
+    }
+    for (const Cell &cell : cells) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
             continue;
