@@ -727,6 +727,16 @@ std::optional<std::size_t> _descriptionRun(const std::vector<HeadingCell> &headi
     from = 0;
     if (_serialColumn(headings) && serial.match(words[0].text).hasMatch())
         from = 1;
+    // Figures of the columns before the description run into it ("0 Amul Butter 500 g" under Free and Item):
+    // each under a figure column's heading.
+    const auto underFigureColumn = [&](const Piece &w) {
+        return _looksLikeFigure(w.text) && std::any_of(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+                   return !_isTextColumn(h.column) && h.cell.right <= headings[*description].cell.left &&
+                          _overlap(w.left, w.right, h.cell.left, h.cell.right) > 0;
+               });
+    };
+    while (from + 1 < words.size() && underFigureColumn(words[from]))
+        ++from;
     const Piece &first = words[from];
     if (_looksLikeFigure(first.text) || !first.text.front().isLetter() ||
         first.left >= _descriptionEnd(headings, *description) || cell.left >= headings[*description].cell.right)
@@ -820,8 +830,13 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         // among them, to the description up to where the next column's heading begins.
         std::size_t from = 0;
         if (const std::optional<std::size_t> d = _descriptionRun(headings, cell, words, from)) {
-            if (from > 0)
-                add(*_serialColumn(headings), words[0].text);
+            for (std::size_t w = 0; w < from; ++w) {
+                static const QRegularExpression serialNumber(QStringLiteral("^\\d{1,3}[.)]?$"));
+                if (w == 0 && _serialColumn(headings) && serialNumber.match(words[0].text).hasMatch())
+                    add(*_serialColumn(headings), words[0].text);
+                else
+                    figures.push_back(words[w]);
+            }
             const double end = _descriptionEnd(headings, *d);
             std::size_t k = from;
             while (k < words.size() && words[k].left < end)
