@@ -600,19 +600,17 @@ const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::siz
 // description running on past its heading), else the nearest column.
 std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings, const Piece &piece)
 {
-    // Mostly under one heading (a short text set a little left of its heading): that one. Or much under one and
-    // under no other (a cell's text set left in a wide column, its heading centred).
+    // Mostly under one heading (a short text set a little left of its heading): that one. Or under one and no
+    // other (a cell's text set left in a wide column, its heading centred).
     std::vector<std::size_t> under;
     for (std::size_t i = 0; i < headings.size(); ++i) {
         const double o = _overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right);
         if (o > 0.5 * (piece.right - piece.left))
             return i;
-        if (o >= 0.4 * (piece.right - piece.left))
+        if (o > 0)
             under.push_back(i);
-        else if (o > 0)
-            under.push_back(headings.size());
     }
-    if (under.size() == 1 && under.front() < headings.size())
+    if (under.size() == 1)
         return under.front();
     const double begin = piece.left + std::min(piece.right - piece.left, 1.0);
     for (std::size_t i = 0; i < headings.size(); ++i)
