@@ -1256,8 +1256,9 @@ bool _isAddress(const QString &text)
     return address.match(text).hasMatch();
 }
 
-// A name in large type wrapped onto the next line ("SARASWATI" over "STATIONERS"): the lines joined. A line of the
-// same large type, begun at the same place right under it, goes on with the name.
+// A name in large type wrapped onto the next lines ("SARASWATI" over "STATIONERS", or over two lines in a narrow
+// table cell with the cell beside it written on rows between): the lines joined. A line of the same large type,
+// begun at the same place right under the last, goes on with the name; at most three lines.
 QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
 {
     const Cell &first = bill.rows[r][c];
@@ -1267,14 +1268,30 @@ QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
     constexpr double kLargeLetter = 8.0; // a letter's width in type of about 14 points and more
     if (letter < kLargeLetter)
         return first.text;
-    for (const Cell &next : bill.rows[r + 1]) {
-        if (next.text.isEmpty() || std::abs(next.left - first.left) > 3.0 || next.down - first.down > 3.0 * letter)
+    QString name = first.text;
+    double lastDown = first.down;
+    int lines = 1;
+    for (qsizetype k = r + 1; k < bill.rows.size() && lines < 3; ++k) {
+        const Row &row = bill.rows[k];
+        if (row.isEmpty())
             continue;
-        const double nextLetter = (next.right - next.left) / double(next.text.size());
-        if (nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(next.text) && !_isAddress(next.text))
-            return first.text + QLatin1Char(' ') + next.text;
+        if (rowDown(row) - lastDown > 3.0 * letter)
+            break;
+        const Cell *below = nullptr;
+        for (const Cell &next : row)
+            if (!next.text.isEmpty() && std::abs(next.left - first.left) <= 3.0)
+                below = &next;
+        if (!below)
+            continue; // a row of the cells beside the name's
+        const double nextLetter = (below->right - below->left) / double(below->text.size());
+        if (!(nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(below->text) &&
+              !_isAddress(below->text)))
+            break;
+        name += QLatin1Char(' ') + below->text;
+        lastDown = below->down;
+        ++lines;
     }
-    return first.text;
+    return name;
 }
 
 // Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
