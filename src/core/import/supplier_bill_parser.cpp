@@ -1265,7 +1265,7 @@ QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
     if (bill.from != RowsFrom::page || first.text.isEmpty() || r + 1 >= bill.rows.size())
         return first.text;
     const double letter = (first.right - first.left) / double(first.text.size());
-    constexpr double kLargeLetter = 8.0; // a letter's width in type of about 14 points and more
+    constexpr double kLargeLetter = 7.0; // a letter's width in type of about 14 points and more, bold or narrow
     if (letter < kLargeLetter)
         return first.text;
     QString name = first.text;
@@ -1292,6 +1292,35 @@ QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
         ++lines;
     }
     return name;
+}
+
+// A cell's letters' width: its type's size, near enough.
+double _cellLetterWidth(const Cell &cell)
+{
+    return cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+}
+
+// The letterhead's name in large type a little below a line of small type that stands higher on the page (the
+// address beside it, its cell's text centred higher): that one; else the cell found first.
+template <class Blocks>
+std::pair<qsizetype, qsizetype> _largerNameBeside(const Bill &bill, const Blocks &blocks, qsizetype r, qsizetype c,
+                                                  qsizetype stop)
+{
+    constexpr double kLargeLetter = 8.0;
+    const Cell &found = bill.rows[r][c];
+    if (bill.from != RowsFrom::page || _cellLetterWidth(found) >= kLargeLetter)
+        return {r, c};
+    for (qsizetype k = r; k < stop && rowDown(bill.rows[k]) - found.down <= 20.0; ++k)
+        for (qsizetype i = 0; i < bill.rows[k].size(); ++i) {
+            const Cell &cell = bill.rows[k][i];
+            const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const auto &b) {
+                return b.buyer && b.cells.count({k, i});
+            });
+            if ((k != r || i != c) && !inBuyer && _cellLetterWidth(cell) >= kLargeLetter &&
+                _cellLetterWidth(cell) >= 1.4 * _cellLetterWidth(found) && _isName(cell.text) && !_isAddress(cell.text))
+                return {k, i};
+        }
+    return {r, c};
 }
 
 // Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
@@ -1384,7 +1413,8 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
                 return b.buyer && b.cells.count({r, c});
             });
             if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
-                const QString name = _nameOf(_wrappedName(bill, r, c));
+                const auto [nr, nc] = _largerNameBeside(bill, blocks, r, c, stop);
+                const QString name = _nameOf(_wrappedName(bill, nr, nc));
                 return _signedFor(bill, name) ? _high(name) : _low(name);
             }
         }
