@@ -1436,8 +1436,21 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
     for (const LabelAt &l : labels)
         if (l.cell == label.cell && l.start >= label.end && l.start < ownEnd && l.kind != Label::other)
             ownEnd = l.start;
-    if (auto v = accept(row[label.cell].text.mid(label.end, ownEnd - label.end), true))
+    const QString own = row[label.cell].text.mid(label.end, ownEnd - label.end);
+    if (auto v = accept(own, true))
         return v;
+    // A value wrapped at its separator in a narrow cell ("14-Dec-" over "2026"): joined with the line under it.
+    const QString cut = _trim(own);
+    if (bill.from == RowsFrom::page && (cut.endsWith(u'-') || cut.endsWith(u'/')) && r + 1 < bill.rows.size() &&
+        !_inTable(bill, r + 1))
+        for (qsizetype k = r + 1; k < bill.rows.size() && rowDown(bill.rows[k]) - row[label.cell].down < 15.0; ++k)
+            for (const Cell &below : bill.rows[k])
+                if (sameColumn(below, row[label.cell]) && !_trim(below.text).isEmpty()) {
+                    if (auto v = accept(cut + _trim(below.text), true))
+                        return v;
+                    k = bill.rows.size() - 1;
+                    break;
+                }
     for (qsizetype c = label.cell + 1; c < row.size(); ++c) {
         const bool labelled = std::any_of(labels.begin(), labels.end(),
                                           [&](const LabelAt &l) { return l.cell == c && l.kind != Label::other; });
