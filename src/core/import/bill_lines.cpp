@@ -41,7 +41,7 @@ struct HeadingPatterns
                    "s\\.\\s*n\\.?|item\\s*no\\.?|kr\\.?|line)$");
     QRegularExpression code =
         _headingRe("\\b(?:item\\s*code|product\\s*code|code|part\\s*no\\.?|part\\s*number|sku|batch|"
-                   "exp(?:iry)?\\.?|mfg|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
+                   "exp(?:iry)?\\.?|mfg|mfr|mkt|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
                    "vehicle(?:\\s*no)?|date|period|from|to|purity|size|model|barcode|tax\\s*type)\\b|"
                    "^(?:exp|pack)\\.?$");
     QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
@@ -275,7 +275,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
 {
     static const QRegularExpression begins(QStringLiteral(
         "^(?:qty|quantity|rate|price|mrp|disc|discount|gst%?|cgst|sgst|igst|utgst|cess|tax|taxable|amount|amt|"
-        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch)%?$"));
+        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch|mfg|mfr|mkt)%?$"));
     static const std::map<QString, QStringList> finishes{
         {QStringLiteral("unit"), {"price", "rate", "cost"}},
         {QStringLiteral("tax"), {"rate", "amount", "amt", "type", "%", "value"}},
@@ -314,6 +314,12 @@ std::vector<Cell> _headingParts(const Cell &cell)
     for (std::size_t i = 1; i < words.size(); ++i) {
         const QString word = key(words[i].text);
         const QString before = key(words[i - 1].text);
+        // A maker's short heading is a column of its own, whatever follows it ("Mfr Product").
+        static const QRegularExpression maker(QStringLiteral("^(?:mfr|mfg|mkt)$"));
+        if (maker.match(before).hasMatch() && i == 1) {
+            starts.push_back(i);
+            continue;
+        }
         if (!begins.match(word).hasMatch() || before == u"/" || before.endsWith(u'/'))
             continue;
         const auto finishing = finishes.find(before);

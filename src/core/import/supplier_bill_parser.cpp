@@ -125,7 +125,7 @@ struct Patterns
                   true),
          Label::invoiceDate},
         {_pattern("\\bdate\\b", true), Label::date},
-        {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
+        {_pattern("^\\s*tax\\b(?!\\s*invoice)|^\\s*gst\\s*:?\\s*$", true), Label::bareTax},
         {_pattern("\\btotal\\b", true), Label::bareTotal},
         {_pattern("^\\s*amount\\s*(?:\\([^)]*\\))?\\s*:?\\s*$", true), Label::bareAmount},
         {_pattern("\\b(?:discount|freight|packing|shipping|paid|received|advance|balance|less|qty|quantity|rate|"
