@@ -460,8 +460,8 @@ bool _describes(const std::vector<HeadingCell> &headings, const Row &row)
 // and "Amt").
 bool _isTaxGroup(const QString &text)
 {
-    static const QRegularExpression group(QStringLiteral(
-        "^(?:cgst|sgst|igst|utgst|cess|gst|central\\s*tax|state\\s*tax|ut\\s*tax|integrated\\s*tax)$"));
+    static const QRegularExpression group(
+        QStringLiteral("^(?:cgst|sgst|igst|utgst|cess|gst|central\\s*tax|state\\s*tax|ut\\s*tax|integrated\\s*tax)$"));
     return group.match(_simple(text)).hasMatch();
 }
 
@@ -536,8 +536,8 @@ void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool ab
                 taken[k] = true;
                 groups.insert(*of[k]);
                 const Cell &part = parts[k];
-                headings.push_back(headingOf(Cell{headingCells[*of[k]].text + QLatin1Char(' ') + part.text,
-                                                  part.left, part.right, headingCells[*of[k]].down}));
+                headings.push_back(headingOf(Cell{headingCells[*of[k]].text + QLatin1Char(' ') + part.text, part.left,
+                                                  part.right, headingCells[*of[k]].down}));
             }
         for (auto it = groups.rbegin(); it != groups.rend(); ++it)
             headings.erase(headings.begin() + std::ptrdiff_t(*it));

@@ -207,7 +207,9 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
         {"tax and total only: the taxable value is the total less the tax, a guess",
          [] { return captureFromText("Tax: 180.00\nGrand Total 1,180.00"); }, low(1000), low(180), low(1180)},
         {"a bare GST row between the taxable value and the net amount is the tax",
-         [] { return captureFromText("Taxable Value  12,461.11\nGST  1,703.52\nRound Off  0.37\nNet Amount  14,165.00"); },
+         [] {
+             return captureFromText("Taxable Value  12,461.11\nGST  1,703.52\nRound Off  0.37\nNet Amount  14,165.00");
+         },
          high(12461.11), high(1703.52), high(14165)},
         {"CGST Amount and SGST Amount: the tax is their sum",
          [] { return captureFromText("Taxable Value 1,000.00\nCGST Amount 90.00\nSGST Amount 90.00\nTotal 1,180.00"); },
