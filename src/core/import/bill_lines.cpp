@@ -41,7 +41,7 @@ struct HeadingPatterns
                    "s\\.\\s*n\\.?|item\\s*no\\.?|kr\\.?|line)$");
     QRegularExpression code =
         _headingRe("\\b(?:item\\s*code|product\\s*code|code|part\\s*no\\.?|part\\s*number|sku|batch|"
-                   "exp(?:iry)?\\.?|mfg|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
+                   "exp(?:iry)?\\.?|mfg|mfr|mkt|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
                    "vehicle(?:\\s*no)?|date|period|from|to|purity|size|model|barcode|tax\\s*type)\\b|"
                    "^(?:exp|pack)\\.?$");
     QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
@@ -49,7 +49,8 @@ struct HeadingPatterns
         _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
     QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
-    QRegularExpression discount = _headingRe("\\b(?:disc|discount|sch\\.?\\s*disc|scheme|rebate|less)\\b");
+    QRegularExpression discount =
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount|%)|scheme|rebate|less)(?:\\b|%)");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -77,7 +78,8 @@ struct HeadingPatterns
         "^(?:grand\\s*)?total\\b|^sub\\s*-?\\s*total|^taxable|^(?:output\\s+|add\\s*:?\\s*|less\\s*:?\\s*)?"
         "(?:cgst|sgst|igst|utgst)\\b|^cess\\b|^round|^less\\b|^add\\s*:|^amount\\s*(?:in\\s*words|chargeable)|"
         "^rupees\\b|^net\\s*(?:amount|payable|total)|^tax\\s*amount|^items?\\s*:|^e\\.?\\s*&\\s*o|"
-        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b");
+        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b|"
+        "^gross\\s*(?:amount|amt|total|value)\\b");
     // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
     QRegularExpression totalsPhrase = _headingRe(
         "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
@@ -201,7 +203,45 @@ std::vector<Piece> _words(const Cell &cell)
             words.push_back({cell.text.mid(start, i - start), cell.left + perChar * double(start),
                              cell.left + perChar * double(i)});
     }
+    // Where the page placed them, when it is known word for word.
+    if (cell.spans.size() == words.size())
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            words[k].left = cell.spans[k].first;
+            words[k].right = cell.spans[k].second;
+        }
     return words;
+}
+
+// A PDF cell's words split where they stand further apart than its spaces (two table cells whose texts nearly
+// touch: "Azithromycin 500 Tab" and "3's"): each run of words a cell of its own. Only where the words' places
+// are known and the cell stands over more than one heading.
+std::vector<Cell> _splitAtWideGaps(const Cell &cell)
+{
+    const std::vector<Piece> words = _words(cell);
+    if (cell.spans.size() != words.size() || words.size() < 2)
+        return {cell};
+    std::vector<double> gaps;
+    for (std::size_t k = 1; k < words.size(); ++k)
+        gaps.push_back(words[k].left - words[k - 1].right);
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    // A space's width: the narrowest gap, and at least a little (a run of two words has only its one gap).
+    const double space = std::max(sorted.front(), 2.0);
+    std::vector<Cell> cells;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k <= words.size(); ++k) {
+        if (k < words.size() && gaps[k - 1] < std::max(1.4 * space, 3.5))
+            continue;
+        QStringList texts;
+        for (std::size_t w = from; w < k; ++w)
+            texts << words[w].text;
+        Cell piece{texts.join(QLatin1Char(' ')), words[from].left, words[k - 1].right, cell.down};
+        for (std::size_t w = from; w < k; ++w)
+            piece.spans.emplace_back(words[w].left, words[w].right);
+        cells.push_back(std::move(piece));
+        from = k;
+    }
+    return cells;
 }
 
 double _overlap(double aLeft, double aRight, double bLeft, double bRight)
@@ -235,7 +275,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
 {
     static const QRegularExpression begins(QStringLiteral(
         "^(?:qty|quantity|rate|price|mrp|disc|discount|gst%?|cgst|sgst|igst|utgst|cess|tax|taxable|amount|amt|"
-        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr)$"));
+        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch|mfg|mfr|mkt)%?$"));
     static const std::map<QString, QStringList> finishes{
         {QStringLiteral("unit"), {"price", "rate", "cost"}},
         {QStringLiteral("tax"), {"rate", "amount", "amt", "type", "%", "value"}},
@@ -253,7 +293,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
         {QStringLiteral("sub"), {"total"}},
         {QStringLiteral("disc"), {"%", "amt", "amount", "rate"}},
         {QStringLiteral("discount"), {"%", "amt", "amount", "rate"}},
-        {QStringLiteral("sch"), {"disc", "discount", "qty"}},
+        {QStringLiteral("sch"), {"disc", "discount", "qty", "amt", "amount", "%"}},
         {QStringLiteral("free"), {"qty", "quantity"}},
         {QStringLiteral("mrp"), {"rate", "value"}},
         {QStringLiteral("rate"), {"%"}},
@@ -274,6 +314,12 @@ std::vector<Cell> _headingParts(const Cell &cell)
     for (std::size_t i = 1; i < words.size(); ++i) {
         const QString word = key(words[i].text);
         const QString before = key(words[i - 1].text);
+        // A maker's short heading is a column of its own, whatever follows it ("Mfr Product").
+        static const QRegularExpression maker(QStringLiteral("^(?:mfr|mfg|mkt)$"));
+        if (maker.match(before).hasMatch() && i == 1) {
+            starts.push_back(i);
+            continue;
+        }
         if (!begins.match(word).hasMatch() || before == u"/" || before.endsWith(u'/'))
             continue;
         const auto finishing = finishes.find(before);
@@ -410,6 +456,57 @@ bool _describes(const std::vector<HeadingCell> &headings, const Row &row)
     return false;
 }
 
+// A heading that names a tax and nothing more: written over its rate's and its amount's columns ("CGST" over "%"
+// and "Amt").
+bool _isTaxGroup(const QString &text)
+{
+    static const QRegularExpression group(
+        QStringLiteral("^(?:cgst|sgst|igst|utgst|cess|gst|central\\s*tax|state\\s*tax|ut\\s*tax|integrated\\s*tax)$"));
+    return group.match(_simple(text)).hasMatch();
+}
+
+// A heading of a tax's own column under (or beside) the tax's name.
+bool _isTaxSubHeading(const QString &text)
+{
+    static const QRegularExpression sub(
+        QStringLiteral("^(?:%|rate|rate\\s*%|%\\s*rate|amt\\.?|amount|value|rs\\.?|\\x{20B9})$"));
+    return sub.match(_simple(text)).hasMatch();
+}
+
+// Tax names written over two columns ("CGST" over "%" and "Amt", centred over both or merged across them): for
+// each of `subs`, the one of `groups` it stands under, when it is one of the two headings either side of the tax
+// name's middle, both a rate's or an amount's, and near it.
+std::vector<std::optional<std::size_t>> _taxGroupsOver(const std::vector<Cell> &groups, const std::vector<Cell> &subs)
+{
+    std::vector<std::optional<std::size_t>> of(subs.size());
+    const auto centre = [](const Cell &c) { return (c.left + c.right) / 2; };
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Cell &g = groups[i];
+        if (!_isTaxGroup(g.text))
+            continue;
+        const double middle = centre(g);
+        const double width = std::max(g.right - g.left, 1.0);
+        std::optional<std::size_t> left;
+        std::optional<std::size_t> right;
+        for (std::size_t k = 0; k < subs.size(); ++k) {
+            if (_trimmed(subs[k].text).isEmpty())
+                continue;
+            const double c = centre(subs[k]);
+            if (c < middle && (!left || c > centre(subs[*left])))
+                left = k;
+            if (c >= middle && (!right || c < centre(subs[*right])))
+                right = k;
+        }
+        if (!left || !right || of[*left] || of[*right] || !_isTaxSubHeading(subs[*left].text) ||
+            !_isTaxSubHeading(subs[*right].text) || subs[*left].right < g.left - width ||
+            subs[*right].left > g.right + width)
+            continue;
+        of[*left] = i;
+        of[*right] = i;
+    }
+    return of;
+}
+
 // Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
 void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool above)
 {
@@ -418,8 +515,36 @@ void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool ab
     for (const Cell &cell : row)
         for (const Cell &part : _headingParts(cell))
             parts.push_back(part);
-    for (const Cell &cell : parts) {
-        if (_trimmed(cell.text).isEmpty())
+    // Tax names over the headings of their rate's and amount's columns: each of those headings named with its tax.
+    std::vector<bool> taken(parts.size(), false);
+    std::vector<Cell> headingCells;
+    for (const HeadingCell &h : headings)
+        headingCells.push_back(h.cell);
+    if (above) {
+        const std::vector<std::optional<std::size_t>> of = _taxGroupsOver(parts, headingCells);
+        for (std::size_t i = 0; i < of.size(); ++i)
+            if (of[i]) {
+                taken[*of[i]] = true;
+                const Cell &h = headingCells[i];
+                headings[i] = headingOf(Cell{parts[*of[i]].text + QLatin1Char(' ') + h.text, h.left, h.right, h.down});
+            }
+    } else {
+        const std::vector<std::optional<std::size_t>> of = _taxGroupsOver(headingCells, parts);
+        std::set<std::size_t> groups;
+        for (std::size_t k = 0; k < of.size(); ++k)
+            if (of[k]) {
+                taken[k] = true;
+                groups.insert(*of[k]);
+                const Cell &part = parts[k];
+                headings.push_back(headingOf(Cell{headingCells[*of[k]].text + QLatin1Char(' ') + part.text, part.left,
+                                                  part.right, headingCells[*of[k]].down}));
+            }
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+            headings.erase(headings.begin() + std::ptrdiff_t(*it));
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Cell &cell = parts[k];
+        if (taken[k] || _trimmed(cell.text).isEmpty())
             continue;
         HeadingCell *best = nullptr;
         double bestOverlap = 0;
@@ -481,11 +606,18 @@ const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::siz
 // description running on past its heading), else the nearest column.
 std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings, const Piece &piece)
 {
-    // Mostly under one heading (a short text set a little left of its heading): that one.
-    for (std::size_t i = 0; i < headings.size(); ++i)
-        if (_overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right) >
-            0.5 * (piece.right - piece.left))
+    // Mostly under one heading (a short text set a little left of its heading): that one. Or under one and no
+    // other (a cell's text set left in a wide column, its heading centred).
+    std::vector<std::size_t> under;
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        const double o = _overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right);
+        if (o > 0.5 * (piece.right - piece.left))
             return i;
+        if (o > 0)
+            under.push_back(i);
+    }
+    if (under.size() == 1)
+        return under.front();
     const double begin = piece.left + std::min(piece.right - piece.left, 1.0);
     for (std::size_t i = 0; i < headings.size(); ++i)
         if (_overlap(piece.left, begin, headings[i].cell.left, headings[i].cell.right) > 0)
@@ -599,6 +731,16 @@ std::optional<std::size_t> _descriptionRun(const std::vector<HeadingCell> &headi
     from = 0;
     if (_serialColumn(headings) && serial.match(words[0].text).hasMatch())
         from = 1;
+    // Figures of the columns before the description run into it ("0 Amul Butter 500 g" under Free and Item):
+    // each under a figure column's heading.
+    const auto underFigureColumn = [&](const Piece &w) {
+        return _looksLikeFigure(w.text) && std::any_of(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+                   return !_isTextColumn(h.column) && h.cell.right <= headings[*description].cell.left &&
+                          _overlap(w.left, w.right, h.cell.left, h.cell.right) > 0;
+               });
+    };
+    while (from + 1 < words.size() && underFigureColumn(words[from]))
+        ++from;
     const Piece &first = words[from];
     if (_looksLikeFigure(first.text) || !first.text.front().isLetter() ||
         first.left >= _descriptionEnd(headings, *description) || cell.left >= headings[*description].cell.right)
@@ -640,7 +782,18 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
             return h.column == Column::unit && _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
         });
     };
+    Row cells;
     for (const Cell &cell : row) {
+        const auto spanned = std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+            return _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
+        });
+        if (spanned > 1)
+            for (Cell &piece : _splitAtWideGaps(cell))
+                cells.push_back(std::move(piece));
+        else
+            cells.push_back(cell);
+    }
+    for (const Cell &cell : cells) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
             continue;
@@ -664,6 +817,12 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         }
         const bool anyFigure =
             std::any_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); });
+        // Figures of neighbouring columns run into one cell ("415.80 9%"): each placed with the row's others.
+        if (words.size() > 1 &&
+            std::all_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); })) {
+            figures.insert(figures.end(), words.begin(), words.end());
+            continue;
+        }
         if (over <= 1 || !anyFigure || _hp().inlineQtyRate.match(text).hasMatch()) {
             // A text, a description's digits included, stands where it begins.
             if (const auto column = _textColumn(headings, whole))
@@ -675,8 +834,13 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         // among them, to the description up to where the next column's heading begins.
         std::size_t from = 0;
         if (const std::optional<std::size_t> d = _descriptionRun(headings, cell, words, from)) {
-            if (from > 0)
-                add(*_serialColumn(headings), words[0].text);
+            for (std::size_t w = 0; w < from; ++w) {
+                static const QRegularExpression serialNumber(QStringLiteral("^\\d{1,3}[.)]?$"));
+                if (w == 0 && _serialColumn(headings) && serialNumber.match(words[0].text).hasMatch())
+                    add(*_serialColumn(headings), words[0].text);
+                else
+                    figures.push_back(words[w]);
+            }
             const double end = _descriptionEnd(headings, *d);
             std::size_t k = from;
             while (k < words.size() && words[k].left < end)
@@ -1033,6 +1197,10 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
         if (before) {
             checked = _agree(expected(*qty, *rate), *before);
+            // A scheme's amount taken off before the discount's percentage.
+            if (!checked && discountAmount && discountPercent &&
+                _agree((*qty * *rate - *discountAmount) * discounted, *before))
+                checked = true;
             // An amount column that holds the amount after tax ("GST %  Amount" with the tax in it).
             if (!checked && !taxable && !after && line.gstRate > 0 && _agree(withTax, *before)) {
                 checked = true;
@@ -1040,6 +1208,12 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             }
         } else if (after) {
             checked = _agree(withTax, *after);
+            // The amount after the tax columns that is the amount before tax (as online invoicing services print
+            // it).
+            if (!checked && _agree(expected(*qty, *rate), *after)) {
+                checked = true;
+                before = expected(*qty, *rate);
+            }
         } else if (gross) {
             checked = _agree(*qty * *rate, *gross);
         }
@@ -1062,6 +1236,16 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         if (!before && after && line.gstRate > 0)
             line.rate = _paiseRound(*after / (1 + line.gstRate / 100) / (line.qty == 0 ? 1.0 : line.qty));
         before = before ? before : (gross ? gross : std::nullopt);
+    }
+    // The line's tax, where its row writes it, agrees with its GST rate; otherwise the rate is not the bill's
+    // and the line is offered for checking.
+    if (checked && before && line.gstRate > 0) {
+        const double tax = *before * line.gstRate / 100;
+        const auto near = [&](double given) { return std::abs(tax - given) <= std::max(0.05, 0.02 * given); };
+        if (taxAmounts && !near(*taxAmounts))
+            checked = false;
+        else if (!taxAmounts && after && !_agree(*after, *before) && !near(*after - *before))
+            checked = false;
     }
     if (!(line.qty > 0) || !std::isfinite(line.qty))
         line.qty = line.qty == 0 ? 0.0 : 1.0;

@@ -340,6 +340,24 @@ Cell _cellOf(const QString &text, double left, double right, double down)
                 right, down};
 }
 
+// A word's runs between spaces with their spans (a word that holds spaces shares its width out by its
+// characters).
+void _addSpans(std::vector<std::pair<double, double>> &spans, const QString &text, double left, double right)
+{
+    const double perChar = text.isEmpty() ? 0.0 : (right - left) / double(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && text[i] == u' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < n && text[i] != u' ')
+            ++i;
+        if (i > start)
+            spans.emplace_back(left + perChar * double(start), left + perChar * double(i));
+    }
+}
+
 bool _isOtherSpace(QChar c)
 {
     return c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && isImportSpace(c);
@@ -482,7 +500,9 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
                     row.back().right = std::max(row.back().right, w.right);
                 } else {
                     row.push_back(_cellOf(w.text, w.left, w.right, down));
+                    row.back().spans.clear();
                 }
+                _addSpans(row.back().spans, plainSpaces(w.text), w.left, w.right);
             }
             rows.push_back(std::move(row));
         }

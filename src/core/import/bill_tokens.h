@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The first two stages of reading a supplier's bill, shared by sheets, text and PDFs: the bill as rows of cells
@@ -27,6 +28,9 @@ struct Cell
     double left = 0;
     double right = 0;
     double down = 0;
+    // A PDF cell's words where they stand, one span for each run of the text between spaces, in order; empty when
+    // not known (a sheet's or a text's cell, or a cell made of pieces of others).
+    std::vector<std::pair<double, double>> spans{};
 };
 using Row = QList<Cell>;
 

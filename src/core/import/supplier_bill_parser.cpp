@@ -125,7 +125,7 @@ struct Patterns
                   true),
          Label::invoiceDate},
         {_pattern("\\bdate\\b", true), Label::date},
-        {_pattern("^\\s*tax\\b(?!\\s*invoice)", true), Label::bareTax},
+        {_pattern("^\\s*tax\\b(?!\\s*invoice)|^\\s*gst\\s*:?\\s*$", true), Label::bareTax},
         {_pattern("\\btotal\\b", true), Label::bareTotal},
         {_pattern("^\\s*amount\\s*(?:\\([^)]*\\))?\\s*:?\\s*$", true), Label::bareAmount},
         {_pattern("\\b(?:discount|freight|packing|shipping|paid|received|advance|balance|less|qty|quantity|rate|"
@@ -1256,25 +1256,71 @@ bool _isAddress(const QString &text)
     return address.match(text).hasMatch();
 }
 
-// A name in large type wrapped onto the next line ("SARASWATI" over "STATIONERS"): the lines joined. A line of the
-// same large type, begun at the same place right under it, goes on with the name.
+// A name in large type wrapped onto the next lines ("SARASWATI" over "STATIONERS", or over two lines in a narrow
+// table cell with the cell beside it written on rows between): the lines joined. A line of the same large type,
+// begun at the same place right under the last, goes on with the name; at most three lines.
 QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
 {
     const Cell &first = bill.rows[r][c];
     if (bill.from != RowsFrom::page || first.text.isEmpty() || r + 1 >= bill.rows.size())
         return first.text;
     const double letter = (first.right - first.left) / double(first.text.size());
-    constexpr double kLargeLetter = 8.0; // a letter's width in type of about 14 points and more
+    constexpr double kLargeLetter = 7.0; // a letter's width in type of about 14 points and more, bold or narrow
     if (letter < kLargeLetter)
         return first.text;
-    for (const Cell &next : bill.rows[r + 1]) {
-        if (next.text.isEmpty() || std::abs(next.left - first.left) > 3.0 || next.down - first.down > 3.0 * letter)
+    QString name = first.text;
+    double lastDown = first.down;
+    int lines = 1;
+    for (qsizetype k = r + 1; k < bill.rows.size() && lines < 3; ++k) {
+        const Row &row = bill.rows[k];
+        if (row.isEmpty())
             continue;
-        const double nextLetter = (next.right - next.left) / double(next.text.size());
-        if (nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(next.text) && !_isAddress(next.text))
-            return first.text + QLatin1Char(' ') + next.text;
+        if (rowDown(row) - lastDown > 3.0 * letter)
+            break;
+        const Cell *below = nullptr;
+        for (const Cell &next : row)
+            if (!next.text.isEmpty() && std::abs(next.left - first.left) <= 3.0)
+                below = &next;
+        if (!below)
+            continue; // a row of the cells beside the name's
+        const double nextLetter = (below->right - below->left) / double(below->text.size());
+        if (!(nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(below->text) &&
+              !_isAddress(below->text)))
+            break;
+        name += QLatin1Char(' ') + below->text;
+        lastDown = below->down;
+        ++lines;
     }
-    return first.text;
+    return name;
+}
+
+// A cell's letters' width: its type's size, near enough.
+double _cellLetterWidth(const Cell &cell)
+{
+    return cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+}
+
+// The letterhead's name in large type a little below a line of small type that stands higher on the page (the
+// address beside it, its cell's text centred higher): that one; else the cell found first.
+template <class Blocks>
+std::pair<qsizetype, qsizetype> _largerNameBeside(const Bill &bill, const Blocks &blocks, qsizetype r, qsizetype c,
+                                                  qsizetype stop)
+{
+    constexpr double kLargeLetter = 8.0;
+    const Cell &found = bill.rows[r][c];
+    if (bill.from != RowsFrom::page || _cellLetterWidth(found) >= kLargeLetter)
+        return {r, c};
+    for (qsizetype k = r; k < stop && rowDown(bill.rows[k]) - found.down <= 20.0; ++k)
+        for (qsizetype i = 0; i < bill.rows[k].size(); ++i) {
+            const Cell &cell = bill.rows[k][i];
+            const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const auto &b) {
+                return b.buyer && b.cells.count({k, i});
+            });
+            if ((k != r || i != c) && !inBuyer && _cellLetterWidth(cell) >= kLargeLetter &&
+                _cellLetterWidth(cell) >= 1.4 * _cellLetterWidth(found) && _isName(cell.text) && !_isAddress(cell.text))
+                return {k, i};
+        }
+    return {r, c};
 }
 
 // Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
@@ -1367,7 +1413,8 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
                 return b.buyer && b.cells.count({r, c});
             });
             if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
-                const QString name = _nameOf(_wrappedName(bill, r, c));
+                const auto [nr, nc] = _largerNameBeside(bill, blocks, r, c, stop);
+                const QString name = _nameOf(_wrappedName(bill, nr, nc));
                 return _signedFor(bill, name) ? _high(name) : _low(name);
             }
         }
@@ -1389,8 +1436,21 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
     for (const LabelAt &l : labels)
         if (l.cell == label.cell && l.start >= label.end && l.start < ownEnd && l.kind != Label::other)
             ownEnd = l.start;
-    if (auto v = accept(row[label.cell].text.mid(label.end, ownEnd - label.end), true))
+    const QString own = row[label.cell].text.mid(label.end, ownEnd - label.end);
+    if (auto v = accept(own, true))
         return v;
+    // A value wrapped at its separator in a narrow cell ("14-Dec-" over "2026"): joined with the line under it.
+    const QString cut = _trim(own);
+    if (bill.from == RowsFrom::page && (cut.endsWith(u'-') || cut.endsWith(u'/')) && r + 1 < bill.rows.size() &&
+        !_inTable(bill, r + 1))
+        for (qsizetype k = r + 1; k < bill.rows.size() && rowDown(bill.rows[k]) - row[label.cell].down < 15.0; ++k)
+            for (const Cell &below : bill.rows[k])
+                if (sameColumn(below, row[label.cell]) && !_trim(below.text).isEmpty()) {
+                    if (auto v = accept(cut + _trim(below.text), true))
+                        return v;
+                    k = bill.rows.size() - 1;
+                    break;
+                }
     for (qsizetype c = label.cell + 1; c < row.size(); ++c) {
         const bool labelled = std::any_of(labels.begin(), labels.end(),
                                           [&](const LabelAt &l) { return l.cell == c && l.kind != Label::other; });

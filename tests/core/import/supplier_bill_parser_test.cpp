@@ -154,6 +154,14 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromText(QString::fromUtf8(c.text)).date, c.expected) << c.text;
+
+    // A date wrapped at its separator in a narrow cell of a page, the cell beside it written between.
+    EXPECT_EQ(captureFromPdfWords(page({{40, 800, "SVM Agencies"},
+                                        {400, 800, "Inv Date: 14-Dec-"},
+                                        {40, 795, "Relief Road"},
+                                        {460, 790, "2026"}}))
+                  .date,
+              (CapturedField<QDate>{QDate(2026, 12, 14), Confidence::high}));
 }
 
 // The taxable value, tax and total are certain together only when they add up, each read from a label of its
@@ -198,6 +206,11 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
          none, none, none},
         {"tax and total only: the taxable value is the total less the tax, a guess",
          [] { return captureFromText("Tax: 180.00\nGrand Total 1,180.00"); }, low(1000), low(180), low(1180)},
+        {"a bare GST row between the taxable value and the net amount is the tax",
+         [] {
+             return captureFromText("Taxable Value  12,461.11\nGST  1,703.52\nRound Off  0.37\nNet Amount  14,165.00");
+         },
+         high(12461.11), high(1703.52), high(14165)},
         {"CGST Amount and SGST Amount: the tax is their sum",
          [] { return captureFromText("Taxable Value 1,000.00\nCGST Amount 90.00\nSGST Amount 90.00\nTotal 1,180.00"); },
          high(1000), high(180), high(1180)},
@@ -742,6 +755,44 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
         EXPECT_EQ(bill.gstin, c.gstin) << c.name;
         EXPECT_EQ(bill.supplierName, c.supplier) << c.name;
     }
+
+    // A letterhead's name in large type (9.5 points a letter) wrapped over the lines of a narrow table cell, the
+    // cells beside it written on rows between its lines and, in small type, a little higher than its first.
+    const auto large = [](QList<PositionedWord> &words, double x, double y, const char *name) {
+        for (const QString &w : QString::fromUtf8(name).split(u' ')) {
+            words.push_back({w, x, x + 9.5 * double(w.size()), y});
+            x += 9.5 * double(w.size()) + 4.0;
+        }
+    };
+    struct Wrapped
+    {
+        const char *name;
+        std::vector<Text> small;
+        std::vector<std::pair<double, const char *>> lines; // each line of the name, by its baseline
+        const char *supplier;
+    };
+    const Wrapped wrapped[] = {
+        {"two lines, the invoice number beside them between",
+         {{300, 789, "Inv. No.: MPD/8841"}, {300, 777, "Inv. Date: 09-Dec-2026"}},
+         {{800, "MEDILINK PHARMA"}, {785, "DISTRIBUTORS"}},
+         "MEDILINK PHARMA DISTRIBUTORS"},
+        {"three lines, the address beside them centred higher",
+         {{300, 806, "Gultekdi Market Yard, Pune"}, {300, 794, "411037"}},
+         {{800, "KAMDHENU DAIRY"}, {785, "PRODUCTS"}, {770, "DISTRIBUTORS"}},
+         "KAMDHENU DAIRY PRODUCTS DISTRIBUTORS"},
+    };
+    for (const Wrapped &w : wrapped) {
+        QList<PositionedWord> words;
+        for (const Text &t : w.small) {
+            const QList<QList<PositionedWord>> placed = page({t});
+            words.append(placed.front());
+        }
+        for (const auto &[y, line] : w.lines)
+            large(words, 40, y, line);
+        words.push_back({QStringLiteral("GSTIN:"), 40, 65, 740});
+        words.push_back({seller, 70, 133, 740});
+        EXPECT_EQ(captureFromPdfWords({words}).supplierName, guess(w.supplier)) << w.name;
+    }
     EXPECT_EQ(captureFromSheets(sheet({{"Supplier", "AB"}, {"Vendor: Om Traders"}})).supplierName, high("Om Traders"));
 }
 
@@ -1015,6 +1066,82 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {60, 642, "Grand Total"},
                {360, 642, "708.00"}}),
          {line("Teflon Tape", 50, "", 12, 18, true, true)}},
+        {"CGST and SGST each over % and Amt: the line's rate is both added, and the Amount after them is before tax",
+         page({{300, 712, "CGST"},
+               {380, 712, "SGST"},
+               {60, 706, "Item"},
+               {180, 706, "Qty"},
+               {240, 706, "Rate"},
+               {440, 706, "Amount"},
+               {290, 700, "%"},
+               {320, 700, "Amt"},
+               {370, 700, "%"},
+               {400, 700, "Amt"},
+               {60, 684, "LED Panel 18W"},
+               {180, 684, "12.00 pcs"},
+               {240, 684, "450.00"},
+               {290, 684, "9%"},
+               {320, 684, "486.00"},
+               {370, 684, "9%"},
+               {400, 684, "486.00"},
+               {440, 684, "5,400.00"}}),
+         {line("LED Panel 18W", 12, "pcs", 450, 18)}},
+        {"a tax's rate that its amounts do not make: the line is offered for checking",
+         page({{60, 700, "Item"},
+               {200, 700, "Qty"},
+               {240, 700, "Rate"},
+               {290, 700, "Taxable"},
+               {340, 700, "GST %"},
+               {380, 700, "GST Amt"},
+               {60, 684, "Copper Wire"},
+               {200, 684, "4"},
+               {240, 684, "1,150.00"},
+               {290, 684, "4,600.00"},
+               {340, 684, "9%"},
+               {380, 684, "828.00"}}),
+         {line("Copper Wire", 4, "", 1150, 9, false)}},
+        {"a pharma distributor's Pack nearly touching the product, Free and MRP, Disc% run into Rate's heading",
+         page({{60, 700, "Product"},
+               {150, 700, "Pack"},
+               {200, 700, "Qty"},
+               {230, 700, "Free"},
+               {260, 700, "MRP"},
+               {300, 700, "Rate Disc%"},
+               {360, 700, "GST%"},
+               {400, 700, "Amount"},
+               {60, 684, "Azithromycin 500 Tab"},
+               {150, 684, "3's"},
+               {200, 684, "10"},
+               {230, 684, "0"},
+               {260, 684, "118.50"},
+               {300, 684, "84.64 5"},
+               {360, 684, "12"},
+               {400, 684, "804.08"},
+               {60, 672, "Gross Amount"},
+               {150, 672, "804.08"}}),
+         {line("Azithromycin 500 Tab", 10, "", 84.64, 12)}},
+        {"a maker's short heading run into the product's: a column of its own",
+         page({{40, 700, "Mfr Product"},
+               {150, 700, "Qty"},
+               {200, 700, "Rate"},
+               {250, 700, "Amount"},
+               {40, 684, "CIP"},
+               {60, 684, "Ciplox 500 Tab"},
+               {150, 684, "30"},
+               {200, 684, "68.93"},
+               {250, 684, "2,067.90"}}),
+         {line("Ciplox 500 Tab", 30, "", 68.93, 0)}},
+        {"the quantities before the item, the free quantity's figure run into it",
+         page({{40, 700, "Qty"},
+               {70, 700, "Free"},
+               {120, 700, "Item"},
+               {250, 700, "Rate"},
+               {300, 700, "Amount"},
+               {40, 684, "24"},
+               {80, 684, "0 Amul Butter 500 g"},
+               {250, 684, "248.00"},
+               {300, 684, "5,952.00"}}),
+         {line("Amul Butter 500 g", 24, "", 248, 0)}},
         {"a description run into its serial number and the next columns keeps its numbers",
          page({{40, 700, "#"},
                {60, 700, "Item"},
