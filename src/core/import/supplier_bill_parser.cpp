@@ -939,7 +939,27 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     }
 
     if (pick) {
-        const bool certain = pick->taxable->own && pick->tax->own && (pick->total->own || !pick->derivedTaxable);
+        // A figure the bill writes under the field's own label ("Taxable Value", "Total Tax") that is not the one
+        // taken is a reading that disagrees: the three are then a guess (an exempt value beside the taxable one,
+        // say, whose lines add up to the sum of both).
+        const auto labelDisagrees = [&](Label kind, bool refused, const Reading *taken) {
+            const std::vector<const Found *> labels = _all(found, kind);
+            if (labels.empty() || refused)
+                return false;
+            double sum = 0;
+            std::set<qsizetype> rows;
+            for (const Found *f : labels) {
+                if (_within(*f->token.value, taken->value, 1.0))
+                    return false;
+                if (rows.insert(f->row).second)
+                    sum += *f->token.value;
+            }
+            return !_within(sum, taken->value, 1.0);
+        };
+        const bool disagreeing = labelDisagrees(Label::taxable, taxableRefused, pick->taxable) ||
+                                 labelDisagrees(Label::taxTotal, taxRefused, pick->tax);
+        const bool certain = pick->taxable->own && pick->tax->own && (pick->total->own || !pick->derivedTaxable) &&
+                             !disagreeing;
         out.taxable = {pick->taxable->value, certain ? Confidence::high : Confidence::low};
         out.tax = {pick->tax->value, certain ? Confidence::high : Confidence::low};
         out.total = {pick->total->value, certain ? Confidence::high : Confidence::low};

@@ -333,6 +333,19 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                  .bill;
          },
          high(1000), high(180), high(1180)},
+        {"an exempt value beside the taxable value: the lines add up to both, the label says otherwise",
+         [] {
+             return captureFromText("Item                        Qty      Rate    GST%       Amount\n\n"
+                                    "Paddy Seed (kg)              30     62.00       0     1,860.00\n"
+                                    "Urea 45 kg                    4    266.50       5     1,066.00\n"
+                                    "DAP 50 kg                     2  1,350.00       5     2,700.00\n\n"
+                                    "                 Exempt Value                         1,860.00\n"
+                                    "                 Taxable Value                        3,766.00\n"
+                                    "                 CGST                                    94.15\n"
+                                    "                 SGST                                    94.15\n"
+                                    "                 Total                                5,814.30");
+         },
+         low(5626), low(188.3), low(5814.3)},
         {"a tab-separated text file",
          [] {
              return readBill(ImportFile{"Taxable Value\t1,000.00\nTotal Tax\t180.00\nTotal\t1,180.00\n", "bill.txt"})
