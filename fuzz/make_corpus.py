@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into corpus/<target>/. The seeds are checked in; run this
-again only to change them. Plain Python 3 (zipfile and zlib), no other packages."""
+again only to change them. It writes its own seeds over their old copies and leaves every other file in the
+folders alone: inputs found by fuzzing and copied fixtures stay. Plain Python 3 (zipfile and zlib), no other
+packages."""
 
 import io
 import os
@@ -82,7 +84,6 @@ def write(target, name, data):
 
 def main():
     warnings.simplefilter("ignore")  # the duplicate-name seed is meant
-    shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
 
     write("zip_reader", "workbook_deflated", xlsx(D))
     write("zip_reader", "workbook_stored", xlsx(S))

@@ -1,4 +1,5 @@
 #include "app/app_style.h"
+#include "app/app_threads.h"
 #include "app/app_window.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnelo"));
     QApplication::setStyle(new AppStyle);
+    keepAThreadForPainting();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     SystemClock clock;

@@ -1,4 +1,5 @@
 #include "app/app_style.h"
+#include "app/app_threads.h"
 #include "support/qt_test_registry.h"
 #include "support/test_environment.h"
 #include "support/test_helpers.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     testsupport::setUpTestEnvironment();
     QApplication app(argc, argv);
     app.setStyle(new AppStyle);
+    keepAThreadForPainting();
     if (int exitCode = 0; testsupport::runRequestedHelper(argc, argv, exitCode))
         return exitCode;
 

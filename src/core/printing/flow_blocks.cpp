@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // The flow layout's blocks other than the table: text, gaps, rules, columns, rows, images, rectangles and boxes.
 namespace printing {
@@ -80,6 +82,36 @@ public:
         QTextLayout layout;
         _layout(layout, device, width);
         canvas.drawText(layout, topLeft);
+    }
+
+    // Where the first line's baseline stands below the text's top, and where a line of Latin letters of its styles
+    // would stand (their first face's ascent; 0 when unknown): a line of an Indian script stands a little higher.
+    std::pair<double, double> baselines(const QPaintDevice *device, double width) const
+    {
+        if (m_text.isEmpty())
+            return {0, 0};
+        LineShaper *shaper = nullptr;
+        if (const int64_t width64 = _plainWidth(device, shaper);
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width))
+            return {shaper->ascent(), shaper->ascent()};
+        QTextLayout layout;
+        _layout(layout, device, width);
+        if (layout.lineCount() == 0)
+            return {0, 0};
+        const QTextLine first = layout.lineAt(0);
+        double ascent = 0;
+        int start = 0;
+        for (const Span &span : m_spans) {
+            const int end = start + int(_layoutText(span.text).size());
+            if (end > first.textStart() && start < first.textStart() + first.textLength()) {
+                const LineShaper *spanShaper = documentShaper(span.style, device);
+                if (!spanShaper || !spanShaper->usable())
+                    return {first.ascent(), 0};
+                ascent = std::max(ascent, spanShaper->ascent());
+            }
+            start = end;
+        }
+        return {first.ascent(), ascent};
     }
 
 private:
@@ -331,11 +363,12 @@ public:
     void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         const std::vector<double> widths = _widths(device, width);
+        const std::vector<double> lowered = _baselineShifts(device, widths);
         const double tall = height(device, width);
         double x = topLeft.x();
         for (size_t i = 0; i < m_items.size(); ++i) {
             const BlockPtr &block = m_items[i].block;
-            double y = topLeft.y();
+            double y = topLeft.y() + lowered[i];
             if (m_valign == VAlign::bottom && !block->isGap())
                 y += tall - block->height(device, widths[i]);
             block->paint(canvas, device, QPointF(x, y), widths[i]);
@@ -344,6 +377,33 @@ public:
     }
 
 private:
+    // Texts of one size side by side at the row's top stand on one baseline, whatever their script: a line of an
+    // Indian script, which stands a little higher than a Latin one of its size, is lowered to its neighbour's, so
+    // that a reader taking lines from where glyphs stand reads the row as one line ("Towards" and the words after
+    // it). How far each item is lowered.
+    std::vector<double> _baselineShifts(const QPaintDevice *device, const std::vector<double> &widths) const
+    {
+        std::vector<double> shifts(m_items.size(), 0.0);
+        if (m_valign != VAlign::top)
+            return shifts;
+        std::vector<std::pair<double, double>> lines(m_items.size(), {0.0, 0.0});
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (const auto *t = dynamic_cast<const _Text *>(m_items[i].block.get()))
+                lines[i] = t->baselines(device, widths[i]);
+        }
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (lines[i].second <= 0)
+                continue;
+            double lowest = lines[i].first;
+            for (size_t j = 0; j < m_items.size(); ++j) {
+                if (j != i && lines[j].second == lines[i].second)
+                    lowest = std::max(lowest, lines[j].first);
+            }
+            shifts[i] = lowest - lines[i].first;
+        }
+        return shifts;
+    }
+
     std::vector<double> _widths(const QPaintDevice *device, double width) const
     {
         std::vector<double> widths(m_items.size(), 0.0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace printing {
@@ -75,6 +76,7 @@ bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
     qsizetype at = 0;
     std::optional<double> baseline; // the first glyph's
     std::optional<double> pen;      // where the glyph before ends
+    std::optional<double> before;   // where the glyph before stands, when it is of an Indian script
     for (const QGlyphRun &run : runs) {
         const QList<QPointF> positions = run.positions();
         for (const QPointF &p : positions) {
@@ -91,12 +93,18 @@ bool Canvas::_readsAs(const QList<QGlyphRun> &runs, QStringView chars)
                 ++at;
             if (at == chars.size() || m_writer.characterOf(font, glyph) != chars[at].unicode())
                 return false;
-            if (indianScript(chars[at].unicode())) {
+            const bool indian = indianScript(chars[at].unicode());
+            if (indian) {
                 if (pen && i < positions.size() && std::fabs(positions[i].x() - *pen) > kInPlace)
                     return false;
             }
+            // Nothing stands before a glyph of an Indian script that comes earlier (a sign placed a little past the
+            // word's end, before the space after it), where a reader that sorts by place would read it later.
+            if (before && i < positions.size() && positions[i].x() < *before)
+                return false;
             pen = i < positions.size() ? std::optional<double>(positions[i].x() + m_writer.advanceOf(font, glyph))
                                        : std::nullopt;
+            before = indian && i < positions.size() ? std::optional<double>(positions[i].x()) : std::nullopt;
             ++at;
         }
     }
@@ -135,6 +143,58 @@ void Canvas::showShaped(const ShapedLine &line, QPointF origin)
 {
     if (!line.glyphs.empty())
         _showClusters(line, origin);
+}
+
+void Canvas::showKept(const ShapedLine &line, QPointF origin)
+{
+    if (line.glyphs.empty())
+        return;
+    if (line.piece && m_writer.showPiece(*line.piece, origin))
+        return;
+    if (!line.kept) {
+        _showClusters(line, origin);
+        return;
+    }
+    m_writer.beginPiece(origin);
+    _showClusters(line, origin);
+    line.piece = m_writer.endPiece();
+}
+
+void Canvas::showCharacterGlyphs(const std::vector<QRawFont> &fonts, const ShapedLine::Glyph *glyphs, qsizetype count,
+                                 QStringView text, QPointF origin)
+{
+    if (count == 0)
+        return;
+    bool reads = count == text.size();
+    for (qsizetype i = 0; i < count && reads; ++i) {
+        const QRawFont &font = fonts[size_t(glyphs[i].font)];
+        reads = !indianScript(text[i].unicode()) && !m_writer.isBox(font, glyphs[i].index) &&
+                m_writer.characterOf(font, glyphs[i].index) == text[i].unicode();
+    }
+    if (reads) {
+        QVarLengthArray<quint32, 16> indexes;
+        QVarLengthArray<QPointF, 16> positions;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0 && glyphs[i].font != glyphs[i - 1].font) {
+                m_writer.showGlyphs(fonts[size_t(glyphs[i - 1].font)], indexes.constData(), positions.constData(),
+                                    indexes.size());
+                indexes.clear();
+                positions.clear();
+            }
+            indexes.append(glyphs[i].index);
+            positions.append(glyphs[i].at + origin);
+        }
+        m_writer.showGlyphs(fonts[size_t(glyphs[count - 1].font)], indexes.constData(), positions.constData(),
+                            indexes.size());
+        return;
+    }
+    ShapedLine &line = m_characters;
+    line.fonts = fonts;
+    line.glyphs.assign(glyphs, glyphs + count);
+    line.clusters.clear();
+    for (qsizetype i = 0; i < count; ++i)
+        line.clusters.push_back({text.mid(i, 1).toString(), int(i), int(i) + 1});
+    _showClusters(line, origin);
 }
 
 // Glyphs that read back go to the writer a font's run at a time. A word (clusters between blanks) with a cluster
@@ -223,10 +283,16 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
                 ends.push_back(endOf(line.glyphs[size_t(g)]));
         }
         const auto endAt = [&](int g) { return ends[g - firstGlyph]; };
+        // The word ends where the space after it starts: no glyph of it may stand further on (a sign shaping placed
+        // a 1/64 point past its letter's advance), or a reader that sorts by place reads the space first.
+        const double limit = end < line.clusters.size() ? line.glyphs[size_t(line.clusters[end].first)].at.x()
+                                                        : std::numeric_limits<double>::infinity();
         // Glyphs of an Indian script each where the one before ends: a reader sees the word's characters in their
         // order and without a gap.
         for (int g = firstGlyph + 1; g < lastGlyph && allPlain && indian; ++g)
             allPlain = std::fabs(line.glyphs[size_t(g)].at.x() - endAt(g - 1)) <= kInPlace;
+        for (int g = firstGlyph; g < lastGlyph && allPlain && indian; ++g)
+            allPlain = line.glyphs[size_t(g)].at.x() <= limit;
         if (allPlain) {
             for (int g = firstGlyph; g < lastGlyph; ++g)
                 add(line.glyphs[size_t(g)]);
@@ -249,6 +315,10 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
         double right = bounds.back();
         for (int g = firstGlyph; g < lastGlyph; ++g)
             right = std::max(right, endAt(g));
+        // Its codes end where its advance ends, the last one no further than the space after it.
+        right = std::min(right, limit);
+        for (double &bound : bounds)
+            bound = std::min(bound, right);
         bounds.push_back(right);
         flush();
         m_writer.beginActualText(actual);
@@ -260,10 +330,13 @@ void Canvas::_showClusters(const ShapedLine &line, QPointF origin)
             bool asItIs = boxed(cluster);
             if (plain[qsizetype(c - k)]) {
                 double pen = bounds[qsizetype(c - k)];
+                const double next = bounds[qsizetype(c - k) + 1];
                 int g = from;
-                for (; g != to && std::fabs(line.glyphs[size_t(g)].at.x() - pen) <= kInPlace; ++g)
+                for (; g != to && std::fabs(line.glyphs[size_t(g)].at.x() - pen) <= kInPlace &&
+                       line.glyphs[size_t(g)].at.x() <= next;
+                     ++g)
                     pen = endAt(g);
-                asItIs = g == to && std::fabs(pen - bounds[qsizetype(c - k) + 1]) <= kInPlace;
+                asItIs = g == to && std::fabs(pen - next) <= kInPlace;
             }
             if (asItIs) {
                 for (int g = from; g != to; ++g)

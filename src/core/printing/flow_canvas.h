@@ -14,6 +14,8 @@
 #include <QStringView>
 #include <QTextLayout>
 
+#include <vector>
+
 class QPaintDevice;
 
 namespace printing {
@@ -56,6 +58,13 @@ public:
         m_writer.showGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size());
     }
     void showShaped(const ShapedLine &line, QPointF origin);
+    // A line a LineShaper keeps (a word, a text that does not split into words) as showShaped() shows it: worked out
+    // the first time, then the same output again wherever it recurs (PdfWriter pieces).
+    void showKept(const ShapedLine &line, QPointF origin);
+    // Glyphs of a word one a character (of `fonts`), the first at `origin` on the baseline: as they are when each
+    // reads back as its character, else as showShaped() shows them.
+    void showCharacterGlyphs(const std::vector<QRawFont> &fonts, const ShapedLine::Glyph *glyphs, qsizetype count,
+                             QStringView text, QPointF origin);
     void endText() { m_writer.endText(); }
     // Scaled into the rectangle.
     void drawImage(const QRectF &rect, const QImage &image) { m_writer.drawImage(rect, image); }
@@ -66,6 +75,8 @@ private:
     bool _readsAs(const QList<QGlyphRun> &runs, QStringView chars);
     void _showRuns(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color);
     void _showClusters(const ShapedLine &line, QPointF origin);
+
+    ShapedLine m_characters; // the last word showCharacterGlyphs() showed as shaped
 
     PdfWriter &m_writer;
 };

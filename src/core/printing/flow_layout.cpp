@@ -70,8 +70,9 @@ LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device)
 // that fit on a page), so the document can break it between rows. A cell of one line of plain characters (most
 // cells of a long table: dates, amounts, names) is measured and drawn from its characters' glyphs, and all such
 // cells of a run go to the painter as one glyph run per font. Any other cell of one line (a character of the second
-// font, an Indian script) is shaped once per text and document and drawn from its glyphs on its own. A cell of
-// several lines or wider than its column is a text block laid out by QTextLayout, as every cell once was.
+// font, an Indian script) is measured and drawn word by word, each word shaped and written once per document (a
+// text that does not split into words, whole), on the baseline of the row's plain lines. A cell of several lines or
+// wider than its column is a text block laid out by QTextLayout, as every cell once was.
 class TableBlock final : public Block
 {
 public:
@@ -193,6 +194,7 @@ private:
         QList<quint32> glyphs;
         QList<QPointF> positions;
         bool open = false;
+        LineShaper::Words words; // of the shaped cell being placed
 
         void begin()
         {
@@ -372,12 +374,14 @@ private:
         x += s.cellPadding.left();
         const double inner = _inner(m.widths, c);
         const int64_t line = m.lines[index];
-        // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
+        // Cells sit in the middle of a row made taller by a neighbour or by the row's least height. A line of one
+        // row stands on the row's one baseline, a plain line's, whatever its script: a reader that takes a line from
+        // where its glyphs stand reads the row as one.
         if (line != LineShaper::notPlain) {
             LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
             const bool shaped = m.shaped[index];
             const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() -
-                                (shaped ? m.shapedHeights[index] : shaper.lineHeight());
+                                (shaped && !shaper.usable() ? m.shapedHeights[index] : shaper.lineHeight());
             const TableColumn &column = m_table.columns[c];
             const Align align = header ? column.headerAlign.value_or(column.align) : column.align;
             const double textWidth = double(line) / 64.0;
@@ -387,9 +391,8 @@ private:
             const QPointF top(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0));
             batch.begin();
             if (shaped) {
-                batch.flush();
-                if (const ShapedLine *shapedLine = batch.open ? shaper.shaped(content) : nullptr)
-                    canvas.showShaped(*shapedLine, top);
+                if (batch.open)
+                    _placeShaped(canvas, shaper, content, top, batch);
             } else {
                 shaper.appendGlyphs(content, top + QPointF(0, shaper.ascent()), batch.glyphs, batch.positions);
             }
@@ -399,6 +402,37 @@ private:
         const BlockPtr block = _textBlock(index, content);
         const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
         block->paint(canvas, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);
+    }
+
+    // A shaped line of a cell whose plain line would stand at `top`: word by word on the plain line's baseline, each
+    // word shaped by QTextLayout written once and then again wherever it recurs, the first face's glyphs with the
+    // plain cells'.
+    void _placeShaped(Canvas &canvas, LineShaper &shaper, const QString &content, QPointF top, GlyphBatch &batch) const
+    {
+        LineShaper::Words &words = batch.words;
+        if (!shaper.usable() || !shaper.words(content, words)) {
+            batch.flush();
+            if (const ShapedLine *whole = shaper.shaped(content))
+                canvas.showKept(*whole, shaper.usable() ? top + QPointF(0, shaper.ascent() - whole->ascent) : top);
+            return;
+        }
+        const double baseline = top.y() + shaper.ascent();
+        for (const LineShaper::Word &word : words.words) {
+            const QPointF at(top.x() + double(word.x64) / 64.0, baseline - word.ascent);
+            if (word.plain) {
+                for (const ShapedLine::Glyph &g : word.glyphs) {
+                    batch.glyphs.append(g.index);
+                    batch.positions.append(g.at + at);
+                }
+                continue;
+            }
+            batch.flush();
+            if (word.shaped)
+                canvas.showKept(*word.shaped, at);
+            else
+                canvas.showCharacterGlyphs(shaper.wordFonts(), word.glyphs.constData(), word.glyphs.size(),
+                                           QStringView(content).mid(word.from, word.length), at);
+        }
     }
 
     Table m_table;

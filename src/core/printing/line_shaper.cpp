@@ -446,6 +446,7 @@ LineShaper::Known &LineShaper::_known(const QString &text)
             known.measure = {m_assembled.width64, m_assembled.height};
         } else if ((known.whole = lineShaped(text))) {
             known.measure = {known.whole->width64, known.whole->height};
+            known.whole->kept = true;
         }
     }
     return m_shaped.emplace(text, std::move(known)).first->second;
@@ -453,6 +454,9 @@ LineShaper::Known &LineShaper::_known(const QString &text)
 
 LineShaper::Measure LineShaper::measured(const QString &text)
 {
+    // A line of words is measured from them: a long table's distinct texts keep nothing per text.
+    if (words(text, m_words))
+        return {m_words.width64, m_words.height()};
     return _known(text).measure;
 }
 
@@ -466,6 +470,7 @@ const ShapedLine *LineShaper::shaped(const QString &text)
     // A text asked for again (a name that repeats down a ledger) keeps its glyphs.
     if (std::exchange(known.asked, true)) {
         known.whole = std::make_unique<ShapedLine>(m_assembled);
+        known.whole->kept = true;
         return known.whole.get();
     }
     return &m_assembled;
@@ -504,8 +509,9 @@ std::unique_ptr<ShapedLine> LineShaper::wordShaped(QStringView text)
     return line;
 }
 
-bool LineShaper::_assemble(QStringView text, ShapedLine &out)
+bool LineShaper::words(QStringView text, Words &out)
 {
+    out.words.clear();
     if (!m_usable || text.isEmpty() || text.back() == u' ')
         return false;
     // Each character's item script, as Qt's itemization gives it.
@@ -549,7 +555,10 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
         return false;
     starts.push_back(text.size());
 
-    QVarLengthArray<Word, 8> words(starts.size() - 1);
+    QVarLengthArray<Word, 8> &words = out.words;
+    words.resize(starts.size() - 1);
+    int64_t x64 = 0;
+    out.ascent = out.descent = 0;
     for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
         const qsizetype from = starts[w];
         const QStringView word = text.mid(from, starts[w + 1] - from);
@@ -563,11 +572,17 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
             signs = signs && text[i].script() <= QChar::Script_Common && !text[i].isMark();
         }
         Word &piece = words[w];
-        if (!(latin && _plainWord(word, piece)) && !(signs && _indic(script) && _contextWord(script, word, piece))) {
+        piece.shaped = nullptr;
+        piece.from = from;
+        piece.length = word.size();
+        piece.x64 = x64;
+        piece.plain = latin && _plainWord(word, piece);
+        if (!piece.plain && !(signs && _indic(script) && _contextWord(script, word, piece))) {
             // A word of the line's only item of no script shapes alone as it does in the line.
             piece.shaped = _wordShaped(ownScript || script == QChar::Script_Common ? 0 : script, word);
             if (!piece.shaped)
                 return false;
+            piece.glyphs.clear();
             piece.width64 = piece.shaped->width64;
             piece.ascent = piece.shaped->ascent;
             piece.descent = piece.shaped->descent;
@@ -581,18 +596,35 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
                 !_contextPair(_context(script), u' ', first.unicode()))
                 return false;
         }
+        x64 += piece.width64;
+        out.ascent = std::max(out.ascent, piece.ascent);
+        out.descent = std::max(out.descent, piece.descent);
     }
+    out.width64 = x64;
+    return true;
+}
+
+double LineShaper::Words::height() const
+{
+    return std::ceil(ascent + descent);
+}
+
+bool LineShaper::_assemble(QStringView text, ShapedLine &out)
+{
+    Words &split = m_words;
+    if (!words(text, split))
+        return false;
+    const QVarLengthArray<Word, 8> &words = split.words;
 
     // The line: each word's glyphs and clusters at its place, on the line's baseline.
     ShapedLine *line = &out;
     line->fonts.clear();
     line->glyphs.clear();
     line->clusters.clear();
-    line->ascent = line->descent = 0;
+    line->ascent = split.ascent;
+    line->descent = split.descent;
     size_t glyphs = 0, clusters = 0;
     for (const Word &piece : words) {
-        line->ascent = std::max(line->ascent, piece.ascent);
-        line->descent = std::max(line->descent, piece.descent);
         glyphs += piece.shaped ? piece.shaped->glyphs.size() : size_t(piece.glyphs.size());
         clusters += piece.shaped ? piece.shaped->clusters.size() : size_t(piece.glyphs.size());
     }
@@ -606,10 +638,9 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
         line->fonts.push_back(font);
         return int(line->fonts.size()) - 1;
     };
-    int64_t x64 = 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
         const Word &piece = words[w];
-        const QPointF shift(double(x64) / 64.0, line->ascent - piece.ascent);
+        const QPointF shift(double(piece.x64) / 64.0, line->ascent - piece.ascent);
         if (piece.shaped) {
             QVarLengthArray<int, 4> fonts;
             for (const QRawFont &font : piece.shaped->fonts)
@@ -624,14 +655,14 @@ bool LineShaper::_assemble(QStringView text, ShapedLine &out)
                 const ShapedLine::Glyph &g = piece.glyphs[i];
                 const int at = int(line->glyphs.size());
                 line->glyphs.push_back({fontOf(m_fonts[size_t(g.font)]), g.index, g.at + shift});
-                line->clusters.push_back({_charText(text[starts[w] + i].unicode()), at, at + 1});
+                line->clusters.push_back({_charText(text[piece.from + i].unicode()), at, at + 1});
             }
         }
-        x64 += piece.width64;
     }
-    line->width64 = x64;
-    // QTextLine's height: its ascent and descent together, rounded up to a whole point.
-    line->height = std::ceil(line->ascent + line->descent);
+    line->width64 = split.width64;
+    line->height = split.height();
+    line->kept = false;
+    line->piece.reset();
     return true;
 }
 
@@ -729,6 +760,8 @@ const ShapedLine *LineShaper::_wordShaped(int script, QStringView text)
             }
         }
     }
+    if (word)
+        word->kept = true;
     return context.words.emplace(text.toString(), std::move(word)).first->second.get();
 }
 

@@ -19,6 +19,8 @@ class QTextLayout;
 
 namespace printing {
 
+class TextPiece;
+
 // A part of a laid-out line as shaping placed it: its glyphs, each with its font, and the clusters they form with
 // the text's characters (a conjunct, a ligature, a reordered vowel sign is one cluster of several characters; a
 // plain letter one of one), in line order, each cluster's glyphs together.
@@ -44,6 +46,10 @@ struct ShapedLine
     double height = 0;
     double ascent = 0;
     double descent = 0;
+    // A line a LineShaper keeps for its life (a word, a text that does not split into words): what drawing it wrote
+    // the first time, to write again wherever it recurs (Canvas::showKept()).
+    bool kept = false;
+    mutable std::shared_ptr<const TextPiece> piece;
 };
 
 // The characters [from, from + length) of a laid-out text as glyphs and clusters.
@@ -90,8 +96,8 @@ public:
     // anew into a line the shaper keeps until its next call, and kept from its second call on: a long table of
     // distinct texts keeps no glyphs per row. Any other line is shaped once and kept for the shaper's life.
     const ShapedLine *shaped(const QString &text);
-    // The width (1/64 point) and height of shaped(text) without its glyphs, found once per text; notPlain for a text
-    // that is not one line.
+    // The width (1/64 point) and height of shaped(text) without its glyphs: a line of words summed from its words (kept
+    // per word, nothing per text), any other found once per text; notPlain for a text that is not one line.
     struct Measure
     {
         int64_t width64 = notPlain;
@@ -104,6 +110,33 @@ public:
     std::unique_ptr<ShapedLine> wordShaped(QStringView text);
     // The text shaped whole by QTextLayout, or null when it is not one line.
     std::unique_ptr<ShapedLine> lineShaped(const QString &text) const;
+
+    // A word of a line with the spaces after it, as wordShaped() puts the line together: a word shaped by QTextLayout
+    // that the shaper keeps (its glyphs from the word's top left), or glyphs of the shaper's own, one a character
+    // (of the first face when `plain`, else of what the word's script draws digits and signs with; fonts in
+    // wordFonts()); where it starts along the line, its width with its spaces, its ascent and descent.
+    struct Word
+    {
+        const ShapedLine *shaped = nullptr;
+        QVarLengthArray<ShapedLine::Glyph, 16> glyphs;
+        bool plain = false;
+        qsizetype from = 0, length = 0; // of the text
+        int64_t x64 = 0;
+        int64_t width64 = 0;
+        double ascent = 0, descent = 0;
+    };
+    struct Words
+    {
+        QVarLengthArray<Word, 8> words;
+        int64_t width64 = 0;
+        double ascent = 0, descent = 0;
+        // QTextLine's height: its ascent and descent together, rounded up to a whole point.
+        double height() const;
+    };
+    // The words of a text as wordShaped() puts them together, without copying their glyphs into a line; false where
+    // the text does not split so. A table draws a cell of words so, each word where it starts.
+    bool words(QStringView text, Words &out);
+    const std::vector<QRawFont> &wordFonts() const { return m_fonts; }
 
 private:
     struct Glyph
@@ -153,13 +186,6 @@ private:
         std::unordered_map<QString, std::unique_ptr<ShapedLine>, TextHash, TextEqual> words;
     };
     // A word of a line: its glyphs as the line draws them from its start, and its width with its trailing spaces.
-    struct Word
-    {
-        const ShapedLine *shaped = nullptr;        // a word shaped by QTextLayout, kept in its context
-        QVarLengthArray<ShapedLine::Glyph, 16> glyphs; // else glyphs of m_fonts, one a character
-        int64_t width64 = 0;
-        double ascent = 0, descent = 0;
-    };
     bool _plainWord(QStringView text, Word &word);
     bool _contextWord(int script, QStringView text, Word &word);
     Context &_context(int script);
@@ -202,6 +228,7 @@ private:
     bool _assemble(QStringView text, ShapedLine &line);
     std::unordered_map<QString, Known> m_shaped;
     ShapedLine m_assembled; // the last line put together from its words
+    Words m_words;          // the last line measured from its words
     std::map<int, Context> m_contexts; // by script, 0 for words shaped alone
     std::vector<QRawFont> m_fonts;     // of the context glyphs and plain words
     std::unordered_map<char16_t, QString> m_charTexts;

@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -80,11 +81,33 @@ private:
 
 constexpr int firstPageObject = 4;
 
+// Each writer's own number, so that a piece is never shown by another writer.
+std::atomic<unsigned long long> g_writers{0};
+
 // How near (points) a glyph is to where its code would stand to be shown there: the 1/64 point QTextLayout places
 // glyphs to.
 constexpr double kNear = 1.0 / 64;
 
 } // namespace
+
+// A piece of a text object as PdfWriter wrote it: the string operators after the text matrix set at its origin, each
+// place in it set relative to the one before (Td), so that the same bytes stand anywhere the matrix is set.
+class TextPiece
+{
+public:
+    unsigned long long writer = 0;
+    QByteArray startFont; // the font its first strings are shown in without selecting it; empty when it selects one
+    double startSize = 0;
+    std::string prefix;  // before its first string is placed (a font, a span)
+    bool placed = false; // its strings start at `first`, from the origin, and `body` follows the text matrix set there
+    QPointF first;
+    bool moves = false; // the body places strings again (Td, from where the one before was placed)
+    std::string body;
+    QByteArray endFont; // the font it selected last; empty when it selects none
+    double endSize = 0;
+    bool penKnown = false;
+    QPointF pen; // where its last string ended, from the origin
+};
 
 struct PdfWriter::Impl
 {
@@ -188,6 +211,23 @@ struct PdfWriter::Impl
     double textSize = 0;
     bool penKnown = false;
     double penX = 0, penY = 0;
+    unsigned long long serial = ++g_writers;
+    // The piece being kept (beginPiece()): its origin, where its bytes start on the page, the last place it set (in
+    // thousandths of a point from the origin, y up), the font it began in and whether its strings rely on it
+    // (none selected before), and whether it can be moved at all.
+    bool recording = false;
+    QPointF pieceOrigin;
+    size_t pieceFrom = 0;
+    bool piecePlaced = false; // its first string placed: the text matrix set where it starts, absolutely
+    size_t piecePlaceAt = 0, pieceBodyFrom = 0;
+    QPointF pieceFirst;
+    bool pieceMoves = false;
+    long long pieceX = 0, pieceY = 0;
+    QByteArray pieceFont;
+    double pieceSize = 0;
+    bool pieceSelected = false;
+    bool pieceNeedsFont = false;
+    bool pieceMovable = true;
 
     std::string &page() { return pages.back().content; }
 
@@ -438,8 +478,13 @@ struct PdfWriter::Impl
 
     void selectFont(const QByteArray &resource, double size)
     {
-        if (resource == textFont && size == textSize)
+        if (resource == textFont && size == textSize) {
+            if (recording && !pieceSelected) [[unlikely]]
+                pieceNeedsFont = true;
             return;
+        }
+        if (recording) [[unlikely]]
+            pieceSelected = true;
         textFont = resource;
         textSize = size;
         std::string &o = page();
@@ -468,6 +513,7 @@ struct PdfWriter::Impl
             return;
         const int code = boxCode(box);
         penKnown = false;
+        pieceMovable = pieceMovable && !recording;
         selectFont("FB", box.em);
         std::string &o = page();
         pdfOperands(o, {1, 0, 0, 1, at.x(), flip(at.y())});
@@ -527,6 +573,8 @@ struct PdfWriter::Impl
                 selectFont(s.resource, s.size);
                 if (atPen) {
                     o += '(';
+                } else if (recording) {
+                    placeInPiece(o, p);
                 } else {
                     pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
                     o += "Tm (";
@@ -553,6 +601,29 @@ struct PdfWriter::Impl
         }
         if (open)
             o += ") Tj\n";
+    }
+
+    // Places a string of the piece being kept at `p` and opens it: its first string absolutely (the text matrix
+    // set there), the others from the place set before, in whole thousandths so that the places do not drift apart.
+    Q_NEVER_INLINE void placeInPiece(std::string &o, QPointF p)
+    {
+        if (!piecePlaced) {
+            piecePlaced = true;
+            piecePlaceAt = o.size();
+            pieceFirst = p;
+            pdfOperands(o, {1, 0, 0, 1, p.x(), flip(p.y())});
+            o += "Tm ";
+            pieceBodyFrom = o.size();
+            o += '(';
+            return;
+        }
+        const long long x = std::llround((p.x() - pieceFirst.x()) * 1000.0);
+        const long long y = std::llround((pieceFirst.y() - p.y()) * 1000.0);
+        pdfOperands(o, {double(x - pieceX) / 1000.0, double(y - pieceY) / 1000.0});
+        o += "Td (";
+        pieceX = x;
+        pieceY = y;
+        pieceMoves = true;
     }
 
     // The face's font program: a TrueType face subset to the used glyphs, any other rebuilt from their paths.
@@ -814,6 +885,8 @@ void PdfWriter::showCluster(const QRawFont &font, const quint32 *glyphs, const Q
     for (const Carrier &r : carriers) {
         const double x = r.blank ? positions[0].x() + d->advance(s, glyphs[0]) : r.at.x();
         pen = std::fabs(x - pen) <= kNear ? x : std::clamp(x, pen, std::max(pen, end));
+        // No code stands past the cluster's end, where the next one starts (a sign placed a 1/64 point past it).
+        pen = std::min(pen, end);
         stands.push_back(pen);
     }
     stands.push_back(std::max(end, pen));
@@ -855,6 +928,80 @@ void PdfWriter::beginActualText(const QString &text)
 void PdfWriter::endActualText()
 {
     d->page() += "EMC\n";
+}
+
+void PdfWriter::beginPiece(QPointF origin)
+{
+    d->recording = true;
+    d->pieceOrigin = origin;
+    d->pieceFrom = d->page().size();
+    d->piecePlaced = d->pieceMoves = false;
+    d->pieceX = d->pieceY = 0;
+    d->pieceFont = d->textFont;
+    d->pieceSize = d->textSize;
+    d->pieceSelected = d->pieceNeedsFont = false;
+    d->pieceMovable = true;
+    d->penKnown = false;
+}
+
+std::shared_ptr<const TextPiece> PdfWriter::endPiece()
+{
+    d->recording = false;
+    if (!d->pieceMovable)
+        return nullptr;
+    auto piece = std::make_shared<TextPiece>();
+    piece->writer = d->serial;
+    if (d->pieceNeedsFont) {
+        piece->startFont = d->pieceFont;
+        piece->startSize = d->pieceSize;
+    }
+    const std::string &o = d->page();
+    if (d->piecePlaced) {
+        piece->prefix = o.substr(d->pieceFrom, d->piecePlaceAt - d->pieceFrom);
+        piece->placed = true;
+        piece->first = d->pieceFirst - d->pieceOrigin;
+        piece->moves = d->pieceMoves;
+        piece->body = o.substr(d->pieceBodyFrom);
+    } else {
+        piece->prefix = o.substr(d->pieceFrom);
+    }
+    if (d->pieceSelected) {
+        piece->endFont = d->textFont;
+        piece->endSize = d->textSize;
+    }
+    piece->penKnown = d->penKnown;
+    piece->pen = QPointF(d->penX, d->penY) - d->pieceOrigin;
+    return piece;
+}
+
+bool PdfWriter::showPiece(const TextPiece &piece, QPointF origin)
+{
+    if (piece.writer != d->serial)
+        return false;
+    if (!piece.startFont.isEmpty())
+        d->selectFont(piece.startFont, piece.startSize);
+    std::string &o = d->page();
+    o += piece.prefix;
+    if (piece.placed) {
+        // A piece that starts where the last string ended goes on from there, unless it places strings again from
+        // its first place (Td goes from where the text matrix was last set).
+        const QPointF first = origin + piece.first;
+        const bool atPen =
+            d->penKnown && std::fabs(first.y() - d->penY) <= 0.0005 && std::fabs(first.x() - d->penX) <= 0.0005;
+        if (piece.moves || !atPen) {
+            pdfOperands(o, {1, 0, 0, 1, first.x(), d->flip(first.y())});
+            o += "Tm ";
+        }
+        o += piece.body;
+    }
+    if (!piece.endFont.isEmpty()) {
+        d->textFont = piece.endFont;
+        d->textSize = piece.endSize;
+    }
+    d->penKnown = piece.penKnown;
+    d->penX = origin.x() + piece.pen.x();
+    d->penY = origin.y() + piece.pen.y();
+    return true;
 }
 
 void PdfWriter::endText()

@@ -17,6 +17,9 @@
 
 namespace printing {
 
+// Text a PdfWriter wrote once, kept to be written again elsewhere on its pages (PdfWriter::beginPiece()).
+class TextPiece;
+
 // The PDF file of every document, written directly (docs/documents.md says why): filled rectangles, stroked
 // lines, filled and stroked paths, images, and glyphs by index in the fonts Qt resolved. Coordinates are
 // points from the page's top left, y down, as QPainter's are on a 72 dpi QPdfWriter.
@@ -86,6 +89,13 @@ public:
     // that a reader places the characters where the glyphs are.
     void beginActualText(const QString &text);
     void endActualText();
+    // What is shown in the open text object between beginPiece() and endPiece() (glyphs, clusters, spans), kept with
+    // its places from `origin`, so that showPiece() writes the same again at another origin: a word that recurs down
+    // a table is worked out once. Null when it cannot be moved (it drew missing-glyph boxes).
+    void beginPiece(QPointF origin);
+    std::shared_ptr<const TextPiece> endPiece();
+    // Writes the piece in the open text object with its origin at `origin`; false for a piece of another writer.
+    bool showPiece(const TextPiece &piece, QPointF origin);
     void endText();
     void drawImage(const QRectF &rect, const QImage &image);
 

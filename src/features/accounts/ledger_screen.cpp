@@ -15,7 +15,7 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
                               .pickYear = actions.pickYear,
                               .pickRange = actions.pickRange,
                               .exports = actions.exports,
-                              // The account's name once the ledger shows it (below); its number until then.
+                              // The account's number until its ledger names it (below).
                               .exportTitle = ledgerFileTitle(QString(), accountFileFallback(accountId)),
                               .openVoucher = actions.openVoucher,
                               .whole =
@@ -24,7 +24,7 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
                                   },
                               .workbookName = std::nullopt},
                        parent),
-      m_actions(std::move(actions))
+      m_accountId(accountId), m_actions(std::move(actions))
 {
     LedgerView::Setup view;
     view.page = [&db = m_db, accountId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
@@ -39,24 +39,37 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
     };
     view.showsGroup = true;
     start(std::move(view));
-    // Named after the account once the ledger shows it, told apart from every other ledger's name once those are in.
-    const auto nameExport = [this, accountId] {
-        if (exportButton() && model()->ledger().account)
-            exportButton()->setFileTitle(ledgerFileTitleAmong(model()->ledger().account->name,
-                                                              accountFileFallback(accountId), m_otherNames),
-                                         std::nullopt);
-    };
-    connect(this, &LedgerScreenBase::shown, this, nameExport);
-    if (exportButton())
-        onResult(
-            otherLedgerNames(m_db, std::nullopt, accountId), this,
-            [this, nameExport](const QStringList &others) {
-                m_otherNames = others;
-                nameExport();
-            },
-            [](std::exception_ptr) {
-                // The title by the name alone stays; the ledger's own read says what failed.
-            });
+    if (!exportButton())
+        return;
+    // The export is named after the account, told apart from every other ledger's name, and can be used once both
+    // are known. The ledger may already be on screen here: a read that finished before its answer was asked for is
+    // shown within start().
+    connect(model(), &QAbstractItemModel::modelReset, this, &LedgerScreen::nameExport);
+    connect(this, &LedgerScreenBase::shown, this, &LedgerScreen::nameExport);
+    onResult(
+        otherLedgerNames(m_db, std::nullopt, accountId), this,
+        [this](const QStringList &others) {
+            m_otherNames = others;
+            nameExport();
+        },
+        [this](std::exception_ptr) {
+            // The title by the name alone; the ledger's own read says what failed.
+            m_otherNames = QStringList();
+            nameExport();
+        });
+    nameExport();
+}
+
+void LedgerScreen::nameExport()
+{
+    ExportButton *button = exportButton();
+    const AccountLedger &ledger = model()->ledger();
+    if (ledger.account)
+        button->setFileTitle(ledgerFileTitleAmong(ledger.account->name, accountFileFallback(m_accountId),
+                                                  m_otherNames.value_or(QStringList())),
+                             std::nullopt);
+    // A ledger without an account (one since deleted) keeps the account's number as its name once it is shown.
+    button->setEnabled((ledger.account || isLoaded()) && m_otherNames.has_value());
 }
 
 void LedgerScreen::openOpening()

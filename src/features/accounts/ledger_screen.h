@@ -43,7 +43,12 @@ protected:
     void openPreview(const AccountLedger &ledger) override;
 
 private:
+    // Names the export after the account once its ledger and the other ledgers' names are known, and lets it be
+    // used from then on: an export started before would be saved under the account's number.
+    void nameExport();
+
+    int64_t m_accountId;
     Actions m_actions;
-    // Every party's and every other account's name, once read.
-    QStringList m_otherNames;
+    // Every party's and every other account's name: none until read, empty when the read failed.
+    std::optional<QStringList> m_otherNames;
 };

@@ -430,4 +430,94 @@ TEST(PdfScripts, WordsThatReadBackInOrderDrawWhereShapingPlacedThem)
               text.normalized(QString::NormalizationForm_C));
 }
 
+// Words a line shaper keeps are written once and then again wherever they recur: shown again at other places, after
+// words of other scripts and fonts, right after another word or apart from it, they draw and read back exactly as the
+// same words drawn afresh each time (page 2), and a second document never takes them from the first.
+TEST(PdfScripts, AKeptWordWrittenAgainIsTheWordDrawnAfresh)
+{
+    LineShaper shaper(fontFor(TextStyle{.size = 9}, measuringDevice()));
+    const QStringList lines{QStringLiteral("क्षेत्रपाल शर्मा ट्रेडर्स 10007"),
+                            QStringLiteral("ক্ষেত্রপাল শর্মা Café 12"),
+                            QStringLiteral("క్షేత్ర క్షేత్ర Traders 7"),
+                            QStringLiteral("கிருஷ்ணா ஸ்டோர்ஸ் சென்னை"),
+                            QStringLiteral("ਕ੍ਰਿਸ਼ਨ ਟ੍ਰੇਡਰਜ਼ ਅੰਮ੍ਰਿਤਸਰ"),
+                            QStringLiteral("ശർമ്മ ട്രേഡേഴ്സ് കൊച്ചി")};
+    const auto draw = [&](PdfWriter &writer, bool kept) {
+        Canvas canvas(writer);
+        canvas.beginText(Qt::black);
+        double y = 40;
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &line : lines) {
+                LineShaper::Words words;
+                if (!shaper.words(line, words)) {
+                    ADD_FAILURE() << "does not split: " << line.toStdString();
+                    continue;
+                }
+                // The third round puts a gap between the words.
+                double gap = 0;
+                for (const LineShaper::Word &word : words.words) {
+                    const QPointF at(30 + round * 5.3 + gap + double(word.x64) / 64.0, y + 10 - word.ascent);
+                    gap += round == 2 ? 4.1 : 0;
+                    if (word.shaped)
+                        kept ? canvas.showKept(*word.shaped, at) : canvas.showShaped(*word.shaped, at);
+                    else
+                        canvas.showCharacterGlyphs(shaper.wordFonts(), word.glyphs.constData(), word.glyphs.size(),
+                                                   QStringView(line).mid(word.from, word.length), at);
+                }
+                y += 16;
+            }
+        }
+        canvas.endText();
+    };
+    PdfWriter writer(QSizeF(595, 842));
+    draw(writer, true);
+    writer.newPage();
+    draw(writer, false);
+    const testsupport::PdfProbe probe(writer.finish());
+    ASSERT_EQ(probe.pages(), 2);
+    constexpr int dpi = 288;
+    const QImage kept = probe.render(1, dpi), afresh = probe.render(2, dpi);
+    ASSERT_FALSE(kept.isNull());
+    ASSERT_EQ(kept.size(), afresh.size());
+    int ink = 0, apart = 0;
+    for (int y = 0; y < kept.height(); ++y) {
+        for (int x = 0; x < kept.width(); ++x) {
+            const int a = qGray(kept.pixel(x, y)), b = qGray(afresh.pixel(x, y));
+            ink += a < 128;
+            apart += std::abs(a - b) > 128;
+        }
+    }
+    EXPECT_GT(ink, 20000);
+    EXPECT_LT(apart, ink / 1000) << apart << " of " << ink << " ink pixels differ";
+    const auto poppler = [&](const QString &mode, int page) {
+        return _run(QStringLiteral("pdftotext"),
+                    {mode, QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                     probe.path(), QStringLiteral("-")})
+            .second;
+    };
+    for (const QString &mode : {QStringLiteral("-raw"), QStringLiteral("-layout")}) {
+        const QString read = poppler(mode, 1);
+        EXPECT_EQ(read, poppler(mode, 2)) << mode.toStdString();
+        for (const QString &line : lines)
+            EXPECT_EQ(read.normalized(QString::NormalizationForm_C).count(line), 3) << mode.toStdString() << "\n"
+                                                                                    << read.toStdString();
+    }
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    const QString mutool =
+        probe.mutoolText().normalized(QString::NormalizationForm_C).replace(blanks, QStringLiteral(" "));
+    const QString ghostscript =
+        probe.ghostscriptText().normalized(QString::NormalizationForm_C).replace(blanks, QStringLiteral(" "));
+    for (const QString &line : lines) {
+        EXPECT_EQ(mutool.count(line), 6) << mutool.toStdString();
+        EXPECT_EQ(ghostscript.count(line), 6) << ghostscript.toStdString();
+    }
+
+    // Another writer draws the words afresh: the first one's kept output is not its own.
+    PdfWriter second(QSizeF(595, 842));
+    draw(second, true);
+    const QString again = testsupport::PdfProbe(second.finish()).flatText().normalized(QString::NormalizationForm_C);
+    for (const QString &line : lines)
+        EXPECT_EQ(again.count(line), 3) << again.toStdString();
+}
+
 } // namespace pdf_scripts_test

@@ -16,6 +16,7 @@
 #include "support/await_future.h"
 #include "support/child_widget.h"
 #include "support/fake_clock.h"
+#include "support/held_worker.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
@@ -37,6 +38,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -112,17 +115,25 @@ private slots:
         auto *layout = new QVBoxLayout(&window);
         LedgerScreen::Actions actions;
         actions.exports = ExportButton::Setup{.service = ExportService(root.path(), clock, share)};
+        // While the ledger is still being read the export cannot start: it would not know the account's name.
+        auto busy = std::make_unique<testsupport::HeldWorker>(b.db());
         auto *screen = new LedgerScreen(b.context, cash, actions, &window);
         layout->addWidget(screen);
         auto *bar = new MessageBar(&window);
         layout->addWidget(bar);
         window.show();
-        QTRY_VERIFY(screen->isLoaded());
         ExportButton *button = screen->exportButton();
         QVERIFY(button);
+        auto *shareButton = button->findChild<QToolButton *>("exportShareButton");
+        QVERIFY(!shareButton->isEnabled());
+        QTest::mouseClick(shareButton, Qt::LeftButton);
+        QVERIFY(!button->isBusy());
+        busy.reset();
+        QTRY_VERIFY(shareButton->isEnabled());
+        QVERIFY(screen->isLoaded());
         // Named after its account, so two accounts' ledgers of one minute keep apart.
         QCOMPARE(button->fileTitle(), QString("Till-Ledger"));
-        QCOMPARE(button->findChild<QToolButton *>("exportShareButton")->toolTip(), QString("Export to Excel"));
+        QCOMPARE(shareButton->toolTip(), QString("Export to Excel"));
 
         // A line written after the ledger was shown is in the export: the press reads the ledger afresh.
         b.entry(cash, at(2025, 4, 6), -120);
@@ -136,12 +147,18 @@ private slots:
         QCOMPARE(sheet.rows()[7][4].number(), 120.0);
         QCOMPARE(sheet.rows()[8][5].number(), 180.0);
 
-        QTest::mouseClick(button->findChild<QToolButton *>("exportShareButton"), Qt::LeftButton);
+        QTest::mouseClick(shareButton, Qt::LeftButton);
         QTRY_COMPARE(share.storedFiles.size(), 1);
         QCOMPARE(share.storedFiles[0].subject, QString("Till-Ledger"));
         QCOMPARE(share.storedFiles[0].text, QString("Acme Traders — Till-Ledger"));
         QCOMPARE(share.storedFiles[0].path, root.filePath("exports/Till-Ledger-20250515-0905.xlsx"));
         QTRY_COMPARE(bar->text(), QString("Saved as Till-Ledger-20250515-0905.xlsx"));
+
+        // An account since deleted keeps its number as its name once its ledger is shown.
+        LedgerScreen gone(b.context, 987654, actions);
+        QTRY_VERIFY(gone.exportButton()->findChild<QToolButton *>("exportShareButton")->isEnabled());
+        QVERIFY(gone.isLoaded());
+        QCOMPARE(gone.exportButton()->fileTitle(), QString("Account-987654-Ledger"));
     }
 
     void closingSideTexts()

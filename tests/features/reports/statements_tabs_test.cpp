@@ -21,6 +21,7 @@
 #include "services/invoice/pdf_probe.h"
 #include "support/child_widget.h"
 #include "support/fake_clock.h"
+#include "support/held_worker.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
@@ -727,9 +728,12 @@ private slots:
         host.preview = nullptr;
         QVERIFY(!button->isBusy());
 
-        // Leaving the tab before the document is ready opens nothing.
-        QTest::mouseClick(child<QToolButton>(button, "pdfPrintToolButton"), Qt::LeftButton);
-        host.tab->hide();
+        // Leaving the tab before the document is ready opens nothing: the books are held until the tab is left.
+        {
+            testsupport::HeldWorker reading(books.db());
+            QTest::mouseClick(child<QToolButton>(button, "pdfPrintToolButton"), Qt::LeftButton);
+            host.tab->hide();
+        }
         QTRY_VERIFY(!button->isBusy());
         QCOMPARE(host.pdfs.size(), 1);
         QCOMPARE(host.bar->text(), QString());
