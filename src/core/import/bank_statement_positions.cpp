@@ -134,7 +134,8 @@ bool _headingFragment(const QString &word)
 
 bool _isFigure(const QString &text)
 {
-    return _figureRe().match(text).hasMatch();
+    // Every figure has its paise after a point: most words have none, and need no pattern.
+    return text.contains(u'.') && _figureRe().match(text).hasMatch();
 }
 
 bool _isMark(const QString &text)
@@ -794,9 +795,17 @@ bool _onePitch(double distance, double pitch)
     return std::abs(distance - pitch) <= std::max(kPitchSlack, kPitchShare * pitch);
 }
 
+// The date a text writes whole (day, month and year); none for a part of one or any other text.
+std::optional<QDate> _wholeDate(const QString &text)
+{
+    if (!_wholeDateRe().match(text).hasMatch())
+        return std::nullopt;
+    return parseDateFlexible(text, true);
+}
+
 bool _isWholeDate(const QString &text)
 {
-    return _wholeDateRe().match(text).hasMatch() && parseDateFlexible(text, true).has_value();
+    return _wholeDate(text).has_value();
 }
 
 QString _joinDate(const QString &head, const QString &rest)
@@ -878,62 +887,73 @@ QString _labelOf(const Row &row)
     return stmt::joinPieces({row.label, _textOfColumn(row, 0)});
 }
 
-void _readPage(const QList<PositionedWord> &pageWords, State &state)
+// One page's rows of print read against the table's columns.
+struct PrintPage
 {
-    QList<PositionedWord> words;
-    words.reserve(pageWords.size());
-    for (const PositionedWord &w : pageWords) {
-        if (_finite(w))
-            words.append(w);
-    }
-    QList<Line> lines = _groupLines(words);
-    const int firstNumber = state.lines + 1;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        lines[i].number = firstNumber + int(std::min<qsizetype>(i, INT_MAX - firstNumber));
-    state.lines += int(std::min<qsizetype>(lines.size(), INT_MAX - state.lines));
-    if (lines.isEmpty())
-        return;
+    QList<Line> lines;
+    QList<QList<bool>> figureWords; // per row of print, which of its words are figures
+    std::optional<Heading> heading; // the table's heading, when the page has one
+    const Table *table = nullptr;
+    QList<Split> rows;                      // the rows of print under the heading
+    QList<qsizetype> anchors;               // indexes into rows of the rows with figures, top first
+    QMap<qsizetype, qsizetype> anchorOfRow; // row -> index into anchors
+    double pitch = 0;
 
-    const std::optional<Heading> heading = _findHeading(lines);
-    if (heading)
-        state.table = heading->table;
+    double yOf(qsizetype anchor) const { return rows[anchors[anchor]].line->y; }
+};
 
-    if (!state.table)
-        return;
-    const Table &table = *state.table;
-    const int dateColumn = table.of(ColumnKind::date);
-    const int columnOf[2] = {table.of(ColumnKind::narration), table.of(ColumnKind::reference)};
-
-    // The rows of print under the heading, split into columns.
+// The rows of print under the heading, split into the table's columns; a footer, a page number or a running title
+// without figures is none of the table's.
+QList<Split> _splitRows(const PrintPage &page)
+{
+    const Table &table = *page.table;
     QList<Split> rows;
-    for (const Line &line : lines) {
+    for (qsizetype l = 0; l < page.lines.size(); ++l) {
         checkImportCancelled();
-        if (heading && line.y >= heading->bottom - kLineTolerance)
+        const Line &line = page.lines[l];
+        if (page.heading && line.y >= page.heading->bottom - kLineTolerance)
             continue;
         Split split;
         split.line = &line;
         split.cells.resize(table.columns.size());
         // A word stands in the column that holds its start, a figure in the one that holds its end: a cell's text
         // starts at its left (and may run over its edge), a figure is set to the right or stays within its cell.
-        for (const PositionedWord &w : line.words)
-            split.cells[table.at(_isFigure(w.text) ? w.right - 0.5 : w.left + 0.5)].append(w);
-        for (qsizetype c = 0; c < table.columns.size() && !split.anchor; ++c) {
-            if (_isFigureKind(table.columns[c].kind))
-                split.anchor = std::any_of(split.cells[c].begin(), split.cells[c].end(),
-                                           [](const PositionedWord &w) { return _isFigure(w.text); });
+        for (qsizetype k = 0; k < line.words.size(); ++k) {
+            const PositionedWord &w = line.words[k];
+            const bool figure = page.figureWords[l][k];
+            const int c = table.at(figure ? w.right - 0.5 : w.left + 0.5);
+            split.cells[c].append(w);
+            split.anchor = split.anchor || (figure && _isFigureKind(table.columns[c].kind));
         }
-        // A footer, a page number or a running title is no part of the table; a row with figures may yet be an
-        // opening or closing balance, told below.
+        // A row with figures may yet be an opening or closing balance, told later.
         if (!split.anchor && _isNoise(_textOf(line.words)))
             continue;
         rows.append(split);
     }
-    if (rows.isEmpty())
-        return;
-    // The text columns' rows of print, and the distances between rows that wrapped into the next: a narration's,
-    // or a date's day over its year.
-    const QList<TextPiece> piecesOf[2] = {_columnPieces(rows, columnOf[0], table),
-                                          _columnPieces(rows, columnOf[1], table)};
+    return rows;
+}
+
+// A date column's cell on one row of print, with what its text makes of it.
+struct DateText
+{
+    QString text;
+    bool whole = false; // a whole date
+    bool start = false; // the start of one that may go on below
+    bool rest = false;  // what a date started above goes on with
+
+    explicit DateText(const QString &t)
+        : text(t), whole(_isWholeDate(t)), start(!whole && _dateStartRe().match(t).hasMatch()),
+          rest(_dateRestRe().match(t).hasMatch())
+    {
+    }
+};
+
+// The distance between the rows of print of one cell on the page: measured between the rows that wrapped into the
+// next, a narration's or a date's day over its year.
+double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
+                  const QMap<qsizetype, DateText> &dateTexts, double before)
+{
+    const QList<Split> &rows = page.rows;
     QList<double> wrapped;
     for (const QList<TextPiece> &pieces : piecesOf) {
         for (qsizetype k = 1; k < pieces.size(); ++k) {
@@ -941,163 +961,159 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
                 wrapped.append(pieces[k - 1].y - pieces[k].y);
         }
     }
-    if (dateColumn >= 0) {
-        const Split *start = nullptr;
-        for (const Split &row : rows) {
-            const QList<PositionedWord> &cell = row.cells[dateColumn];
-            if (cell.isEmpty())
-                continue;
-            const QString text = _textOf(cell);
-            if (start && _dateRestRe().match(text).hasMatch())
-                wrapped.append(start->line->y - row.line->y);
-            start = !_isWholeDate(text) && _dateStartRe().match(text).hasMatch() ? &row : nullptr;
-        }
+    const Split *start = nullptr;
+    for (auto it = dateTexts.begin(); it != dateTexts.end(); ++it) {
+        const Split &row = rows[it.key()];
+        if (start && it->rest)
+            wrapped.append(start->line->y - row.line->y);
+        start = it->start ? &row : nullptr;
     }
     wrapped.erase(std::remove_if(wrapped.begin(), wrapped.end(), [](double d) { return d < 3 || d > 40; }),
                   wrapped.end());
-    const double pitch = _pitchOf(wrapped, rows, table, state.pitch);
+    return _pitchOf(wrapped, rows, *page.table, before);
+}
 
-    state.pitch = pitch;
-
-    QList<qsizetype> anchors; // indexes into rows, top first
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i].anchor)
-            anchors.append(i);
-    }
-
-    // Dates: the date column's rows of print read top down; a date that does not end on its row goes on with the
-    // month or year in the rows below.
+struct PageDates
+{
     QList<DateCell> dates;
     QMap<qsizetype, QString> labels; // the date column's text that is no date, by row
-    {
-        std::optional<DateCell> open;
-        double openBottom = 0;
-        const auto close = [&] {
-            if (open)
-                dates.append(*open);
-            open.reset();
-        };
-        // A date the page before left unfinished at its foot ends at the head of this one.
-        Row *unfinished =
-            !state.rows.isEmpty() && !state.rows.last().date.isEmpty() && !_isWholeDate(state.rows.last().date)
-                ? &state.rows.last()
-                : nullptr;
-        for (qsizetype i = 0; i < rows.size() && dateColumn >= 0; ++i) {
-            const QList<PositionedWord> &cell = rows[i].cells[dateColumn];
-            if (cell.isEmpty())
-                continue;
-            QString text = _textOf(cell);
-            QString glued;
-            if (const QRegularExpressionMatch m = _dateGluedRe().match(text); m.hasMatch()) {
-                text = m.captured(1);
-                glued = m.captured(2);
-            }
-            const double y = rows[i].line->y;
-            const bool headOfPage = heading && (anchors.isEmpty() || y > rows[anchors.first()].line->y);
-            if (unfinished && headOfPage && _dateRestRe().match(text).hasMatch()) {
-                unfinished->date = _joinDate(unfinished->date, text);
-                unfinished = nullptr;
-                continue;
-            }
+};
+
+// The date column's rows of print read top down; a date that does not end on its row goes on with the month or
+// year in the rows below, and a date the page before left unfinished at its foot ends at the head of this one.
+PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dateTexts, State &state)
+{
+    PageDates out;
+    std::optional<DateCell> open;
+    bool openWhole = false;
+    const auto close = [&] {
+        if (open)
+            out.dates.append(*open);
+        open.reset();
+    };
+    Row *unfinished =
+        !state.rows.isEmpty() && !state.rows.last().date.isEmpty() && !_isWholeDate(state.rows.last().date)
+            ? &state.rows.last()
+            : nullptr;
+    for (auto it = dateTexts.begin(); it != dateTexts.end(); ++it) {
+        const qsizetype i = it.key();
+        const DateText *cell = &*it;
+        std::optional<DateText> unglued;
+        QString glued;
+        if (const QRegularExpressionMatch m = _dateGluedRe().match(cell->text); m.hasMatch()) {
+            unglued.emplace(m.captured(1));
+            cell = &*unglued;
+            glued = m.captured(2);
+        }
+        const double y = page.rows[i].line->y;
+        const bool headOfPage = page.heading && (page.anchors.isEmpty() || y > page.yOf(0));
+        if (unfinished && headOfPage && cell->rest) {
+            unfinished->date = _joinDate(unfinished->date, cell->text);
             unfinished = nullptr;
-            if (open && !_isWholeDate(open->text) && _dateRestRe().match(text).hasMatch() &&
-                openBottom - y <= kDateWrapPitches * pitch) {
-                open->text = _joinDate(open->text, text);
-                open->bottom = y;
-                openBottom = y;
-                continue;
-            }
-            close();
-            if (_isWholeDate(text) || _dateStartRe().match(text).hasMatch()) {
-                open = DateCell{text, y, y, rows[i].line->number, glued};
-                openBottom = y;
-            } else {
-                labels[i] = text;
-            }
+            continue;
+        }
+        unfinished = nullptr;
+        if (open && !openWhole && cell->rest && open->bottom - y <= kDateWrapPitches * page.pitch) {
+            open->text = _joinDate(open->text, cell->text);
+            open->bottom = y;
+            openWhole = _isWholeDate(open->text);
+            continue;
         }
         close();
+        if (cell->whole || cell->start) {
+            open = DateCell{cell->text, y, y, page.rows[i].line->number, glued};
+            openWhole = cell->whole;
+        } else {
+            out.labels[i] = cell->text;
+        }
     }
+    close();
+    return out;
+}
 
-    // Each date goes with the figures it stands beside: the row of figures nearest to it, when that date is also
-    // the nearest to those figures.
+// Each date goes with the figures it stands beside: the row of figures nearest to it, when that date is also the
+// nearest to those figures. A whole date with no figures beside it, standing in the table, is a line that could not
+// be read. Returns the date of each row of figures, -1 for none.
+QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread)
+{
+    const QList<qsizetype> &anchors = page.anchors;
     const auto distance = [](const DateCell &d, double y) {
         if (y <= d.top + kLineTolerance && y >= d.bottom - kLineTolerance)
             return 0.0;
         return std::min(std::abs(y - d.top), std::abs(y - d.bottom));
     };
-    QList<qsizetype> dateOfAnchor(anchors.size(), -1);
-    {
-        QList<qsizetype> nearestAnchor(dates.size(), -1);
-        for (qsizetype d = 0; d < dates.size(); ++d) {
-            // Anchors are top first: the first below the date's top, and its neighbours.
-            const auto it = std::lower_bound(anchors.begin(), anchors.end(), dates[d].top + kLineTolerance,
-                                             [&](qsizetype a, double y) { return rows[a].line->y > y; });
-            const qsizetype at = it - anchors.begin();
-            double best = kInfinity;
-            for (qsizetype k = std::max<qsizetype>(0, at - 1); k < std::min(anchors.size(), at + 3); ++k) {
-                const double dist = distance(dates[d], rows[anchors[k]].line->y);
-                if (dist < best) {
-                    best = dist;
-                    nearestAnchor[d] = k;
-                }
-            }
-            if (best > kDatePairingPitches * pitch)
-                nearestAnchor[d] = -1;
-        }
-        QList<double> bestDistance(anchors.size(), kInfinity);
-        QList<qsizetype> nearestDate(anchors.size(), -1);
-        for (qsizetype d = 0; d < dates.size(); ++d) {
-            const qsizetype a = nearestAnchor[d];
-            if (a < 0)
-                continue;
-            const double dist = distance(dates[d], rows[anchors[a]].line->y);
-            if (dist < bestDistance[a]) {
-                bestDistance[a] = dist;
-                nearestDate[a] = d;
+    QList<qsizetype> nearestAnchor(dates.size(), -1);
+    for (qsizetype d = 0; d < dates.size(); ++d) {
+        // Anchors are top first: the first below the date's top, and its neighbours.
+        const auto it = std::lower_bound(anchors.begin(), anchors.end(), dates[d].top + kLineTolerance,
+                                         [&](qsizetype a, double y) { return page.rows[a].line->y > y; });
+        const qsizetype at = it - anchors.begin();
+        double best = kInfinity;
+        for (qsizetype k = std::max<qsizetype>(0, at - 1); k < std::min(anchors.size(), at + 3); ++k) {
+            const double dist = distance(dates[d], page.yOf(k));
+            if (dist < best) {
+                best = dist;
+                nearestAnchor[d] = k;
             }
         }
-        dateOfAnchor = nearestDate;
-        QSet<qsizetype> paired;
-        for (qsizetype a = 0; a < anchors.size(); ++a) {
-            if (nearestDate[a] >= 0)
-                paired.insert(nearestDate[a]);
-        }
-        // A date with no figures beside it is a line that could not be read, when it stands in the table.
-        const double lowest = anchors.isEmpty() ? kInfinity : rows[anchors.last()].line->y;
-        for (qsizetype d = 0; d < dates.size(); ++d) {
-            if (paired.contains(d) || dates[d].top < lowest - kTrailingDatePitches * pitch ||
-                !_isWholeDate(dates[d].text))
-                continue;
-            const std::optional<QDate> date = parseDateFlexible(dates[d].text, true);
-            state.unread.append(
-                {dates[d].number, QStringLiteral("The line dated ") + _dmy(*date) +
-                                      QStringLiteral(" shows no amount that could be read; it is left out.")});
+        if (best > kDatePairingPitches * page.pitch)
+            nearestAnchor[d] = -1;
+    }
+    QList<double> bestDistance(anchors.size(), kInfinity);
+    QList<qsizetype> nearestDate(anchors.size(), -1);
+    for (qsizetype d = 0; d < dates.size(); ++d) {
+        const qsizetype a = nearestAnchor[d];
+        if (a < 0)
+            continue;
+        const double dist = distance(dates[d], page.yOf(a));
+        if (dist < bestDistance[a]) {
+            bestDistance[a] = dist;
+            nearestDate[a] = d;
         }
     }
-
-    // The page's statement lines, one per row of figures.
-    QList<Row> pageRows(anchors.size());
-    QMap<qsizetype, qsizetype> anchorOfRow; // row of print -> index into anchors
+    QSet<qsizetype> paired;
     for (qsizetype a = 0; a < anchors.size(); ++a) {
-        const Split &split = rows[anchors[a]];
-        anchorOfRow[anchors[a]] = a;
+        if (nearestDate[a] >= 0)
+            paired.insert(nearestDate[a]);
+    }
+    const double lowest = anchors.isEmpty() ? kInfinity : page.yOf(anchors.size() - 1);
+    for (qsizetype d = 0; d < dates.size(); ++d) {
+        if (paired.contains(d) || dates[d].top < lowest - kTrailingDatePitches * page.pitch)
+            continue;
+        const std::optional<QDate> date = _wholeDate(dates[d].text);
+        if (!date)
+            continue;
+        unread.append({dates[d].number, QStringLiteral("The line dated ") + _dmy(*date) +
+                                            QStringLiteral(" shows no amount that could be read; it is left out.")});
+    }
+    return nearestDate;
+}
+
+// The page's statement lines, one per row of figures: its date, the text of its date column that is no date, its
+// figures with a Cr or Dr written after them, and its indicator; a Cr, Dr or indicator wrapped onto the row of print
+// above or below its figures is theirs.
+QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor)
+{
+    const Table &table = *page.table;
+    const QList<Split> &rows = page.rows;
+    QList<Row> pageRows(page.anchors.size());
+    for (qsizetype a = 0; a < page.anchors.size(); ++a) {
+        const Split &split = rows[page.anchors[a]];
         Row &row = pageRows[a];
         row.number = split.line->number;
         row.y = split.line->y;
         if (dateOfAnchor[a] >= 0) {
-            const DateCell &date = dates[dateOfAnchor[a]];
+            const DateCell &date = dates.dates[dateOfAnchor[a]];
             row.date = date.text;
             row.dated = true;
             row.reference = date.glued;
         }
-        if (labels.contains(anchors[a]))
-            row.label = labels[anchors[a]];
+        row.label = dates.labels.value(page.anchors[a]);
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const ColumnKind kind = table.columns[c].kind;
             if (kind == ColumnKind::indicator) {
                 row.indicator = _textOf(split.cells[c]);
             } else if (_isFigureKind(kind)) {
-                // The figure and a Cr or Dr written after it.
                 QStringList parts;
                 for (const PositionedWord &w : split.cells[c]) {
                     if (parts.isEmpty() ? _isFigure(w.text) : _isMark(w.text))
@@ -1109,7 +1125,6 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             }
         }
     }
-    // A Cr, Dr or indicator wrapped onto the row of print below its figures.
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].anchor)
             continue;
@@ -1120,9 +1135,9 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
                 continue;
             for (qsizetype k : {i - 1, i + 1}) {
                 if (k < 0 || k >= rows.size() || !rows[k].anchor ||
-                    !_onePitch(std::abs(rows[k].line->y - rows[i].line->y), pitch))
+                    !_onePitch(std::abs(rows[k].line->y - rows[i].line->y), page.pitch))
                     continue;
-                Row &row = pageRows[anchorOfRow[k]];
+                Row &row = pageRows[page.anchorOfRow.value(k)];
                 QString &slot = kind == ColumnKind::indicator ? row.indicator : row.figures[_figureSlot(kind)];
                 if (kind == ColumnKind::indicator ? slot.isEmpty() : !slot.isEmpty() && slot.indexOf(u' ') < 0)
                     slot = kind == ColumnKind::indicator ? rows[i].cells[c].first().text
@@ -1131,66 +1146,72 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             }
         }
     }
+    return pageRows;
+}
 
-    // The text columns: each column's rows of print in runs one pitch apart, a run broken where a row of print
-    // ended with room to spare for the next one's first word (it did not wrap: a new cell starts); each run is the
-    // cell of the line whose figures stand within it.
-    const auto anchorsWithin = [&](double top, double bottom) {
-        const double slack = std::max(kLineTolerance, pitch / 2);
-        QList<qsizetype> within;
-        const auto it = std::lower_bound(anchors.begin(), anchors.end(), top + slack,
-                                         [&](qsizetype a, double y) { return rows[a].line->y > y; });
-        for (qsizetype k = it - anchors.begin(); k < anchors.size() && rows[anchors[k]].line->y >= bottom - slack; ++k)
-            within.append(k);
-        return within;
-    };
-    std::array<int, 3> pageVotes{};
-    struct Run
-    {
-        QList<TextPiece> pieces;
-        QList<qsizetype> anchors;
-        qsizetype owner = -1; // index into the page's anchors, -1 for none yet
-        bool carried = false; // continues the last line of the page before
-    };
-    QList<Run> runsOf[2];
-    // The rows of print given to each line, by column, with their y: a line's rows are put in order at the end.
-    QList<std::array<QList<std::pair<double, QStringList>>, 2>> collected(anchors.size());
-    for (int t = 0; t < 2; ++t) {
-        const int c = columnOf[t];
-        if (c < 0)
-            continue;
-        const QList<TextPiece> &pieces = piecesOf[t];
-        QList<Run> &runs = runsOf[t];
-        for (qsizetype k = 0; k < pieces.size(); ++k) {
-            bool joins = false;
-            if (k > 0) {
-                const TextPiece &above = pieces[k - 1];
-                const TextPiece &here = pieces[k];
-                const bool bothFigures = rows[above.row].anchor && rows[here.row].anchor;
-                joins = !bothFigures && here.wrapped && _onePitch(above.y - here.y, pitch);
-            }
-            if (!joins)
-                runs.append(Run{});
-            runs.last().pieces.append(pieces[k]);
+// A text column's rows of print one pitch apart, each after the first where the one above it wrapped: one cell, or
+// the cells of several lines run together.
+struct TextRun
+{
+    QList<TextPiece> pieces;
+    QList<qsizetype> anchors; // the rows of figures standing within it, as indexes into the page's anchors
+    qsizetype owner = -1;     // index into the page's anchors; -1 for none yet, -2 when given out piece by piece
+    bool carried = false;     // continues the last line of the page before
+};
+
+QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
+{
+    QList<TextRun> runs;
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        bool joins = false;
+        if (k > 0) {
+            const TextPiece &above = pieces[k - 1];
+            const TextPiece &here = pieces[k];
+            const bool bothFigures = page.rows[above.row].anchor && page.rows[here.row].anchor;
+            joins = !bothFigures && here.wrapped && _onePitch(above.y - here.y, page.pitch);
         }
-        for (Run &run : runs) {
-            run.anchors = anchorsWithin(run.pieces.first().y, run.pieces.last().y);
-            if (run.anchors.size() == 1) {
-                run.owner = run.anchors.first();
-                if (run.pieces.size() >= 2) {
-                    const double y = rows[anchors[run.owner]].line->y;
-                    if (std::abs(y - run.pieces.first().y) <= kLineTolerance)
-                        ++pageVotes[int(Align::top)];
-                    else if (std::abs(y - run.pieces.last().y) <= kLineTolerance)
-                        ++pageVotes[int(Align::bottom)];
-                    else
-                        ++pageVotes[int(Align::middle)];
-                }
-            }
+        if (!joins)
+            runs.append(TextRun{});
+        runs.last().pieces.append(pieces[k]);
+    }
+    const double slack = std::max(kLineTolerance, page.pitch / 2);
+    for (TextRun &run : runs) {
+        const double top = run.pieces.first().y;
+        const double bottom = run.pieces.last().y;
+        const auto it = std::lower_bound(page.anchors.begin(), page.anchors.end(), top + slack,
+                                         [&](qsizetype a, double y) { return page.rows[a].line->y > y; });
+        for (qsizetype k = it - page.anchors.begin(); k < page.anchors.size() && page.yOf(k) >= bottom - slack; ++k)
+            run.anchors.append(k);
+    }
+    return runs;
+}
+
+// The text columns (narration and reference): each column's rows of print in runs one pitch apart, a run broken
+// where a row of print ended with room to spare for the next one's first word (it did not wrap: a new cell
+// starts); each run is the cell of the line whose figures stand within it. Where several lines' cells run
+// together, the table's alignment (its cells set at their tops, middles or feet, counted over the pages read so
+// far from the cells of one line over two rows of print or more) tells which rows of print are whose.
+void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows)
+{
+    const QList<Split> &rows = page.rows;
+    const QList<qsizetype> &anchors = page.anchors;
+    QList<TextRun> runsOf[2] = {_runsOf(page, piecesOf[0]), _runsOf(page, piecesOf[1])};
+    for (QList<TextRun> &runs : runsOf) {
+        for (TextRun &run : runs) {
+            if (run.anchors.size() != 1)
+                continue;
+            run.owner = run.anchors.first();
+            if (run.pieces.size() < 2)
+                continue;
+            const double y = page.yOf(run.owner);
+            if (std::abs(y - run.pieces.first().y) <= kLineTolerance)
+                ++state.votes[size_t(Align::top)];
+            else if (std::abs(y - run.pieces.last().y) <= kLineTolerance)
+                ++state.votes[size_t(Align::bottom)];
+            else
+                ++state.votes[size_t(Align::middle)];
         }
     }
-    for (int k = 0; k < 3; ++k)
-        state.votes[size_t(k)] += pageVotes[size_t(k)];
     std::optional<Align> align;
     {
         const auto best = std::max_element(state.votes.begin(), state.votes.end());
@@ -1208,14 +1229,15 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             return above;
         if (align == Align::bottom)
             return below;
-        const double up = rows[anchors[above]].line->y - y;
-        const double down = y - rows[anchors[below]].line->y;
+        const double up = page.yOf(above) - y;
+        const double down = y - page.yOf(below);
         return down < up ? below : above;
     };
+    // The rows of print given to each line, by column, with their y: a line's rows are put in order at the end.
+    QList<std::array<QList<std::pair<double, QStringList>>, 2>> collected(anchors.size());
     for (int t = 0; t < 2; ++t) {
-        QList<Run> &runs = runsOf[t];
-        for (qsizetype r = 0; r < runs.size(); ++r) {
-            Run &run = runs[r];
+        QList<TextRun> &runs = runsOf[t];
+        for (TextRun &run : runs) {
             if (run.anchors.size() < 2)
                 continue;
             // Several lines' cells run together: each row of print goes to the line it stands with; the rows
@@ -1226,11 +1248,11 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             QList<QList<const TextPiece *>> gaps(m + 1); // before the first line, between lines, after the last
             for (const TextPiece &piece : run.pieces) {
                 if (rows[piece.row].anchor) {
-                    collected[anchorOfRow[piece.row]][t].append({piece.y, piece.words});
+                    collected[page.anchorOfRow.value(piece.row)][t].append({piece.y, piece.words});
                     continue;
                 }
                 qsizetype g = 0;
-                while (g < m && rows[anchors[run.anchors[g]]].line->y > piece.y)
+                while (g < m && page.yOf(run.anchors[g]) > piece.y)
                     ++g;
                 gaps[g].append(&piece);
             }
@@ -1252,16 +1274,16 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
                 if (g > 0)
                     carry = gaps[g].size() - std::min(carry, gaps[g].size());
             }
-            run.owner = -2; // given out piece by piece
+            run.owner = -2;
         }
         // A run with no figures within it: the cell's first rows of print at the head of a page continue the
         // last line of the page before; other runs join the run one pitch above or below them that has a line.
         for (qsizetype r = 0; r < runs.size(); ++r) {
-            Run &run = runs[r];
+            TextRun &run = runs[r];
             if (run.owner != -1 || !run.anchors.isEmpty())
                 continue;
-            const bool headOfPage = anchors.isEmpty() || run.pieces.first().y > rows[anchors.first()].line->y;
-            if (r == 0 && headOfPage && heading && !state.rows.isEmpty()) {
+            const bool headOfPage = anchors.isEmpty() || run.pieces.first().y > page.yOf(0);
+            if (r == 0 && headOfPage && page.heading && !state.rows.isEmpty()) {
                 run.carried = true;
                 continue;
             }
@@ -1270,11 +1292,11 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
                     return -1;
                 const double gap = k < r ? runs[k].pieces.last().y - run.pieces.first().y
                                          : run.pieces.last().y - runs[k].pieces.first().y;
-                return _onePitch(gap, pitch) ? runs[k].owner : -1;
+                return _onePitch(gap, page.pitch) ? runs[k].owner : -1;
             };
             run.owner = chooseBetween(ownerOf(r - 1), ownerOf(r + 1), run.pieces.first().y);
         }
-        for (const Run &run : runs) {
+        for (const TextRun &run : runs) {
             if (run.carried) {
                 for (const TextPiece &piece : run.pieces)
                     state.rows.last().columnPieces[t].append(piece.words);
@@ -1284,7 +1306,6 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             }
         }
     }
-
     for (qsizetype a = 0; a < anchors.size(); ++a) {
         for (int t = 0; t < 2; ++t) {
             std::stable_sort(collected[a][t].begin(), collected[a][t].end(),
@@ -1293,33 +1314,93 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
                 pageRows[a].columnPieces[t].append(piece);
         }
     }
+}
 
-    // A row of figures that follows a summary's headings ("Opening Balance  Total Debits  Total Credits  Closing
-    // Balance") is that summary, no line.
-    QSet<qsizetype> summaryFigures;
-    for (qsizetype a = 0; a < anchors.size(); ++a) {
-        const qsizetype at = rows[anchors[a]].line - lines.constData();
-        for (qsizetype i = at - 1; i >= 0 && i >= at - 2; --i) {
-            if (std::any_of(lines[i].words.begin(), lines[i].words.end(),
-                            [](const PositionedWord &w) { return _isFigure(w.text); }))
-                break;
-            const QString upper = _textOf(lines[i].words).toUpper();
-            int named = 0;
-            for (const char *phrase : {"OPENING BALANCE", "CLOSING BALANCE", "TOTAL DEBIT", "TOTAL CREDIT",
-                                       "TOTAL WITHDRAWAL", "TOTAL DEPOSIT"})
-                named += upper.contains(QLatin1StringView(phrase)) ? 1 : 0;
-            if (named >= 2) {
-                summaryFigures.insert(a);
-                break;
-            }
+// Whether a row of figures is a summary's ("Opening Balance  Total Debits  Total Credits  Closing Balance" on one
+// of the two rows of print above it, with no figures between), no line.
+bool _isSummaryFigures(const PrintPage &page, qsizetype anchor)
+{
+    const qsizetype at = page.rows[page.anchors[anchor]].line - page.lines.constData();
+    for (qsizetype i = at - 1; i >= 0 && i >= at - 2; --i) {
+        if (page.figureWords[i].contains(true))
+            return false;
+        const QString upper = _textOf(page.lines[i].words).toUpper();
+        int named = 0;
+        for (const char *phrase :
+             {"OPENING BALANCE", "CLOSING BALANCE", "TOTAL DEBIT", "TOTAL CREDIT", "TOTAL WITHDRAWAL", "TOTAL DEPOSIT"})
+            named += upper.contains(QLatin1StringView(phrase)) ? 1 : 0;
+        if (named >= 2)
+            return true;
+    }
+    return false;
+}
+
+void _readPage(const QList<PositionedWord> &pageWords, State &state)
+{
+    PrintPage page;
+    {
+        QList<PositionedWord> words;
+        words.reserve(pageWords.size());
+        for (const PositionedWord &w : pageWords) {
+            if (_finite(w))
+                words.append(w);
+        }
+        page.lines = _groupLines(words);
+    }
+    const int firstNumber = state.lines + 1;
+    for (qsizetype i = 0; i < page.lines.size(); ++i)
+        page.lines[i].number = firstNumber + int(std::min<qsizetype>(i, INT_MAX - firstNumber));
+    state.lines += int(std::min<qsizetype>(page.lines.size(), INT_MAX - state.lines));
+    if (page.lines.isEmpty())
+        return;
+
+    page.heading = _findHeading(page.lines);
+    if (page.heading)
+        state.table = page.heading->table;
+    if (!state.table)
+        return;
+    page.table = &*state.table;
+    const Table &table = *page.table;
+
+    page.figureWords.reserve(page.lines.size());
+    for (const Line &line : page.lines) {
+        QList<bool> figures(line.words.size());
+        for (qsizetype k = 0; k < line.words.size(); ++k)
+            figures[k] = _isFigure(line.words[k].text);
+        page.figureWords.append(figures);
+    }
+    page.rows = _splitRows(page);
+    if (page.rows.isEmpty())
+        return;
+    for (qsizetype i = 0; i < page.rows.size(); ++i) {
+        if (page.rows[i].anchor) {
+            page.anchorOfRow.insert(i, page.anchors.size());
+            page.anchors.append(i);
         }
     }
-    for (qsizetype a = 0; a < anchors.size(); ++a) {
+
+    const int dateColumn = table.of(ColumnKind::date);
+    QMap<qsizetype, DateText> dateTexts; // the date column's cells, by row
+    for (qsizetype i = 0; i < page.rows.size() && dateColumn >= 0; ++i) {
+        if (!page.rows[i].cells[dateColumn].isEmpty())
+            dateTexts.insert(i, DateText(_textOf(page.rows[i].cells[dateColumn])));
+    }
+    const QList<TextPiece> piecesOf[2] = {_columnPieces(page.rows, table.of(ColumnKind::narration), table),
+                                          _columnPieces(page.rows, table.of(ColumnKind::reference), table)};
+    page.pitch = _pagePitch(page, piecesOf, dateTexts, state.pitch);
+    state.pitch = page.pitch;
+
+    const PageDates dates = _readDates(page, dateTexts, state);
+    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread);
+    QList<Row> pageRows = _figureRows(page, dates, dateOfAnchor);
+    _giveText(page, piecesOf, state, pageRows);
+
+    for (qsizetype a = 0; a < page.anchors.size(); ++a) {
         // A row of figures without a date on a footer's or running title's row of print is none of the table's;
         // an opening or closing balance is told by its label.
         const Row &row = pageRows[a];
-        if (summaryFigures.contains(a) || (!row.dated && stmt::summaryOf(_labelOf(row)) == stmt::Summary::none &&
-                                           _isNoise(_textOf(rows[anchors[a]].line->words))))
+        if (_isSummaryFigures(page, a) || (!row.dated && stmt::summaryOf(_labelOf(row)) == stmt::Summary::none &&
+                                           _isNoise(_textOf(page.rows[page.anchors[a]].line->words))))
             continue;
         state.rows.append(row);
     }
@@ -1361,8 +1442,7 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
                 read.append(lender);
             continue;
         }
-        const std::optional<QDate> date =
-            _isWholeDate(row.date) ? parseDateFlexible(row.date, true) : std::optional<QDate>();
+        const std::optional<QDate> date = _wholeDate(row.date);
         if (!date) {
             QStringList figures;
             for (const QString &f : row.figures) {
