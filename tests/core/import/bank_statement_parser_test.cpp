@@ -673,6 +673,39 @@ TEST(BankStatementChoice, ScoresBalanceChainsAndKeepsTheBest)
     EXPECT_FALSE(chooseStatementReading({}));
 }
 
+TEST(BankStatementChoice, AfterTheBalanceChainTheReadingWithItsDatesInOrderWins)
+{
+    const auto reading = [](const QList<int> &days, bool newestFirst = false, bool balances = false) {
+        StatementParseResult r;
+        r.newestFirst = newestFirst;
+        double balance = 1000;
+        for (int day : days) {
+            balance += 10;
+            r.rows.append(BankRow{QDate(2024, 4, day), "x", "", 10, balances ? std::optional(balance) : std::nullopt});
+        }
+        return r;
+    };
+    EXPECT_EQ(datesInOrder(reading({1, 2, 2, 5, 9})), 5);
+    EXPECT_EQ(datesInOrder(reading({1, 28, 2, 3, 4})), 4); // one date taken from somewhere else
+    EXPECT_EQ(datesInOrder(reading({9, 5, 5, 2}, true)), 4);
+    EXPECT_EQ(datesInOrder(reading({9, 5, 5, 2})), 2);
+    EXPECT_EQ(datesInOrder({}), 0);
+
+    // No chain to tell them apart: the reading whose dates stand in order wins over one with more lines whose
+    // dates jump about, wherever it stands.
+    const StatementParseResult inOrder = reading({1, 2, 3, 4});
+    const StatementParseResult jumping = reading({1, 20, 3, 15, 4});
+    EXPECT_EQ(chooseStatementReading({jumping, std::nullopt, inOrder}), inOrder);
+    EXPECT_EQ(chooseStatementReading({inOrder, jumping, std::nullopt}), inOrder);
+    // The balance chain decides before the dates.
+    const StatementParseResult chained = reading({1, 20, 3, 15, 4}, false, true);
+    EXPECT_EQ(chooseStatementReading({inOrder, chained, std::nullopt}), chained);
+    // Equal in all else, the reading that left fewer lines unread wins.
+    StatementParseResult leftOut = inOrder;
+    leftOut.skipped = {9};
+    EXPECT_TRUE(chooseStatementReading({leftOut, inOrder, std::nullopt})->skipped.isEmpty());
+}
+
 TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
 {
     // Three readings of one statement with equal score and row count, told apart only by what they carry.
