@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -20,6 +21,10 @@
 namespace billread {
 
 namespace {
+
+// Lines of one table row written half a line from each other (a cell's text centred beside a cell of two lines)
+// stand closer than this; the lines of a paragraph, and rows of a table, stand further apart.
+constexpr double kSameRowLine = 0.6 * kRowStep;
 
 QRegularExpression _headingRe(const char *source)
 {
@@ -76,7 +81,8 @@ struct HeadingPatterns
     // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
     QRegularExpression totalsPhrase = _headingRe(
         "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
-        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value))\\b");
+        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value))\\b|"
+        "\\btaxable\\s*(?:value|amount|amt)?\\s*[:\\-]?\\s*(?:rs\\.?|\\x{20B9})?\\s*\\d");
     QRegularExpression inlineQtyRate = _headingRe("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z]{1,6}\\.?)?\\s*[x\\x{00D7}*@]\\s*"
                                                   "(?:\\x{20B9}|rs\\.?|inr)?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$");
     QRegularExpression leadingNumber = _headingRe("^\\s*(-?\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z][a-z .]{0,11})?$");
@@ -354,6 +360,12 @@ bool _isHeading(const std::vector<HeadingCell> &h)
            (_has(h, Column::qty) || _has(h, Column::rate) || _has(h, Column::amount) || _has(h, Column::taxable));
 }
 
+bool _isTaxColumn(Column c)
+{
+    return c == Column::cgstRate || c == Column::sgstRate || c == Column::igstRate || c == Column::cessRate ||
+           c == Column::cgstAmount || c == Column::sgstAmount || c == Column::igstAmount || c == Column::cessAmount;
+}
+
 // Whether a row next to a heading row holds the rest of its headings ("Sl" above "No.", "Net" above "Amount",
 // "%" and "Amt" under "CGST"): short texts, no figure, standing under (or over) the heading's cells.
 bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
@@ -362,11 +374,16 @@ bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
     if (_isBlank(row) || _hasFigure(row))
         return false;
     bool under = false;
+    bool named = true;
     for (const Cell &cell : row) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
             continue;
-        if (text.size() > 24 || notHeading.match(text).hasMatch() || _hp().endWords.match(text).hasMatch())
+        // A total's or a tax's words end the table, but a heading's part may name a total or a tax column
+        // ("Total" over "Amount", "IGST %").
+        if (text.size() > 24 || notHeading.match(text).hasMatch() ||
+            (_hp().endWords.match(text).hasMatch() && !_isTaxColumn(headingOf(cell).column) &&
+             headingOf(cell).column != Column::amount))
             return false;
         for (const HeadingCell &h : headings)
             if (_overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0)
@@ -374,14 +391,34 @@ bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings)
         // A heading of its own beside the others ("Sl" over "No.").
         if (headingOf(cell).column == Column::serial)
             under = true;
+        named = named && headingOf(cell).column != Column::other;
     }
-    return under;
+    // Or headings of their own beside the others, each naming a column ("Taxable" and "GST" over "Value" and
+    // "Rate %", the row's other headings written on one line between them).
+    return under || named;
+}
+
+// Whether a row writes a description: words under the description's heading.
+bool _describes(const std::vector<HeadingCell> &headings, const Row &row)
+{
+    for (const HeadingCell &h : headings)
+        if (h.column == Column::description)
+            for (const Cell &cell : row)
+                if (_overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0 &&
+                    std::any_of(cell.text.begin(), cell.text.end(), [](QChar c) { return c.isLetter(); }))
+                    return true;
+    return false;
 }
 
 // Joins a row of heading words into the headings it stands under; a word under none is a heading of its own.
 void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool above)
 {
-    for (const Cell &cell : row) {
+    // A cell that runs several headings together ("IGST % IGST Amt") is read part by part.
+    std::vector<Cell> parts;
+    for (const Cell &cell : row)
+        for (const Cell &part : _headingParts(cell))
+            parts.push_back(part);
+    for (const Cell &cell : parts) {
         if (_trimmed(cell.text).isEmpty())
             continue;
         HeadingCell *best = nullptr;
@@ -444,6 +481,11 @@ const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::siz
 // description running on past its heading), else the nearest column.
 std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings, const Piece &piece)
 {
+    // Mostly under one heading (a short text set a little left of its heading): that one.
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (_overlap(piece.left, piece.right, headings[i].cell.left, headings[i].cell.right) >
+            0.5 * (piece.right - piece.left))
+            return i;
     const double begin = piece.left + std::min(piece.right - piece.left, 1.0);
     for (std::size_t i = 0; i < headings.size(); ++i)
         if (_overlap(piece.left, begin, headings[i].cell.left, headings[i].cell.right) > 0)
@@ -455,9 +497,13 @@ std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings,
             left = i;
     if (left)
         return left;
+    // Else the nearest column; a word is never a serial number.
+    const bool word = std::any_of(piece.text.begin(), piece.text.end(), [](QChar c) { return c.isLetter(); });
     std::optional<std::size_t> best;
     double nearest = 0;
     for (std::size_t i = 0; i < headings.size(); ++i) {
+        if (word && headings[i].column == Column::serial)
+            continue;
         const double distance = std::max(headings[i].cell.left - piece.right, piece.left - headings[i].cell.right);
         if (!best || distance < nearest) {
             nearest = distance;
@@ -518,6 +564,48 @@ std::vector<std::optional<std::size_t>> _placeFigures(const std::vector<HeadingC
     return placed;
 }
 
+// The serial column of a table, if it has one.
+std::optional<std::size_t> _serialColumn(const std::vector<HeadingCell> &headings)
+{
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (headings[i].column == Column::serial)
+            return i;
+    return std::nullopt;
+}
+
+// Where a description column ends: where the heading right of it begins.
+double _descriptionEnd(const std::vector<HeadingCell> &headings, std::size_t description)
+{
+    double end = HUGE_VAL;
+    for (const HeadingCell &h : headings)
+        if (h.cell.left >= headings[description].cell.right - 0.01 && h.cell.left < end)
+            end = h.cell.left;
+    return end;
+}
+
+// Whether a cell's words open with a description (after a serial number of the table's serial column): its
+// first word of text begins before the description column ends. Gives the description column, and in `from` the
+// first word of the description.
+std::optional<std::size_t> _descriptionRun(const std::vector<HeadingCell> &headings, const Cell &cell,
+                                           const std::vector<Piece> &words, std::size_t &from)
+{
+    static const QRegularExpression serial(QStringLiteral("^\\d{1,3}[.)]?$"));
+    std::optional<std::size_t> description;
+    for (std::size_t i = 0; i < headings.size() && !description; ++i)
+        if (headings[i].column == Column::description)
+            description = i;
+    if (!description || words.size() < 2)
+        return std::nullopt;
+    from = 0;
+    if (_serialColumn(headings) && serial.match(words[0].text).hasMatch())
+        from = 1;
+    const Piece &first = words[from];
+    if (_looksLikeFigure(first.text) || !first.text.front().isLetter() ||
+        first.left >= _descriptionEnd(headings, *description) || cell.left >= headings[*description].cell.right)
+        return std::nullopt;
+    return description;
+}
+
 // A row's texts by column. A sheet's cells stand in their columns. Elsewhere a text goes to the column it begins
 // under (a description may run on past its heading), and the figures (a quantity with its unit among them) are
 // placed under the figure columns in their order; a cell that holds figures and words standing over several
@@ -547,19 +635,33 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
         const QRegularExpressionMatch q = _hp().leadingNumber.match(text);
         return q.hasMatch() && _hp().unitWord.match(_trimmed(q.captured(2))).hasMatch();
     };
+    const auto overUnit = [&](const Cell &cell) {
+        return std::any_of(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+            return h.column == Column::unit && _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
+        });
+    };
     for (const Cell &cell : row) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
             continue;
         const Piece whole{text, cell.left, cell.right};
-        if (_looksLikeFigure(text) || isQuantity(text)) {
-            figures.push_back(whole);
-            continue;
-        }
         const std::vector<Piece> words = _words(cell);
         const auto over = std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
             return _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
         });
+        // A figure and the unit in the column after it ("62.50 Kg" under Rate and per): the figure among the
+        // figures, the unit in its column.
+        if (isQuantity(text) && !_looksLikeFigure(text) && over > 1 && words.size() == 2 && overUnit(cell) &&
+            !_hp().unitWord.match(words[0].text).hasMatch()) {
+            figures.push_back(words[0]);
+            if (const auto column = _textColumn(headings, words[1]))
+                add(*column, words[1].text);
+            continue;
+        }
+        if (_looksLikeFigure(text) || isQuantity(text)) {
+            figures.push_back(whole);
+            continue;
+        }
         const bool anyFigure =
             std::any_of(words.begin(), words.end(), [](const Piece &w) { return _looksLikeFigure(w.text); });
         if (over <= 1 || !anyFigure || _hp().inlineQtyRate.match(text).hasMatch()) {
@@ -568,8 +670,41 @@ std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &heading
                 add(*column, text);
             continue;
         }
-        // A cell over several headings, with figures in it: its words to the headings they stand under, its
-        // figures (and a unit after a quantity) placed with the row's others.
+        // A cell over several headings, with figures in it. A description run into its neighbours ("1 GI Pipe 1
+        // inch", "2 Ball Valve 1 inch 8481 10"): its serial number to the serial column, and its words, numbers
+        // among them, to the description up to where the next column's heading begins.
+        std::size_t from = 0;
+        if (const std::optional<std::size_t> d = _descriptionRun(headings, cell, words, from)) {
+            if (from > 0)
+                add(*_serialColumn(headings), words[0].text);
+            const double end = _descriptionEnd(headings, *d);
+            std::size_t k = from;
+            while (k < words.size() && words[k].left < end)
+                ++k;
+            // A figure ending the run that reaches into the next column is that column's ("… leaf, 0902").
+            while (k > from + 1 && _looksLikeFigure(words[k - 1].text) && words[k - 1].right > end)
+                --k;
+            QStringList run;
+            for (std::size_t w = from; w < k; ++w)
+                run << words[w].text;
+            add(*d, run.join(QLatin1Char(' ')));
+            for (; k < words.size(); ++k) {
+                if (_looksLikeFigure(words[k].text)) {
+                    Piece figure = words[k];
+                    if (k + 1 < words.size() && _hp().unitWord.match(words[k + 1].text).hasMatch()) {
+                        figure.text += QLatin1Char(' ') + words[k + 1].text;
+                        figure.right = words[k + 1].right;
+                        ++k;
+                    }
+                    figures.push_back(figure);
+                } else if (const auto column = _textColumn(headings, words[k])) {
+                    add(*column, words[k].text);
+                }
+            }
+            continue;
+        }
+        // Otherwise its words to the headings they stand under, its figures (and a unit after a quantity) placed
+        // with the row's others.
         std::optional<std::size_t> current;
         QString run;
         for (std::size_t k = 0; k < words.size(); ++k) {
@@ -705,6 +840,7 @@ struct RowRead
     std::optional<QString> problem;
     bool onlyText = false; // the row has text and no figure (a description running on, or a description alone)
     QString description;
+    bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
 };
 
 // Reads a row's texts by column into a line.
@@ -755,6 +891,11 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     std::optional<double> gross;
     QStringList written;
     bool figures = false;
+    static const QRegularExpression partName(QStringLiteral("^(?:cgst|sgst|utgst|igst)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const bool partNamed = std::any_of(cells.begin(), cells.end(), [](const auto &cell) {
+        return cell.first->column != Column::description && partName.match(_trimmed(cell.second)).hasMatch();
+    });
     for (const auto &[h, text] : cells) {
         switch (h->column) {
         case Column::qty:
@@ -781,8 +922,16 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
                 discountAmount = _amountIn(text);
             break;
         case Column::gst:
-            if ((gst = _rateIn(text)))
+            // A rate beside the name of its tax part ("9%  CGST") is that part's rate.
+            if (partNamed) {
+                if (const std::optional<double> r = _rateIn(text)) {
+                    gstParts += *r;
+                    hasParts = true;
+                    figures = true;
+                }
+            } else if ((gst = _rateIn(text))) {
                 figures = true;
+            }
             break;
         case Column::cgstRate:
         case Column::sgstRate:
@@ -832,6 +981,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             break;
         }
     }
+    out.gstWhole = gst.has_value();
     if (!gst && hasParts)
         gst = gstParts;
     out.description = desc;
@@ -1032,12 +1182,14 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
     const QRegularExpressionMatch firstMatch = firstFigure.match(text);
     if (!firstMatch.hasMatch())
         return std::nullopt;
-    const QString description = _trimmed(text.left(firstMatch.capturedStart()));
     std::vector<QString> numbers;
+    std::vector<qsizetype> starts; // where each number begins
     for (const Token &token : classifyRow(Row{Cell{text, 0, 1, 0}}))
         if ((token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity) &&
-            token.value && token.start >= firstMatch.capturedStart())
+            token.value && token.start >= firstMatch.capturedStart()) {
             numbers.push_back(token.text);
+            starts.push_back(token.start);
+        }
     std::vector<const HeadingCell *> numeric;
     bool hsn = false;
     for (const HeadingCell &h : headings) {
@@ -1046,17 +1198,32 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
             h.column == Column::taxable || h.column == Column::total || h.column == Column::discount)
             numeric.push_back(&h);
     }
+    static const QRegularExpression code(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
     if (hsn && numbers.size() > numeric.size()) {
-        static const QRegularExpression code(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
-        for (auto it = numbers.begin(); it != numbers.end() && numbers.size() > numeric.size();) {
-            if (code.match(*it).hasMatch())
-                it = numbers.erase(it);
-            else
-                ++it;
+        for (std::size_t k = 0; k < numbers.size() && numbers.size() > numeric.size();) {
+            if (code.match(numbers[k]).hasMatch()) {
+                numbers.erase(numbers.begin() + std::ptrdiff_t(k));
+                starts.erase(starts.begin() + std::ptrdiff_t(k));
+            } else {
+                ++k;
+            }
         }
     }
     if (numbers.size() < 2)
         return std::nullopt; // a description with a figure of its own ("PVC Ball Valve 1 inch"), read by columns
+    // The figures the numeric headings take, from the right; the description is all before them, its own numbers
+    // included ("PVC Pipe 4 inch 6 kg"), less an HSN or SAC code right before the figures.
+    const std::size_t taken = std::min(numbers.size(), std::max<std::size_t>(2, numeric.size()));
+    qsizetype end = starts[numbers.size() - taken];
+    for (std::size_t k = numbers.size() - taken; k > 0 && code.match(numbers[k - 1]).hasMatch(); --k)
+        end = starts[k - 1];
+    if (hsn) {
+        // A code the HSN column took, between the description and the figures.
+        static const QRegularExpression trailingCode(QStringLiteral("\\s(?:\\d{4}|\\d{6}|\\d{8})\\s*$"));
+        if (const QRegularExpressionMatch m = trailingCode.match(text.left(end)); m.hasMatch())
+            end = m.capturedStart();
+    }
+    const QString description = _trimmed(text.left(end));
     if (description.size() < 2)
         return RowRead{};
     std::map<std::size_t, QString> texts;
@@ -1086,11 +1253,526 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
     return read;
 }
 
+// Where an item table runs on after it stops: the row after the same heading written again further down (the next
+// page's); -1 when it is not written again.
+qsizetype _resumeAfter(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                       qsizetype from)
+{
+    for (qsizetype k = from; k < rows.size(); ++k) {
+        checkImportCancelled();
+        if (!_mayBeHeading(rows[k]))
+            continue;
+        std::vector<HeadingCell> again = _headingsOf(rows[k]);
+        if (!_isHeading(again) || _hasFigure(rows[k]))
+            continue;
+        _placeAmounts(again);
+        std::set<Column> againKeys;
+        for (const HeadingCell &h : again)
+            againKeys.insert(h.column);
+        if (againKeys.size() < 3 || !std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end()))
+            return -1;
+        qsizetype next = k + 1;
+        while (next < rows.size() && next <= k + 2 && _continuesHeading(rows[next], headings))
+            ++next;
+        return next;
+    }
+    return -1;
+}
+
+// ---- Rows placed across a page (a PDF's, a text's): one item may take several lines ----
+
+// A piece of an item table: the lines of one table row that stand close together, read as one.
+struct Unit
+{
+    enum class Kind
+    {
+        item,     // figures of a line: quantity, rate or an amount
+        tax,      // a line's own tax written on a row of its own ("CGST @ 9%  81.00" under the item)
+        fragment, // a description running on, a figure of a cell of two lines, an item's codes
+        barrier,  // a page's end, where the table runs on under its heading again
+    };
+    Kind kind = Kind::fragment;
+    std::vector<qsizetype> rows;
+    std::vector<std::map<std::size_t, QString>> texts; // each row's texts by column
+    double top = 0;
+    double bottom = 0;
+    std::optional<RowRead> lone; // a line written with single spaces, read on its own
+};
+
+const QRegularExpression &_taxRowWords()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:output\\s+|add\\s*:?\\s*)?(?:cgst|sgst|utgst|igst|cess)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool _isTaxName(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(?:cgst|sgst|utgst|igst|cess)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(_trimmed(text)).hasMatch();
+}
+
+// A row's texts of one kind of column, joined.
+QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const std::function<bool(Column)> &kind)
+{
+    QStringList out;
+    for (const auto &[index, text] : texts)
+        if (index < headings.size() && kind(headings[index].column))
+            out << text;
+    return _trimmed(out.join(QLatin1Char(' ')));
+}
+
+bool _isLineColumn(Column c)
+{
+    return c == Column::qty || c == Column::rate || c == Column::amount || c == Column::taxable || c == Column::gross ||
+           c == Column::total;
+}
+
+bool _figureIn(const QString &text)
+{
+    return _amountIn(text).has_value() || _quantityIn(text).has_value();
+}
+
+// Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
+        return entry.first < headings.size() && headings[entry.first].column != Column::description &&
+               _isTaxName(entry.second);
+    });
+}
+
+// What a unit is, from its rows' texts.
+Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    QString description;
+    int lineFigures = 0;
+    bool qtyOrRate = false;
+    bool taxNamed = false;
+    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+        const QString d = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+        if (!d.isEmpty())
+            description += (description.isEmpty() ? QString() : QStringLiteral(" ")) + d;
+        taxNamed = taxNamed || _namesTaxPart(headings, texts);
+        for (const auto &[index, text] : texts) {
+            if (index >= headings.size() || !_isLineColumn(headings[index].column) || !_figureIn(text))
+                continue;
+            ++lineFigures;
+            qtyOrRate = qtyOrRate || headings[index].column == Column::qty || headings[index].column == Column::rate;
+        }
+    }
+    if (unit.lone)
+        return unit.lone->line || unit.lone->problem ? Unit::Kind::item : Unit::Kind::fragment;
+    if (_taxRowWords().match(description).hasMatch() && !qtyOrRate)
+        return Unit::Kind::tax;
+    if (description.isEmpty() && taxNamed && !qtyOrRate)
+        return Unit::Kind::tax;
+    if (lineFigures >= 1 && (!description.isEmpty() || lineFigures >= 2))
+        return Unit::Kind::item;
+    return Unit::Kind::fragment;
+}
+
+// A line's GST rate written on a tax row of its own: its part's rate ("CGST @ 6%", a rate column's "9%"); 0 for
+// cess, which is no part of the GST rate.
+double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    double rate = 0;
+    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+        const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+        const QString named =
+            description.isEmpty() ? _textsOf(headings, texts, [](Column c) { return _isTextColumn(c); }) : description;
+        if (named.contains(QStringLiteral("cess"), Qt::CaseInsensitive))
+            continue;
+        std::optional<double> r;
+        for (const auto &[index, text] : texts)
+            if (index < headings.size() &&
+                (headings[index].column == Column::gst || headings[index].column == Column::cgstRate ||
+                 headings[index].column == Column::sgstRate || headings[index].column == Column::igstRate ||
+                 (headings[index].column != Column::description && text.contains(QLatin1Char('%')))) &&
+                !r)
+                r = _rateIn(text);
+        if (!r) {
+            // The rate after each part's name ("CGST 2.5%: 364.38  SGST 2.5%: 364.38"), else the first rate.
+            static const QRegularExpression part(
+                QStringLiteral("\\b(?:cgst|sgst|utgst|igst)\\b[^0-9%]{0,6}(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
+                QRegularExpression::CaseInsensitiveOption);
+            double parts = 0;
+            for (auto it = part.globalMatch(description); it.hasNext();)
+                parts += it.next().captured(1).toDouble();
+            static const QRegularExpression at(
+                QStringLiteral("(?:@\\s*|\\b)(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)"));
+            if (parts > 0)
+                r = parts;
+            else if (const QRegularExpressionMatch m = at.match(description); m.hasMatch())
+                r = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+        }
+        rate += r.value_or(0);
+    }
+    return rate;
+}
+
+// A description as a person reads it: its lines joined, less an HSN or SAC code written in it ("| HSN:8504") and
+// lines after the first that are only codes ("B0CXYZ1234 ( ERGO-CH-01 )").
+QString _cleanDescription(const QStringList &lines)
+{
+    static const QRegularExpression hsn(
+        QStringLiteral("\\s*\\|?\\s*\\b(?:hsn|sac)(?:\\s*/\\s*sac)?(?:\\s*code)?\\s*[:.\\-]?\\s*\\d{4,8}\\b\\s*\\|?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bar(QStringLiteral("[\\s|]+$"));
+    static const QRegularExpression trailing(QStringLiteral("[\\s|,;:\\-]+$"));
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    QStringList kept;
+    for (const QString &line : lines) {
+        QString text = line;
+        text.replace(hsn, QStringLiteral(" "));
+        text = _trimmed(text);
+        text.remove(bar);
+        if (text.isEmpty())
+            continue;
+        if (!kept.isEmpty()) {
+            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool codes = std::all_of(words.begin(), words.end(), [](const QString &w) {
+                return digit.match(w).hasMatch() || !letter.match(w).hasMatch();
+            });
+            if (codes)
+                continue;
+        }
+        kept << text;
+    }
+    return kept.join(QLatin1Char(' ')).remove(trailing);
+}
+
+// Whether a row ends the items: a total's or a tax's words first, or a figure of the totals beside them.
+bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const std::map<std::size_t, QString> &texts,
+                QString *first)
+{
+    for (const Cell &c : row)
+        if (!_trimmed(c.text).isEmpty()) {
+            *first = _trimmed(c.text);
+            break;
+        }
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    for (const auto &[index, text] : texts)
+        if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+            return true;
+    // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
+    if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
+        return true;
+    return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
+}
+
+// Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
+// total's words.
+bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                  const QString &first)
+{
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    if (!_taxRowWords().match(description.isEmpty() ? first : description).hasMatch())
+        return false;
+    return std::none_of(texts.begin(), texts.end(),
+                        [&](const auto &entry) { return _hp().totalsPhrase.match(entry.second).hasMatch(); });
+}
+
+// Where the pieces between two items part: at the widest gap between them, the pieces above it with the item
+// above (a description running on), those below with the item below (a description written over its figures).
+// Of gaps as wide, the first when the item below has no description of its own, else the last. Returns how many
+// of the pieces go with the item above.
+std::size_t _parting(const std::vector<double> &gaps, bool belowHasDescription)
+{
+    double widest = -HUGE_VAL;
+    for (const double g : gaps)
+        widest = std::max(widest, g);
+    std::size_t at = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < gaps.size(); ++k)
+        if (gaps[k] >= widest - 0.75) {
+            if (!found || belowHasDescription)
+                at = k;
+            found = true;
+        }
+    return at;
+}
+
+// The item lines of a table whose rows are placed across a page. The rows under the heading are gathered into
+// units (a table row's lines standing close together), each an item, a line's own tax row, or a piece of an
+// item; the pieces go to the item they stand nearest to, and each item is read with its pieces.
+void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                     bool fromText, ItemTable &table, QStringList &problems)
+{
+    static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression continued(QStringLiteral("^continued\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    std::vector<Unit> units;
+    qsizetype totalRow = -1;
+    int misses = 0;
+    int runOn = 0;
+    bool anyItem = false;
+    qsizetype i = table.headerEnd + 1;
+    const auto barrier = [&] {
+        if (!units.empty() && units.back().kind != Unit::Kind::barrier)
+            units.push_back(Unit{Unit::Kind::barrier, {}, {}, 0, 0, std::nullopt});
+    };
+    while (i < rows.size()) {
+        checkImportCancelled();
+        if (_isBlank(rows[i])) {
+            ++i;
+            continue;
+        }
+        std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
+        QString first;
+        bool taxRow = false;
+        if (_endsItems(headings, rows[i], texts, &first)) {
+            // A tax row is a line's own only under an item.
+            taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
+            if (!taxRow) {
+                if (totalWord.match(first).hasMatch() ||
+                    totalWord.match(_textsOf(headings, texts, [](Column c) { return c == Column::description; }))
+                        .hasMatch())
+                    totalRow = i;
+                // A page's "Continued" runs on to the next page's heading; anything else ends the items.
+                const qsizetype resume =
+                    continued.match(first).hasMatch() ? _resumeAfter(rows, headings, keys, i + 1) : -1;
+                if (resume < 0)
+                    break;
+                totalRow = -1;
+                barrier();
+                i = resume;
+                misses = 0;
+                runOn = 0;
+                continue;
+            }
+        }
+        Unit unit;
+        unit.rows.push_back(i);
+        unit.texts.push_back(std::move(texts));
+        unit.top = unit.bottom = rowDown(rows[i]);
+        // A line written with single spaces: a text's, or a page's standing across the columns.
+        const bool lone = rows[i].size() == 1 && headings.size() > 1 &&
+                          (fromText || std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+                                           return _overlap(rows[i].front().left, rows[i].front().right, h.cell.left,
+                                                           h.cell.right) > 0;
+                                       }) > 1);
+        if (lone && !taxRow)
+            unit.lone = _readLoneLine(headings, rows[i].front().text);
+        ++i;
+        // The other lines of the same table row.
+        while (!taxRow && !unit.lone && i < rows.size() && !_isBlank(rows[i]) &&
+               rowDown(rows[i]) - unit.bottom < kSameRowLine) {
+            std::map<std::size_t, QString> more = _byColumn(headings, rows[i], false);
+            QString moreFirst;
+            if (_endsItems(headings, rows[i], more, &moreFirst))
+                break;
+            unit.rows.push_back(i);
+            unit.texts.push_back(std::move(more));
+            unit.bottom = rowDown(rows[i]);
+            ++i;
+        }
+        unit.kind = _kindOf(headings, unit);
+        units.push_back(std::move(unit));
+        // Pieces with figures that make no item are misses, two in a row end the items; so does a fourth piece of
+        // text in a row.
+        const Unit &last = units.back();
+        const bool figure = std::any_of(last.texts.begin(), last.texts.end(), [&](const auto &rowTexts) {
+            return std::any_of(rowTexts.begin(), rowTexts.end(), [&](const auto &entry) {
+                return !_isTextColumn(headings[entry.first].column) && _figureIn(entry.second);
+            });
+        });
+        if (last.kind == Unit::Kind::item) {
+            anyItem = true;
+            misses = 0;
+            runOn = 0;
+        } else if (last.kind == Unit::Kind::fragment && (figure || last.lone || ++runOn > 3)) {
+            ++misses;
+        }
+        if (misses >= 2) {
+            const qsizetype resume = _resumeAfter(rows, headings, keys, i);
+            if (resume < 0)
+                break;
+            barrier();
+            i = resume;
+            misses = 0;
+            runOn = 0;
+        }
+    }
+
+    // A line's own tax rows: when an item follows them, or an item names its tax part in a column of its own.
+    // Otherwise the tax rows are the bill's, and the items end at the first of them.
+    bool lineTaxes = false;
+    for (const Unit &u : units)
+        if (u.kind == Unit::Kind::item)
+            for (const auto &texts : u.texts)
+                lineTaxes = lineTaxes || _namesTaxPart(headings, texts);
+    bool anyItemBelow = false;
+    for (std::size_t k = units.size(); k-- > 0 && !lineTaxes;) {
+        anyItemBelow = anyItemBelow || units[k].kind == Unit::Kind::item;
+        lineTaxes = units[k].kind == Unit::Kind::tax && anyItemBelow;
+    }
+    if (!lineTaxes)
+        for (std::size_t k = 0; k < units.size(); ++k)
+            if (units[k].kind == Unit::Kind::tax) {
+                units.resize(k);
+                totalRow = -1;
+                break;
+            }
+
+    // Each piece to its item.
+    std::vector<std::ptrdiff_t> owner(units.size(), -1);
+    std::vector<std::size_t> items;
+    for (std::size_t k = 0; k < units.size(); ++k)
+        if (units[k].kind == Unit::Kind::item)
+            items.push_back(k);
+    if (items.empty())
+        return;
+    // The table's row pitch: the least distance from one item to the next, or from the heading to the first.
+    double pitch = units[items.front()].top - rowDown(rows[table.headerEnd]);
+    for (std::size_t k = 1; k < items.size(); ++k)
+        pitch = std::min(pitch, units[items[k]].top - units[items[k - 1]].top);
+    const auto ownDescription = [&](const Unit &u) {
+        for (const auto &texts : u.texts) {
+            const QString d = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+            if (!d.isEmpty() && !_hp().inlineQtyRate.match(d).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    std::ptrdiff_t above = -1; // the item above, while no barrier stands between
+    std::size_t k = 0;
+    while (k < units.size()) {
+        if (units[k].kind == Unit::Kind::item) {
+            owner[k] = std::ptrdiff_t(k);
+            above = std::ptrdiff_t(k);
+            ++k;
+            continue;
+        }
+        if (units[k].kind == Unit::Kind::barrier) {
+            above = -1;
+            ++k;
+            continue;
+        }
+        // A run of pieces and tax rows up to the next item or barrier.
+        std::size_t end = k;
+        while (end < units.size() && units[end].kind != Unit::Kind::item && units[end].kind != Unit::Kind::barrier)
+            ++end;
+        const bool itemBelow = end < units.size() && units[end].kind == Unit::Kind::item;
+        // Tax rows and the pieces before the last of them are the item above's.
+        std::size_t from = k;
+        if (above >= 0)
+            for (std::size_t j = k; j < end; ++j)
+                if (units[j].kind == Unit::Kind::tax)
+                    from = j + 1;
+        for (std::size_t j = k; j < from; ++j)
+            owner[j] = above;
+        if (from < end) {
+            if (above < 0 && itemBelow) {
+                for (std::size_t j = from; j < end; ++j)
+                    owner[j] = std::ptrdiff_t(end);
+            } else if (above >= 0 && itemBelow) {
+                std::vector<double> gaps;
+                double last = units[from - 1].bottom;
+                if (from == k)
+                    last = units[std::size_t(above)].bottom;
+                for (std::size_t j = from; j <= end; ++j) {
+                    gaps.push_back(units[j].top - last);
+                    last = units[j].bottom;
+                }
+                const std::size_t upper = _parting(gaps, ownDescription(units[end]));
+                for (std::size_t j = from; j < end; ++j)
+                    owner[j] = j < from + upper ? above : std::ptrdiff_t(end);
+            } else if (above >= 0) {
+                // After the last item (or before a page's end): the pieces that stand closer than a row apart.
+                double last = from == k ? units[std::size_t(above)].bottom : units[from - 1].bottom;
+                for (std::size_t j = from; j < end && units[j].top - last < pitch - 1.0; ++j) {
+                    owner[j] = above;
+                    last = units[j].bottom;
+                }
+            }
+        }
+        k = end;
+    }
+
+    // Each item read with its pieces: the description's lines in order, a column's figure from the item's own
+    // rows (from its pieces when they alone write it), its tax rows' rates as its GST rate.
+    std::vector<std::vector<std::size_t>> bands(units.size());
+    for (std::size_t j = 0; j < units.size(); ++j)
+        if (owner[j] >= 0)
+            bands[std::size_t(owner[j])].push_back(j);
+    for (const std::size_t item : items) {
+        checkImportCancelled();
+        const std::vector<std::size_t> &band = bands[item];
+        const Unit &own = units[item];
+        RowRead read;
+        std::vector<qsizetype> bandRows;
+        for (const std::size_t j : band)
+            bandRows.insert(bandRows.end(), units[j].rows.begin(), units[j].rows.end());
+        if (own.lone) {
+            read = *own.lone;
+        } else {
+            QStringList descriptions;
+            QStringList pendingLines;
+            std::map<std::size_t, QString> merged;
+            std::map<std::size_t, QString> fromPieces;
+            const bool inlineItem = !ownDescription(own);
+            for (const std::size_t j : band) {
+                if (units[j].kind == Unit::Kind::tax)
+                    continue;
+                const bool isOwn = j == item;
+                for (const auto &texts : units[j].texts)
+                    for (const auto &[index, text] : texts) {
+                        const Column c = headings[index].column;
+                        if (c == Column::description) {
+                            if (isOwn && inlineItem)
+                                merged[index] = text;
+                            else if (inlineItem)
+                                pendingLines << text;
+                            else
+                                descriptions << text;
+                            continue;
+                        }
+                        std::map<std::size_t, QString> &into = isOwn || _isTextColumn(c) ? merged : fromPieces;
+                        into[index] = into[index].isEmpty() ? text : into[index] + QLatin1Char(' ') + text;
+                    }
+            }
+            for (const auto &[index, text] : fromPieces)
+                if (!merged.count(index))
+                    merged[index] = text;
+            if (!inlineItem)
+                for (std::size_t h = 0; h < headings.size(); ++h)
+                    if (headings[h].column == Column::description) {
+                        merged[h] = _cleanDescription(descriptions);
+                        break;
+                    }
+            read = _readRow(headings, merged, _cleanDescription(pendingLines));
+        }
+        if (!read.line && !read.problem)
+            continue; // no item after all: its rows are not the table's
+        table.tableRows.insert(table.tableRows.end(), bandRows.begin(), bandRows.end());
+        if (read.problem) {
+            problems << *read.problem;
+            continue;
+        }
+        double taxRows = 0;
+        for (const std::size_t j : band)
+            if (units[j].kind == Unit::Kind::tax)
+                taxRows += _taxRowRate(headings, units[j]);
+        if (taxRows > 0 && !read.gstWhole)
+            read.line->gstRate += taxRows;
+        table.lines.push_back(*read.line);
+        table.amounts.push_back(read.amount);
+        table.checked.push_back(read.checked);
+    }
+    std::sort(table.tableRows.begin(), table.tableRows.end());
+    table.totalRow = totalRow;
+}
+
 } // namespace
 
 bool ItemTable::contains(qsizetype row) const
 {
-    return std::find(tableRows.begin(), tableRows.end(), row) != tableRows.end();
+    return std::binary_search(tableRows.begin(), tableRows.end(), row);
 }
 
 HeadingCell headingOf(const Cell &cell)
@@ -1115,8 +1797,9 @@ HeadingCell headingOf(const Cell &cell)
     return h;
 }
 
-ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &problems)
+ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &problems)
 {
+    const bool sheets = from == RowsFrom::sheet;
     ItemTable table;
     std::vector<HeadingCell> headings;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -1139,6 +1822,11 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
         for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
             if (!_continuesHeading(rows[k], h))
                 break;
+            // A first item's description written half a line over its figures (which have none beside them) is
+            // no heading.
+            if (!sheets && k + 1 < rows.size() && rowDown(rows[k + 1]) - rowDown(rows[k]) < kSameRowLine &&
+                _hasFigure(rows[k + 1]) && !_describes(h, rows[k + 1]))
+                break;
             _joinHeadingRow(h, rows[k], false);
             table.headerEnd = k;
         }
@@ -1158,43 +1846,22 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
     std::set<Column> keys;
     for (const HeadingCell &h : headings)
         keys.insert(h.column);
-    const qsizetype headingCells = sheets ? rows[table.headerEnd].size() : 0;
+    if (!sheets) {
+        _readPlacedRows(rows, headings, keys, from == RowsFrom::text, table, problems);
+        return table;
+    }
+    const qsizetype headingCells = rows[table.headerEnd].size();
 
+    // A sheet's rows, each an item row of its own.
     int misses = 0;
-    int runOn = 0;
-    QString pending; // a description on a row of its own, waiting for its figures on the next
     const auto add = [&](const RowRead &read, qsizetype row) {
         table.lines.push_back(*read.line);
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.tableRows.push_back(row);
         misses = 0;
-        runOn = 0;
-        pending.clear();
     };
-    // Where the table runs on after it stops: the row after the same heading written again further down (the
-    // next page's); -1 when it is not written again.
-    const auto resumeAfter = [&](qsizetype from) -> qsizetype {
-        for (qsizetype k = from; k < rows.size(); ++k) {
-            checkImportCancelled();
-            if (!_mayBeHeading(rows[k]))
-                continue;
-            std::vector<HeadingCell> again = _headingsOf(rows[k]);
-            if (!_isHeading(again) || _hasFigure(rows[k]))
-                continue;
-            _placeAmounts(again);
-            std::set<Column> againKeys;
-            for (const HeadingCell &h : again)
-                againKeys.insert(h.column);
-            if (againKeys.size() < 3 || !std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end()))
-                return -1;
-            qsizetype next = k + 1;
-            while (next < rows.size() && next <= k + 2 && _continuesHeading(rows[next], headings))
-                ++next;
-            return next;
-        }
-        return -1;
-    };
+    const auto resumeAfter = [&](qsizetype after) { return _resumeAfter(rows, headings, keys, after); };
     static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression continued(QStringLiteral("^continued\\b"),
@@ -1213,7 +1880,7 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
                 first = _trimmed(c.text);
                 break;
             }
-        const std::map<std::size_t, QString> texts = _byColumn(headings, row, sheets);
+        const std::map<std::size_t, QString> texts = _byColumn(headings, row, true);
         QString description;
         for (const auto &[index, text] : texts)
             if (headings[index].column == Column::description)
@@ -1236,24 +1903,19 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
         }
         std::optional<RowRead> read;
         bool tooWide = false;
-        if (sheets) {
-            QStringList cells;
-            qsizetype filled = 0;
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                cells << _trimmed(row[c].text);
-                if (!cells.back().isEmpty())
-                    filled = c + 1;
-            }
-            if (filled > headingCells && headingCells > 0) {
-                tooWide = true;
-                read = _readTooWide(headings, cells, filled, headingCells, row.front().down, pending);
-            }
-        } else if (row.size() == 1 && headings.size() > 1) {
-            // A line written with single spaces: its figures in the order of the numeric headings.
-            read = _readLoneLine(headings, row.front().text);
+        QStringList cells;
+        qsizetype filled = 0;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            cells << _trimmed(row[c].text);
+            if (!cells.back().isEmpty())
+                filled = c + 1;
+        }
+        if (filled > headingCells && headingCells > 0) {
+            tooWide = true;
+            read = _readTooWide(headings, cells, filled, headingCells, row.front().down, QString());
         }
         if (!read)
-            read = _readRow(headings, texts, pending);
+            read = _readRow(headings, texts, QString());
         if (tooWide && !read->line && !read->description.isEmpty()) {
             problems << QStringLiteral("Left out — Item row \"") +
                             cutImportedText(read->description, kMaxImportedName) +
@@ -1268,20 +1930,11 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
             problems << *read->problem;
             table.tableRows.push_back(i);
             misses = 0;
-            pending.clear();
             ++i;
             continue;
         }
         if (read->line) {
             add(*read, i);
-            ++i;
-            continue;
-        }
-        if (!sheets && read->onlyText && !read->description.isEmpty() && runOn < 3) {
-            // A description running on under the line above, or one whose figures follow on the next row.
-            ++runOn;
-            pending = read->description;
-            table.tableRows.push_back(i);
             ++i;
             continue;
         }
@@ -1294,8 +1947,6 @@ ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &proble
             break;
         i = resume;
         misses = 0;
-        runOn = 0;
-        pending.clear();
     }
     return table;
 }

@@ -63,7 +63,7 @@ struct ItemTable
     qsizetype header = -1;    // the heading row (its first, when the headings take two or three rows)
     qsizetype headerEnd = -1; // the heading's last row
     std::vector<HeadingCell> headings;
-    std::vector<qsizetype> tableRows; // every row read as part of the table: item rows and their continuations
+    std::vector<qsizetype> tableRows; // every row read as part of the table, in order: item rows and their pieces
     qsizetype totalRow = -1;          // the table's own Total row, when it ends with one
     std::optional<Cell> amountColumn; // the column of the lines' amounts before tax
     std::optional<Cell> totalColumn;  // the column of the lines' amounts after tax, when the table has one
@@ -77,9 +77,19 @@ struct ItemTable
     bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }
 };
 
+// Where a bill's rows came from: a spreadsheet's (its cells are columns already), a text's lines (placed by their
+// characters) or a PDF's words (placed on the page).
+enum class RowsFrom
+{
+    sheet,
+    text,
+    page,
+};
+
 // The bill's item table: the first heading row and the item rows under it (and under the same heading repeated
-// on a later page). `sheets` says the rows are a spreadsheet's, whose cells are columns already.
-ItemTable readItemTable(const QList<Row> &rows, bool sheets, QStringList &problems);
+// on a later page). On a page or in a text an item may take several lines: a description running on under its
+// figures or written over them, a figure's cell of two lines, the item's own tax rows.
+ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &problems);
 
 // What a heading cell names, from its text.
 HeadingCell headingOf(const Cell &cell);

@@ -20,6 +20,14 @@ constexpr double kCellGap = 8.0;
 constexpr std::size_t kMaxRowTokens = 1024;
 // Words whose baselines differ by at most this stand on one row.
 constexpr double kRowTolerance = 2.0;
+// Words of one phrase stand apart by a space, less than a letter's width whatever the size of their type.
+constexpr double kWordGapInLetters = 0.9;
+
+// A word's width per character: the size of its type, near enough.
+double _letterWidth(const PositionedWord &w)
+{
+    return w.text.isEmpty() ? 0.0 : (w.right - w.left) / double(w.text.size());
+}
 
 QRegularExpression _re(const char *source, bool caseInsensitive = true)
 {
@@ -400,6 +408,10 @@ QList<Row> rowsFromText(const QString &text)
         QString line = plainSpaces(rawLine);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        // Columns drawn between bars ("| Steel bolt | 10 | 12.50 |"): each bar a space, so that the cells part
+        // where the bars stand.
+        if (line.count(QLatin1Char('|')) >= 3 || trimImportText(line).startsWith(QLatin1Char('|')))
+            line.replace(QLatin1Char('|'), QLatin1Char(' '));
         // A line with tabs is placed by its cells' order (tabs line up columns, characters do not); others by
         // their characters.
         const bool tabbed = line.contains(QLatin1Char('\t'));
@@ -457,8 +469,14 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
                              [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
             Row row;
             const double down = pageTop + (top - line.front().y);
+            const PositionedWord *before = nullptr;
             for (const PositionedWord &w : line) {
-                if (!row.isEmpty() && w.left - row.back().right < kCellGap &&
+                // A large heading's spaces are wide: words apart by less than their letters' width are one phrase.
+                const double gap =
+                    before ? std::max(kCellGap, kWordGapInLetters * std::min(_letterWidth(*before), _letterWidth(w)))
+                           : kCellGap;
+                before = &w;
+                if (!row.isEmpty() && w.left - row.back().right < gap &&
                     row.back().text.size() + w.text.size() < kMaxImportedCell) {
                     row.back().text += QLatin1Char(' ') + plainSpaces(w.text);
                     row.back().right = std::max(row.back().right, w.right);

@@ -147,7 +147,7 @@ struct Patterns
     // A supplier's label, opening its cell: its block holds the supplier's name and GSTIN.
     QRegularExpression supplierLabel =
         _pattern("^\\s*(?:details\\s*of\\s*)?(?:supplier|vendor|seller|sold\\s*by|billed\\s*by|bill\\s*from)"
-                 "(?!'s|\\s*ref)(?:\\s*(?:details|name))?\\s*(?::|-|$)|^\\s*from\\s*:",
+                 "(?!'s|\\s*ref)(?:\\s*(?:details|name))?\\s*(?::|-|$)|^\\s*from\\s*(?::|$)",
                  true);
     QRegularExpression sheetSupplierLabels = _pattern("supplier|vendor|seller|billed\\s*by|from|party\\s*name", true);
     QRegularExpression invoiceNo = _pattern("(?<!way )(?<!way)(?:invoice|bill|inv|doc(?:ument)?)\\s*(?:no|number|#|nbr)"
@@ -374,6 +374,7 @@ struct Bill
     std::vector<std::vector<Token>> tokens;
     std::vector<std::vector<LabelAt>> labels;
     bool sheets = false;
+    RowsFrom from = RowsFrom::page;
     ItemTable table;
     QString ownGstin;
 };
@@ -420,12 +421,14 @@ void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
     }
 }
 
-Bill _bill(QList<Row> rows, bool sheets, const BillReadContext &context, QStringList &problems)
+Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems)
 {
     Bill bill;
+    const bool sheets = from == RowsFrom::sheet;
     bill.sheets = sheets;
+    bill.from = from;
     bill.ownGstin = _trim(context.ownGstin).toUpper();
-    bill.table = readItemTable(rows, sheets, problems);
+    bill.table = readItemTable(rows, from, problems);
     if (sheets)
         _joinSplitFigures(rows, bill.table);
     bill.rows = std::move(rows);
@@ -1003,7 +1006,16 @@ bool _isBuyerHeading(const Bill &bill, qsizetype r, qsizetype c, bool letterhead
 
 bool _isSupplierHeading(const Bill &bill, qsizetype r, qsizetype c)
 {
-    return _p().supplierLabel.match(bill.rows[r][c].text).hasMatch();
+    const QString &text = bill.rows[r][c].text;
+    if (!_p().supplierLabel.match(text).hasMatch())
+        return false;
+    // A bare "From" heads a block only beside another party's, not among a table's column headings.
+    static const QRegularExpression bareFrom(QStringLiteral("^\\s*from\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (bareFrom.match(text).hasMatch())
+        return std::count_if(bill.rows[r].begin(), bill.rows[r].end(),
+                             [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }) <= 3;
+    return true;
 }
 
 // Whether a cell ends a block running down past it: another party's heading, an invoice's label, the item table.
@@ -1034,10 +1046,37 @@ qsizetype _letterheadRow(const Bill &bill)
     return -1;
 }
 
+// Whether a party's heading cell goes on with the party itself after its label ("Ship To: Telangana Tech Park").
+bool _holdsParty(const QString &text)
+{
+    const QRegularExpressionMatch m = _p().buyer.match(text);
+    const QRegularExpressionMatch s = m.hasMatch() ? m : _p().supplierLabel.match(text);
+    if (!s.hasMatch())
+        return false;
+    return _p().letters.match(text.mid(s.capturedEnd())).hasMatch();
+}
+
+// How far left of its heading a block's lines may begin, and how far right a line may begin and still be the
+// block's own rather than a column beside it: a few characters.
+double _blockIndent(const Bill &bill)
+{
+    return bill.from == RowsFrom::page ? 24.0 : bill.from == RowsFrom::text ? 4.0 : HUGE_VAL;
+}
+
 std::vector<Block> _blocks(const Bill &bill)
 {
     std::vector<Block> blocks;
     const qsizetype letterhead = _letterheadRow(bill);
+    const double indent = _blockIndent(bill);
+    // Every party's heading, to bound the blocks that stand beside each other.
+    std::vector<std::pair<qsizetype, qsizetype>> headings;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (bill.table.inHeading(r) || bill.table.contains(r))
+            continue;
+        for (qsizetype c = 0; c < bill.rows[r].size(); ++c)
+            if (_isBuyerHeading(bill, r, c, r == letterhead) || _isSupplierHeading(bill, r, c))
+                headings.emplace_back(r, c);
+    }
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         checkImportCancelled();
         if (bill.table.inHeading(r) || bill.table.contains(r))
@@ -1071,19 +1110,38 @@ std::vector<Block> _blocks(const Bill &bill)
                     leftBound = row[k].right;
                     break;
                 }
-            // Down the heading's column, to the next blank gap or block.
+            // A block's lines begin under its heading, not far left of it; a party's heading beside it, a line or
+            // so up or down, bounds it on the right.
+            leftBound = std::max(leftBound, row[c].left - indent);
+            if (!bill.sheets)
+                for (const auto &[hr, hc] : headings) {
+                    const Cell &other = bill.rows[hr][hc];
+                    if (std::abs(other.down - row[c].down) <= kRowStep * 1.5 && other.left > row[c].right)
+                        rightBound = std::min(rightBound, other.left);
+                }
+            // Down the heading's column, to the next blank gap or block. A heading whose line holds the party
+            // itself ("Ship To: Telangana Tech Park, GSTIN …") runs on only to a line right under it.
             double lastDown = row[c].down;
             double step = 0;
             int taken = 0;
+            const double firstGap = _holdsParty(row[c].text) ? kRowStep * 1.25 : kRowStep * 1.7;
             for (qsizetype k = r + 1; k < bill.rows.size() && taken < kMaxBlockRows; ++k) {
                 const Row &below = bill.rows[k];
                 const double gap = rowDown(below) - lastDown;
-                if (gap > (step > 0 ? step * 1.7 + 1 : kRowStep * 1.7))
+                if (gap > (step > 0 ? step * 1.7 + 1 : firstGap))
                     break;
                 std::vector<qsizetype> inColumn;
-                for (qsizetype j = 0; j < below.size(); ++j)
-                    if (!_trim(below[j].text).isEmpty() && below[j].left >= leftBound - 1 && below[j].left < rightBound)
-                        inColumn.push_back(j);
+                for (qsizetype j = 0; j < below.size(); ++j) {
+                    if (_trim(below[j].text).isEmpty() || below[j].left < leftBound - 1 || below[j].left >= rightBound)
+                        continue;
+                    // A label or a party's heading in a column of its own beside the block ("Invoice No." right of
+                    // the buyer's address): the block goes on left of it.
+                    if (!bill.sheets && below[j].left > row[c].left + indent && _endsBlock(bill, k, j, false)) {
+                        rightBound = below[j].left;
+                        continue;
+                    }
+                    inColumn.push_back(j);
+                }
                 if (inColumn.empty())
                     continue;
                 if (std::any_of(inColumn.begin(), inColumn.end(),
@@ -1124,9 +1182,14 @@ CapturedField<QString> _gstin(const Bill &bill, const std::vector<Block> &blocks
             for (const Block &b : blocks)
                 if (b.cells.count({r, t.cell}))
                     (b.buyer ? buyer : supplier) = true;
-            // A GSTIN whose own cell names the buyer ("Buyer GSTIN", "Customer GSTIN: …").
+            // A GSTIN whose own cell names the buyer ("Buyer GSTIN", "Customer GSTIN: …"), or the supplier ("Our
+            // GSTIN").
             if (_isBuyerHeading(bill, r, t.cell, false))
                 buyer = true;
+            static const QRegularExpression ours(QStringLiteral("\\bour\\s+gst"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            if (ours.match(bill.rows[r][t.cell].text.left(t.start)).hasMatch())
+                supplier = true;
             auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen &s) { return s.value == value; });
             if (it == seen.end())
                 seen.push_back({value, buyer, supplier});
@@ -1180,6 +1243,56 @@ bool _isName(const QString &text)
     if (_p().buyer.match(t).hasMatch() || _p().supplierLabel.match(t).hasMatch())
         return false;
     return true;
+}
+
+// A line of an address or of contacts, which a letterhead writes under its name: a PIN code, a house number
+// first ("45, Lohar Chawl"), an e-mail or a website.
+bool _isAddress(const QString &text)
+{
+    static const QRegularExpression address(
+        QStringLiteral(
+            "(?<![\\d\\-/])\\d{3}\\s?\\d{3}(?![\\d\\-/])|^\\s*\\d+\\s*[,/]|@|\\bwww\\.|\\.(?:com|in|net|org)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return address.match(text).hasMatch();
+}
+
+// A name in large type wrapped onto the next line ("SARASWATI" over "STATIONERS"): the lines joined. A line of the
+// same large type, begun at the same place right under it, goes on with the name.
+QString _wrappedName(const Bill &bill, qsizetype r, qsizetype c)
+{
+    const Cell &first = bill.rows[r][c];
+    if (bill.from != RowsFrom::page || first.text.isEmpty() || r + 1 >= bill.rows.size())
+        return first.text;
+    const double letter = (first.right - first.left) / double(first.text.size());
+    constexpr double kLargeLetter = 8.0; // a letter's width in type of about 14 points and more
+    if (letter < kLargeLetter)
+        return first.text;
+    for (const Cell &next : bill.rows[r + 1]) {
+        if (next.text.isEmpty() || std::abs(next.left - first.left) > 3.0 || next.down - first.down > 3.0 * letter)
+            continue;
+        const double nextLetter = (next.right - next.left) / double(next.text.size());
+        if (nextLetter > letter * 0.8 && nextLetter < letter * 1.25 && _isName(next.text) && !_isAddress(next.text))
+            return first.text + QLatin1Char(' ') + next.text;
+    }
+    return first.text;
+}
+
+// Whether the bill signs for a name ("For SRI LAKSHMI STEEL & HARDWARE", "for Asha Traders:"): a second reading of
+// the letterhead's name.
+bool _signedFor(const Bill &bill, const QString &name)
+{
+    static const QRegularExpression signature(QStringLiteral("^\\s*for\\s*,?\\s+(?:m/s\\.?\\s*)?(.+?)[\\s:.,]*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString wanted = name.simplified().toLower();
+    if (wanted.size() < 3)
+        return false;
+    for (const Row &row : bill.rows)
+        for (const Cell &cell : row) {
+            const QRegularExpressionMatch m = signature.match(cell.text);
+            if (m.hasMatch() && m.captured(1).simplified().toLower() == wanted)
+                return true;
+        }
+    return false;
 }
 
 QString _nameOf(const QString &text)
@@ -1253,8 +1366,10 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
             const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) {
                 return b.buyer && b.cells.count({r, c});
             });
-            if (!inBuyer && _isName(row[c].text))
-                return _low(_nameOf(row[c].text));
+            if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
+                const QString name = _nameOf(_wrappedName(bill, r, c));
+                return _signedFor(bill, name) ? _high(name) : _low(name);
+            }
         }
     }
     return {};
@@ -1517,13 +1632,13 @@ void _readFields(const Bill &bill, CapturedBill &out)
     _finishLines(bill, out);
 }
 
-CapturedBill _capture(QList<Row> rows, QString rawText, bool sheets, const BillReadContext &context)
+CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const BillReadContext &context)
 {
     CapturedBill out;
     out.rawText = std::move(rawText);
     if (trimmedImportText(out.rawText).isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), sheets, context, out.problems);
+    const Bill bill = _bill(std::move(rows), from, context, out.problems);
     _readFields(bill, out);
     return out;
 }
@@ -1568,7 +1683,7 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadCo
     out.rawText = joined.join(QLatin1Char('\n'));
     if (rows.isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), true, context, out.problems);
+    const Bill bill = _bill(std::move(rows), RowsFrom::sheet, context, out.problems);
     _readFields(bill, out);
     return out;
 }
@@ -1577,12 +1692,12 @@ CapturedBill captureFromText(const QString &text, const BillReadContext &context
 {
     QString tidy = text;
     tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return _capture(rowsFromText(tidy), text, false, context);
+    return _capture(rowsFromText(tidy), text, RowsFrom::text, context);
 }
 
 CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context)
 {
     QList<Row> rows = rowsFromWords(pages);
     const QString raw = _rowTexts(rows).join(QLatin1Char('\n'));
-    return _capture(std::move(rows), raw, false, context);
+    return _capture(std::move(rows), raw, RowsFrom::page, context);
 }

@@ -25,12 +25,17 @@
 //   label's figure is the next figure right of it on its row; a run of labels with no figure between is a row
 //   of column headings, whose figures stand under them;
 // - the GSTIN, when one is left after the company's own (BillReadContext) and every buyer's block (a heading
-//   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap);
+//   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap, beside the
+//   columns of another party's block or the invoice's labels); one the bill calls its own ("Our GSTIN") is the
+//   supplier's;
 // - the invoice number from an invoice or bill number label (a bare "No." or a number with no label is a guess),
 //   the date from an invoice or bill date label (a bare "Date" only when the bill writes no other date);
-// - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By); the
-//   letterhead's first name is a guess, and a label, greeting, sentence or heading is never a name.
-// Item lines are read by the item table's columns (bill_lines.h); a line is offered ticked (figuresAgree) when
+// - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By, From); the
+//   letterhead's first name (never an address line; in large type wrapped onto two lines, read whole) is a guess,
+//   certain where the bill signs for the same name ("For …"); a label, greeting, sentence or heading is never a
+//   name.
+// Item lines are read by the item table's columns (bill_lines.h), an item of several lines on a page as one (its
+// description's lines, a figure's cell of two lines, its own tax rows); a line is offered ticked (figuresAgree) when
 // quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value. Lines
 // that carry no GST rate take the bill's one rate, marked gstRateFromBill. A number that names something (a GSTIN,
 // PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount are

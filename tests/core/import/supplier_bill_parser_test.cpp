@@ -672,6 +672,70 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
          text("To,\nKaveri Office Supplies\nGSTIN: " + buyer + "\n\nDear Sir,\nBill for work done"),
          {},
          {}},
+        {"blocks side by side, one set half a line lower (a cell centred beside a taller one): each holds its own",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Sold By :"},
+                                              {300, 794, "Billing Address :"},
+                                              {40, 788, "Kiran Electronics Pvt Ltd"},
+                                              {300, 782, "Asha Traders"},
+                                              {40, 776, "Pune 411026"},
+                                              {300, 770, ("GST Registration No: " + buyer).toUtf8().constData()},
+                                              {40, 764, "GST Registration No:"},
+                                              {40, 752, seller.toUtf8().constData()}}));
+         },
+         sellerHigh, high("Kiran Electronics Pvt Ltd")},
+        {"a Bill To block runs down past the invoice's labels beside it; the supplier's GSTIN is Our GSTIN",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Bill To"},
+                                              {40, 788, "Patil Constructions"},
+                                              {250, 783, "Invoice No. : SGH/0412"},
+                                              {40, 776, "Survey No 12, Wagholi"},
+                                              {250, 771, "Dated : 14-Nov-2026"},
+                                              {40, 764, "Pune 412207"},
+                                              {40, 752, ("GSTIN: " + buyer).toUtf8().constData()},
+                                              {40, 600, ("Our GSTIN: " + seller).toUtf8().constData()}}));
+         },
+         sellerHigh,
+         {}},
+        {"a Ship To line holding the buyer is a block of one line: the footer's GSTIN a paragraph below is not in it",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Hyderabad Office Mart"},
+                                              {40, 700, ("Ship To: Tech Park, GSTIN " + buyer).toUtf8().constData()},
+                                              {40, 680, ("GSTIN/UIN: " + seller).toUtf8().constData()}}));
+         },
+         sellerHigh, guess("Hyderabad Office Mart")},
+        {"a From box beside a Bill To box, with no letterhead above them",
+         text("                 TAX INVOICE\nFrom                          Bill To\n"
+              "Thiru Aqua Systems            Kalyan Homes\nGSTIN/UIN: " +
+              seller + "    GSTIN/UIN: " + buyer),
+         sellerHigh, high("Thiru Aqua Systems")},
+        {"a large heading's words stand a letter apart: one name",
+         [&] {
+             return captureFromPdfWords({QList<PositionedWord>{{"SRI", 40, 76, 800},
+                                                               {"LAKSHMI", 85, 169, 800},
+                                                               {"STEEL", 178, 238, 800},
+                                                               {"GSTIN:", 40, 65, 780},
+                                                               {seller, 69, 132, 780}}});
+         },
+         sellerHigh, guess("SRI LAKSHMI STEEL")},
+        {"a name in large type wrapped onto a second line",
+         [&] {
+             return captureFromPdfWords({QList<PositionedWord>{{"SARASWATI", 40, 184, 800},
+                                                               {"INVOICE", 300, 340, 800},
+                                                               {"STATIONERS", 40, 200, 780},
+                                                               {"Aminabad,", 40, 85, 764},
+                                                               {"Lucknow", 89, 126, 764},
+                                                               {"GSTIN", 40, 65, 752},
+                                                               {seller, 69, 132, 752}}});
+         },
+         sellerHigh, guess("SARASWATI STATIONERS")},
+        {"an address line is no name",
+         text("45, Lohar Chawl, Mumbai 400002\nTAX INVOICE\nGSTIN: " + seller),
+         sellerHigh,
+         {}},
+        {"the bill signs for the letterhead's name: certain",
+         text("OM TRADERS\nGSTIN: " + seller + "\nTotal  1,180.00\n\n                 For OM TRADERS"), sellerHigh,
+         high("OM TRADERS")},
     };
     for (const Case &c : cases) {
         const CapturedBill bill = c.read();
@@ -755,6 +819,16 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "1   Freight Vapi to Pune  9.500   1,450.00  13,775.00");
          },
          {line("Freight Vapi to Pune", 9.5, "MT", 1450, 0)}},
+        {"text: columns drawn between bars",
+         [] {
+             return captureFromText("+------------+-----+-------+--------+\n"
+                                    "| Item       | Qty | Rate  | Amount |\n"
+                                    "+------------+-----+-------+--------+\n"
+                                    "| Steel bolt | 10  | 12.50 | 125.00 |\n"
+                                    "| Nut        | 5   | 2.00  | 10.00  |\n"
+                                    "+------------+-----+-------+--------+");
+         },
+         {line("Steel bolt", 10, "", 12.5, 0), line("Nut", 5, "", 2, 0)}},
         {"text: an item over two lines, its quantity and rate under the description",
          [] {
              return captureFromText("Item                       Amount\n"
@@ -813,6 +887,151 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         EXPECT_EQ(c.read().lines, c.lines) << c.name;
 }
 
+// An item on a page may take several lines: a description written over its figures or running on under them, a
+// figure's cell of two lines, the item's own tax rows. Each piece goes to the item it stands nearest to.
+TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QList<PositionedWord>> words;
+        std::vector<CapturedLine> lines;
+    };
+    const Case cases[] = {
+        {"descriptions of two lines centred beside their figures; an HSN written in the description is none of it",
+         page({{40, 700, "#"},
+               {60, 700, "Item"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 680, "LED Batten 20W"},
+               {40, 675, "1"},
+               {250, 675, "30"},
+               {300, 675, "265.00"},
+               {360, 675, "7,950.00"},
+               {60, 670, "HSN: 9405"},
+               {60, 655, "Modular Switch"},
+               {40, 650, "2"},
+               {250, 650, "120"},
+               {300, 650, "38.00"},
+               {360, 650, "4,560.00"},
+               {60, 645, "HSN: 8536"}}),
+         {line("LED Batten 20W", 30, "", 265, 0), line("Modular Switch", 120, "", 38, 0)}},
+        {"a description running on under its figures' line; an item code's line is none of it",
+         page({{60, 700, "Description"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 684, "Website redesign"},
+               {250, 684, "1"},
+               {300, 684, "85,000.00"},
+               {360, 684, "85,000.00"},
+               {60, 674, "Phase 2: product pages"},
+               {60, 658, "Office Chair"},
+               {250, 658, "2"},
+               {300, 658, "5,000.00"},
+               {360, 658, "10,000.00"},
+               {60, 648, "B0CX1234 ( CH-01 )"}}),
+         {line("Website redesign Phase 2: product pages", 1, "", 85000, 0), line("Office Chair", 2, "", 5000, 0)}},
+        {"the first item's description right under the heading, half a line over its figures, is no heading",
+         page({{60, 700, "Item Description"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 687, "Basmati Rice"},
+               {40, 682, "1"},
+               {250, 682, "10"},
+               {300, 682, "2,450.00"},
+               {360, 682, "24,500.00"},
+               {60, 677, "25 kg bag"}}),
+         {line("Basmati Rice 25 kg bag", 10, "", 2450, 0)}},
+        {"a quantity and its unit wrapped in their cell, above and below the row's other figures",
+         page({{60, 700, "Description"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {250, 683, "40"},
+               {60, 677, "Cotton Saree"},
+               {300, 677, "850.00"},
+               {360, 677, "34,000.00"},
+               {250, 671, "PCS"}}),
+         {line("Cotton Saree", 40, "PCS", 850, 0)}},
+        {"each item's CGST and SGST on rows of their own under it: the item's rate is theirs added",
+         page({{60, 700, "Item"},      {250, 700, "Qty"},       {300, 700, "Rate"},      {360, 700, "Taxable"},
+               {420, 700, "Tax"},      {60, 684, "LED Batten"}, {250, 684, "30"},        {300, 684, "265.00"},
+               {360, 684, "7,950.00"}, {60, 670, "CGST @ 6%"},  {420, 670, "477.00"},    {60, 656, "SGST @ 6%"},
+               {420, 656, "477.00"},   {60, 642, "Switch"},     {250, 642, "120"},       {300, 642, "38.00"},
+               {360, 642, "4,560.00"}, {60, 628, "CGST @ 9%"},  {420, 628, "410.40"},    {60, 614, "SGST @ 9%"},
+               {420, 614, "410.40"},   {60, 600, "Total"},      {360, 600, "12,510.00"}, {420, 600, "1,774.80"}}),
+         {line("LED Batten", 30, "", 265, 12), line("Switch", 120, "", 38, 18)}},
+        {"both tax parts with their rates on one row under the item",
+         page({{60, 700, "Item"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 684, "Cardamom 8 mm"},
+               {250, 684, "5.5 Kg"},
+               {300, 684, "2,650.00"},
+               {360, 684, "14,575.00"},
+               {60, 670, "CGST 2.5%: 364.38 SGST 2.5%: 364.38"},
+               {60, 656, "Black Pepper"},
+               {250, 656, "20 Kg"},
+               {300, 656, "640.00"},
+               {360, 656, "12,800.00"},
+               {60, 642, "CGST 2.5%: 320.00 SGST 2.5%: 320.00"}}),
+         {line("Cardamom 8 mm", 5.5, "Kg", 2650, 5), line("Black Pepper", 20, "Kg", 640, 5)}},
+        {"a rate beside the name of its tax part, the other part on the row below",
+         page({{60, 700, "Item"},
+               {200, 700, "Qty"},
+               {240, 700, "Rate"},
+               {290, 700, "Amount"},
+               {350, 700, "Tax Rate"},
+               {400, 700, "Tax Type"},
+               {450, 700, "Tax Amount"},
+               {60, 684, "Charger 65W"},
+               {200, 684, "3"},
+               {240, 684, "1,200.00"},
+               {290, 684, "3,600.00"},
+               {350, 684, "9%"},
+               {400, 684, "CGST"},
+               {450, 684, "324.00"},
+               {350, 674, "9%"},
+               {400, 674, "SGST"},
+               {450, 674, "324.00"}}),
+         {line("Charger 65W", 3, "", 1200, 18)}},
+        {"tax rows under the last item with none below them are the bill's: the items end there",
+         page({{60, 700, "Item"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 684, "Teflon Tape"},
+               {250, 684, "50"},
+               {300, 684, "12.00"},
+               {360, 684, "600.00"},
+               {60, 670, "CGST @ 9%"},
+               {360, 670, "54.00"},
+               {60, 656, "SGST @ 9%"},
+               {360, 656, "54.00"},
+               {60, 642, "Grand Total"},
+               {360, 642, "708.00"}}),
+         {line("Teflon Tape", 50, "", 12, 18, true, true)}},
+        {"a description run into its serial number and the next columns keeps its numbers",
+         page({{40, 700, "#"},
+               {60, 700, "Item"},
+               {140, 700, "HSN"},
+               {175, 700, "Qty"},
+               {210, 700, "Rate"},
+               {260, 700, "Amount"},
+               {40, 684, "1 GI Pipe 1 inch"},
+               {150, 684, "7306 20"},
+               {210, 684, "450.00"},
+               {260, 684, "9,000.00"}}),
+         {line("GI Pipe 1 inch", 20, "", 450, 0)}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;
+}
+
 TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)
 {
     struct Case
@@ -823,7 +1042,8 @@ TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)
     const Case cases[] = {
         {"1. Steel bolt 7318 10 12.50 125.00 18%", {line("Steel bolt", 10, "", 12.5, 18)}},
         {"Cement bag 50 380.00 19400.00", {line("Cement bag", 19400.0 / 380.0, "", 380, 0, false)}},
-        {"Cable 2.5mm 10 45.00 450.00", {line("Cable", 10, "", 45, 0)}},
+        {"Cable 2.5mm 10 45.00 450.00", {line("Cable 2.5mm", 10, "", 45, 0)}},
+        {"PVC Pipe 4 inch 6 kg 8 1,150.00 9,200.00", {line("PVC Pipe 4 inch 6 kg", 8, "", 1150, 0)}},
         {"Rope 0 450.00", {line("Rope", 1, "", 0, 0, false)}},
         {"Glue 25.00 100.00", {line("Glue", 4, "", 25, 0, false)}},
     };

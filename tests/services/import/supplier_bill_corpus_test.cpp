@@ -406,6 +406,16 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
     EXPECT_EQ(s.linesRight, s.bills);
 }
 
+// Bills new to the corpus ("set": "new"), scored apart from it until the reader reads them as it reads the
+// corpus: their table is printed, and none of their fields or lines fails the test.
+TEST(SupplierBillCorpus, NewBillsAreScoredApart)
+{
+    const std::vector<Entry> entries = readFolder(kBillsDir, QStringLiteral("new"));
+    if (entries.empty())
+        GTEST_SKIP() << "no bill of the corpus is marked new";
+    score(entries, Bar{false, false});
+}
+
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
 TEST(SupplierBillCorpus, BlindBillsAreScoredWhenAsked)
 {
