@@ -14,9 +14,9 @@
 
 namespace {
 
-// sourceLines: the rows or lines of the input the numbers name; listsSkipped: a reading that lists the lines it
-// leaves out (every reading but the positioned one).
-void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool listsSkipped = true)
+// sourceLines: the rows or lines of the input the numbers name; positioned: the positioned reading, which also
+// says in words why a line with a date or figures was left out.
+void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool positioned = false)
 {
     for (const BankRow &row : result.rows) {
         FUZZ_CHECK(isImportableAmount(row.amount));
@@ -36,11 +36,11 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool
     }
     for (int number : result.skipped)
         FUZZ_CHECK(names(number));
-    FUZZ_CHECK(listsSkipped || result.skipped.isEmpty());
     for (const StatementRowError &error : result.rowErrors) {
         FUZZ_CHECK(names(error.number));
-        FUZZ_CHECK(!listsSkipped || result.skipped.contains(error.number));
-        FUZZ_CHECK(error.text.startsWith(u"Amount too large: "));
+        FUZZ_CHECK(result.skipped.contains(error.number));
+        FUZZ_CHECK(error.text.startsWith(u"Amount too large: ") ||
+                   (positioned && error.text.startsWith(u"The line ") && error.text.endsWith(u"it is left out.")));
     }
     FUZZ_CHECK(result.guessedSigns == result.guessedLines.size());
     for (int number : result.guessedLines)
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qsizetype words = 0;
         for (const QList<PositionedWord> &page : pages)
             words += page.size();
-        checkResult(*read, words, false);
+        checkResult(*read, words, true);
     }
 
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(),

@@ -23,19 +23,6 @@ constexpr int kDetectionWindow = 40;
 enum Kind { kDate, kNarration, kReference, kIndicator, kDebit, kCredit, kBalance, kAmount, kKindCount };
 static_assert(kKindCount == stmt::kHeadingCount);
 
-// How strongly a date header names the transaction date: "Txn Date" over "Date" over "Value Date".
-int _dateRank(const QString &cell)
-{
-    static const QRegularExpression transaction =
-        stmt::pattern("\\b(txn|trans?|transaction|posting)\\.?" BANK_WS "*(date|dt)\\b", false);
-    static const QRegularExpression value = stmt::pattern("\\bval(ue)?\\.?" BANK_WS "*(date|dt)\\b", false);
-    if (transaction.match(cell).hasMatch())
-        return 2;
-    if (value.match(cell).hasMatch())
-        return 0;
-    return 1;
-}
-
 struct HeaderMatch
 {
     BankColumnMap layout;
@@ -63,7 +50,7 @@ std::optional<HeaderMatch> _mapHeader(const QStringList &row, int index)
             }
             if (kind == kDate && columns[kDate] >= 0) {
                 // A second date column: the one named as the transaction date wins over a value date.
-                const int rank = _dateRank(cell);
+                const int rank = stmt::dateHeadingRank(cell);
                 if (rank > dateRank) {
                     columns[kDate] = col;
                     dateRank = rank;
@@ -75,7 +62,7 @@ std::optional<HeaderMatch> _mapHeader(const QStringList &row, int index)
                 continue;
             columns[kind] = col;
             if (kind == kDate)
-                dateRank = _dateRank(cell);
+                dateRank = stmt::dateHeadingRank(cell);
             break;
         }
     }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
-// Choosing among the readings of a PDF statement: the balance chain each reading's lines make, then its rows,
-// its guessed directions and what it carries besides figures. The stages themselves live beside this file:
+// Choosing among the readings of a PDF statement: the balance chain each reading's lines make, then how many of its
+// lines stand in date order, its rows, its guessed directions, the lines it could not read and what it carries
+// besides figures. The stages themselves live beside this file:
 // bank_statement_columns, bank_statement_values, bank_statement_text and bank_statement_positions.
 
 namespace {
@@ -46,6 +48,22 @@ int balanceChainScore(const StatementParseResult &result)
     return std::max(_chainScore(result.rows), _chainScore(Reversed{result.rows}));
 }
 
+int datesInOrder(const StatementParseResult &result)
+{
+    // The longest run of lines, not necessarily next to each other, whose dates never go back in the order the
+    // file lists them (never forward, for a file listed newest first).
+    std::vector<qint64> tails;
+    for (const BankRow &row : result.rows) {
+        const qint64 day = result.newestFirst ? -row.date.toJulianDay() : row.date.toJulianDay();
+        const auto it = std::upper_bound(tails.begin(), tails.end(), day);
+        if (it == tails.end())
+            tails.push_back(day);
+        else
+            *it = day;
+    }
+    return int(tails.size());
+}
+
 int statementRichness(const StatementParseResult &result)
 {
     int richness = 0;
@@ -57,9 +75,10 @@ int statementRichness(const StatementParseResult &result)
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
 {
     // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win.
-    using Standing = std::tuple<int, qsizetype, int, int>;
+    using Standing = std::tuple<int, int, qsizetype, int, qsizetype, int>;
     const auto standingOf = [](const StatementParseResult &r) {
-        return Standing{balanceChainScore(r), r.rows.size(), -r.guessedSigns, statementRichness(r)};
+        return Standing{balanceChainScore(r), datesInOrder(r),   r.rows.size(),
+                        -r.guessedSigns,      -r.skipped.size(), statementRichness(r)};
     };
     const std::optional<StatementParseResult> *best = nullptr;
     Standing bestStanding;

@@ -177,12 +177,18 @@ struct PdfStatementReadings
     std::optional<StatementParseResult> positional;
 };
 
+// How many of a reading's lines stand in date order: the most that can be kept, in the order the file lists them,
+// with dates that never go back (never forward, for a file listed newest first). A reading that took a date from
+// the wrong column or a line's text has lines out of order.
+int datesInOrder(const StatementParseResult &result);
+
 // How much a reading carries besides its figures: its lines with a narration of their own (not the
 // "Bank transaction" it writes for none) and its lines with a reference.
 int statementRichness(const StatementParseResult &result);
 
-// The best of the readings: the highest balance-chain score, then the most rows, then the fewest lines whose
-// direction had to be guessed, then the richest (statementRichness), then the earlier reading.
+// The best of the readings: the highest balance-chain score, then the most lines in date order (datesInOrder), then
+// the most rows, then the fewest lines whose direction had to be guessed, then the fewest lines it could not read,
+// then the richest (statementRichness), then the earlier reading.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
 // Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.

@@ -115,8 +115,9 @@ QString joinPieces(const QStringList &pieces)
             out = piece;
             continue;
         }
-        // Neither side may be a figure: "500.00-" is an amount with a trailing minus, and a piece that starts
-        // with an amount does not continue the word before it.
+        // A word split after its "-" or "/" ("MAY-" over "2026"); a dash standing alone is no split word, and
+        // neither side may be a figure: "500.00-" is an amount with a trailing minus, and a piece that starts with
+        // an amount written with a point or a comma does not continue the word before it.
         bool glue = false;
         if (out.endsWith(u'-') || out.endsWith(u'/')) {
             qsizetype start = out.size();
@@ -125,7 +126,10 @@ QString joinPieces(const QStringList &pieces)
             qsizetype end = 0;
             while (end < piece.size() && !isImportSpace(piece[end]))
                 ++end;
-            glue = !parseAmount(out.sliced(start)) && !parseAmount(piece.left(end));
+            const QString before = out.sliced(start);
+            const QString after = piece.left(end);
+            const bool figureAfter = parseAmount(after) && (after.contains(u'.') || after.contains(u','));
+            glue = before.size() > 1 && !parseAmount(before) && !figureAfter;
         }
         if (!glue)
             out += u' ';
@@ -171,6 +175,18 @@ std::optional<Heading> headingOf(const QString &text)
             return Heading(kind);
     }
     return std::nullopt;
+}
+
+int dateHeadingRank(const QString &cell)
+{
+    static const QRegularExpression transaction =
+        pattern("\\b(txn|trans?|transaction|posting)\\.?" BANK_WS "*(date|dt)\\b", false);
+    static const QRegularExpression value = pattern("\\bval(ue)?\\.?" BANK_WS "*(date|dt)\\b", false);
+    if (transaction.match(cell).hasMatch())
+        return 2;
+    if (value.match(cell).hasMatch())
+        return 0;
+    return 1;
 }
 
 QString letters(const QString &text)

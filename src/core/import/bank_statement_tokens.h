@@ -77,6 +77,10 @@ bool namesHeading(Heading kind, const QString &cell);
 // The first kind, in the order above, that a heading word or cell names; none for any other text.
 std::optional<Heading> headingOf(const QString &text);
 
+// How strongly a date heading, lower-cased and trimmed, names the transaction date: "Txn Date" (2) over "Date" (1)
+// over "Value Date" (0).
+int dateHeadingRank(const QString &cell);
+
 // The letters a to z of the text, lower-cased.
 QString letters(const QString &text);
 

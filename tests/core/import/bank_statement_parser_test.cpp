@@ -612,77 +612,22 @@ TEST(BankStatementPositional, ReadsColumnsAcrossPages)
     EXPECT_EQ(read->rows, expected);
 }
 
-TEST(BankStatementPositional, ContinuationLines)
-{
-    QList<PositionedWord> page1 = headerWords();
-    page1 += txnWords("01/04/2024", {"NEFT"}, 680, "500.00", "", "9,500.00");
-    page1 += word("NEAR", 80, 665); // 15 below: joins
-    page1 += txnWords("02/04/2024", {"IMPS"}, 640, "100.00", "", "9,400.00");
-    page1 += word("AWAY", 80, 624); // 16 below the nearest date line: ignored
-    // A page without date lines continues the last transaction, whatever the distance.
-    const QList<PositionedWord> page2 = {word("REF", 80, 100), word("9999", 101, 100)};
-    const auto read = parseStatementPositional({page1, page2});
-    ASSERT_TRUE(read);
-    ASSERT_EQ(read->rows.size(), 2);
-    EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT NEAR"));
-    EXPECT_EQ(read->rows[1].narration, QStringLiteral("IMPS REF 9999"));
-
-    // A narration wrapped over more lines reaches past 15 units from its date line: each further line aligned
-    // with the one above and within 15 of it still belongs to it; an unaligned line does not.
-    QList<PositionedWord> wrapped = headerWords();
-    wrapped += txnWords("01/04/2024", {"NEFT", "CR-SHARMA"}, 680, "", "500.00", "10,500.00");
-    wrapped += {word("TRADERS", 80, 670.4), word("INVOICE", 80, 660.8), word("4400", 114, 660.8),
-                word("PAYMENT", 80, 651.2), word("FOOTER", 40, 641.6)};
-    wrapped += txnWords("02/04/2024", {"IMPS"}, 600, "100.00", "", "10,400.00");
-    const auto chained = parseStatementPositional({wrapped});
-    ASSERT_TRUE(chained);
-    EXPECT_EQ(chained->rows[0].narration, QStringLiteral("NEFT CR-SHARMA TRADERS INVOICE 4400 PAYMENT"));
-    EXPECT_EQ(chained->rows[1].narration, QStringLiteral("IMPS"));
-
-    // Figures on a continuation line fill the empty slots of their transaction.
-    QList<PositionedWord> split = headerWords();
-    split += txnWords("05/04/2024", {"CHQ", "DEPOSIT"}, 680, "", "", "");
-    split += figure("700.00", 449, 672);
-    split += figure("10,100.00", 539, 672);
-    const auto figures = parseStatementPositional({split});
-    ASSERT_TRUE(figures);
-    EXPECT_EQ(figures->rows[0].amount, 700);
-    EXPECT_EQ(figures->rows[0].balance, 10100);
-}
-
-TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
-{
-    // "Withdrawal Amt. (INR)": the debit edge moves over each qualifier that starts within 12 units of it, and
-    // the text limit (120 left of the edge, without a reference header) moves with it. Without a narration
-    // header the text limit ends the narration; with one, the next header does.
-    const auto narrationOf = [](double gap, bool narrationHeader) {
-        QList<PositionedWord> page = {word("Date", 30, 700)};
-        if (narrationHeader)
-            page.append(word("Particulars", 80, 700));
-        const PositionedWord withdrawal = word("Withdrawal", 300, 700); // right 342
-        const PositionedWord amt = word("Amt.", withdrawal.right + gap, 700);
-        const PositionedWord inr = word("(INR)", amt.right + gap, 700);
-        page += {withdrawal, amt, inr, word("Deposit", 480, 700), word("Balance", 560, 700)};
-        page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), word("WAREHOUSE", 220, 680), // right 257.8
-                 figure("500.00", inr.right, 680), figure("9,500.00", 589.4, 680)};
-        const auto read = parseStatementPositional({page});
-        EXPECT_TRUE(read);
-        EXPECT_EQ(read->rows[0].amount, -500);
-        return read->rows[0].narration;
-    };
-    EXPECT_EQ(narrationOf(12, false), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
-    EXPECT_EQ(narrationOf(13, false), QStringLiteral("RENT"));           // edge 342, limit 222
-    EXPECT_EQ(narrationOf(13, true), QStringLiteral("RENT WAREHOUSE"));  // the narration column ends at 300
-}
-
 TEST(BankStatementPositional, NothingWithoutAHeader)
 {
     EXPECT_FALSE(parseStatementPositional({}));
     EXPECT_FALSE(parseStatementPositional({{}, txnWords("01/04/2024", {"X"}, 600, "1.00", "", "2.00")}));
-    // A withdrawal word without deposit and balance on its row is no header.
-    QList<PositionedWord> page = {word("Date", 30, 700), word("Withdrawal", 330, 700), word("Balance", 510, 690)};
-    page += txnWords("01/04/2024", {"X"}, 600, "1.00", "", "2.00");
-    EXPECT_FALSE(parseStatementPositional({page}));
+    // A heading names a date column and a column of amounts; a balance is no amount, and a heading row holds
+    // nothing but names.
+    for (const QList<PositionedWord> &heading :
+         {QList<PositionedWord>{word("Narration", 80, 700), word("Withdrawal", 330, 700), word("Deposit", 420, 700),
+                                word("Balance", 510, 700)},
+          QList<PositionedWord>{word("Date", 30, 700), word("Narration", 80, 700), word("Balance", 510, 700)},
+          QList<PositionedWord>{word("Date", 30, 700), word("Withdrawal", 330, 700), word("ACME", 400, 700),
+                                word("TRADERS", 430, 700)}}) {
+        QList<PositionedWord> page = heading;
+        page += txnWords("01/04/2024", {"X"}, 680, "1.00", "", "2.00");
+        EXPECT_FALSE(parseStatementPositional({page}));
+    }
     // Positions that are not numbers are left out rather than grouped.
     QList<PositionedWord> odd = headerWords();
     odd += txnWords("01/04/2024", {"X"}, 680, "1.00", "", "2.00");
@@ -726,6 +671,39 @@ TEST(BankStatementChoice, ScoresBalanceChainsAndKeepsTheBest)
     EXPECT_EQ(chooseStatementReading({withScore(2, 10), withScore(2, 10), std::nullopt})->rows.size(), 10);
     EXPECT_EQ(chooseStatementReading({std::nullopt, std::nullopt, withScore(0, 3)})->rows.size(), 3);
     EXPECT_FALSE(chooseStatementReading({}));
+}
+
+TEST(BankStatementChoice, AfterTheBalanceChainTheReadingWithItsDatesInOrderWins)
+{
+    const auto reading = [](const QList<int> &days, bool newestFirst = false, bool balances = false) {
+        StatementParseResult r;
+        r.newestFirst = newestFirst;
+        double balance = 1000;
+        for (int day : days) {
+            balance += 10;
+            r.rows.append(BankRow{QDate(2024, 4, day), "x", "", 10, balances ? std::optional(balance) : std::nullopt});
+        }
+        return r;
+    };
+    EXPECT_EQ(datesInOrder(reading({1, 2, 2, 5, 9})), 5);
+    EXPECT_EQ(datesInOrder(reading({1, 28, 2, 3, 4})), 4); // one date taken from somewhere else
+    EXPECT_EQ(datesInOrder(reading({9, 5, 5, 2}, true)), 4);
+    EXPECT_EQ(datesInOrder(reading({9, 5, 5, 2})), 2);
+    EXPECT_EQ(datesInOrder({}), 0);
+
+    // No chain to tell them apart: the reading whose dates stand in order wins over one with more lines whose
+    // dates jump about, wherever it stands.
+    const StatementParseResult inOrder = reading({1, 2, 3, 4});
+    const StatementParseResult jumping = reading({1, 20, 3, 15, 4});
+    EXPECT_EQ(chooseStatementReading({jumping, std::nullopt, inOrder}), inOrder);
+    EXPECT_EQ(chooseStatementReading({inOrder, jumping, std::nullopt}), inOrder);
+    // The balance chain decides before the dates.
+    const StatementParseResult chained = reading({1, 20, 3, 15, 4}, false, true);
+    EXPECT_EQ(chooseStatementReading({inOrder, chained, std::nullopt}), chained);
+    // Equal in all else, the reading that left fewer lines unread wins.
+    StatementParseResult leftOut = inOrder;
+    leftOut.skipped = {9};
+    EXPECT_TRUE(chooseStatementReading({leftOut, inOrder, std::nullopt})->skipped.isEmpty());
 }
 
 TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
@@ -1289,9 +1267,9 @@ TEST(BankStatementLimits, RefusesAnAmountPastTheLimitInEveryReading)
             EXPECT_EQ(result.rows.size(), 1);
             ASSERT_EQ(result.rowErrors.size(), 1);
             EXPECT_EQ(result.rowErrors[0].text, amountTooLargeText(c.withdrawal));
-            // Every reading names the row or line; all but the positioned one list it among those left out.
+            // Every reading names the row or line and lists it among those left out.
             EXPECT_GT(result.rowErrors[0].number, 0);
-            EXPECT_EQ(result.skipped.contains(result.rowErrors[0].number), QByteArray(road.name) != "PDF by positions");
+            EXPECT_TRUE(result.skipped.contains(result.rowErrors[0].number));
         }
     }
 }
@@ -1505,7 +1483,7 @@ TEST(BankStatementText, DatesWithTheMonthInLetters)
     }
 
     QList<PositionedWord> page = headerWords();
-    page += {word("31", 30, 680), word("May", 40, 680), word("2024", 56, 680), word("RENT", 80, 680),
+    page += {word("31", 30, 680), word("May", 40.8, 680), word("2024", 55.8, 680), word("RENT", 80, 680),
              figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
     page += {word("01-Jun-2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 449, 665),
              figure("11,500.00", 539, 665)};
@@ -1544,6 +1522,293 @@ TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
     EXPECT_EQ(amountsIn(*opened), QList<double>({-500, -10}));
     ASSERT_EQ(opened->balanceBreaks.size(), 1); // 5,500 less 10 is not 5,000
     EXPECT_EQ(opened->balanceBreaks[0].below.date, QDate(2024, 4, 3));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tables printed from web pages and office documents
+
+namespace {
+
+// A narration wrapped as a table cell wraps it: greedily, at most `width` characters a row of print.
+QStringList wrapWords(const QString &text, qsizetype width)
+{
+    QStringList rows;
+    for (const QString &w : text.split(u' ')) {
+        if (!rows.isEmpty() && rows.last().size() + 1 + w.size() <= width)
+            rows.last() += u' ' + w;
+        else
+            rows.append(w);
+    }
+    return rows;
+}
+
+enum class CellAlign
+{
+    top,
+    middle,
+    bottom,
+};
+
+// One statement line as a table row: its date and narration, each over one or more rows of print, the reference,
+// withdrawal, deposit and balance on one.
+struct PrintedLine
+{
+    QStringList date;
+    QString narration;
+    QString reference;
+    QString debit;
+    QString credit;
+    QString balance;
+};
+
+// Lays the lines out under headerWords(): rows of print `pitch` apart, each cell's text set at the top, middle or
+// foot of its row, `padding` between rows, narrations wrapped at 34 characters. Returns the words of each page,
+// `perPage` lines a page, each page with its heading.
+QList<QList<PositionedWord>> tablePages(const QList<PrintedLine> &lines, CellAlign align, double pitch, double padding,
+                                        qsizetype perPage = 100)
+{
+    QList<QList<PositionedWord>> pages;
+    double top = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i % perPage == 0) {
+            pages.append(headerWords(700));
+            top = 700 - 16;
+        }
+        const PrintedLine &line = lines[i];
+        const QStringList narration = wrapWords(line.narration, 34);
+        const qsizetype rows = std::max<qsizetype>(line.date.size(), narration.size());
+        const auto yOf = [&](qsizetype n, qsizetype k) { // row of print k of a cell of n rows
+            const double offset = align == CellAlign::top      ? 0
+                                  : align == CellAlign::bottom ? double(rows - n)
+                                                               : double(rows - n) / 2;
+            return top - (offset + double(k)) * pitch;
+        };
+        QList<PositionedWord> &page = pages.last();
+        for (qsizetype k = 0; k < line.date.size(); ++k)
+            page.append(word(line.date[k], 30, yOf(line.date.size(), k)));
+        for (qsizetype k = 0; k < narration.size(); ++k) {
+            double x = 80;
+            for (const QString &w : narration[k].split(u' ')) {
+                page.append(word(w, x, yOf(narration.size(), k)));
+                x += 4.2 * double(w.size() + 1);
+            }
+        }
+        const double figures = yOf(1, 0);
+        if (!line.reference.isEmpty())
+            page.append(word(line.reference, 260, figures));
+        if (!line.debit.isEmpty())
+            page.append(figure(line.debit, 372, figures));
+        if (!line.credit.isEmpty())
+            page.append(figure(line.credit, 449, figures));
+        if (!line.balance.isEmpty())
+            page.append(figure(line.balance, 539, figures));
+        top -= double(rows) * pitch + padding;
+    }
+    return pages;
+}
+
+// The narrations read, one a line, as text that prints plainly when a comparison fails.
+std::string narrationsIn(const StatementParseResult &result)
+{
+    QStringList narrations;
+    for (const BankRow &row : result.rows)
+        narrations.append(row.narration);
+    return narrations.join(u'\n').toStdString();
+}
+
+const QList<PrintedLine> kWrappedLines = {
+    {{"01/04/2024"}, "NEFT CR-SHARMA TRADERS PAYMENT AGAINST INVOICE 4400", "N412", "", "5,000.00", "15,000.00"},
+    {{"02/04/2024"}, "ATM WDL MG ROAD", "", "500.00", "", "14,500.00"},
+    {{"03/04/2024"},
+     "UPI/412345678901/GUPTA AND SONS/BILL PAYMENT FOR MAY RENT OF THE GODOWN AT KOTHRUD",
+     "",
+     "1,200.00",
+     "",
+     "13,300.00"},
+    {{"03/04/2024"}, "CASH DEPOSIT", "", "", "700.00", "14,000.00"},
+    {{"05/04/2024"}, "IMPS/P2A/400056381163/SRI BALAJI AGENCIES SETTLEMENT", "R77", "2,000.00", "", "12,000.00"},
+};
+const std::string kWrappedNarrations = "NEFT CR-SHARMA TRADERS PAYMENT AGAINST INVOICE 4400\n"
+                                       "ATM WDL MG ROAD\n"
+                                       "UPI/412345678901/GUPTA AND SONS/BILL PAYMENT FOR MAY RENT OF THE GODOWN AT "
+                                       "KOTHRUD\n"
+                                       "CASH DEPOSIT\n"
+                                       "IMPS/P2A/400056381163/SRI BALAJI AGENCIES SETTLEMENT";
+
+} // namespace
+
+// A narration wrapped in its cell over two or three rows of print belongs to its own line however the table sets
+// its cells (at their tops, middles or feet) and whether or not space parts its rows: where a row of print ended
+// with room for the next one's first word, a new cell begins.
+TEST(BankStatementPositional, WrappedCellsBelongToTheirLine)
+{
+    for (const CellAlign align : {CellAlign::top, CellAlign::middle, CellAlign::bottom}) {
+        for (const double padding : {0.0, 8.0}) {
+            SCOPED_TRACE(testing::Message() << "alignment " << int(align) << ", padding " << padding);
+            const std::optional<StatementParseResult> read =
+                parseStatementPositional(tablePages(kWrappedLines, align, 9.3, padding));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(narrationsIn(*read), kWrappedNarrations);
+            EXPECT_EQ(amountsIn(*read), QList<double>({5000, -500, -1200, 700, -2000}));
+            EXPECT_EQ(read->rows[0].reference, QStringLiteral("N412"));
+            EXPECT_EQ(read->rows[4].reference, QStringLiteral("R77"));
+            EXPECT_TRUE(read->skipped.isEmpty());
+            EXPECT_TRUE(read->balanceBreaks.isEmpty());
+        }
+    }
+
+    // Rows that break across the end of a page: the rows of print at the head of the next page, under its heading
+    // and before its first line, finish the last line of the page before.
+    QList<QList<PositionedWord>> broken = tablePages(kWrappedLines, CellAlign::top, 9.3, 0, 3);
+    for (PositionedWord &w : broken[1]) {
+        if (w.y < 690)
+            w.y -= 9.3;
+    }
+    for (qsizetype k = broken[0].size() - 1; k >= 0; --k) {
+        const PositionedWord w = broken[0][k];
+        if (w.y < 684 - 5 * 9.3 + 1) { // the third line's last row of print: the page's sixth
+            broken[0].removeAt(k);
+            broken[1].append(PositionedWord{w.text, w.left, w.right, 684});
+        }
+    }
+    const std::optional<StatementParseResult> read = parseStatementPositional(broken);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(narrationsIn(*read), kWrappedNarrations);
+}
+
+// A date wrapped in its narrow column ("2 May" over "2026", "02-May-" over "2026") is one date, beside the figures
+// of its row wherever the row sets them; a date the foot of a page cuts off ends at the head of the next.
+TEST(BankStatementPositional, DatesWrappedInTheirColumn)
+{
+    const QList<PrintedLine> lines = {
+        {{"2 May", "2026"}, "NEFT CR-SHARMA TRADERS", "", "", "5,000.00", "15,000.00"},
+        {{"02-May-", "2026"}, "ATM WDL MG ROAD", "", "500.00", "", "14,500.00"},
+        {{"3 May 2026"}, "POS 4242XXXXXX1234 ZEN MART", "", "1,200.00", "", "13,300.00"},
+        {{"31", "May", "2026"}, "CASH DEPOSIT", "", "", "700.00", "14,000.00"},
+    };
+    for (const CellAlign align : {CellAlign::top, CellAlign::middle, CellAlign::bottom}) {
+        SCOPED_TRACE(int(align));
+        const std::optional<StatementParseResult> read = parseStatementPositional(tablePages(lines, align, 9.3, 0));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->rows.size(), 4);
+        EXPECT_EQ(read->rows[0].date, QDate(2026, 5, 2));
+        EXPECT_EQ(read->rows[1].date, QDate(2026, 5, 2));
+        EXPECT_EQ(read->rows[2].date, QDate(2026, 5, 3));
+        EXPECT_EQ(read->rows[3].date, QDate(2026, 5, 31));
+        EXPECT_EQ(amountsIn(*read), QList<double>({5000, -500, -1200, 700}));
+        EXPECT_TRUE(read->skipped.isEmpty());
+    }
+
+    // The second line's row breaks after "02-May-": its year opens the next page.
+    QList<QList<PositionedWord>> pages = tablePages(lines, CellAlign::top, 9.3, 0, 2);
+    for (PositionedWord &w : pages[1]) {
+        if (w.y < 690)
+            w.y -= 9.3;
+    }
+    for (qsizetype k = pages[0].size() - 1; k >= 0; --k) {
+        if (pages[0][k].text == u"2026" && pages[0][k].y < 670) {
+            pages[0].removeAt(k);
+            pages[1].append(word("2026", 30, 684));
+        }
+    }
+    const std::optional<StatementParseResult> read = parseStatementPositional(pages);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows.size(), 4);
+    EXPECT_EQ(read->rows[1].date, QDate(2026, 5, 2));
+    EXPECT_TRUE(read->skipped.isEmpty());
+
+    // A date whose figures stand on the row of print below it.
+    QList<PositionedWord> below = headerWords();
+    below += txnWords("05/04/2024", {"CHQ", "DEPOSIT"}, 680, "", "", "");
+    below += {figure("700.00", 449, 672), figure("10,100.00", 539, 672)};
+    const std::optional<StatementParseResult> lower = parseStatementPositional({below});
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->rows[0].amount, 700);
+    EXPECT_EQ(lower->rows[0].balance, 10100);
+}
+
+// A heading may name its columns over two or three rows of print ("Txn" over "Date", "Withdrawal" over "Amt."), set
+// left over figures set right: each column reaches to the gap its figures leave before the next. A second date
+// column (the value date) is passed over, and numbers in the reference column, even written as amounts, are never
+// amounts.
+TEST(BankStatementPositional, ColumnsFromHeadingsAndTheirFigures)
+{
+    const double y = 700;
+    QList<PositionedWord> page = {
+        word("Txn", 30, y + 4.6),      word("Date", 30, y - 4.6),        word("Value", 80, y + 4.6),
+        word("Date", 80, y - 4.6),     word("Description", 130, y),      word("Chq", 300, y + 4.6),
+        word("No.", 300, y - 4.6),     word("Withdrawal", 360, y + 4.6), word("Amt.", 360, y - 4.6),
+        word("Deposit", 430, y + 4.6), word("Amt.", 430, y - 4.6),       word("Balance", 500, y)};
+    // Figures set right in columns whose headings are set left: each ends just before the next heading.
+    const auto line = [&](double at, const char *date, const char *text, const char *cheque, const char *debit,
+                          const char *credit, const char *balance) {
+        page += {word(date, 30, at), word("01/04/2024", 80, at), word(text, 130, at)};
+        if (*cheque)
+            page.append(figure(cheque, 355, at));
+        if (*debit)
+            page.append(figure(debit, 427, at));
+        if (*credit)
+            page.append(figure(credit, 497, at));
+        page.append(figure(balance, 570, at));
+    };
+    line(680, "01/04/2024", "CHEQUE", "4,12,345.00", "1,000.00", "", "9,000.00");
+    line(670, "02/04/2024", "SALARY", "", "", "20,000.00", "29,000.00");
+    line(660, "03/04/2024", "CHEQUE", "100234.00", "9,000.00", "", "20,000.00");
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({-1000, 20000, -9000}));
+    EXPECT_EQ(read->rows[0].reference, QStringLiteral("4,12,345.00"));
+    EXPECT_EQ(read->rows[2].reference, QStringLiteral("100234.00"));
+    EXPECT_EQ(read->rows[1].date, QDate(2024, 4, 2)); // the transaction date, not the value date
+    EXPECT_EQ(read->rows[0].narration, QStringLiteral("CHEQUE"));
+    EXPECT_TRUE(read->balanceBreaks.isEmpty());
+
+    // "Withdrawal Amt. (INR)": qualifiers after a name, a space or up to 12 units after it, belong to it. Without a
+    // narration heading, the text between the dates and the figures is the narration.
+    for (const double gap : {2.0, 12.0}) {
+        SCOPED_TRACE(gap);
+        QList<PositionedWord> qualified = {word("Date", 30, 700)};
+        const PositionedWord withdrawal = word("Withdrawal", 300, 700); // right 342
+        const PositionedWord amt = word("Amt.", withdrawal.right + gap, 700);
+        const PositionedWord inr = word("(INR)", amt.right + gap, 700);
+        qualified += {withdrawal, amt, inr, word("Deposit", 480, 700), word("Balance", 560, 700)};
+        qualified += {word("01/04/2024", 30, 680), word("RENT", 80, 680), word("WAREHOUSE", 220, 680),
+                      figure("500.00", inr.right, 680), figure("9,500.00", 589.4, 680)};
+        const std::optional<StatementParseResult> rent = parseStatementPositional({qualified});
+        ASSERT_TRUE(rent);
+        EXPECT_EQ(rent->rows[0].amount, -500);
+        EXPECT_EQ(rent->rows[0].narration, QStringLiteral("RENT WAREHOUSE"));
+    }
+}
+
+// What looks like a statement line but cannot be read (a date with no amount beside it, figures with no date) is
+// listed by its row of print and said in words; a summary's figures, a page total and a footer are no lines.
+TEST(BankStatementPositional, ListsWhatItCannotRead)
+{
+    QList<PositionedWord> page = headerWords();
+    page += txnWords("01/04/2024", {"NEFT"}, 680, "", "5,000.00", "15,000.00");
+    page += txnWords("02/04/2024", {"CHQ", "RETURNED"}, 670, "", "", "");
+    page += txnWords("", {"IMPS"}, 660, "300.00", "", "14,700.00");
+    page += txnWords("04/04/2024", {"ATM"}, 650, "700.00", "", "14,000.00");
+    page += {word("Page", 60, 640), word("Total", 90, 640), figure("1,000.00", 372, 640), figure("5,000.00", 449, 640)};
+    page += {word("Opening", 80, 620), word("Balance", 114, 620), word("Total", 200, 620),   word("Debits", 224, 620),
+             word("Total", 300, 620),  word("Credits", 324, 620), word("Closing", 480, 620), word("Balance", 514, 620)};
+    page += {figure("10,000.00", 160, 610), figure("1,000.00", 372, 610), figure("5,000.00", 449, 610),
+             figure("14,000.00", 539, 610)};
+    page += {word("Page", 250, 40), word("1", 270, 40), word("of", 280, 40), word("1", 290, 40)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({5000, -700}));
+    ASSERT_EQ(read->skipped.size(), 2);
+    ASSERT_EQ(read->rowErrors.size(), 2);
+    EXPECT_EQ(read->rowErrors[0].number, read->skipped[0]);
+    EXPECT_EQ(read->rowErrors[0].text,
+              QStringLiteral("The line dated 2 Apr 2024 shows no amount that could be read; it is left out."));
+    EXPECT_EQ(read->rowErrors[1].text, QStringLiteral("The line with the figures 300.00, 14,700.00 shows no date "
+                                                      "that could be read; it is left out."));
+    // The lines left out leave the balance broken between the lines read around them.
+    ASSERT_EQ(read->balanceBreaks.size(), 1);
+    EXPECT_EQ(read->balanceBreaks[0].below.date, QDate(2024, 4, 4));
 }
 
 } // namespace bank_statement_parser_test

@@ -1,7 +1,8 @@
 // The bank statement corpus: statements in the shapes net banking exports them (tests/fixtures/statements, made by
 // make_statements.py there), each read through the bank import screen's reader and compared line by line with
 // its truth file. A line is right, read in the wrong direction, with a wrong balance, missing, extra, or guessed
-// (its direction taken as money out because nothing on the file gave it).
+// (its direction taken as money out because nothing on the file gave it); apart from that, its narration is the
+// one the file prints or not (a cell wrapped over rows of print read whole and given to its own line).
 #include "services/import/import_files.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ struct TruthLine
     double amount = 0;
     std::optional<double> balance;
     bool untold = false; // the file does not tell its direction: it may be guessed, and listed
+    QString narration;   // as the file prints it, white space collapsed
 };
 
 struct Truth
@@ -50,7 +52,7 @@ Truth readTruth(const QString &path)
         if (parts.size() < 3)
             continue;
         TruthLine t{QDate::fromString(parts[0], Qt::ISODate), parts[1].toDouble(), std::nullopt,
-                    parts.size() > 3 && parts[3] == u'?'};
+                    parts.size() > 3 && parts[3] == u'?', parts.size() > 4 ? parts.mid(4).join(u'|') : QString()};
         if (!parts[2].isEmpty())
             t.balance = parts[2].toDouble();
         truth.lines.append(t);
@@ -71,6 +73,7 @@ struct Tally
     int missing = 0;
     int extra = 0;
     int guessed = 0;
+    int wrongNarration = 0; // read, but its narration is not the one printed
 };
 
 QString numbersOf(const QList<int> &numbers)
@@ -119,8 +122,8 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
 {
     const QStringList files = QDir(kDir).entryList({"*.csv", "*.txt", "*.xlsx", "*.pdf"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 20);
-    std::printf("%-38s %5s %5s %5s %5s %5s %5s %5s  %s\n", "statement", "lines", "right", "dir", "bal", "miss",
-                "extra", "guess", "said");
+    std::printf("%-38s %5s %5s %5s %5s %5s %5s %5s %5s  %s\n", "statement", "lines", "right", "dir", "bal", "miss",
+                "extra", "guess", "narr", "said");
     Tally all;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
@@ -145,6 +148,16 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             }
             used[found] = true;
             const BankRow &row = rows[found];
+            // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
+            // its start.
+            const QString narration = row.narration.simplified();
+            const bool asPrinted = line.narration.endsWith(u'*')
+                                       ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
+                                       : narration == line.narration;
+            if (!asPrinted) {
+                ++t.wrongNarration;
+                ADD_FAILURE() << "narration " << row.narration.toStdString() << " for " << line.narration.toStdString();
+            }
             const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers[found]);
             if (guessed && line.untold)
                 ++t.guessed; // the file does not tell, and the reading says it guessed
@@ -158,8 +171,8 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         }
         for (bool u : used)
             t.extra += u ? 0 : 1;
-        std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)truth.lines.size(),
-                    t.right, t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed,
+        std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)truth.lines.size(),
+                    t.right, t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed, t.wrongNarration,
                     qPrintable(saidOf(read)));
         all.right += t.right;
         all.wrongDirection += t.wrongDirection;
@@ -167,6 +180,7 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         all.missing += t.missing;
         all.extra += t.extra;
         all.guessed += t.guessed;
+        all.wrongNarration += t.wrongNarration;
         EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.wrongBalance, 0);
         EXPECT_EQ(t.extra, 0);
@@ -181,8 +195,10 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             EXPECT_FALSE(read.error);
         }
     }
-    std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed\n",
-                all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed);
+    std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed; "
+                "%d narrations not as printed\n",
+                all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed,
+                all.wrongNarration);
     std::fflush(stdout);
 }
 
