@@ -958,8 +958,8 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         };
         const bool disagreeing = labelDisagrees(Label::taxable, taxableRefused, pick->taxable) ||
                                  labelDisagrees(Label::taxTotal, taxRefused, pick->tax);
-        const bool certain = pick->taxable->own && pick->tax->own && (pick->total->own || !pick->derivedTaxable) &&
-                             !disagreeing;
+        const bool certain =
+            pick->taxable->own && pick->tax->own && (pick->total->own || !pick->derivedTaxable) && !disagreeing;
         out.taxable = {pick->taxable->value, certain ? Confidence::high : Confidence::low};
         out.tax = {pick->tax->value, certain ? Confidence::high : Confidence::low};
         out.total = {pick->total->value, certain ? Confidence::high : Confidence::low};
