@@ -251,7 +251,8 @@ QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
     for (qsizetype k = 0; k + 1 < out.size(); ++k) {
         PositionedWord &a = out[k];
         const PositionedWord &b = out[k + 1];
-        if (b.left < a.right && b.left > a.left && b.text.front().isUpper() && _startsHeading(b.text))
+        if (b.left < a.right && b.left > a.left && !b.text.isEmpty() && b.text.front().isUpper() &&
+            _startsHeading(b.text))
             a.right = b.left;
     }
     return out;
@@ -471,7 +472,8 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
                 const double charWidth = std::max(_charWidth(a), _charWidth(b));
                 // A heading word that starts right where the word before it ends, no space apart, starts a cell:
                 // the one before was cut at its cell's edge ("Withdrawal Amo" against "Deposit Amount").
-                const bool cut = gap < 0.2 * charWidth && b.text.front().isUpper() && _startsHeading(b.text);
+                const bool cut =
+                    gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() && _startsHeading(b.text);
                 join = next && !cut &&
                        (gap <= 0.9 * charWidth || (gap <= kQualifierGap && _qualifierRe().match(b.text).hasMatch()));
             }
@@ -779,7 +781,7 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
         // start less than a space after them ("1 02-09-2026").
         if (a.kind == ColumnKind::serial) {
             double edge = -kInfinity;
-            for (const Line *line : below) {
+            for (const Line *line : figureLines) {
                 for (const PositionedWord &w : line->words) {
                     if (w.right > a.left && w.right < b.left + 0.5 * _charWidth(w) &&
                         _wholeNumberRe().match(w.text).hasMatch())
