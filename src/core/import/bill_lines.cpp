@@ -50,7 +50,7 @@ struct HeadingPatterns
     QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
-        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount|%)|scheme|rebate|less)(?:\\b|%)");
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -83,7 +83,8 @@ struct HeadingPatterns
     // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
     QRegularExpression totalsPhrase = _headingRe(
         "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
-        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value))\\b|"
+        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value)|"
+        "gross\\s*(?:amount|amt|value|total)|bill\\s*(?:amount|value)|(?:cgst|sgst|utgst|igst)\\s*payable)\\b|"
         "\\btaxable\\s*(?:value|amount|amt)?\\s*[:\\-]?\\s*(?:rs\\.?|\\x{20B9})?\\s*\\d");
     QRegularExpression inlineQtyRate = _headingRe("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z]{1,6}\\.?)?\\s*[x\\x{00D7}*@]\\s*"
                                                   "(?:\\x{20B9}|rs\\.?|inr)?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$");
@@ -1045,6 +1046,8 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     std::vector<std::pair<double, QString>> qtys; // each quantity column's figure, with its unit (its heading's)
     std::optional<double> discountPercent;
     std::optional<double> discountAmount;
+    double percentsAdded = 0; // the discount columns' percentages added up, and how many there are
+    int percents = 0;
     std::optional<double> gst;
     double gstParts = 0;
     bool hasParts = false;
@@ -1080,10 +1083,16 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
                 }
             break;
         case Column::discount:
-            if (h->percent || text.contains(QLatin1Char('%')))
-                discountPercent = _rateIn(text);
-            else
+            // Percentages of several columns (a scheme's, then a discount's) are taken off one after the other.
+            if (h->percent || text.contains(QLatin1Char('%'))) {
+                if (const std::optional<double> p = _rateIn(text)) {
+                    discountPercent = 100 - (100 - discountPercent.value_or(0)) * (100 - *p) / 100;
+                    percentsAdded += *p;
+                    ++percents;
+                }
+            } else {
                 discountAmount = _amountIn(text);
+            }
             break;
         case Column::gst:
             // A rate beside the name of its tax part ("9%  CGST") is that part's rate.
@@ -1200,6 +1209,10 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             // A scheme's amount taken off before the discount's percentage.
             if (!checked && discountAmount && discountPercent &&
                 _agree((*qty * *rate - *discountAmount) * discounted, *before))
+                checked = true;
+            // A scheme's and a discount's percentages both taken off the quantity times the rate.
+            if (!checked && percents > 1 &&
+                _agree(*qty * *rate * (1 - percentsAdded / 100) - discountAmount.value_or(0), *before))
                 checked = true;
             // An amount column that holds the amount after tax ("GST %  Amount" with the tax in it).
             if (!checked && !taxable && !after && line.gstRate > 0 && _agree(withTax, *before)) {
@@ -1680,6 +1693,22 @@ std::size_t _parting(const std::vector<double> &gaps, bool belowHasDescription)
     return at;
 }
 
+// Whether a piece has a text standing across a column of the table: over the whole of another column's heading
+// than the one it begins under. No cell of the table does; a sentence outside it that shares a baseline with its
+// last rows ("Goods are dispatched at the buyer's risk." beside the totals) does.
+bool _acrossColumns(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    for (const qsizetype r : unit.rows)
+        for (const Cell &cell : rows[r]) {
+            if (_trimmed(cell.text).isEmpty())
+                continue;
+            for (const HeadingCell &h : headings)
+                if (h.cell.left > cell.left + 0.5 && h.cell.right <= cell.right && h.cell.right > h.cell.left)
+                    return true;
+        }
+    return false;
+}
+
 // The item lines of a table whose rows are placed across a page. The rows under the heading are gathered into
 // units (a table row's lines standing close together), each an item, a line's own tax row, or a piece of an
 // item; the pieces go to the item they stand nearest to, and each item is read with its pieces.
@@ -1867,9 +1896,11 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                 for (std::size_t j = from; j < end; ++j)
                     owner[j] = j < from + upper ? above : std::ptrdiff_t(end);
             } else if (above >= 0) {
-                // After the last item (or before a page's end): the pieces that stand closer than a row apart.
+                // After the last item (or before a page's end): the pieces that stand closer than a row apart, up
+                // to one that stands across the table's columns.
                 double last = from == k ? units[std::size_t(above)].bottom : units[from - 1].bottom;
-                for (std::size_t j = from; j < end && units[j].top - last < pitch - 1.0; ++j) {
+                for (std::size_t j = from;
+                     j < end && units[j].top - last < pitch - 1.0 && !_acrossColumns(rows, headings, units[j]); ++j) {
                     owner[j] = above;
                     last = units[j].bottom;
                 }

@@ -810,6 +810,10 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
             _addReading(taxables,
                         {*subTotal->token.value + charges, inr(*subTotal->token.value + charges), false, true});
     }
+    // "Gross Amount": the value before tax where it adds up with the tax to the total (it may be the value before a
+    // discount too); it stands on its own only when the item lines check it.
+    for (const Found *f : _all(found, Label::gross))
+        _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value), true});
     if (figures.tableAmount && figures.tableAmount->value)
         _addReading(taxables,
                     {*figures.tableAmount->value, figures.tableAmount->text, checksLines(*figures.tableAmount->value)});

@@ -352,6 +352,32 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                  .bill;
          },
          high(1000), high(180), high(1180)},
+        {"a distributor's Gross Amt, CGST Payable and SGST Payable, Bill Amount: the gross is the value before tax, "
+         "a guess with no item lines to check it",
+         [] {
+             return captureFromText("Gross Amt  3,114.03\nCGST Payable  163.78\nSGST Payable  163.78\n"
+                                    "Round Off  0.41\nBill Amount  3,442.00");
+         },
+         low(3114.03), low(327.56), low(3442)},
+        {"Gross Amount, Output CGST and Output SGST under item lines at two rates, less a scheme percent, that check "
+         "it: certain",
+         [] {
+             return captureFromText("Item              Qty     Rate   Sch%     Amount   GST%\n"
+                                    "Parle-G 800g       24    76.19      2   1,791.99      5\n"
+                                    "Surf Excel 1kg     12   110.17      0   1,322.04     18\n\n"
+                                    "                             Gross Amount   3,114.03\n"
+                                    "                             Output CGST      163.78\n"
+                                    "                             Output SGST      163.78\n"
+                                    "                             Round Off          0.41\n"
+                                    "                             Bill Amount    3,442.00");
+         },
+         high(3114.03), high(327.56), high(3442)},
+        {"a gross amount before a discount, which does not add up, is no taxable value",
+         [] {
+             return captureFromText("Gross Amount 1,100.00\nLess Discount 100.00\nCGST Payable 90.00\n"
+                                    "SGST Payable 90.00\nBill Amount 1,180.00");
+         },
+         low(1000), low(180), low(1180)},
     };
     for (const Case &c : cases) {
         const CapturedBill bill = c.read();
@@ -858,6 +884,15 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                  "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
          },
          {line("Parle-G 800g", 24, "", 84.75, 18), line("Dabur Honey", 10, "", 208, 5)}},
+        {"text: Sch% and Disc% taken off one after the other, GST % after the amount",
+         [] {
+             return captureFromText("Item             Qty    Rate   Sch%  Disc%     Amount   GST%\n"
+                                    "Tata Tea 1 kg     24  472.00     2      1  10,990.43      5\n"
+                                    "Vim Bar 300 g    144   28.40     0      2   4,007.81     18\n"
+                                    "Lux Soap 100 g    72   31.00     5      0   2,120.40     18");
+         },
+         {line("Tata Tea 1 kg", 24, "", 472, 5), line("Vim Bar 300 g", 144, "", 28.4, 18),
+          line("Lux Soap 100 g", 72, "", 31, 18)}},
         {"text: four plain digits are amounts where the column says so; the bill's one rate goes to the lines",
          [] {
              return captureFromText("Particulars              Qty      Rate    Amount\n"
@@ -1167,6 +1202,30 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {210, 684, "450.00"},
                {260, 684, "9,000.00"}}),
          {line("GI Pipe 1 inch", 20, "", 450, 0)}},
+        {"GST % after the amount and a scheme percent taken off; a sentence outside the table sharing a baseline "
+         "with the totals beside it is no description",
+         page({{40, 700, "Item"},          {150, 700, "Qty"},     {190, 700, "Rate"},     {240, 700, "Sch%"},
+               {280, 700, "Amount"},       {340, 700, "GST%"},    {40, 688, "Parle-G 800g"},
+               {150, 688, "24"},           {190, 688, "76.19"},   {240, 688, "2"},        {280, 688, "1,791.99"},
+               {340, 688, "5"},            {40, 676, "Surf Excel 1kg"},                   {150, 676, "12"},
+               {190, 676, "110.17"},       {240, 676, "0"},       {280, 676, "1,322.04"}, {340, 676, "18"},
+               {40, 666, "Goods are dispatched at the buyer's risk."},                    {250, 666, "Value of goods"},
+               {340, 666, "3,114.03"}}),
+         {line("Parle-G 800g", 24, "", 76.19, 5), line("Surf Excel 1kg", 12, "", 110.17, 18)}},
+        {"a scheme percent that does not give the amount: the line is offered for checking",
+         page({{40, 700, "Item"},
+               {150, 700, "Qty"},
+               {190, 700, "Rate"},
+               {240, 700, "Sch%"},
+               {280, 700, "Amount"},
+               {340, 700, "GST%"},
+               {40, 688, "Parle-G 800g"},
+               {150, 688, "24"},
+               {190, 688, "76.19"},
+               {240, 688, "5"},
+               {280, 688, "1,791.99"},
+               {340, 688, "5"}}),
+         {line("Parle-G 800g", 24, "", 76.19, 5, false)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;

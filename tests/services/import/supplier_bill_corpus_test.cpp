@@ -117,6 +117,7 @@ struct LinesJudged
     int right = 0;
     int expected = 0;
     int wrongTicked = 0; // offered ticked with a quantity, rate or GST rate that is not the bill's
+    int rightUnticked = 0; // right, but offered for checking
     QStringList faults;
     QString cell;
 };
@@ -166,6 +167,8 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
         const bool description = simplified(line.description) == simplified(want.value("description").toString());
         if (figures && unit && description) {
             ++out.right;
+            if (!line.figuresAgree)
+                ++out.rightUnticked;
             continue;
         }
         out.allRight = false;
@@ -187,6 +190,8 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
     out.cell = QStringLiteral("%1/%2").arg(out.right).arg(out.expected);
     if (got.size() > std::size_t(out.right))
         out.cell += QStringLiteral(" of %1 read").arg(got.size());
+    if (out.rightUnticked > 0)
+        out.cell += QStringLiteral(" (%1 to check)").arg(out.rightUnticked);
     if (out.wrongTicked > 0)
         out.cell += QStringLiteral(" %1 TICKED WRONG").arg(out.wrongTicked);
     return out;
