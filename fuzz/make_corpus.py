@@ -157,6 +157,11 @@ def main():
           b"700 30 Date\n700 80 Description\n700 350 Debit\n700 430 Credit\n690 30 01/04/2024 OPENING BALANCE\n"
           b"680 30 01/04/2024 RENT\n680 337.4 1,000.00\n665 30 02/04/2024 SALARY\n665 421.4 2,000.00\n"
           b"652 80 TOTAL\n652 337.4 1,000.00\n652 421.4 2,000.00\n")
+    write("statement_parsers", "pdf_words_sheet_cut_headings",
+          b"700 20 S No.\n700 44 Transaction DaNarration\n700 250 Withdrawal AmoDeposit AmountBalance (INR)\n"
+          b"688 37.8 1 04/08/2026\n688 98 ACH EMI\n688 269.4 1,831.34\n688 340.2 0.00\n688 378.4 8,168.66\n"
+          b"676 37.8 2 05/08/2026\n676 98 CHQ DEP\n676 286.2 0.00\n676 323.4 1,514.35\n676 378.4 9,683.01\n"
+          b"664 37.8 3 06/08/2026\n664 98 SMS CHARGES -\n664 282 17.70\n664 352.8 -\n664 378.4 9,665.31\n")
     write("statement_parsers", "layout_json",
           b'{"headerRow":5,"date":0,"narration":1,"reference":-1,"debit":2,"credit":3,"amount":-1,"balance":4,'
           b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')

@@ -70,6 +70,20 @@ const QRegularExpression &_qualifierRe()
     return re;
 }
 
+// The heading of a column of the lines' numbers: "S No.", "Sl. No.", "Sr. No.", "Serial Number".
+const QRegularExpression &_serialHeadingRe()
+{
+    static const QRegularExpression re =
+        stmt::pattern("^(s|sl|sr|serial)\\.?" BANK_WS "*(no|nos|num|number)\\.?$", true);
+    return re;
+}
+
+const QRegularExpression &_wholeNumberRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,6}$", false);
+    return re;
+}
+
 // A whole date as statements print one: 03/04/2024, 2024-04-03, 3 Apr 2024, 03-Apr-24, Apr 3, 2024.
 const QRegularExpression &_wholeDateRe()
 {
@@ -130,6 +144,118 @@ bool _headingFragment(const QString &word)
     if (l.isEmpty()) // punctuation alone ("/", "-"); never a figure or a date
         return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
     return fragments.contains(l);
+}
+
+// The heading words a sheet program may print cut at their cell's edge ("Withdrawal Amo", "Transaction Da",
+// "Cheque Numb"), where the next column's heading begins.
+const char *const kCuttableHeadingWords[] = {"amount",   "date",       "number",      "balance",     "deposit",
+                                             "deposits", "withdrawal", "withdrawals", "debit",       "credit",
+                                             "cheque",   "remarks",    "narration",   "particulars", "description",
+                                             "details",  "reference",  "transaction", "value"};
+
+// The heading word a word is the start of, cut at its cell's edge: "Amo" and "Amoun" are "amount", "Da" is
+// "date"; none for a word that names a heading or a part of one itself, is too short, or starts more than one.
+std::optional<QString> _cutHeadingWord(const QString &word)
+{
+    const QString l = stmt::letters(word);
+    if (l.size() < 2 || l.size() != word.size() || stmt::headingOf(word) || _headingFragment(word))
+        return std::nullopt;
+    std::optional<QString> whole;
+    for (const char *candidate : kCuttableHeadingWords) {
+        const QLatin1StringView full(candidate);
+        if (full.size() > l.size() && full.startsWith(l)) {
+            if (whole && !full.startsWith(*whole) && !whole->startsWith(full))
+                return std::nullopt;
+            if (!whole || full.size() < whole->size())
+                whole = QString(full);
+        }
+    }
+    return whole;
+}
+
+// A heading cell's text with a word cut at its cell's edge written whole, to tell the column it names.
+QString _wholeHeading(const QString &text)
+{
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (QString &word : words) {
+        if (const std::optional<QString> whole = _cutHeadingWord(word))
+            word = *whole;
+    }
+    return words.join(u' ');
+}
+
+// Whether a word of a heading row starts a column's heading of its own: it names one, or is a part of one.
+bool _startsHeading(const QString &word)
+{
+    return stmt::headingOf(word) || _headingFragment(word);
+}
+
+// About how wide a character prints, in thousandths of its text size (a sans-serif face's widths): enough to tell
+// where in a word that runs two headings together the second begins.
+int _glyphWidth(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'i' || u == u'j' || u == u'l' || u == u'.' || u == u',' || u == u':' || u == u';' || u == u'\'' ||
+        u == u'I' || u == u'!' || u == u'|')
+        return 250;
+    if (u == u'f' || u == u't' || u == u'r' || u == u'(' || u == u')' || u == u'-' || u == u'/')
+        return 320;
+    if (u == u'm' || u == u'M' || u == u'W')
+        return 860;
+    if (u == u'w')
+        return 720;
+    if (u >= u'A' && u <= u'Z')
+        return 690;
+    return 550;
+}
+
+// A row of print's words with the words that run two columns' headings together split where the second begins
+// ("AmoDeposit", "No.Txn", "NumbTransaction": a small letter, a point or a bracket, then a capital that starts a
+// heading word). The parts stand against each other, no space apart: where one cell's text was cut, the next's
+// begins.
+QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
+{
+    QList<PositionedWord> out;
+    out.reserve(words.size());
+    for (const PositionedWord &word : words) {
+        PositionedWord rest = word;
+        for (qsizetype i = 1; i < rest.text.size(); ++i) {
+            const QChar before = rest.text[i - 1];
+            const QChar here = rest.text[i];
+            if (!(here.unicode() >= u'A' && here.unicode() <= u'Z') ||
+                !((before.unicode() >= u'a' && before.unicode() <= u'z') || before == u'.' || before == u')'))
+                continue;
+            qsizetype end = i + 1;
+            while (end < rest.text.size() && rest.text[end].isLetter())
+                ++end;
+            if (!_startsHeading(rest.text.mid(i, end - i)))
+                continue;
+            int total = 0;
+            int head = 0;
+            for (qsizetype k = 0; k < rest.text.size(); ++k) {
+                total += _glyphWidth(rest.text[k]);
+                if (k < i)
+                    head += _glyphWidth(rest.text[k]);
+            }
+            const double at = rest.left + (rest.right - rest.left) * head / std::max(1, total);
+            out.append(PositionedWord{rest.text.left(i), rest.left, at, rest.y});
+            rest = PositionedWord{rest.text.mid(i), at, rest.right, rest.y};
+            i = 0;
+        }
+        out.append(rest);
+    }
+    // A word cut at its cell's edge may print past it, over the start of the next heading: it ends where that
+    // begins.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
+    for (qsizetype k = 0; k + 1 < out.size(); ++k) {
+        PositionedWord &a = out[k];
+        const PositionedWord &b = out[k + 1];
+        if (b.left < a.right && b.left > a.left && !b.text.isEmpty() && b.text.front().isUpper() &&
+            _startsHeading(b.text))
+            a.right = b.left;
+    }
+    return out;
 }
 
 bool _isFigure(const QString &text)
@@ -220,6 +346,7 @@ enum class ColumnKind
     credit,
     amount,
     balance,
+    serial, // "S No.", "Sl. No.": the lines' numbers, never a figure
 };
 
 bool _isFigureKind(ColumnKind kind)
@@ -342,8 +469,13 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
                 for (qsizetype k = i + 1; k < j && next; ++k)
                     next = std::abs(words[k].y - a.y) > kLineTolerance;
                 const double gap = b.left - a.right;
-                join = next && (gap <= 0.9 * std::max(_charWidth(a), _charWidth(b)) ||
-                                (gap <= kQualifierGap && _qualifierRe().match(b.text).hasMatch()));
+                const double charWidth = std::max(_charWidth(a), _charWidth(b));
+                // A heading word that starts right where the word before it ends, no space apart, starts a cell:
+                // the one before was cut at its cell's edge ("Withdrawal Amo" against "Deposit Amount").
+                const bool cut =
+                    gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() && _startsHeading(b.text);
+                join = next && !cut &&
+                       (gap <= 0.9 * charWidth || (gap <= kQualifierGap && _qualifierRe().match(b.text).hasMatch()));
             }
             if (join)
                 parent[find(j)] = find(i);
@@ -399,6 +531,11 @@ QList<HeadingCell> _splitByFigures(const QList<HeadingCell> &cells, const QList<
         std::map<qsizetype, HeadingCell> parts;
         qsizetype last = -1;
         for (const PositionedWord &w : cell.words) {
+            // A word cut at its cell's edge ("Transaction Da") goes with the word before it, wherever it printed.
+            if (last >= 0 && _cutHeadingWord(w.text)) {
+                parts[last].words.append(w);
+                continue;
+            }
             qsizetype best = -1;
             double overlap = 0;
             for (qsizetype k = 0; k < columns.size(); ++k) {
@@ -514,8 +651,10 @@ struct Heading
 std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 {
     const auto headingRow = [](const Line &line) {
-        return std::all_of(line.words.begin(), line.words.end(), [](const PositionedWord &w) {
-            return stmt::headingOf(w.text) || _qualifierRe().match(w.text).hasMatch() || _headingFragment(w.text);
+        const QList<PositionedWord> words = _splitRunTogether(line.words);
+        return std::all_of(words.begin(), words.end(), [](const PositionedWord &w) {
+            return stmt::headingOf(w.text) || _qualifierRe().match(w.text).hasMatch() || _headingFragment(w.text) ||
+                   _cutHeadingWord(w.text);
         });
     };
     if (!headingRow(lines[seed]))
@@ -530,7 +669,7 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 
     QList<PositionedWord> words;
     for (qsizetype k = first; k <= last; ++k)
-        words += lines[k].words;
+        words += _splitRunTogether(lines[k].words);
     QList<const Line *> below;
     QList<const Line *> figureLines;
     for (qsizetype k = last + 1; k < lines.size(); ++k) {
@@ -549,9 +688,10 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
     std::set<ColumnKind> taken;
     for (qsizetype k = 0; k < cells.size(); ++k) {
         HeadingCell &cell = cells[k];
-        cell.kind = _columnKindOf(cell.text);
+        const QString named = _wholeHeading(cell.text);
+        cell.kind = _columnKindOf(named);
         if (cell.kind == ColumnKind::date) {
-            const int rank = stmt::dateHeadingRank(cell.text.toLower());
+            const int rank = stmt::dateHeadingRank(named.toLower());
             if (rank > dateRank) {
                 if (dateCell >= 0)
                     cells[dateCell].kind = ColumnKind::valueDate;
@@ -562,6 +702,8 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
             }
         } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second) {
             cell.kind = ColumnKind::other;
+        } else if (cell.kind == ColumnKind::other && _serialHeadingRe().match(named).hasMatch()) {
+            cell.kind = ColumnKind::serial;
         }
     }
     if (dateCell < 0 || !(taken.contains(ColumnKind::debit) || taken.contains(ColumnKind::credit) ||
@@ -634,6 +776,23 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
             heading.table.columns[k].to = boundary;
             heading.table.columns[k + 1].from = boundary;
             continue;
+        }
+        // The lines' numbers, set to the right of their column, end where it does: the next column's text may
+        // start less than a space after them ("1 02-09-2026").
+        if (a.kind == ColumnKind::serial) {
+            double edge = -kInfinity;
+            for (const Line *line : figureLines) {
+                for (const PositionedWord &w : line->words) {
+                    if (w.right > a.left && w.right < b.left + 0.5 * _charWidth(w) &&
+                        _wholeNumberRe().match(w.text).hasMatch())
+                        edge = std::max(edge, w.right);
+                }
+            }
+            if (edge > -kInfinity) {
+                heading.table.columns[k].to = edge;
+                heading.table.columns[k + 1].from = edge;
+                continue;
+            }
         }
         // Dates and figures stand aligned in their columns; text reaches out from its heading.
         const auto aligned = [](ColumnKind kind) {

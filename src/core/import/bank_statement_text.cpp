@@ -119,8 +119,8 @@ QList<Number> _matches(const QRegularExpression &re, const QString &text)
 }
 
 // The numbers at the end of a line: walking back from the last, each must stand right before the one taken
-// after it (only white space between), read as an amount and hold a point or a comma, so that reference
-// digits ("UPI-ABC-123") stay in the narration.
+// after it (only white space between, or a "-" alone: an empty cell between two columns of figures), read as an
+// amount and hold a point or a comma, so that reference digits ("UPI-ABC-123") stay in the narration.
 QList<Number> _trailingNumbers(const QString &line)
 {
     const QList<Number> all = _matches(_trailingNumber(), line);
@@ -128,7 +128,8 @@ QList<Number> _trailingNumbers(const QString &line)
     qsizetype limit = line.size();
     for (qsizetype k = all.size() - 1; k >= 0; --k) {
         const Number &n = all[k];
-        if (!stmt::isBlank(QStringView(line).sliced(n.end, limit - n.end)))
+        const QStringView between = QStringView(line).sliced(n.end, limit - n.end);
+        if (!stmt::isBlank(between) && (taken.isEmpty() || between.trimmed() != u"-"))
             break;
         if (!parseAmount(n.text) || !(n.text.contains(u'.') || n.text.contains(u',')))
             break;
@@ -160,6 +161,17 @@ std::optional<double> _balanceValue(const QString &text)
         return std::nullopt;
     return stmt::signedBy(*value, stmt::suffixMark(text));
 }
+// A narration without the cells at its ends that hold only "-" (an empty cheque number, an empty side of the
+// money columns), which a line's text runs into it.
+QString _withoutDashCells(QString narration)
+{
+    while (narration == u'-' || narration.startsWith(QLatin1StringView("- ")))
+        narration = narration.sliced(std::min<qsizetype>(2, narration.size()));
+    while (narration.endsWith(QLatin1StringView(" -")))
+        narration.chop(2);
+    return narration;
+}
+
 
 // A neighbour of a date line that may lend it a narration or a balance.
 bool _usableNeighbour(const QString &line)
@@ -295,6 +307,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                     narration = candidate;
             }
         }
+        narration = _withoutDashCells(narration);
 
         // An opening or closing balance written as a line gives the chain its balance; a total is no line.
         const stmt::Summary summary = stmt::summaryOf(narration);
@@ -317,8 +330,13 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
         stmt::ChainLine chained;
         chained.number = lineNumber(current);
         std::optional<double> balance;
-        const Number &amountNumber = numbers[numbers.size() >= 2 ? numbers.size() - 2 : 0];
-        const double printed = values[numbers.size() >= 2 ? values.size() - 2 : 0];
+        qsizetype amountAt = numbers.size() >= 2 ? numbers.size() - 2 : 0;
+        // A sheet's two columns of money in and out, the empty one written 0.00: the amount is the other, and the
+        // balance chain settles its direction.
+        if (numbers.size() >= 3 && r2(values[amountAt]) == 0 && r2(values[amountAt - 1]) != 0)
+            --amountAt;
+        const Number &amountNumber = numbers[amountAt];
+        const double printed = values[amountAt];
         if (numbers.size() >= 2)
             balance = stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text));
         else if (lineBalance)

@@ -1524,6 +1524,85 @@ TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
     EXPECT_EQ(opened->balanceBreaks[0].below.date, QDate(2024, 4, 3));
 }
 
+// A sheet printed by a spreadsheet program: each heading cut at its cell's edge where the next begins ("Transaction
+// Da" against "Narration", "Withdrawal Amo" against "Deposit Amount"), the lines numbered in an "S No." column
+// standing less than a space before the dates, the empty side of the money written 0.00 or "-". Whether the cut
+// words come apart (the next heading printed over the cut one's end) or run together into one word, the columns
+// are found, and every line is read with its direction from its column.
+TEST(BankStatementPositional, SheetPrintedWithItsHeadingsCutAtTheCellsEdges)
+{
+    const QList<PositionedWord> apart = {
+        word("S", 20, 700),        word("No.", 26.4, 700),     word("Transaction", 44, 700),
+        word("Da", 92.4, 700),     word("Narration", 98, 700), word("Withdrawal", 250, 700),
+        word("Amo", 294.2, 700),   word("Deposit", 305, 700),  word("Amount", 336.6, 700),
+        word("Balance", 360, 700), word("(INR)", 391.6, 700)};
+    // The same heading with each cut word and the next heading's first word made one word.
+    QList<PositionedWord> together;
+    for (const PositionedWord &w : apart) {
+        if (!together.isEmpty() && w.left < together.last().right)
+            together.last() = PositionedWord{together.last().text + w.text, together.last().left, w.right, w.y};
+        else
+            together.append(w);
+    }
+    ASSERT_EQ(together.size(), apart.size() - 3); // "DaNarration", "AmoDeposit", "AmountBalance"
+    const auto line = [](int number, const QString &date, const QStringList &narration, const QString &out,
+                         const QString &in, const QString &balance, double y) {
+        QList<PositionedWord> words{figure(QString::number(number), 42, y), word(date, 44, y)};
+        double x = 98;
+        for (const QString &w : narration) {
+            words.append(word(w, x, y));
+            x += 4.2 * double(w.size() + 1);
+        }
+        words += {figure(out, 303, y), figure(in, 357, y), figure(balance, 412, y)};
+        return words;
+    };
+    for (const QList<PositionedWord> &heading : {apart, together}) {
+        SCOPED_TRACE(heading.size());
+        QList<PositionedWord> page = heading;
+        page += line(1, "04/08/2026", {"ACH", "EMI"}, "1,831.34", "0.00", "8,168.66", 688);
+        page += line(2, "05/08/2026", {"CHQ", "DEP"}, "0.00", "1,514.35", "9,683.01", 676);
+        page += line(3, "06/08/2026", {"SMS", "CHARGES"}, "17.70", "-", "9,665.31", 664);
+        page += line(4, "07/08/2026", {"NEFT", "IN"}, "-", "335.00", "10,000.31", 652);
+        const std::optional<StatementParseResult> read = parseStatementPositional({page});
+        ASSERT_TRUE(read);
+        const QList<BankRow> expected = {
+            {QDate(2026, 8, 4), "ACH EMI", "", -1831.34, 8168.66},
+            {QDate(2026, 8, 5), "CHQ DEP", "", 1514.35, 9683.01},
+            {QDate(2026, 8, 6), "SMS CHARGES", "", -17.70, 9665.31},
+            {QDate(2026, 8, 7), "NEFT IN", "", 335.00, 10000.31},
+        };
+        EXPECT_EQ(read->rows, expected);
+        EXPECT_TRUE(read->skipped.isEmpty());
+        EXPECT_TRUE(read->guessedLines.isEmpty());
+        EXPECT_TRUE(read->balanceBreaks.isEmpty());
+    }
+}
+
+// The same sheet read as lines of text: the figure of the side that is 0.00 or "-" is no amount; the other is,
+// its direction given by the balance's move of its size, and where there is none to see (no balance before the
+// first line) guessed and listed.
+TEST(BankStatementText, TwoMoneyColumnsWithTheEmptySideWrittenNoughtOrDash)
+{
+    const QString lines = QStringLiteral("1 04/08/2026 04/08/2026 - ACH EMI 1,831.34 0.00 8,168.66\n"
+                                         "2 05/08/2026 05/08/2026 - CHQ DEP 0.00 1,514.35 9,683.01\n"
+                                         "3 06/08/2026 06/08/2026 - SMS CHARGES 17.70 - 9,665.31\n"
+                                         "4 07/08/2026 07/08/2026 - NEFT IN - 335.00 10,000.31\n");
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened);
+        const std::optional<StatementParseResult> read =
+            parseStatementText((opened ? QStringLiteral("Opening Balance 10,000.00\n") : QString()) + lines);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(amountsIn(*read), QList<double>({-1831.34, 1514.35, -17.70, 335.00}));
+        QStringList narrations;
+        for (const BankRow &row : read->rows)
+            narrations << row.narration;
+        EXPECT_EQ(narrations, QStringList({"ACH EMI", "CHQ DEP", "SMS CHARGES", "NEFT IN"}));
+        EXPECT_TRUE(read->skipped.isEmpty());
+        EXPECT_TRUE(read->balanceBreaks.isEmpty());
+        EXPECT_EQ(read->guessedLines, opened ? QList<int>{} : QList<int>{1});
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Tables printed from web pages and office documents
 
