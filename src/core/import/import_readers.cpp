@@ -232,6 +232,7 @@ QString _billNotice(const QString &what)
 }
 
 const QString kBillScanText = _billNotice(QStringLiteral("This PDF has no text in it \u2014 it is a scan or a photo."));
+const QString kBillEmptyText = _billNotice(QStringLiteral("This file is empty: there is nothing in it to read."));
 
 // A bill that could not be read is the empty bill with the sentence why; the file is still attached.
 template <class Read> BillRead _billOrNotice(const Read &readBill)
@@ -291,7 +292,7 @@ BillRead _pictureBill(const ImportFile &file, const BillReadContext &)
 
 BillRead _emptyBillRead(const ImportFile &, const BillReadContext &)
 {
-    return {CapturedBill{}, _billNotice(QStringLiteral("This file is empty: there is nothing in it to read."))};
+    return {CapturedBill{}, kBillEmptyText};
 }
 
 // What a PDF that gave no text is, in words.
@@ -299,7 +300,7 @@ QString _pdfNotice(const PdfTextRead &pdf)
 {
     switch (pdf.state) {
     case PdfFileState::empty:
-        return _billNotice(QStringLiteral("This file is empty: there is nothing in it to read."));
+        return kBillEmptyText;
     case PdfFileState::notPdf:
         return _billNotice(QStringLiteral("This file is named as a PDF but is not one, so it cannot be read."));
     case PdfFileState::locked:
