@@ -77,7 +77,23 @@ FlowDocument _document(const std::vector<QString> &names)
 const QStringList kBaseFonts{QStringLiteral("/usr/share/fonts/truetype/dejavu"),
                              QStringLiteral("/usr/share/fonts/opentype/urw-base35"),
                              QStringLiteral("/usr/share/fonts/type1/urw-base35")};
-const QString kIndianFonts = QStringLiteral("/usr/share/fonts/truetype/noto");
+const QString kNotoFolder = QStringLiteral("/usr/share/fonts/truetype/noto");
+
+// A folder holding Noto's UI cut alone (links to its files), so that the fuller Noto families a machine may also
+// have in that folder (Tibetan, Ol Chiki) do not cover the scripts the tests expect no font to cover.
+const QString &_indianFonts()
+{
+    static QTemporaryDir folder;
+    static const bool linked = [] {
+        bool any = false;
+        const QStringList uiCut = QDir(kNotoFolder).entryList({QStringLiteral("*UI-*.ttf")}, QDir::Files);
+        for (const QString &name : uiCut)
+            any = QFile::link(QDir(kNotoFolder).filePath(name), folder.filePath(name)) || any;
+        return any;
+    }();
+    static const QString path = linked ? folder.path() : kNotoFolder;
+    return path;
+}
 
 std::vector<QString> _samples()
 {
@@ -198,12 +214,12 @@ QByteArray _read(const QString &path)
 // the filled box QPdfWriter draws; with them the letters are drawn in Noto's fonts, embedded.
 TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
 {
-    for (const QString &folder : kBaseFonts + QStringList{kIndianFonts})
+    for (const QString &folder : kBaseFonts + QStringList{kNotoFolder})
         ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString() << " missing: run scripts/install-deps";
     for (const bool withFonts : {false, true}) {
         SCOPED_TRACE(withFonts ? "with the fonts" : "without the fonts");
         QTemporaryDir dir;
-        const QString pdf = _writeUnder(dir, withFonts ? kBaseFonts + QStringList{kIndianFonts} : kBaseFonts);
+        const QString pdf = _writeUnder(dir, withFonts ? kBaseFonts + QStringList{_indianFonts()} : kBaseFonts);
         ASSERT_FALSE(pdf.isEmpty());
 
         const auto [checked, checkSays] = _run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
@@ -309,7 +325,7 @@ TEST(PdfScripts, LinesOfSeveralFontsReadWholeAndInOrder)
 TEST(PdfScripts, UncoveredScriptsDrawABoxPerCharacter)
 {
     QTemporaryDir dir;
-    const QString pdf = _writeUnder(dir, kBaseFonts + QStringList{kIndianFonts}, QStringLiteral("uncovered"));
+    const QString pdf = _writeUnder(dir, kBaseFonts + QStringList{_indianFonts()}, QStringLiteral("uncovered"));
     ASSERT_FALSE(pdf.isEmpty());
     const auto [checked, checkSays] = _run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
     EXPECT_EQ(checked, 0) << checkSays.toStdString();
