@@ -50,7 +50,8 @@ struct HeadingPatterns
     QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
-        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%");
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
+                   "^c\\.?\\s*d\\.?\\s*(?:%|$)");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -1006,6 +1007,7 @@ struct RowRead
     bool onlyText = false; // the row has text and no figure (a description running on, or a description alone)
     QString description;
     bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
+    bool gstRead = false;  // the line writes its GST rate (a rate column, its tax parts' rates or amounts)
 };
 
 // Reads a row's texts by column into a line.
@@ -1036,6 +1038,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     std::optional<double> qty;
     QString unit;
     std::optional<double> rate;
+    bool rateWithTax = false; // the rate's heading says it includes the tax
     // An item written over two lines: "2 x 450.00" under the description's heading.
     if (const QRegularExpressionMatch m = _hp().inlineQtyRate.match(desc); m.hasMatch()) {
         qty = _amountIn(m.captured(1));
@@ -1080,6 +1083,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
                 if ((rate = _amountIn(text))) {
                     written << text;
                     figures = true;
+                    rateWithTax = h->withTax;
                 }
             break;
         case Column::discount:
@@ -1197,10 +1201,25 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     line.description = cutImportedText(desc, kMaxImportedName);
     line.unit = cutImportedText(_trimmed(unit), kMaxImportedName);
     line.gstRate = gst.value_or(0);
+    out.gstRead = gst.has_value();
     const double discounted = 1 - discountPercent.value_or(0) / 100;
     const auto expected = [&](double q, double r) { return q * r * discounted - discountAmount.value_or(0); };
     bool checked = false;
-    if (qty && rate) {
+    if (qty && rate && rateWithTax) {
+        // A rate that includes the tax: the line's amount is after tax too. Both are brought to the price before
+        // tax at the line's rate; without a rate of its own the line cannot be, and is offered for checking.
+        line.qty = *qty;
+        line.rate = *rate;
+        const std::optional<double> withTaxAmount = total ? total : (amount ? amount : taxable);
+        if (gst && *gst > 0) {
+            const double factor = 1 + *gst / 100;
+            checked = withTaxAmount && _agree(expected(*qty, *rate), *withTaxAmount);
+            line.rate = *rate / factor;
+            before = withTaxAmount ? std::optional<double>(*withTaxAmount / factor) : std::nullopt;
+            if (discountAmount)
+                discountAmount = *discountAmount / factor;
+        }
+    } else if (qty && rate) {
         line.qty = *qty;
         line.rate = *rate;
         const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
@@ -1209,6 +1228,9 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             // A scheme's amount taken off before the discount's percentage.
             if (!checked && discountAmount && discountPercent &&
                 _agree((*qty * *rate - *discountAmount) * discounted, *before))
+                checked = true;
+            // A discount's amount written for one unit ("Trade Disc" 564.00 on a rate of 5,640.00).
+            if (!checked && discountAmount && _agree(*qty * (*rate - *discountAmount) * discounted, *before))
                 checked = true;
             // A scheme's and a discount's percentages both taken off the quantity times the rate.
             if (!checked && percents > 1 &&
@@ -1259,6 +1281,26 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             checked = false;
         else if (!taxAmounts && after && !_agree(*after, *before) && !near(*after - *before))
             checked = false;
+    }
+    // The line's discount, as the purchase line takes it: the percentage its columns write (taken one after the
+    // other), else what its amount, or its discount's amount, comes to on quantity × rate.
+    if ((discountPercent || discountAmount) && line.qty > 0 && line.rate > 0) {
+        const double gross = line.qty * line.rate;
+        double percent = 100 * (1 - expected(line.qty, line.rate) / gross);
+        if (rateWithTax && gst && *gst > 0)
+            percent = 100 * (1 - (line.qty * *rate * discounted - discountAmount.value_or(0) * (1 + *gst / 100)) /
+                                     (line.qty * *rate));
+        if (checked && before)
+            percent = 100 * (1 - *before / gross);
+        // As the bill writes it, when that gives the line's amount.
+        for (const double written : {discountPercent.value_or(-1), percentsAdded})
+            if (written >= 0 && std::abs(written - percent) < 0.01)
+                percent = written;
+        if (std::isfinite(percent) && percent > 0 && percent < 100)
+            line.discountPercent = std::round(percent * 10000) / 10000;
+        if (before && std::abs(_paiseRound(gross * (1 - line.discountPercent / 100)) - _paiseRound(*before)) > 0.005 &&
+            std::isfinite(percent) && percent > 0 && percent < 100)
+            line.discountPercent = percent;
     }
     if (!(line.qty > 0) || !std::isfinite(line.qty))
         line.qty = line.qty == 0 ? 0.0 : 1.0;
@@ -1978,6 +2020,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         table.lines.push_back(*read.line);
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
     }
     std::sort(table.tableRows.begin(), table.tableRows.end());
     table.totalRow = totalRow;
@@ -2007,6 +2050,10 @@ HeadingCell headingOf(const Cell &cell)
         }
     }
     h.percent = _hp().percent.match(text).hasMatch();
+    static const QRegularExpression withTax(
+        QStringLiteral("\\b(?:incl?\\.?|inclusive|including|with)\\s*(?:of\\s*)?(?:all\\s*)?(?:gst|tax(?:es)?)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    h.withTax = (h.column == Column::rate || h.column == Column::amount) && withTax.match(text).hasMatch();
     if (h.column == Column::qty || h.column == Column::rate)
         h.unit = _headingUnit(cell.text);
     return h;
@@ -2073,6 +2120,7 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         table.lines.push_back(*read.line);
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
         table.tableRows.push_back(row);
         misses = 0;
     };

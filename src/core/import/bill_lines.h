@@ -55,6 +55,7 @@ struct HeadingCell
     Cell cell;            // where the heading stands (its two rows joined)
     QString unit{};       // a unit the heading names: "Weight (MT)", "Qty (kg)", "Mtrs"
     bool percent = false; // the heading says its figures are percentages
+    bool withTax = false; // a rate or amount the heading says includes the tax: "Rate (Incl. GST)"
 };
 
 // What a bill's item table gave.
@@ -72,6 +73,7 @@ struct ItemTable
     // rate, less the discount, was checked against an amount the line writes.
     std::vector<std::optional<double>> amounts;
     std::vector<bool> checked;
+    std::vector<bool> gstRead; // the line writes its own GST rate (0 % among them)
 
     bool contains(qsizetype row) const;
     bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }
