@@ -19,16 +19,16 @@ struct CapturedLine
     double qty = 0;
     QString unit;
     double rate = 0;
-    double discountPercent = 0;
     double gstRate = 0;
-    // The line's GST rate was not read: the bill gives no rate for it and none for the whole bill. It is 0 and
-    // the line is offered unticked.
-    bool gstRateUnknown = false;
     // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate.
     bool gstRateFromBill = false;
     // Its figures check (quantity × rate, less any discount, gives its amount within rounding): offered ticked.
     // A line whose figures do not check is offered unticked and marked for checking.
     bool figuresAgree = true;
+    double discountPercent = 0;
+    // The line's GST rate was not read: the bill gives no rate for it and none for the whole bill. It is 0 and
+    // the line is offered unticked.
+    bool gstRateUnknown = false;
 
     bool operator==(const CapturedLine &) const = default;
 };

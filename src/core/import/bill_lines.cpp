@@ -1166,8 +1166,13 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         out.onlyText = !desc.isEmpty() || !cells.empty();
         return out;
     }
-    if (desc.isEmpty() || _hp().endWords.match(desc).hasMatch())
+    // An item whose name stands on its own line above its figures (a roll receipt's).
+    if (desc.isEmpty() && !pendingDescription.isEmpty() && (qty || rate))
+        desc = pendingDescription;
+    if (desc.isEmpty())
         return out;
+    // A description that begins with a total's or a tax's word is an item only when its own figures check.
+    const bool totalsWords = _hp().endWords.match(desc).hasMatch();
 
     // The line's amount before tax: its taxable value, else its amount, else its total less the tax.
     std::optional<double> before = taxable ? taxable : amount;
@@ -1302,6 +1307,8 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             std::isfinite(percent) && percent > 0 && percent < 100)
             line.discountPercent = percent;
     }
+    if (totalsWords && !checked)
+        return out;
     if (!(line.qty > 0) || !std::isfinite(line.qty))
         line.qty = line.qty == 0 ? 0.0 : 1.0;
     if (std::optional<QString> problem = _lineProblem(line, written)) {
@@ -1703,6 +1710,29 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
     return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
 }
 
+// Whether a row that begins with a total's or a tax's word ("Roundup Herbicide 1L", "Round stickers 50mm", "Total
+// Station tripod labels") is an item all the same: it writes its own quantity, rate and amount, and they check.
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+{
+    static const QRegularExpression totalsOnly(
+        QStringLiteral("^(?:grand\\s*|sub\\s*-?\\s*)?total(?:\\s*(?:qty|quantity|amount|value|rs\\.?|:))?\\s*$|"
+                       "^round(?:ed)?\\s*-?\\s*off\\b|^(?:less|add)\\b|^(?:cgst|sgst|igst|utgst|cess)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool qty = false;
+    bool rate = false;
+    for (const auto &[index, text] : texts) {
+        if (index >= headings.size() || !_figureIn(text))
+            continue;
+        qty = qty || headings[index].column == Column::qty;
+        rate = rate || headings[index].column == Column::rate;
+    }
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    if (!qty || !rate || description.isEmpty() || totalsOnly.match(description).hasMatch())
+        return false;
+    const RowRead read = _readRow(headings, texts, QString());
+    return read.line && read.checked;
+}
+
 // Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
 // total's words.
 bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
@@ -1780,7 +1810,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
         QString first;
         bool taxRow = false;
-        if (_endsItems(headings, rows[i], texts, &first)) {
+        if (_endsItems(headings, rows[i], texts, &first) && !_itemDespiteWords(headings, texts)) {
             // A tax row is a line's own only under an item.
             taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
             if (!taxRow) {
@@ -2026,6 +2056,111 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
     table.totalRow = totalRow;
 }
 
+// ---- Item lines printed without a heading row ----
+
+// A row written as "description, quantity, rate, amount" (a unit after the quantity, "x", "@", "=", dot leaders,
+// "Rs." and "/-" allowed between), whose quantity × rate gives its amount.
+std::optional<CapturedLine> _headinglessLine(const Row &row)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*(?:\\.\\d+)?$"));
+    static const QRegularExpression money(QStringLiteral("^(?:rs\\.?|inr|\\x{20B9})"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression joiner(QStringLiteral("^(?:x|\\x{00D7}|\\*|@|=|-|:|\\.+|rs\\.?|\\x{20B9}|/-)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression serial(QStringLiteral("^\\s*\\d{1,3}[.)]?\\s+(?=\\D)"));
+    static const QRegularExpression leaders(QStringLiteral("[\\s.\\-:_]+$"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    const QString text = _trimmed(rowText(row));
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The words from the right: amount, rate, quantity (a unit after it), with joiners between.
+    struct Figure
+    {
+        double value = 0;
+        qsizetype word = 0;
+    };
+    std::vector<Figure> figures;
+    QString unit;
+    qsizetype k = words.size() - 1;
+    while (k >= 0 && figures.size() < 3) {
+        QString w = words[k];
+        if (w.endsWith(QStringLiteral("/-")))
+            w.chop(2);
+        w.remove(money);
+        if (number.match(w).hasMatch()) {
+            const std::optional<double> v = _amountIn(w);
+            if (!v)
+                return std::nullopt;
+            figures.push_back({*v, k});
+        } else if (joiner.match(w).hasMatch() || w.isEmpty()) {
+            // passed over
+        } else if (figures.size() == 2 && unit.isEmpty() && w.size() <= 5 &&
+                   std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter() || c == u'.'; })) {
+            unit = w;
+        } else {
+            return std::nullopt;
+        }
+        --k;
+    }
+    if (figures.size() < 3)
+        return std::nullopt;
+    const double amount = figures[0].value;
+    const double rate = figures[1].value;
+    const double qty = figures[2].value;
+    if (!(qty > 0) || !(rate > 0) || !_agree(qty * rate, amount))
+        return std::nullopt;
+    QString description = words.mid(0, figures[2].word).join(QLatin1Char(' '));
+    description.remove(serial);
+    description.remove(leaders);
+    description = _trimmed(description);
+    if (!letter.match(description).hasMatch() || _hp().endWords.match(description).hasMatch() ||
+        _hp().totalsPhrase.match(description).hasMatch())
+        return std::nullopt;
+    CapturedLine line;
+    line.description = cutImportedText(description, kMaxImportedName);
+    line.qty = qty;
+    line.unit = cutImportedText(unit, kMaxImportedName);
+    line.rate = rate;
+    if (_lineProblem(line, {}))
+        return std::nullopt;
+    return line;
+}
+
+// The item lines of a bill printed without a heading row: a run of rows each "description, quantity, rate,
+// amount" whose figures check, ending where the totals begin; at least two of them, so that a sentence with
+// three numbers in it is never an item.
+void _readHeadingless(const QList<Row> &rows, ItemTable &table)
+{
+    std::vector<std::pair<qsizetype, CapturedLine>> found;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        checkImportCancelled();
+        if (_isBlank(rows[r]))
+            continue;
+        QString first;
+        for (const Cell &c : rows[r])
+            if (!_trimmed(c.text).isEmpty()) {
+                first = _trimmed(c.text);
+                break;
+            }
+        if (!found.empty() && _hp().endWords.match(first).hasMatch())
+            break;
+        if (std::optional<CapturedLine> line = _headinglessLine(rows[r]))
+            found.emplace_back(r, std::move(*line));
+    }
+    if (found.size() < 2)
+        return;
+    table.lines.clear();
+    table.amounts.clear();
+    table.checked.clear();
+    table.gstRead.clear();
+    for (auto &[r, line] : found) {
+        table.tableRows.push_back(r);
+        table.amounts.push_back(_paiseRound(line.qty * line.rate));
+        table.checked.push_back(true);
+        table.gstRead.push_back(false);
+        table.lines.push_back(std::move(line));
+    }
+    std::sort(table.tableRows.begin(), table.tableRows.end());
+}
+
 } // namespace
 
 bool ItemTable::contains(qsizetype row) const
@@ -2095,8 +2230,10 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         headings = std::move(h);
         break;
     }
-    if (table.header < 0)
+    if (table.header < 0) {
+        _readHeadingless(rows, table);
         return table;
+    }
     _placeAmounts(headings);
     for (const HeadingCell &h : headings) {
         if ((h.column == Column::amount || h.column == Column::taxable) && !table.amountColumn)
@@ -2110,6 +2247,8 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         keys.insert(h.column);
     if (!sheets) {
         _readPlacedRows(rows, headings, keys, from == RowsFrom::text, table, problems);
+        if (table.lines.empty() && problems.isEmpty())
+            _readHeadingless(rows, table);
         return table;
     }
     const qsizetype headingCells = rows[table.headerEnd].size();
@@ -2153,7 +2292,8 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         for (const auto &[index, text] : texts)
             if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
                 totalsBeside = true;
-        if (_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) {
+        if ((_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) &&
+            !_itemDespiteWords(headings, texts)) {
             if (totalWord.match(first).hasMatch() || totalWord.match(description).hasMatch())
                 table.totalRow = i;
             // A page's "Continued" runs on to the next page's heading; anything else ends the items.

@@ -1837,14 +1837,16 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     bool billRateAgrees = true;
     if (!anyOwn)
         if (const std::optional<double> rate = _billRate(bill, out)) {
-            double value = 0;
             for (CapturedLine &line : out.lines) {
                 line.gstRate = *rate;
                 line.gstRateFromBill = true;
-                value += _lineValue(line);
             }
-            // The bill's one rate on the lines as read must make the bill's tax.
-            if (out.tax.value && std::abs(value * *rate / 100 - *out.tax.value) > std::max(1.0, 0.005 * *out.tax.value))
+            // The bill's one rate must make the bill's certain tax on its certain taxable value, within the
+            // rounding of each line's tax parts.
+            const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
+            if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                out.tax.confidence == Confidence::high &&
+                std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
                 billRateAgrees = false;
         }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
