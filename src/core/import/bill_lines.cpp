@@ -1807,6 +1807,28 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
             ++i;
             continue;
         }
+        // The heading written again (a later page's): it and the page's lines above it since the last item (the
+        // page's foot, the next page's letterhead) are no part of any line.
+        if (anyItem && _mayBeHeading(rows[i]) && !_hasFigure(rows[i])) {
+            std::vector<HeadingCell> again = _headingsOf(rows[i]);
+            if (_isHeading(again)) {
+                _placeAmounts(again);
+                std::set<Column> againKeys;
+                for (const HeadingCell &h : again)
+                    againKeys.insert(h.column);
+                if (againKeys.size() >= 3 && std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end())) {
+                    while (!units.empty() && units.back().kind == Unit::Kind::fragment)
+                        units.pop_back();
+                    barrier();
+                    ++i;
+                    while (i < rows.size() && _continuesHeading(rows[i], headings))
+                        ++i;
+                    misses = 0;
+                    runOn = 0;
+                    continue;
+                }
+            }
+        }
         std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
         QString first;
         bool taxRow = false;

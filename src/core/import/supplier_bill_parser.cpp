@@ -167,7 +167,7 @@ struct Patterns
                  "\\b(?:customer|buyer|recipient|supplier)'?s?\\s*copy\\b",
                  true);
     QRegularExpression buyer =
-        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
+        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|invoice(?:d)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
                  "customer(?!\\s*(?:care|support|service))|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to|party|client|"
                  "(?:billing|shipping|delivery)\\s*address)\\b|^\\s*(?:to|m/s)\\b",
                  true);
@@ -1547,8 +1547,36 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
+// An invoice number written on every row of a sheet's item table under a heading of its own (an export of one row
+// per item): the same on every row, it is the bill's.
+std::optional<QString> _invoiceNoColumn(const Bill &bill)
+{
+    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype r = bill.table.headerEnd;
+    for (const LabelAt &label : bill.labels[r]) {
+        if (label.kind != Label::invoiceNo)
+            continue;
+        const Cell &heading = bill.rows[r][label.cell];
+        std::optional<QString> value;
+        for (const qsizetype k : bill.table.tableRows) {
+            std::optional<QString> cell;
+            for (const Cell &c : bill.rows[k])
+                if (sameColumn(c, heading) && !_trim(c.text).isEmpty())
+                    cell = _invoiceNoIn(c.text, false);
+            if (!cell || (value && *value != *cell))
+                return std::nullopt;
+            value = cell;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
+    if (const std::optional<QString> v = _invoiceNoColumn(bill))
+        return _high(*v);
     for (const Label kind : {Label::invoiceNo, Label::number})
         for (qsizetype r = 0; r < bill.rows.size(); ++r) {
             if (_inTable(bill, r))
