@@ -1369,6 +1369,10 @@ QString _nameOf(const QString &text)
 {
     QString name = _trim(text);
     name.remove(_p().mrsPrefix);
+    // A chat message's bold or italic marks around the whole name ("*Sai Vegetable Suppliers*").
+    static const QRegularExpression marks(QStringLiteral("^([*_~])(.+)\\1$"));
+    if (const QRegularExpressionMatch m = marks.match(_trim(name)); m.hasMatch())
+        name = m.captured(2);
     return cutImportedText(_trim(name), kMaxImportedName);
 }
 

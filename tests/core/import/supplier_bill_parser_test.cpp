@@ -119,6 +119,9 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {u"Invoice\u00A0No:\u00A0A-17", high("A-17")},
         {u"Bill\u2009No.\u202F57", high("57")},
         {u"Invoice No. 0452 Dated 10/09/2024", high("0452")},
+        // A number written in groups with spaces: the whole of it, up to the next label.
+        {u"Invoice No.: NIT 2024 0457          Date: 14-10-2024", high("NIT 2024 0457")},
+        {u"Invoice No: INV 17 15/01/2026", high("INV 17")},
     };
     for (const TextCase &c : texts)
         EXPECT_EQ(captureFromText(QString::fromUtf16(c.text)).invoiceNo, c.expected)
@@ -150,6 +153,14 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         {"Bill No. 1187  Dt. 14/01/2025", {QDate(2025, 1, 14), Confidence::high}},
         {"Date: 31 Oct'26", {QDate(2026, 10, 31), Confidence::high}},
         {"Date : 31/Oct/2026\nLR 1041  03/10/2026  Vapi to Pune", {QDate(2026, 10, 31), Confidence::low}},
+        // Another document's date beside the bill's own is that document's.
+        {"Date : 20/06/2026\nChallan No. 2291 Dt. 19/06/2026", {QDate(2026, 6, 20), Confidence::high}},
+        {"PO Ref: VG/PO/2025/118 dt 10.06.2025\nDate 17-06-2025", {QDate(2025, 6, 17), Confidence::high}},
+        {"E-Way Bill No: 3312 0045 6789 Dt: 10/11/2024\nInvoice Date: 12/11/2024", {QDate(2024, 11, 12), Confidence::high}},
+        {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
+         {QDate(2025, 7, 8), Confidence::high}},
+        // The bill's own labels give two dates: the first, a guess.
+        {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
     };
     for (const Case &c : cases)
@@ -1229,6 +1240,108 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;
+}
+
+// Each line as the purchase takes it: its quantity × rate less its discount gives the bill's value for the line,
+// at the bill's GST rate for it; a line that cannot be made so is offered for checking, never ticked.
+TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
+{
+    struct Bought
+    {
+        const char *description;
+        double qty;
+        double rate;
+        double discount;
+        double gst;
+        bool ticked;
+        bool gstUnknown = false;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        std::vector<Bought> lines;
+    };
+    const Case cases[] = {
+        {"a Disc % column, and Sch % and CD % taken one after the other",
+         "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
+         "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"
+         "Rusk 300g        60  41.00       0   1.5     5   2,423.10\n"
+         "Taxable Value  5,657.05\nCGST  351.64\nSGST  351.64\nGrand Total  6,360.33",
+         {{"Marie 250g", 120, 28.5, 5.44, 18, true}, {"Rusk 300g", 60, 41, 1.5, 5, true}}},
+        {"a trade discount written for one unit",
+         "Item               Qty      Rate  Trade Disc     Amount\n"
+         "Apex 20L             4  5,640.00      564.00  20,304.00\n"
+         "Taxable Value  20,304.00\nCGST 9%  1,827.36\nSGST 9%  1,827.36\nNet Amount  23,958.72",
+         {{"Apex 20L", 4, 5640, 10, 18, true}}},
+        {"a rate that includes the tax, brought to the price before it",
+         "Item           Qty  Rate (Incl. GST)  GST %    Amount\n"
+         "Ceiling Fan      4          2,360.00     18  9,440.00\n"
+         "Taxable Value  8,000.00\nGST  1,440.00\nGrand Total  9,440.00",
+         {{"Ceiling Fan", 4, 2000, 0, 18, true}}},
+        {"a discount row under the table, spread over the lines",
+         "Item Description     Qty      Rate     Amount\n"
+         "Steel Almirah          2  9,800.00  19,600.00\n"
+         "Office Chair           6  3,250.00  19,500.00\n"
+         "Total  39,100.00\nLess : Discount 5%  1,955.00\nTaxable Value  37,145.00\nCGST @ 9%  3,343.05\n"
+         "SGST @ 9%  3,343.05\nGrand Total  43,831.10",
+         {{"Steel Almirah", 2, 9800, 5, 18, true}, {"Office Chair", 6, 3250, 5, 18, true}}},
+        {"a discount row that does not make the taxable value: no line ticked",
+         "Item Description     Qty      Rate     Amount\n"
+         "Steel Almirah          2  9,800.00  19,600.00\n"
+         "Total  19,600.00\nLess : Discount  500.00\nTaxable Value  18,000.00\nIGST 18%  3,240.00\n"
+         "Grand Total  21,240.00",
+         {{"Steel Almirah", 2, 9800, 0, 18, false}}},
+        {"items whose names begin with a total's word, the table's end at the totals",
+         "Sr  Item                     Qty    Rate  GST%    Amount\n"
+         "1   Roundup Herbicide 1L      12  640.00    18  7,680.00\n"
+         "2   Round stickers 50mm      400    1.50    18    600.00\n"
+         "3   Total Station labels      30   45.00    18  1,350.00\n"
+         "Taxable Value  9,630.00\nCGST  866.70\nSGST  866.70\nGrand Total  11,363.40",
+         {{"Roundup Herbicide 1L", 12, 640, 0, 18, true}, {"Round stickers 50mm", 400, 1.5, 0, 18, true},
+          {"Total Station labels", 30, 45, 0, 18, true}}},
+        {"a receipt's names above their figures",
+         "Item                Qty     Rate     Amount\n"
+         "Amul Butter 500g\n"
+         "                      2   270.00     540.00\n"
+         "Maggi Noodles 12 pack\n"
+         "                      3   168.00     504.00\n"
+         "Taxable Amount  1,044.00\nCGST 6%  62.64\nSGST 6%  62.64\nNet Amount  1,169.28",
+         {{"Amul Butter 500g", 2, 270, 0, 12, true}, {"Maggi Noodles 12 pack", 3, 168, 0, 12, true}}},
+        {"rows without a heading: description, quantity, rate, amount that check",
+         "Shree Ganesh Kirana\nBill No 1452  Date 15-01-2026\n"
+         "Sugar              50 kg     42.00    2,100.00\n"
+         "Printer paper ........ 10 x 290.00 = 2,900.00\n"
+         "Tomato 40 kg @ 28 = 1,120.00\n"
+         "Total  6,120.00\nCGST 2.5%  153.00\nSGST 2.5%  153.00\nNet Amount  6,426.00",
+         {{"Sugar", 50, 42, 0, 5, true}, {"Printer paper", 10, 290, 0, 5, true}, {"Tomato", 40, 28, 0, 5, true}}},
+        {"no GST rate on the lines and none the bill's: not read, offered for checking",
+         "Item        Qty    Rate   Amount\n"
+         "Desk          2  500.00  1,000.00\n"
+         "Lamp          4  250.00  1,000.00\n"
+         "Taxable Value  2,000.00\nCGST  150.00\nSGST  150.00\nGrand Total  2,300.00",
+         {{"Desk", 2, 500, 0, 0, false, true}, {"Lamp", 4, 250, 0, 0, false, true}}},
+        {"the bill's one rate that does not make its tax on the lines: offered for checking",
+         "Item        Qty    Rate   Amount\n"
+         "Kurta M      10  420.00  4,200.00\n"
+         "Taxable Value  4,200.00\nCGST @ 6%  105.00\nSGST @ 6%  105.00\nGrand Total  4,410.00",
+         {{"Kurta M", 10, 420, 0, 12, false}}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = captureFromText(QString::fromUtf8(c.text));
+        ASSERT_EQ(bill.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const Bought &want = c.lines[i];
+            const CapturedLine &got = bill.lines[i];
+            EXPECT_EQ(got.description, QString::fromUtf8(want.description)) << c.name;
+            EXPECT_NEAR(got.qty, want.qty, 1e-9) << c.name << ": " << want.description;
+            EXPECT_NEAR(got.rate, want.rate, 0.005) << c.name << ": " << want.description;
+            EXPECT_NEAR(got.discountPercent, want.discount, 0.005) << c.name << ": " << want.description;
+            EXPECT_EQ(got.gstRate, want.gst) << c.name << ": " << want.description;
+            EXPECT_EQ(got.figuresAgree, want.ticked) << c.name << ": " << want.description;
+            EXPECT_EQ(got.gstRateUnknown, want.gstUnknown) << c.name << ": " << want.description;
+        }
+    }
 }
 
 TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)
