@@ -654,6 +654,38 @@ Figures _amountFigures(const Bill &bill)
                 figures.found.push_back(std::move(*f));
         }
     }
+    // A sheet of one row per item with no Total row and no totals (a marketplace's export): the table's columns
+    // added up are its amount, tax and total.
+    if (bill.sheets && table.totalRow < 0 && figures.found.empty() && !table.tableRows.empty()) {
+        const auto columnSum = [&](const Cell &column) -> std::optional<Token> {
+            std::optional<Token> sum;
+            for (const qsizetype r : table.tableRows) {
+                const std::optional<Token> t = _figureInColumn(bill, r, column);
+                if (!t || !t->value)
+                    return std::nullopt;
+                if (!sum)
+                    sum = *t;
+                else
+                    sum->value = *sum->value + *t->value;
+            }
+            return sum;
+        };
+        if (table.amountColumn)
+            figures.tableAmount = columnSum(*table.amountColumn);
+        if (table.totalColumn)
+            figures.tableTotal = columnSum(*table.totalColumn);
+        std::optional<Token> parts;
+        for (const HeadingCell &h : table.headings)
+            if (h.column == Column::taxAmount || h.column == Column::cgstAmount || h.column == Column::sgstAmount ||
+                h.column == Column::igstAmount)
+                if (const std::optional<Token> t = columnSum(h.cell)) {
+                    if (!parts)
+                        parts = *t;
+                    else
+                        parts->value = *parts->value + *t->value;
+                }
+        figures.tableTax = parts;
+    }
     return figures;
 }
 
@@ -1394,8 +1426,36 @@ std::optional<QString> _nameInBlock(const Bill &bill, const Block &block)
     return std::nullopt;
 }
 
+// The supplier's name written on every row of a sheet's item table under a heading of its own ("Seller Name" in
+// an export of one row per item): the same on every row, it is the supplier's.
+std::optional<QString> _supplierColumn(const Bill &bill)
+{
+    static const QRegularExpression heading(QStringLiteral("^\\s*(?:supplier|vendor|seller)(?:'s)?\\s*name\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+        return std::nullopt;
+    for (const Cell &h : bill.rows[bill.table.headerEnd]) {
+        if (!heading.match(h.text).hasMatch())
+            continue;
+        std::optional<QString> value;
+        for (const qsizetype k : bill.table.tableRows) {
+            std::optional<QString> cell;
+            for (const Cell &c : bill.rows[k])
+                if (sameColumn(c, h) && _isName(c.text))
+                    cell = _nameOf(c.text);
+            if (!cell || (value && *value != *cell))
+                return std::nullopt;
+            value = cell;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> &blocks)
 {
+    if (const std::optional<QString> name = _supplierColumn(bill))
+        return _high(*name);
     for (const Block &b : blocks)
         if (!b.buyer)
             if (const std::optional<QString> name = _nameInBlock(bill, b))
