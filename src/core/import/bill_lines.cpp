@@ -1290,20 +1290,17 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     // The line's discount, as the purchase line takes it: the percentage its columns write (taken one after the
     // other), else what its amount, or its discount's amount, comes to on quantity × rate.
     if ((discountPercent || discountAmount) && line.qty > 0 && line.rate > 0) {
-        const double gross = line.qty * line.rate;
-        double percent = 100 * (1 - expected(line.qty, line.rate) / gross);
-        if (rateWithTax && gst && *gst > 0)
-            percent = 100 * (1 - (line.qty * *rate * discounted - discountAmount.value_or(0) * (1 + *gst / 100)) /
-                                     (line.qty * *rate));
+        const double listed = line.qty * line.rate;
+        double percent = 100 * (1 - expected(line.qty, line.rate) / listed);
         if (checked && before)
-            percent = 100 * (1 - *before / gross);
+            percent = 100 * (1 - *before / listed);
         // As the bill writes it, when that gives the line's amount.
-        for (const double written : {discountPercent.value_or(-1), percentsAdded})
-            if (written >= 0 && std::abs(written - percent) < 0.01)
-                percent = written;
+        for (const double stated : {discountPercent.value_or(-1), percentsAdded})
+            if (stated >= 0 && std::abs(stated - percent) < 0.01)
+                percent = stated;
         if (std::isfinite(percent) && percent > 0 && percent < 100)
             line.discountPercent = std::round(percent * 10000) / 10000;
-        if (before && std::abs(_paiseRound(gross * (1 - line.discountPercent / 100)) - _paiseRound(*before)) > 0.005 &&
+        if (before && std::abs(_paiseRound(listed * (1 - line.discountPercent / 100)) - _paiseRound(*before)) > 0.005 &&
             std::isfinite(percent) && percent > 0 && percent < 100)
             line.discountPercent = percent;
     }

@@ -26,8 +26,11 @@ template <class T> void PrintTo(const CapturedField<T> &field, std::ostream *os)
 void PrintTo(const CapturedLine &line, std::ostream *os)
 {
     *os << '"' << line.description.toStdString() << "\" " << line.qty << " " << line.unit.toStdString() << " x "
-        << line.rate << " @" << line.gstRate << "%" << (line.gstRateFromBill ? " (bill's rate)" : "")
-        << (line.figuresAgree ? "" : " (check this)");
+        << line.rate;
+    if (line.discountPercent != 0)
+        *os << " less " << line.discountPercent << "%";
+    *os << " @" << line.gstRate << "%" << (line.gstRateFromBill ? " (bill's rate)" : "")
+        << (line.gstRateUnknown ? " (GST not read)" : "") << (line.figuresAgree ? "" : " (check this)");
 }
 
 namespace supplier_bill_parser_test {
@@ -77,6 +80,13 @@ CapturedLine line(const char *description, double qty, const char *unit, double 
                   bool fromBill = false)
 {
     return CapturedLine{QString::fromUtf8(description), qty, QString::fromUtf8(unit), rate, gst, fromBill, agree};
+}
+
+// The same line with the discount the bill takes off its rate.
+CapturedLine less(CapturedLine line, double discountPercent)
+{
+    line.discountPercent = discountPercent;
+    return line;
 }
 
 } // namespace
@@ -894,7 +904,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                  "Parle-G 800g   100.00  24   2     84.75   50.85      1,983.15  18     356.97   2,340.12\n"
                  "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
          },
-         {line("Parle-G 800g", 24, "", 84.75, 18), line("Dabur Honey", 10, "", 208, 5)}},
+         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Dabur Honey", 10, "", 208, 5)}},
         {"text: Sch% and Disc% taken off one after the other, GST % after the amount",
          [] {
              return captureFromText("Item             Qty    Rate   Sch%  Disc%     Amount   GST%\n"
@@ -902,8 +912,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "Vim Bar 300 g    144   28.40     0      2   4,007.81     18\n"
                                     "Lux Soap 100 g    72   31.00     5      0   2,120.40     18");
          },
-         {line("Tata Tea 1 kg", 24, "", 472, 5), line("Vim Bar 300 g", 144, "", 28.4, 18),
-          line("Lux Soap 100 g", 72, "", 31, 18)}},
+         {less(line("Tata Tea 1 kg", 24, "", 472, 5), 2.98), less(line("Vim Bar 300 g", 144, "", 28.4, 18), 2),
+          less(line("Lux Soap 100 g", 72, "", 31, 18), 5)}},
         {"text: four plain digits are amounts where the column says so; the bill's one rate goes to the lines",
          [] {
              return captureFromText("Particulars              Qty      Rate    Amount\n"
@@ -921,7 +931,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "Corrugated Box     2000   Nos   18.50   5       35,150.00\n"
                                     "BOPP Tape          120    Roll  42.00   0       5,400.00");
          },
-         {line("Corrugated Box", 2000, "Nos", 18.5, 0), line("BOPP Tape", 120, "Roll", 42, 0, false)}},
+         {less(line("Corrugated Box", 2000, "Nos", 18.5, 0), 5), line("BOPP Tape", 120, "Roll", 42, 0, false)}},
         {"text: a unit in the quantity's heading, two rows of headings",
          [] {
              return captureFromText("Sl  Description       Weight   Rate     Freight\n"
@@ -1178,7 +1188,7 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {400, 684, "804.08"},
                {60, 672, "Gross Amount"},
                {150, 672, "804.08"}}),
-         {line("Azithromycin 500 Tab", 10, "", 84.64, 12)}},
+         {less(line("Azithromycin 500 Tab", 10, "", 84.64, 12), 5)}},
         {"a maker's short heading run into the product's: a column of its own",
          page({{40, 700, "Mfr Product"},
                {150, 700, "Qty"},
@@ -1222,7 +1232,7 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {190, 676, "110.17"},       {240, 676, "0"},       {280, 676, "1,322.04"}, {340, 676, "18"},
                {40, 666, "Goods are dispatched at the buyer's risk."},                    {250, 666, "Value of goods"},
                {340, 666, "3,114.03"}}),
-         {line("Parle-G 800g", 24, "", 76.19, 5), line("Surf Excel 1kg", 12, "", 110.17, 18)}},
+         {less(line("Parle-G 800g", 24, "", 76.19, 5), 2), line("Surf Excel 1kg", 12, "", 110.17, 18)}},
         {"a scheme percent that does not give the amount: the line is offered for checking",
          page({{40, 700, "Item"},
                {150, 700, "Qty"},
@@ -1236,7 +1246,7 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {240, 688, "5"},
                {280, 688, "1,791.99"},
                {340, 688, "5"}}),
-         {line("Parle-G 800g", 24, "", 76.19, 5, false)}},
+         {less(line("Parle-G 800g", 24, "", 76.19, 5, false), 5)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;
