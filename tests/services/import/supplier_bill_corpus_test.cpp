@@ -482,7 +482,9 @@ TEST(SupplierBillCorpus, FreshBillsAreScored)
     const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt"}, QDir::Files, QDir::Name);
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
-    score(readFolder(dir, QString()), Bar{false, false});
+    // No field wrong as certain. Lines are not held to the bar yet: pages printed by a browser read with words cut
+    // apart, and a line whose description is cut is a wrong line.
+    score(readFolder(dir, QString()), Bar{true, false});
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
