@@ -1940,6 +1940,12 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                 out.tax.confidence == Confidence::high &&
                 std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
                 billRateAgrees = false;
+            // Then it is not one rate on everything: the lines' rates are not read.
+            if (!billRateAgrees)
+                for (CapturedLine &line : out.lines) {
+                    line.gstRate = 0;
+                    line.gstRateFromBill = false;
+                }
         }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
     // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked

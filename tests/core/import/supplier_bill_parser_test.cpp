@@ -1331,11 +1331,11 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Lamp          4  250.00  1,000.00\n"
          "Taxable Value  2,000.00\nCGST  150.00\nSGST  150.00\nGrand Total  2,300.00",
          {{"Desk", 2, 500, 0, 0, false, true}, {"Lamp", 4, 250, 0, 0, false, true}}},
-        {"the bill's one rate that does not make its tax on the lines: offered for checking",
+        {"a rate in the totals that does not make their tax: the lines' rates are not read",
          "Item        Qty    Rate   Amount\n"
          "Kurta M      10  420.00  4,200.00\n"
          "Taxable Value  4,200.00\nCGST @ 6%  105.00\nSGST @ 6%  105.00\nGrand Total  4,410.00",
-         {{"Kurta M", 10, 420, 0, 12, false}}},
+         {{"Kurta M", 10, 420, 0, 0, false, true}}},
     };
     for (const Case &c : cases) {
         const CapturedBill bill = captureFromText(QString::fromUtf8(c.text));
