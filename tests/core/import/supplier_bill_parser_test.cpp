@@ -684,6 +684,11 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
               "Pune 410501\nGSTIN: " +
               buyer + "\n\nGSTIN: " + seller + "   PAN: AAMFA1234B"),
          sellerHigh, guess("Sunrise Packaging Industries")},
+        {"a job worker's \"Invoice To:\" block holds a GSTIN of the buyer's other unit, not the company's own",
+         text("Nikhil Industrial Treatments\nPeenya, Bengaluru 560058\nGSTIN : " + seller +
+                  "\n\nInvoice To:\nVarsha Engineering (Bengaluru unit)\nKIADB, Bengaluru 562114\nGSTIN : " + buyer,
+              QStringLiteral("27AAACV4411M1ZK")),
+         sellerHigh, guess("Nikhil Industrial Treatments")},
         {"the company's own GSTIN is never the supplier's, wherever it stands",
          text("Om Traders\nGSTIN: " + buyer + "\nGSTIN: " + seller, buyer), sellerHigh, guess("Om Traders")},
         {"two GSTINs and no block to tell them apart: a guess",
