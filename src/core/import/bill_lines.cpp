@@ -1813,7 +1813,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                 std::set<Column> againKeys;
                 for (const HeadingCell &h : again)
                     againKeys.insert(h.column);
-                if (againKeys.size() >= 3 && std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end())) {
+                if (againKeys.size() >= 3 &&
+                    std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end())) {
                     while (!units.empty() && units.back().kind == Unit::Kind::fragment)
                         units.pop_back();
                     barrier();
@@ -2082,7 +2083,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
 std::optional<CapturedLine> _headinglessLine(const Row &row)
 {
     static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*(?:\\.\\d+)?$"));
-    static const QRegularExpression money(QStringLiteral("^(?:rs\\.?|inr|\\x{20B9})"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression money(QStringLiteral("^(?:rs\\.?|inr|\\x{20B9})"),
+                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression joiner(QStringLiteral("^(?:x|\\x{00D7}|\\*|@|=|-|:|\\.+|rs\\.?|\\x{20B9}|/-)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression serial(QStringLiteral("^\\s*\\d{1,3}[.)]?\\s+(?=\\D)"));

@@ -1865,8 +1865,8 @@ std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
             if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
                 out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
             for (const Token &t : bill.tokens[r])
-                if (t.cell >= k && t.kind == Kind::amount && t.value && !(out.percent && t.cell == k &&
-                                                                            std::abs(*t.value - *out.percent) < 1e-9))
+                if (t.cell >= k && t.kind == Kind::amount && t.value &&
+                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
                     out.amount = t.value;
             if (out.percent || out.amount)
                 return out;
@@ -1880,8 +1880,9 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
 {
     if (_p().billOfSupply.match(out.rawText).hasMatch())
         return true;
-    static const QRegularExpression exempt(QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression exempt(
+        QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     if (exempt.match(out.rawText).hasMatch())
         return true;
     if (out.tax.value)

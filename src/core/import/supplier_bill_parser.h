@@ -46,9 +46,9 @@
 // spread over the lines when the lines less it make the taxable value (otherwise no line is ticked). Lines that
 // carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
 // left without a rate is 0 % only where the bill charges no tax (a bill of supply, exempt, unregistered, no tax
-// written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked. A number that names something (a GSTIN,
-// PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount are
-// not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
+// written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked. A number that names something
+// (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
+// are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
 // kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.

@@ -166,7 +166,8 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         // Another document's date beside the bill's own is that document's.
         {"Date : 20/06/2026\nChallan No. 2291 Dt. 19/06/2026", {QDate(2026, 6, 20), Confidence::high}},
         {"PO Ref: VG/PO/2025/118 dt 10.06.2025\nDate 17-06-2025", {QDate(2025, 6, 17), Confidence::high}},
-        {"E-Way Bill No: 3312 0045 6789 Dt: 10/11/2024\nInvoice Date: 12/11/2024", {QDate(2024, 11, 12), Confidence::high}},
+        {"E-Way Bill No: 3312 0045 6789 Dt: 10/11/2024\nInvoice Date: 12/11/2024",
+         {QDate(2024, 11, 12), Confidence::high}},
         {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
          {QDate(2025, 7, 8), Confidence::high}},
         // The bill's own labels give two dates: the first, a guess.

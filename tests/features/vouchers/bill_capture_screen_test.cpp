@@ -423,7 +423,8 @@ private slots:
                       {"MS angle 40x40", 300, "", 2, 0, false, false},
                       {"Binding wire", 20, "KG", 85, 18, false, true, 5},
                       {"Tie rod", 4, "", 120, 0, false, false, 0, true}};
-        bill.problems << QString::fromUtf8("Left out — Item row \"Steel bolt\": Amount too large: 1,00,00,00,00,000.00");
+        bill.problems << QString::fromUtf8(
+            "Left out — Item row \"Steel bolt\": Amount too large: 1,00,00,00,00,000.00");
         Review r(bill);
         struct Row
         {
