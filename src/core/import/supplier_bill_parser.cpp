@@ -1674,8 +1674,8 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 }
 
 
-// Whether a date label is another document's: the words before it, in its cell back to the label or date before
-// them (and, for a "Dt." or "Dated" that opens its cell, the two cells before it on its row), name an order, a
+// Whether a date label is another document's: the few words before it, in its cell back to the label or date
+// before them (and, for a "Dt." or "Dated" that opens its cell, the two cells before it on its row), name an order, a
 // challan, a delivery, an e-way bill, a lorry receipt, a transport, a due date or a period. A label that names the
 // invoice or bill itself ("Invoice Date", "Date of Invoice") is the bill's.
 bool _otherDocumentsDate(const Bill &bill, qsizetype r, const LabelAt &label)
@@ -1700,7 +1700,9 @@ bool _otherDocumentsDate(const Bill &bill, qsizetype r, const LabelAt &label)
         if (t.cell == label.cell && t.kind == Kind::date && t.end <= label.start)
             from = std::max(from, t.end);
     const QString before = text.mid(from, label.start - from);
-    if (other.match(before).hasMatch())
+    // The document a "Dt." follows is named in the few words before it ("Challan No. 2291 Dt."), not further back.
+    const QStringList words = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (other.match(words.mid(std::max<qsizetype>(0, words.size() - 4)).join(QLatin1Char(' '))).hasMatch())
         return true;
     // Another document's label just before it, in its cell ("E-Way Bill No: 3312 … Dt:").
     for (const LabelAt &l : bill.labels[r])

@@ -170,6 +170,7 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
          {QDate(2024, 11, 12), Confidence::high}},
         {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
          {QDate(2025, 7, 8), Confidence::high}},
+        {"Vehicle No: MH12 QW 8812 Date: 20/06/2026", {QDate(2026, 6, 20), Confidence::high}},
         // The bill's own labels give two dates: the first, a guess.
         {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
