@@ -925,13 +925,13 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         _addReading(totals, {*f->token.value, f->token.text, false});
     const std::size_t statedCount = totals.size();
     if (totals.empty() && !totalRefused) {
-        // The largest figure written as money, of those no other label took.
+        // The largest figure written as money, of those no other label took and no item line stands beside.
         std::set<std::tuple<qsizetype, qsizetype, qsizetype>> taken;
         for (const Found &f : found)
             taken.insert({f.row, f.token.cell, f.token.start});
         std::optional<Token> largest;
         for (qsizetype r = 0; r < qsizetype(bill.tokens.size()); ++r)
-            for (const Token &t : bill.tokens[std::size_t(r)])
+            for (const Token &t : _inTable(bill, r) ? std::vector<Token>{} : bill.tokens[std::size_t(r)])
                 if (t.kind == Kind::amount && t.money && *t.value >= 1000 && !taken.count({r, t.cell, t.start}) &&
                     (!largest || *t.value > *largest->value))
                     largest = t;

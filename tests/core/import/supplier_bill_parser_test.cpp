@@ -438,6 +438,11 @@ TEST(SupplierBill, TheBillsOwnTotalAmongPhonesAndAccountNumbers)
          high(1180),
          {}},
         {"the labelled total alone", {"Total: 1,180.00"}, true, high(1180), {}},
+        {"a total's figure that does not read is never guessed from an item line's amount",
+         {"Item  Qty  Rate  Total", "Office Desk 4ft  1  1,000.00  1,000.00", "Grand Total  as on page 2"},
+         false,
+         {},
+         {}},
         {"no labelled total, and no guess from a figure another label took",
          {"Amount payable at counter", "Call 9876543210 for support"},
          false,
@@ -621,8 +626,9 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
                  "2. Nut 5 2.00 10.00"),
          none,
          none,
-         {tooLarge("Total", "99999999999999999999.00"), QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
-                                                            amountTooLargeText(QString("99999999999999999999.00"))},
+         // An item row's amount is never the bill's total, not even a guess.
+         {QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
+          amountTooLargeText(QString("99999999999999999999.00"))},
          {line("Nut", 5, "", 2, 0)}},
         {"guess passes over dates, years, phones and GSTIN digits",
          QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
