@@ -9,7 +9,10 @@
 #include <vector>
 
 // One item line of a supplier's bill as read: the description, quantity, unit (empty when the bill gives
-// none), the rate per unit as printed and the GST rate in percent.
+// none), the rate per unit before tax (as printed, or brought to the price before tax where the bill's rate
+// includes it), the discount the bill takes off it in percent (its discount columns, one after another, or a
+// discount row under the table spread over the lines) and the GST rate in percent. The line's value before tax
+// is quantity × rate less the discount.
 struct CapturedLine
 {
     QString description;
@@ -22,6 +25,10 @@ struct CapturedLine
     // Its figures check (quantity × rate, less any discount, gives its amount within rounding): offered ticked.
     // A line whose figures do not check is offered unticked and marked for checking.
     bool figuresAgree = true;
+    double discountPercent = 0;
+    // The line's GST rate was not read: the bill gives no rate for it and none for the whole bill. It is 0 and
+    // the line is offered unticked.
+    bool gstRateUnknown = false;
 
     bool operator==(const CapturedLine &) const = default;
 };

@@ -50,7 +50,8 @@ struct HeadingPatterns
     QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
-        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%");
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
+                   "^c\\.?\\s*d\\.?\\s*(?:%|$)");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -1006,6 +1007,7 @@ struct RowRead
     bool onlyText = false; // the row has text and no figure (a description running on, or a description alone)
     QString description;
     bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
+    bool gstRead = false;  // the line writes its GST rate (a rate column, its tax parts' rates or amounts)
 };
 
 // Reads a row's texts by column into a line.
@@ -1036,6 +1038,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     std::optional<double> qty;
     QString unit;
     std::optional<double> rate;
+    bool rateWithTax = false; // the rate's heading says it includes the tax
     // An item written over two lines: "2 x 450.00" under the description's heading.
     if (const QRegularExpressionMatch m = _hp().inlineQtyRate.match(desc); m.hasMatch()) {
         qty = _amountIn(m.captured(1));
@@ -1080,6 +1083,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
                 if ((rate = _amountIn(text))) {
                     written << text;
                     figures = true;
+                    rateWithTax = h->withTax;
                 }
             break;
         case Column::discount:
@@ -1162,8 +1166,13 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         out.onlyText = !desc.isEmpty() || !cells.empty();
         return out;
     }
-    if (desc.isEmpty() || _hp().endWords.match(desc).hasMatch())
+    // An item whose name stands on its own line above its figures (a roll receipt's).
+    if (desc.isEmpty() && !pendingDescription.isEmpty() && (qty || rate))
+        desc = pendingDescription;
+    if (desc.isEmpty())
         return out;
+    // A description that begins with a total's or a tax's word is an item only when its own figures check.
+    const bool totalsWords = _hp().endWords.match(desc).hasMatch();
 
     // The line's amount before tax: its taxable value, else its amount, else its total less the tax.
     std::optional<double> before = taxable ? taxable : amount;
@@ -1197,10 +1206,25 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     line.description = cutImportedText(desc, kMaxImportedName);
     line.unit = cutImportedText(_trimmed(unit), kMaxImportedName);
     line.gstRate = gst.value_or(0);
+    out.gstRead = gst.has_value();
     const double discounted = 1 - discountPercent.value_or(0) / 100;
     const auto expected = [&](double q, double r) { return q * r * discounted - discountAmount.value_or(0); };
     bool checked = false;
-    if (qty && rate) {
+    if (qty && rate && rateWithTax) {
+        // A rate that includes the tax: the line's amount is after tax too. Both are brought to the price before
+        // tax at the line's rate; without a rate of its own the line cannot be, and is offered for checking.
+        line.qty = *qty;
+        line.rate = *rate;
+        const std::optional<double> withTaxAmount = total ? total : (amount ? amount : taxable);
+        if (gst && *gst > 0) {
+            const double factor = 1 + *gst / 100;
+            checked = withTaxAmount && _agree(expected(*qty, *rate), *withTaxAmount);
+            line.rate = *rate / factor;
+            before = withTaxAmount ? std::optional<double>(*withTaxAmount / factor) : std::nullopt;
+            if (discountAmount)
+                discountAmount = *discountAmount / factor;
+        }
+    } else if (qty && rate) {
         line.qty = *qty;
         line.rate = *rate;
         const double withTax = expected(*qty, *rate) * (1 + line.gstRate / 100);
@@ -1209,6 +1233,9 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
             // A scheme's amount taken off before the discount's percentage.
             if (!checked && discountAmount && discountPercent &&
                 _agree((*qty * *rate - *discountAmount) * discounted, *before))
+                checked = true;
+            // A discount's amount written for one unit ("Trade Disc" 564.00 on a rate of 5,640.00).
+            if (!checked && discountAmount && _agree(*qty * (*rate - *discountAmount) * discounted, *before))
                 checked = true;
             // A scheme's and a discount's percentages both taken off the quantity times the rate.
             if (!checked && percents > 1 &&
@@ -1260,6 +1287,25 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
         else if (!taxAmounts && after && !_agree(*after, *before) && !near(*after - *before))
             checked = false;
     }
+    // The line's discount, as the purchase line takes it: the percentage its columns write (taken one after the
+    // other), else what its amount, or its discount's amount, comes to on quantity × rate.
+    if ((discountPercent || discountAmount) && line.qty > 0 && line.rate > 0) {
+        const double listed = line.qty * line.rate;
+        double percent = 100 * (1 - expected(line.qty, line.rate) / listed);
+        if (checked && before)
+            percent = 100 * (1 - *before / listed);
+        // As the bill writes it, when that gives the line's amount.
+        for (const double stated : {discountPercent.value_or(-1), percentsAdded})
+            if (stated >= 0 && std::abs(stated - percent) < 0.01)
+                percent = stated;
+        if (std::isfinite(percent) && percent > 0 && percent < 100)
+            line.discountPercent = std::round(percent * 10000) / 10000;
+        if (before && std::abs(_paiseRound(listed * (1 - line.discountPercent / 100)) - _paiseRound(*before)) > 0.005 &&
+            std::isfinite(percent) && percent > 0 && percent < 100)
+            line.discountPercent = percent;
+    }
+    if (totalsWords && !checked)
+        return out;
     if (!(line.qty > 0) || !std::isfinite(line.qty))
         line.qty = line.qty == 0 ? 0.0 : 1.0;
     if (std::optional<QString> problem = _lineProblem(line, written)) {
@@ -1661,6 +1707,29 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
     return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
 }
 
+// Whether a row that begins with a total's or a tax's word ("Roundup Herbicide 1L", "Round stickers 50mm", "Total
+// Station tripod labels") is an item all the same: it writes its own quantity, rate and amount, and they check.
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+{
+    static const QRegularExpression totalsOnly(
+        QStringLiteral("^(?:grand\\s*|sub\\s*-?\\s*)?total(?:\\s*(?:qty|quantity|amount|value|rs\\.?|:))?\\s*$|"
+                       "^round(?:ed)?\\s*-?\\s*off\\b|^(?:less|add)\\b|^(?:cgst|sgst|igst|utgst|cess)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool qty = false;
+    bool rate = false;
+    for (const auto &[index, text] : texts) {
+        if (index >= headings.size() || !_figureIn(text))
+            continue;
+        qty = qty || headings[index].column == Column::qty;
+        rate = rate || headings[index].column == Column::rate;
+    }
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    if (!qty || !rate || description.isEmpty() || totalsOnly.match(description).hasMatch())
+        return false;
+    const RowRead read = _readRow(headings, texts, QString());
+    return read.line && read.checked;
+}
+
 // Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
 // total's words.
 bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
@@ -1735,10 +1804,33 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
             ++i;
             continue;
         }
+        // The heading written again (a later page's): it and the page's lines above it since the last item (the
+        // page's foot, the next page's letterhead) are no part of any line.
+        if (anyItem && _mayBeHeading(rows[i]) && !_hasFigure(rows[i])) {
+            std::vector<HeadingCell> again = _headingsOf(rows[i]);
+            if (_isHeading(again)) {
+                _placeAmounts(again);
+                std::set<Column> againKeys;
+                for (const HeadingCell &h : again)
+                    againKeys.insert(h.column);
+                if (againKeys.size() >= 3 &&
+                    std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end())) {
+                    while (!units.empty() && units.back().kind == Unit::Kind::fragment)
+                        units.pop_back();
+                    barrier();
+                    ++i;
+                    while (i < rows.size() && _continuesHeading(rows[i], headings))
+                        ++i;
+                    misses = 0;
+                    runOn = 0;
+                    continue;
+                }
+            }
+        }
         std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
         QString first;
         bool taxRow = false;
-        if (_endsItems(headings, rows[i], texts, &first)) {
+        if (_endsItems(headings, rows[i], texts, &first) && !_itemDespiteWords(headings, texts)) {
             // A tax row is a line's own only under an item.
             taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
             if (!taxRow) {
@@ -1978,9 +2070,116 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         table.lines.push_back(*read.line);
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
     }
     std::sort(table.tableRows.begin(), table.tableRows.end());
     table.totalRow = totalRow;
+}
+
+// ---- Item lines printed without a heading row ----
+
+// A row written as "description, quantity, rate, amount" (a unit after the quantity, "x", "@", "=", dot leaders,
+// "Rs." and "/-" allowed between), whose quantity × rate gives its amount.
+std::optional<CapturedLine> _headinglessLine(const Row &row)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*(?:\\.\\d+)?$"));
+    static const QRegularExpression money(QStringLiteral("^(?:rs\\.?|inr|\\x{20B9})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression joiner(QStringLiteral("^(?:x|\\x{00D7}|\\*|@|=|-|:|\\.+|rs\\.?|\\x{20B9}|/-)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression serial(QStringLiteral("^\\s*\\d{1,3}[.)]?\\s+(?=\\D)"));
+    static const QRegularExpression leaders(QStringLiteral("[\\s.\\-:_]+$"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    const QString text = _trimmed(rowText(row));
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The words from the right: amount, rate, quantity (a unit after it), with joiners between.
+    struct Figure
+    {
+        double value = 0;
+        qsizetype word = 0;
+    };
+    std::vector<Figure> figures;
+    QString unit;
+    qsizetype k = words.size() - 1;
+    while (k >= 0 && figures.size() < 3) {
+        QString w = words[k];
+        if (w.endsWith(QStringLiteral("/-")))
+            w.chop(2);
+        w.remove(money);
+        if (number.match(w).hasMatch()) {
+            const std::optional<double> v = _amountIn(w);
+            if (!v)
+                return std::nullopt;
+            figures.push_back({*v, k});
+        } else if (joiner.match(w).hasMatch() || w.isEmpty()) {
+            // passed over
+        } else if (figures.size() == 2 && unit.isEmpty() && w.size() <= 5 &&
+                   std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter() || c == u'.'; })) {
+            unit = w;
+        } else {
+            return std::nullopt;
+        }
+        --k;
+    }
+    if (figures.size() < 3)
+        return std::nullopt;
+    const double amount = figures[0].value;
+    const double rate = figures[1].value;
+    const double qty = figures[2].value;
+    if (!(qty > 0) || !(rate > 0) || !_agree(qty * rate, amount))
+        return std::nullopt;
+    QString description = words.mid(0, figures[2].word).join(QLatin1Char(' '));
+    description.remove(serial);
+    description.remove(leaders);
+    description = _trimmed(description);
+    if (!letter.match(description).hasMatch() || _hp().endWords.match(description).hasMatch() ||
+        _hp().totalsPhrase.match(description).hasMatch())
+        return std::nullopt;
+    CapturedLine line;
+    line.description = cutImportedText(description, kMaxImportedName);
+    line.qty = qty;
+    line.unit = cutImportedText(unit, kMaxImportedName);
+    line.rate = rate;
+    if (_lineProblem(line, {}))
+        return std::nullopt;
+    return line;
+}
+
+// The item lines of a bill printed without a heading row: a run of rows each "description, quantity, rate,
+// amount" whose figures check, ending where the totals begin; at least two of them, so that a sentence with
+// three numbers in it is never an item.
+void _readHeadingless(const QList<Row> &rows, ItemTable &table)
+{
+    std::vector<std::pair<qsizetype, CapturedLine>> found;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        checkImportCancelled();
+        if (_isBlank(rows[r]))
+            continue;
+        QString first;
+        for (const Cell &c : rows[r])
+            if (!_trimmed(c.text).isEmpty()) {
+                first = _trimmed(c.text);
+                break;
+            }
+        if (!found.empty() && _hp().endWords.match(first).hasMatch())
+            break;
+        if (std::optional<CapturedLine> line = _headinglessLine(rows[r]))
+            found.emplace_back(r, std::move(*line));
+    }
+    if (found.size() < 2)
+        return;
+    table.lines.clear();
+    table.amounts.clear();
+    table.checked.clear();
+    table.gstRead.clear();
+    for (auto &[r, line] : found) {
+        table.tableRows.push_back(r);
+        table.amounts.push_back(_paiseRound(line.qty * line.rate));
+        table.checked.push_back(true);
+        table.gstRead.push_back(false);
+        table.lines.push_back(std::move(line));
+    }
+    std::sort(table.tableRows.begin(), table.tableRows.end());
 }
 
 } // namespace
@@ -2007,6 +2206,10 @@ HeadingCell headingOf(const Cell &cell)
         }
     }
     h.percent = _hp().percent.match(text).hasMatch();
+    static const QRegularExpression withTax(
+        QStringLiteral("\\b(?:incl?\\.?|inclusive|including|with)\\s*(?:of\\s*)?(?:all\\s*)?(?:gst|tax(?:es)?)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    h.withTax = (h.column == Column::rate || h.column == Column::amount) && withTax.match(text).hasMatch();
     if (h.column == Column::qty || h.column == Column::rate)
         h.unit = _headingUnit(cell.text);
     return h;
@@ -2048,8 +2251,10 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         headings = std::move(h);
         break;
     }
-    if (table.header < 0)
+    if (table.header < 0) {
+        _readHeadingless(rows, table);
         return table;
+    }
     _placeAmounts(headings);
     for (const HeadingCell &h : headings) {
         if ((h.column == Column::amount || h.column == Column::taxable) && !table.amountColumn)
@@ -2063,6 +2268,8 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         keys.insert(h.column);
     if (!sheets) {
         _readPlacedRows(rows, headings, keys, from == RowsFrom::text, table, problems);
+        if (table.lines.empty() && problems.isEmpty())
+            _readHeadingless(rows, table);
         return table;
     }
     const qsizetype headingCells = rows[table.headerEnd].size();
@@ -2073,6 +2280,7 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         table.lines.push_back(*read.line);
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
         table.tableRows.push_back(row);
         misses = 0;
     };
@@ -2105,7 +2313,8 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
         for (const auto &[index, text] : texts)
             if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
                 totalsBeside = true;
-        if (_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) {
+        if ((_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) &&
+            !_itemDespiteWords(headings, texts)) {
             if (totalWord.match(first).hasMatch() || totalWord.match(description).hasMatch())
                 table.totalRow = i;
             // A page's "Continued" runs on to the next page's heading; anything else ends the items.

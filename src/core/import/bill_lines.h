@@ -13,7 +13,12 @@
 // The item lines of a supplier's bill (CapturedLine), read from its item table by the table's columns, in sheets,
 // text and PDFs alike: the heading row (or two rows of headings) names each column, and each cell of an item row
 // is read as its column says. MRP, batch, expiry, tax amounts and totals after tax are never a line's rate; a
-// line's GST rate is its whole rate (CGST % and SGST % added). Lines whose figures are past kMaxAmount, and
+// line's GST rate is its whole rate (CGST % and SGST % added). A line's discount columns (per cent, one after the
+// other, or amounts, for the line or for one unit) give its discount in per cent; a rate whose heading says it
+// includes the tax is brought to the rate before tax at the line's GST rate (without one the line is not ticked).
+// A row that begins with a total's word is an item when its own quantity, rate and amount check; a later page's
+// repeated heading, and the page's lines above it, are no part of a line. A bill with no heading row gives the
+// rows of "description, quantity, rate, amount" whose figures check. Lines whose figures are past kMaxAmount, and
 // delimited rows whose cells cannot be told apart, are left out with a sentence each in `problems` ("Left out —
 // Item row "Steel bolt": …").
 
@@ -55,6 +60,7 @@ struct HeadingCell
     Cell cell;            // where the heading stands (its two rows joined)
     QString unit{};       // a unit the heading names: "Weight (MT)", "Qty (kg)", "Mtrs"
     bool percent = false; // the heading says its figures are percentages
+    bool withTax = false; // a rate or amount the heading says includes the tax: "Rate (Incl. GST)"
 };
 
 // What a bill's item table gave.
@@ -72,6 +78,7 @@ struct ItemTable
     // rate, less the discount, was checked against an amount the line writes.
     std::vector<std::optional<double>> amounts;
     std::vector<bool> checked;
+    std::vector<bool> gstRead; // the line writes its own GST rate (0 % among them)
 
     bool contains(qsizetype row) const;
     bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }

@@ -167,7 +167,7 @@ struct Patterns
                  "\\b(?:customer|buyer|recipient|supplier)'?s?\\s*copy\\b",
                  true);
     QRegularExpression buyer =
-        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
+        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|invoice(?:d)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
                  "customer(?!\\s*(?:care|support|service))|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to|party|client|"
                  "(?:billing|shipping|delivery)\\s*address)\\b|^\\s*(?:to|m/s)\\b",
                  true);
@@ -654,6 +654,38 @@ Figures _amountFigures(const Bill &bill)
                 figures.found.push_back(std::move(*f));
         }
     }
+    // A sheet of one row per item with no Total row and no totals (a marketplace's export): the table's columns
+    // added up are its amount, tax and total.
+    if (bill.sheets && table.totalRow < 0 && figures.found.empty() && !table.tableRows.empty()) {
+        const auto columnSum = [&](const Cell &column) -> std::optional<Token> {
+            std::optional<Token> sum;
+            for (const qsizetype r : table.tableRows) {
+                const std::optional<Token> t = _figureInColumn(bill, r, column);
+                if (!t || !t->value)
+                    return std::nullopt;
+                if (!sum)
+                    sum = *t;
+                else
+                    sum->value = *sum->value + *t->value;
+            }
+            return sum;
+        };
+        if (table.amountColumn)
+            figures.tableAmount = columnSum(*table.amountColumn);
+        if (table.totalColumn)
+            figures.tableTotal = columnSum(*table.totalColumn);
+        std::optional<Token> parts;
+        for (const HeadingCell &h : table.headings)
+            if (h.column == Column::taxAmount || h.column == Column::cgstAmount || h.column == Column::sgstAmount ||
+                h.column == Column::igstAmount)
+                if (const std::optional<Token> t = columnSum(h.cell)) {
+                    if (!parts)
+                        parts = *t;
+                    else
+                        parts->value = *parts->value + *t->value;
+                }
+        figures.tableTax = parts;
+    }
     return figures;
 }
 
@@ -893,13 +925,13 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         _addReading(totals, {*f->token.value, f->token.text, false});
     const std::size_t statedCount = totals.size();
     if (totals.empty() && !totalRefused) {
-        // The largest figure written as money, of those no other label took.
+        // The largest figure written as money, of those no other label took and no item line stands beside.
         std::set<std::tuple<qsizetype, qsizetype, qsizetype>> taken;
         for (const Found &f : found)
             taken.insert({f.row, f.token.cell, f.token.start});
         std::optional<Token> largest;
         for (qsizetype r = 0; r < qsizetype(bill.tokens.size()); ++r)
-            for (const Token &t : bill.tokens[std::size_t(r)])
+            for (const Token &t : _inTable(bill, r) ? std::vector<Token>{} : bill.tokens[std::size_t(r)])
                 if (t.kind == Kind::amount && t.money && *t.value >= 1000 && !taken.count({r, t.cell, t.start}) &&
                     (!largest || *t.value > *largest->value))
                     largest = t;
@@ -1369,6 +1401,10 @@ QString _nameOf(const QString &text)
 {
     QString name = _trim(text);
     name.remove(_p().mrsPrefix);
+    // A chat message's bold or italic marks around the whole name ("*Sai Vegetable Suppliers*").
+    static const QRegularExpression marks(QStringLiteral("^([*_~])(.+)\\1$"));
+    if (const QRegularExpressionMatch m = marks.match(_trim(name)); m.hasMatch())
+        name = m.captured(2);
     return cutImportedText(_trim(name), kMaxImportedName);
 }
 
@@ -1390,8 +1426,36 @@ std::optional<QString> _nameInBlock(const Bill &bill, const Block &block)
     return std::nullopt;
 }
 
+// The supplier's name written on every row of a sheet's item table under a heading of its own ("Seller Name" in
+// an export of one row per item): the same on every row, it is the supplier's.
+std::optional<QString> _supplierColumn(const Bill &bill)
+{
+    static const QRegularExpression heading(QStringLiteral("^\\s*(?:supplier|vendor|seller)(?:'s)?\\s*name\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+        return std::nullopt;
+    for (const Cell &h : bill.rows[bill.table.headerEnd]) {
+        if (!heading.match(h.text).hasMatch())
+            continue;
+        std::optional<QString> value;
+        for (const qsizetype k : bill.table.tableRows) {
+            std::optional<QString> cell;
+            for (const Cell &c : bill.rows[k])
+                if (sameColumn(c, h) && _isName(c.text))
+                    cell = _nameOf(c.text);
+            if (!cell || (value && *value != *cell))
+                return std::nullopt;
+            value = cell;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> &blocks)
 {
+    if (const std::optional<QString> name = _supplierColumn(bill))
+        return _high(*name);
     for (const Block &b : blocks)
         if (!b.buyer)
             if (const std::optional<QString> name = _nameInBlock(bill, b))
@@ -1447,6 +1511,17 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
 }
 
 // ---- Invoice number and date -----------------------------------------------------------------------------
+
+std::optional<QDate> _dateIn(const QString &text, bool sheets)
+{
+    const Row row{Cell{text, 0, 1, 0}};
+    for (const Token &t : classifyRow(row))
+        if (t.kind == Kind::date && t.date)
+            return t.date;
+    if (sheets)
+        return _cellAsDate(text);
+    return std::nullopt;
+}
 
 // The text right of a label in its own cell, and the cells after it up to the next label; then the cells below
 // it in its column (up to three rows down, never into the item table): the first that `accept` takes.
@@ -1518,9 +1593,15 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
         return std::nullopt;
     if (!ownCell && _looksLikeInvoiceNo(trimmed))
         return trimmed;
-    static const QRegularExpression twoWords(QStringLiteral("^([A-Za-z]{1,6})\\s(\\d[A-Za-z0-9/\\-_]{0,20})(?:\\s|$)"));
-    if (const QRegularExpressionMatch m = twoWords.match(trimmed); m.hasMatch() && ownCell)
-        return m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    // A number written in groups with spaces inside ("INV 001", "NIT 2024 0457"): the whole of it, its groups of
+    // digits after the first word.
+    static const QRegularExpression groups(
+        QStringLiteral("^([A-Za-z]{1,6})((?:\\s\\d[A-Za-z0-9/\\-_]{0,20})(?:\\s\\d{2,6}(?![\\d/\\-.]))*)(?:\\s|$)"));
+    if (const QRegularExpressionMatch m = groups.match(trimmed); m.hasMatch() && ownCell) {
+        const QString value = m.captured(1) + m.captured(2);
+        if (!_dateIn(value, false) && _looksLikeInvoiceNo(value))
+            return value;
+    }
     const QRegularExpressionMatch m = _p().invoiceNoValue.match(trimmed);
     if (!m.hasMatch())
         return std::nullopt;
@@ -1530,8 +1611,36 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
+// An invoice number written on every row of a sheet's item table under a heading of its own (an export of one row
+// per item): the same on every row, it is the bill's.
+std::optional<QString> _invoiceNoColumn(const Bill &bill)
+{
+    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype r = bill.table.headerEnd;
+    for (const LabelAt &label : bill.labels[r]) {
+        if (label.kind != Label::invoiceNo)
+            continue;
+        const Cell &heading = bill.rows[r][label.cell];
+        std::optional<QString> value;
+        for (const qsizetype k : bill.table.tableRows) {
+            std::optional<QString> cell;
+            for (const Cell &c : bill.rows[k])
+                if (sameColumn(c, heading) && !_trim(c.text).isEmpty())
+                    cell = _invoiceNoIn(c.text, false);
+            if (!cell || (value && *value != *cell))
+                return std::nullopt;
+            value = cell;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
+    if (const std::optional<QString> v = _invoiceNoColumn(bill))
+        return _high(*v);
     for (const Label kind : {Label::invoiceNo, Label::number})
         for (qsizetype r = 0; r < bill.rows.size(); ++r) {
             if (_inTable(bill, r))
@@ -1564,26 +1673,74 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
     return {};
 }
 
-std::optional<QDate> _dateIn(const QString &text, bool sheets)
+
+// Whether a date label is another document's: the few words before it, in its cell back to the label or date
+// before them (and, for a "Dt." or "Dated" that opens its cell, the two cells before it on its row), name an order, a
+// challan, a delivery, an e-way bill, a lorry receipt, a transport, a due date or a period. A label that names the
+// invoice or bill itself ("Invoice Date", "Date of Invoice") is the bill's.
+bool _otherDocumentsDate(const Bill &bill, qsizetype r, const LabelAt &label)
 {
-    const Row row{Cell{text, 0, 1, 0}};
-    for (const Token &t : classifyRow(row))
-        if (t.kind == Kind::date && t.date)
-            return t.date;
-    if (sheets)
-        return _cellAsDate(text);
-    return std::nullopt;
+    static const QRegularExpression own(QStringLiteral("\\b(?:invoice|inv|bill)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression other(
+        QStringLiteral("\\b(?:order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way|"
+                       "eway|l\\.?\\s*r|g\\.?\\s*r|lorry|transport|vehicle|due|period|quotation|quote|"
+                       "ack(?:nowledge?ment)?|booking|docket|awb|shipping|supply)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const Row &row = bill.rows[r];
+    const QString &text = row[label.cell].text;
+    if (own.match(text.mid(label.start, label.end - label.start)).hasMatch())
+        return false;
+    // Back to the label or date before it in its cell.
+    qsizetype from = 0;
+    for (const LabelAt &l : bill.labels[r])
+        if (l.cell == label.cell && l.end <= label.start && l.kind != Label::other)
+            from = std::max(from, l.end);
+    for (const Token &t : bill.tokens[r])
+        if (t.cell == label.cell && t.kind == Kind::date && t.end <= label.start)
+            from = std::max(from, t.end);
+    const QString before = text.mid(from, label.start - from);
+    // The document a "Dt." follows is named in the few words before it ("Challan No. 2291 Dt."), not further back.
+    const QStringList words = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (other.match(words.mid(std::max<qsizetype>(0, words.size() - 4)).join(QLatin1Char(' '))).hasMatch())
+        return true;
+    // Another document's label just before it, in its cell ("E-Way Bill No: 3312 … Dt:").
+    for (const LabelAt &l : bill.labels[r])
+        if (l.cell == label.cell && l.end <= label.start && l.start >= from - 1 && l.kind == Label::other &&
+            other.match(text.mid(l.start, l.end - l.start)).hasMatch())
+            return true;
+    static const QRegularExpression continuing(QStringLiteral("^\\s*(?:dt|dated)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (!_trim(before).isEmpty() || !continuing.match(text.mid(label.start)).hasMatch())
+        return false;
+    int cells = 0;
+    for (qsizetype c = label.cell - 1; c >= 0 && cells < 2; --c) {
+        const QString cell = _trim(row[c].text);
+        if (cell.isEmpty())
+            continue;
+        ++cells;
+        if (_dateIn(cell, false) || own.match(cell).hasMatch())
+            return false;
+        if (other.match(cell).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 // The invoice date: from an invoice or bill date label, certain; from a bare "Date", certain only when the bill
-// writes no other date; otherwise the first date the bill writes, a guess.
+// writes no other date; otherwise the first date the bill writes, a guess. A date on a label of another document
+// (an order's, a challan's, an e-way bill's…) is never the bill's and counts for no other date; where the bill's
+// own date labels give dates that disagree, the first is a guess.
 CapturedField<QDate> _date(const Bill &bill)
 {
     std::set<QDate> dates;
-    for (const std::vector<Token> &tokens : bill.tokens)
-        for (const Token &t : tokens)
-            if (t.kind == Kind::date && t.date)
-                dates.insert(*t.date);
+    std::set<QDate> othersDates;
+    struct Candidate
+    {
+        Label kind;
+        QDate date;
+    };
+    std::vector<Candidate> own;
     for (const Label kind : {Label::invoiceDate, Label::date}) {
         for (qsizetype r = 0; r < bill.rows.size(); ++r) {
             if (_inTable(bill, r))
@@ -1599,12 +1756,29 @@ CapturedField<QDate> _date(const Bill &bill)
                     }
                     return std::nullopt;
                 });
-                if (found) {
-                    dates.insert(*found);
-                    return kind == Label::invoiceDate || dates.size() <= 1 ? _high(*found) : _low(*found);
-                }
+                if (!found)
+                    continue;
+                if (_otherDocumentsDate(bill, r, label))
+                    othersDates.insert(*found);
+                else
+                    own.push_back({kind, *found});
             }
         }
+    }
+    for (const std::vector<Token> &tokens : bill.tokens)
+        for (const Token &t : tokens)
+            if (t.kind == Kind::date && t.date && !othersDates.count(*t.date))
+                dates.insert(*t.date);
+    if (!own.empty()) {
+        const Candidate &first = own.front();
+        dates.insert(first.date);
+        // The bill's own labels that name its date ("Invoice Date", "Dated") and disagree: a guess.
+        const bool disagree = std::any_of(own.begin(), own.end(), [&](const Candidate &c) {
+            return c.kind == Label::invoiceDate && first.kind == Label::invoiceDate && c.date != first.date;
+        });
+        if (disagree)
+            return _low(first.date);
+        return first.kind == Label::invoiceDate || dates.size() <= 1 ? _high(first.date) : _low(first.date);
     }
     // No label: the first date the bill writes, as a guess.
     for (const std::vector<Token> &tokens : bill.tokens)
@@ -1657,19 +1831,125 @@ std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
     return std::nullopt;
 }
 
+// A line's value before tax as the purchase takes it: quantity × rate less its discount.
+double _lineValue(const CapturedLine &line)
+{
+    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
+}
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
+// and its amount, each when written.
+struct DiscountRow
+{
+    std::optional<double> percent;
+    std::optional<double> amount;
+};
+
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
+{
+    static const QRegularExpression discount(
+        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
+                       "(?:discount|disc\\.?)(?:\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
+    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
+        const Row &row = bill.rows[r];
+        qsizetype c = 0;
+        while (c < row.size() && _trim(row[c].text).isEmpty())
+            ++c;
+        // The label may stand right of a sentence on the left of the totals block.
+        for (qsizetype k = c; k < row.size(); ++k) {
+            if (!discount.match(row[k].text).hasMatch())
+                continue;
+            DiscountRow out;
+            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
+                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            for (const Token &t : bill.tokens[r])
+                if (t.cell >= k && t.kind == Kind::amount && t.value &&
+                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
+                    out.amount = t.value;
+            if (out.percent || out.amount)
+                return out;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the bill says it charges no tax: a bill of supply, a tax of nothing, or no tax written anywhere.
+bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
+{
+    if (_p().billOfSupply.match(out.rawText).hasMatch())
+        return true;
+    static const QRegularExpression exempt(
+        QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (exempt.match(out.rawText).hasMatch())
+        return true;
+    if (out.tax.value)
+        return *out.tax.value == 0.0;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r)
+        for (const LabelAt &label : bill.labels[r])
+            if (label.kind == Label::taxPart || label.kind == Label::taxTotal || label.kind == Label::bareTax)
+                return false;
+    return true;
+}
+
 void _finishLines(const Bill &bill, CapturedBill &out)
 {
     out.lines = bill.table.lines;
     if (out.lines.empty())
         return;
+    const auto gstRead = [&](std::size_t i) { return i < bill.table.gstRead.size() && bill.table.gstRead[i]; };
+
+    // A discount row under the table: spread over the lines when the lines less it make the bill's taxable value;
+    // otherwise no line goes in as it stands.
+    bool discountUnspread = false;
+    if (const std::optional<DiscountRow> row = _discountRowUnderTable(bill)) {
+        double value = 0;
+        for (const CapturedLine &line : out.lines)
+            value += _lineValue(line);
+        std::optional<double> factor;
+        const std::optional<double> taxable = out.taxable.value;
+        if (value > 0 && taxable) {
+            if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
+                factor = 1 - *row->percent / 100;
+            else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
+                factor = (value - *row->amount) / value;
+        }
+        if (factor)
+            for (CapturedLine &line : out.lines) {
+                const double percent = 100 - (100 - line.discountPercent) * *factor;
+                line.discountPercent = std::round(percent * 10000) / 10000;
+            }
+        else
+            discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
+    }
+
     const bool anyOwn =
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
+    bool billRateAgrees = true;
     if (!anyOwn)
-        if (const std::optional<double> rate = _billRate(bill, out))
+        if (const std::optional<double> rate = _billRate(bill, out)) {
             for (CapturedLine &line : out.lines) {
                 line.gstRate = *rate;
                 line.gstRateFromBill = true;
             }
+            // The bill's one rate must make the bill's certain tax on its certain taxable value, within the
+            // rounding of each line's tax parts.
+            const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
+            if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                out.tax.confidence == Confidence::high &&
+                std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
+                billRateAgrees = false;
+            // Then it is not one rate on everything: the lines' rates are not read.
+            if (!billRateAgrees)
+                for (CapturedLine &line : out.lines) {
+                    line.gstRate = 0;
+                    line.gstRateFromBill = false;
+                }
+        }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
     // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
     // only when its own quantity, rate and amount check.
@@ -1680,7 +1960,18 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
     for (std::size_t i = 0; i < out.lines.size(); ++i)
-        out.lines[i].figuresAgree = bill.table.checked[i] || proven;
+        out.lines[i].figuresAgree = (bill.table.checked[i] || proven) && billRateAgrees && !discountUnspread;
+
+    // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
+    // the bill charges no tax, otherwise offered for checking.
+    const bool noTax = _chargesNoTax(bill, out);
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        CapturedLine &line = out.lines[i];
+        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead(i) && !noTax) {
+            line.gstRateUnknown = true;
+            line.figuresAgree = false;
+        }
+    }
 }
 
 QStringList _rowTexts(const QList<Row> &rows)

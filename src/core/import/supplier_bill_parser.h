@@ -28,18 +28,27 @@
 //   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap, beside the
 //   columns of another party's block or the invoice's labels); one the bill calls its own ("Our GSTIN") is the
 //   supplier's;
-// - the invoice number from an invoice or bill number label (a bare "No." or a number with no label is a guess),
-//   the date from an invoice or bill date label (a bare "Date" only when the bill writes no other date);
+// - the invoice number from an invoice or bill number label, the whole of it up to the next label ("NIT 2024
+//   0457"), or from a column of a one-row-per-item export that gives the same number on every row (a bare "No." or
+//   a number with no label is a guess), the date from an invoice or bill date label (a bare "Date" only when the
+//   bill writes no other date). A date on a label of another document (an order's, a PO's, a challan's, a delivery
+//   note's, an e-way bill's, a lorry receipt's, a due date, a period) is that document's, never the bill's, and no
+//   other date of the bill's; where the bill's own date labels give dates that disagree, the date is a guess;
 // - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By, From); the
 //   letterhead's first name (never an address line; in large type wrapped onto two lines, read whole) is a guess,
 //   certain where the bill signs for the same name ("For …"); a label, greeting, sentence or heading is never a
 //   name.
 // Item lines are read by the item table's columns (bill_lines.h), an item of several lines on a page as one (its
-// description's lines, a figure's cell of two lines, its own tax rows); a line is offered ticked (figuresAgree) when
-// quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value. Lines
-// that carry no GST rate take the bill's one rate, marked gstRateFromBill. A number that names something (a GSTIN,
-// PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount are
-// not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
+// description's lines, a figure's cell of two lines, its own tax rows), or, where the bill prints no heading row,
+// from rows of "description, quantity, rate, amount" whose figures check; a line is offered ticked (figuresAgree)
+// when quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value.
+// A line's discount (CapturedLine::discountPercent) is its discount columns' or a discount row's under the table
+// spread over the lines when the lines less it make the taxable value (otherwise no line is ticked). Lines that
+// carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
+// left without a rate is 0 % only where the bill charges no tax (a bill of supply, exempt, unregistered, no tax
+// written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked. A number that names something
+// (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
+// are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
 // kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.

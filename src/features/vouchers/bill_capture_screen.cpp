@@ -132,7 +132,12 @@ QString billLineSubtitle(const CapturedLine &line)
     if (!line.unit.isEmpty())
         text += QLatin1Char(' ') + line.unit;
     text += QStringLiteral(" × ") + inr(line.rate);
-    if (line.gstRate > 0) {
+    if (line.discountPercent > 0)
+        text += QStringLiteral(" − ") + QString::number(std::round(line.discountPercent * 100) / 100, 'g', 10) +
+                QLatin1Char('%');
+    if (line.gstRateUnknown)
+        text += QStringLiteral(" · GST not read");
+    else if (line.gstRate > 0) {
         text += QStringLiteral(" · GST ") + QString::number(std::llround(line.gstRate)) + QLatin1Char('%');
         if (line.gstRateFromBill)
             text += QStringLiteral(" (from the bill's totals)");
@@ -150,8 +155,33 @@ QString billLinesNote(const CapturedBill &bill)
         std::any_of(bill.lines.begin(), bill.lines.end(), [](const CapturedLine &l) { return !l.figuresAgree; });
     if (doubtful)
         text += QStringLiteral(" Rows marked \"check this\" start unticked: their quantity × rate does not give "
-                               "their amount on the bill.");
+                               "their amount on the bill, their GST rate was not read, or the rows do not add up to "
+                               "the bill's figures.");
     return text;
+}
+
+QString billLinesCheckText(const CapturedBill &bill)
+{
+    QStringList doubtful;
+    for (const CapturedLine &line : bill.lines)
+        if (!line.figuresAgree)
+            doubtful << line.description;
+    const auto leftOut = std::count_if(bill.problems.begin(), bill.problems.end(), [](const QString &problem) {
+        return problem.startsWith(QStringLiteral("Left out — Item row"));
+    });
+    QStringList sentences;
+    if (doubtful.size() == 1)
+        sentences << QStringLiteral("1 row does not check and is not added unless you tick it: ") + doubtful.front() +
+                         QLatin1Char('.');
+    else if (doubtful.size() > 1)
+        sentences << QString::number(doubtful.size()) +
+                         QStringLiteral(" rows do not check and are not added unless you tick them: ") +
+                         doubtful.join(QStringLiteral("; ")) + QLatin1Char('.');
+    if (leftOut == 1)
+        sentences << QStringLiteral("1 item row of the bill was left out.");
+    else if (leftOut > 1)
+        sentences << QString::number(leftOut) + QStringLiteral(" item rows of the bill were left out.");
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString billFieldsFoundText(const CapturedBill &bill)
@@ -453,6 +483,9 @@ void BillCaptureScreen::addReadText()
 void BillCaptureScreen::addButtons()
 {
     QWidget *column = form();
+    // Before the answer: the rows that do not check and the rows left out, in one place.
+    if (const QString check = billLinesCheckText(m->bill); !check.isEmpty())
+        this->column()->addWidget(_small(check, column, "warning", QStringLiteral("billCaptureLinesCheck")));
     auto *buttons = new QHBoxLayout;
     auto *use = new QPushButton(QStringLiteral("Use this"), column);
     use->setObjectName(QStringLiteral("billCaptureUseButton"));

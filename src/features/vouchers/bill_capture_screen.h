@@ -16,11 +16,16 @@ class PageStack;
 
 // The read text as the review shows it: at most 4,000 characters, then "\n…".
 QString billTextShown(const QString &rawText);
-// A bill line's second line: "10 KG × ₹12.50 · GST 18%"; a GST rate the line took from the bill's totals says so
-// ("GST 18% (from the bill's totals)"), and a line whose figures do not check ends "  (check this)".
+// A bill line's second line: "10 KG × ₹12.50 − 5% · GST 18%" (its discount when it has one); a GST rate the line
+// took from the bill's totals says so ("GST 18% (from the bill's totals)"), one not read says "GST not read", and a
+// line whose figures do not check ends "  (check this)".
 QString billLineSubtitle(const CapturedLine &line);
 // The note above the item rows, which says why rows marked "check this" start unticked when there are any.
 QString billLinesNote(const CapturedBill &bill);
+// The sentence above "Use this" that names the rows that do not check and says how many item rows were left out
+// ("2 rows do not check and are not added unless you tick them: Steel Almirah; Office Chair. 1 item row of the bill
+// was left out."); empty when every row checks and none was left out.
+QString billLinesCheckText(const CapturedBill &bill);
 // The line under the file card of a bill that was read: "3 field(s) found and 2 item row(s). Check them …".
 QString billFieldsFoundText(const CapturedBill &bill);
 // The bill's problems, one a line ("Left out — Total: Amount too large: …", "Total: ₹1,250.00 is not the taxable

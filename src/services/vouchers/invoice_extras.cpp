@@ -179,7 +179,7 @@ std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items)
         FormLine line{l.item};
         line.qty = l.qty;
         line.rate = l.rate;
-        line.discountPct = 0;
+        line.discountPct = l.discountPct;
         line.unitCode = l.item.unit;
         out.push_back(std::move(line));
     }

@@ -26,8 +26,11 @@ template <class T> void PrintTo(const CapturedField<T> &field, std::ostream *os)
 void PrintTo(const CapturedLine &line, std::ostream *os)
 {
     *os << '"' << line.description.toStdString() << "\" " << line.qty << " " << line.unit.toStdString() << " x "
-        << line.rate << " @" << line.gstRate << "%" << (line.gstRateFromBill ? " (bill's rate)" : "")
-        << (line.figuresAgree ? "" : " (check this)");
+        << line.rate;
+    if (line.discountPercent != 0)
+        *os << " less " << line.discountPercent << "%";
+    *os << " @" << line.gstRate << "%" << (line.gstRateFromBill ? " (bill's rate)" : "")
+        << (line.gstRateUnknown ? " (GST not read)" : "") << (line.figuresAgree ? "" : " (check this)");
 }
 
 namespace supplier_bill_parser_test {
@@ -79,6 +82,13 @@ CapturedLine line(const char *description, double qty, const char *unit, double 
     return CapturedLine{QString::fromUtf8(description), qty, QString::fromUtf8(unit), rate, gst, fromBill, agree};
 }
 
+// The same line with the discount the bill takes off its rate.
+CapturedLine less(CapturedLine line, double discountPercent)
+{
+    line.discountPercent = discountPercent;
+    return line;
+}
+
 } // namespace
 
 TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
@@ -119,6 +129,9 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {u"Invoice\u00A0No:\u00A0A-17", high("A-17")},
         {u"Bill\u2009No.\u202F57", high("57")},
         {u"Invoice No. 0452 Dated 10/09/2024", high("0452")},
+        // A number written in groups with spaces: the whole of it, up to the next label.
+        {u"Invoice No.: NIT 2024 0457          Date: 14-10-2024", high("NIT 2024 0457")},
+        {u"Invoice No: INV 17 15/01/2026", high("INV 17")},
     };
     for (const TextCase &c : texts)
         EXPECT_EQ(captureFromText(QString::fromUtf16(c.text)).invoiceNo, c.expected)
@@ -150,6 +163,16 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         {"Bill No. 1187  Dt. 14/01/2025", {QDate(2025, 1, 14), Confidence::high}},
         {"Date: 31 Oct'26", {QDate(2026, 10, 31), Confidence::high}},
         {"Date : 31/Oct/2026\nLR 1041  03/10/2026  Vapi to Pune", {QDate(2026, 10, 31), Confidence::low}},
+        // Another document's date beside the bill's own is that document's.
+        {"Date : 20/06/2026\nChallan No. 2291 Dt. 19/06/2026", {QDate(2026, 6, 20), Confidence::high}},
+        {"PO Ref: VG/PO/2025/118 dt 10.06.2025\nDate 17-06-2025", {QDate(2025, 6, 17), Confidence::high}},
+        {"E-Way Bill No: 3312 0045 6789 Dt: 10/11/2024\nInvoice Date: 12/11/2024",
+         {QDate(2024, 11, 12), Confidence::high}},
+        {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
+         {QDate(2025, 7, 8), Confidence::high}},
+        {"Vehicle No: MH12 QW 8812 Date: 20/06/2026", {QDate(2026, 6, 20), Confidence::high}},
+        // The bill's own labels give two dates: the first, a guess.
+        {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
     };
     for (const Case &c : cases)
@@ -415,6 +438,11 @@ TEST(SupplierBill, TheBillsOwnTotalAmongPhonesAndAccountNumbers)
          high(1180),
          {}},
         {"the labelled total alone", {"Total: 1,180.00"}, true, high(1180), {}},
+        {"a total's figure that does not read is never guessed from an item line's amount",
+         {"Item  Qty  Rate  Total", "Office Desk 4ft  1  1,000.00  1,000.00", "Grand Total  as on page 2"},
+         false,
+         {},
+         {}},
         {"no labelled total, and no guess from a figure another label took",
          {"Amount payable at counter", "Call 9876543210 for support"},
          false,
@@ -598,8 +626,9 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
                  "2. Nut 5 2.00 10.00"),
          none,
          none,
-         {tooLarge("Total", "99999999999999999999.00"), QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
-                                                            amountTooLargeText(QString("99999999999999999999.00"))},
+         // An item row's amount is never the bill's total, not even a guess.
+         {QString::fromUtf8("Left out — Item row \"Gold bar\": ") +
+          amountTooLargeText(QString("99999999999999999999.00"))},
          {line("Nut", 5, "", 2, 0)}},
         {"guess passes over dates, years, phones and GSTIN digits",
          QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
@@ -663,6 +692,11 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
               "Pune 410501\nGSTIN: " +
               buyer + "\n\nGSTIN: " + seller + "   PAN: AAMFA1234B"),
          sellerHigh, guess("Sunrise Packaging Industries")},
+        {"a job worker's \"Invoice To:\" block holds a GSTIN of the buyer's other unit, not the company's own",
+         text("Nikhil Industrial Treatments\nPeenya, Bengaluru 560058\nGSTIN : " + seller +
+                  "\n\nInvoice To:\nVarsha Engineering (Bengaluru unit)\nKIADB, Bengaluru 562114\nGSTIN : " + buyer,
+              QStringLiteral("27AAACV4411M1ZK")),
+         sellerHigh, guess("Nikhil Industrial Treatments")},
         {"the company's own GSTIN is never the supplier's, wherever it stands",
          text("Om Traders\nGSTIN: " + buyer + "\nGSTIN: " + seller, buyer), sellerHigh, guess("Om Traders")},
         {"two GSTINs and no block to tell them apart: a guess",
@@ -883,7 +917,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                  "Parle-G 800g   100.00  24   2     84.75   50.85      1,983.15  18     356.97   2,340.12\n"
                  "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
          },
-         {line("Parle-G 800g", 24, "", 84.75, 18), line("Dabur Honey", 10, "", 208, 5)}},
+         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Dabur Honey", 10, "", 208, 5)}},
         {"text: Sch% and Disc% taken off one after the other, GST % after the amount",
          [] {
              return captureFromText("Item             Qty    Rate   Sch%  Disc%     Amount   GST%\n"
@@ -891,8 +925,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "Vim Bar 300 g    144   28.40     0      2   4,007.81     18\n"
                                     "Lux Soap 100 g    72   31.00     5      0   2,120.40     18");
          },
-         {line("Tata Tea 1 kg", 24, "", 472, 5), line("Vim Bar 300 g", 144, "", 28.4, 18),
-          line("Lux Soap 100 g", 72, "", 31, 18)}},
+         {less(line("Tata Tea 1 kg", 24, "", 472, 5), 2.98), less(line("Vim Bar 300 g", 144, "", 28.4, 18), 2),
+          less(line("Lux Soap 100 g", 72, "", 31, 18), 5)}},
         {"text: four plain digits are amounts where the column says so; the bill's one rate goes to the lines",
          [] {
              return captureFromText("Particulars              Qty      Rate    Amount\n"
@@ -910,7 +944,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                     "Corrugated Box     2000   Nos   18.50   5       35,150.00\n"
                                     "BOPP Tape          120    Roll  42.00   0       5,400.00");
          },
-         {line("Corrugated Box", 2000, "Nos", 18.5, 0), line("BOPP Tape", 120, "Roll", 42, 0, false)}},
+         {less(line("Corrugated Box", 2000, "Nos", 18.5, 0), 5), line("BOPP Tape", 120, "Roll", 42, 0, false)}},
         {"text: a unit in the quantity's heading, two rows of headings",
          [] {
              return captureFromText("Sl  Description       Weight   Rate     Freight\n"
@@ -1167,7 +1201,7 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {400, 684, "804.08"},
                {60, 672, "Gross Amount"},
                {150, 672, "804.08"}}),
-         {line("Azithromycin 500 Tab", 10, "", 84.64, 12)}},
+         {less(line("Azithromycin 500 Tab", 10, "", 84.64, 12), 5)}},
         {"a maker's short heading run into the product's: a column of its own",
          page({{40, 700, "Mfr Product"},
                {150, 700, "Qty"},
@@ -1211,7 +1245,7 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {190, 676, "110.17"},       {240, 676, "0"},       {280, 676, "1,322.04"}, {340, 676, "18"},
                {40, 666, "Goods are dispatched at the buyer's risk."},                    {250, 666, "Value of goods"},
                {340, 666, "3,114.03"}}),
-         {line("Parle-G 800g", 24, "", 76.19, 5), line("Surf Excel 1kg", 12, "", 110.17, 18)}},
+         {less(line("Parle-G 800g", 24, "", 76.19, 5), 2), line("Surf Excel 1kg", 12, "", 110.17, 18)}},
         {"a scheme percent that does not give the amount: the line is offered for checking",
          page({{40, 700, "Item"},
                {150, 700, "Qty"},
@@ -1225,10 +1259,112 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {240, 688, "5"},
                {280, 688, "1,791.99"},
                {340, 688, "5"}}),
-         {line("Parle-G 800g", 24, "", 76.19, 5, false)}},
+         {less(line("Parle-G 800g", 24, "", 76.19, 5, false), 5)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;
+}
+
+// Each line as the purchase takes it: its quantity × rate less its discount gives the bill's value for the line,
+// at the bill's GST rate for it; a line that cannot be made so is offered for checking, never ticked.
+TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
+{
+    struct Bought
+    {
+        const char *description;
+        double qty;
+        double rate;
+        double discount;
+        double gst;
+        bool ticked;
+        bool gstUnknown = false;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        std::vector<Bought> lines;
+    };
+    const Case cases[] = {
+        {"a Disc % column, and Sch % and CD % taken one after the other",
+         "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
+         "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"
+         "Rusk 300g        60  41.00       0   1.5     5   2,423.10\n"
+         "Taxable Value  5,657.05\nCGST  351.64\nSGST  351.64\nGrand Total  6,360.33",
+         {{"Marie 250g", 120, 28.5, 5.44, 18, true}, {"Rusk 300g", 60, 41, 1.5, 5, true}}},
+        {"a trade discount written for one unit",
+         "Item               Qty      Rate  Trade Disc     Amount\n"
+         "Apex 20L             4  5,640.00      564.00  20,304.00\n"
+         "Taxable Value  20,304.00\nCGST 9%  1,827.36\nSGST 9%  1,827.36\nNet Amount  23,958.72",
+         {{"Apex 20L", 4, 5640, 10, 18, true}}},
+        {"a rate that includes the tax, brought to the price before it",
+         "Item           Qty  Rate (Incl. GST)  GST %    Amount\n"
+         "Ceiling Fan      4          2,360.00     18  9,440.00\n"
+         "Taxable Value  8,000.00\nGST  1,440.00\nGrand Total  9,440.00",
+         {{"Ceiling Fan", 4, 2000, 0, 18, true}}},
+        {"a discount row under the table, spread over the lines",
+         "Item Description     Qty      Rate     Amount\n"
+         "Steel Almirah          2  9,800.00  19,600.00\n"
+         "Office Chair           6  3,250.00  19,500.00\n"
+         "Total  39,100.00\nLess : Discount 5%  1,955.00\nTaxable Value  37,145.00\nCGST @ 9%  3,343.05\n"
+         "SGST @ 9%  3,343.05\nGrand Total  43,831.10",
+         {{"Steel Almirah", 2, 9800, 5, 18, true}, {"Office Chair", 6, 3250, 5, 18, true}}},
+        {"a discount row that does not make the taxable value: no line ticked",
+         "Item Description     Qty      Rate     Amount\n"
+         "Steel Almirah          2  9,800.00  19,600.00\n"
+         "Total  19,600.00\nLess : Discount  500.00\nTaxable Value  18,000.00\nIGST 18%  3,240.00\n"
+         "Grand Total  21,240.00",
+         {{"Steel Almirah", 2, 9800, 0, 18, false}}},
+        {"items whose names begin with a total's word, the table's end at the totals",
+         "Sr  Item                     Qty    Rate  GST%    Amount\n"
+         "1   Roundup Herbicide 1L      12  640.00    18  7,680.00\n"
+         "2   Round stickers 50mm      400    1.50    18    600.00\n"
+         "3   Total Station labels      30   45.00    18  1,350.00\n"
+         "Taxable Value  9,630.00\nCGST  866.70\nSGST  866.70\nGrand Total  11,363.40",
+         {{"Roundup Herbicide 1L", 12, 640, 0, 18, true}, {"Round stickers 50mm", 400, 1.5, 0, 18, true},
+          {"Total Station labels", 30, 45, 0, 18, true}}},
+        {"a receipt's names above their figures",
+         "Item                Qty     Rate     Amount\n"
+         "Amul Butter 500g\n"
+         "                      2   270.00     540.00\n"
+         "Maggi Noodles 12 pack\n"
+         "                      3   168.00     504.00\n"
+         "Taxable Amount  1,044.00\nCGST 6%  62.64\nSGST 6%  62.64\nNet Amount  1,169.28",
+         {{"Amul Butter 500g", 2, 270, 0, 12, true}, {"Maggi Noodles 12 pack", 3, 168, 0, 12, true}}},
+        {"rows without a heading: description, quantity, rate, amount that check",
+         "Shree Ganesh Kirana\nBill No 1452  Date 15-01-2026\n"
+         "Sugar              50 kg     42.00    2,100.00\n"
+         "Printer paper ........ 10 x 290.00 = 2,900.00\n"
+         "Tomato 40 kg @ 28 = 1,120.00\n"
+         "Total  6,120.00\nCGST 2.5%  153.00\nSGST 2.5%  153.00\nNet Amount  6,426.00",
+         {{"Sugar", 50, 42, 0, 5, true}, {"Printer paper", 10, 290, 0, 5, true}, {"Tomato", 40, 28, 0, 5, true}}},
+        {"no GST rate on the lines and none the bill's: not read, offered for checking",
+         "Item        Qty    Rate   Amount\n"
+         "Desk          2  500.00  1,000.00\n"
+         "Lamp          4  250.00  1,000.00\n"
+         "Taxable Value  2,000.00\nCGST  150.00\nSGST  150.00\nGrand Total  2,300.00",
+         {{"Desk", 2, 500, 0, 0, false, true}, {"Lamp", 4, 250, 0, 0, false, true}}},
+        {"a rate in the totals that does not make their tax: the lines' rates are not read",
+         "Item        Qty    Rate   Amount\n"
+         "Kurta M      10  420.00  4,200.00\n"
+         "Taxable Value  4,200.00\nCGST @ 6%  105.00\nSGST @ 6%  105.00\nGrand Total  4,410.00",
+         {{"Kurta M", 10, 420, 0, 0, false, true}}},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = captureFromText(QString::fromUtf8(c.text));
+        ASSERT_EQ(bill.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const Bought &want = c.lines[i];
+            const CapturedLine &got = bill.lines[i];
+            EXPECT_EQ(got.description, QString::fromUtf8(want.description)) << c.name;
+            EXPECT_NEAR(got.qty, want.qty, 1e-9) << c.name << ": " << want.description;
+            EXPECT_NEAR(got.rate, want.rate, 0.005) << c.name << ": " << want.description;
+            EXPECT_NEAR(got.discountPercent, want.discount, 0.005) << c.name << ": " << want.description;
+            EXPECT_EQ(got.gstRate, want.gst) << c.name << ": " << want.description;
+            EXPECT_EQ(got.figuresAgree, want.ticked) << c.name << ": " << want.description;
+            EXPECT_EQ(got.gstRateUnknown, want.gstUnknown) << c.name << ": " << want.description;
+        }
+    }
 }
 
 TEST(SupplierBill, ItemLinesOfTextWrittenWithSingleSpaces)

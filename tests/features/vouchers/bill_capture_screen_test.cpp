@@ -420,7 +420,11 @@ private slots:
         CapturedBill bill = readBill();
         bill.lines = {{"Steel bolt", 10, "NOS", 12.5, 18},
                       {"Cement bag", 50, "", 380, 18, true},
-                      {"MS angle 40x40", 300, "", 2, 0, false, false}};
+                      {"MS angle 40x40", 300, "", 2, 0, false, false},
+                      {"Binding wire", 20, "KG", 85, 18, false, true, 5},
+                      {"Tie rod", 4, "", 120, 0, false, false, 0, true}};
+        bill.problems << QString::fromUtf8(
+            "Left out — Item row \"Steel bolt\": Amount too large: 1,00,00,00,00,000.00");
         Review r(bill);
         struct Row
         {
@@ -432,8 +436,10 @@ private slots:
             {true, "10 NOS × ₹12.50 · GST 18%", "secondary"},
             {true, "50 × ₹380.00 · GST 18% (from the bill's totals)", "secondary"},
             {false, "300 × ₹2.00  (check this)", "warning"},
+            {true, "20 KG × ₹85.00 − 5% · GST 18%", "secondary"},
+            {false, "4 × ₹120.00 · GST not read  (check this)", "warning"},
         };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(r.find<QCheckBox>(QString("billCaptureLine_%1").arg(i))->isChecked(), rows[i].ticked);
             QLabel *subtitle = r.find<QLabel>(QString("billCaptureLineSubtitle_%1").arg(i));
             QCOMPARE(subtitle->text(), QString::fromUtf8(rows[i].subtitle));
@@ -443,16 +449,23 @@ private slots:
                     ->text()
                     .endsWith(QString::fromUtf8(
                         "Rows marked \"check this\" start unticked: their quantity × rate does not give their "
-                        "amount on the bill.")));
+                        "amount on the bill, their GST rate was not read, or the rows do not add up to the bill's "
+                        "figures.")));
+        // Before "Use this": which rows do not check, and how many the bill's table held that were left out.
+        QCOMPARE(r.find<QLabel>("billCaptureLinesCheck")->text(),
+                 QString::fromUtf8("2 rows do not check and are not added unless you tick them: MS angle 40x40; Tie "
+                                   "rod. 1 item row of the bill was left out."));
         QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Select all"));
-        QCOMPARE(r.screen->result().lines.size(), size_t(2));
+        QCOMPARE(r.screen->result().lines.size(), size_t(3));
+        QCOMPARE(r.screen->result().lines[2].discountPercent, 5.0);
         QCOMPARE(r.screen->result().total, std::optional<double>(21282.25));
         r.click("billCaptureToggleLines");
-        QCOMPARE(r.screen->result().lines.size(), size_t(3));
+        QCOMPARE(r.screen->result().lines.size(), size_t(5));
 
         // Without such a row the note has no such sentence.
         Review clean(readBill());
         QVERIFY(!clean.find<QLabel>("billCaptureLinesNote")->text().contains("check this"));
+        QVERIFY(!clean.find<QLabel>("billCaptureLinesCheck"));
     }
 
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).

@@ -112,6 +112,12 @@ Judged judgeAmount(const CapturedField<double> &got, const QJsonValue &said, boo
 // The item lines read against the bill's: each read line is matched to the bill's line of the same description,
 // else to the one in its place. A line is right when its description, quantity, unit (where the bill's is
 // given), rate and GST rate are the bill's.
+//
+// A line is also judged as the purchase takes it: right when its description, quantity and GST rate are the
+// bill's and its quantity × rate less its discount gives the bill's value for the line before tax. That value is
+// the bill's "amount" where expected.json gives one, else its quantity × rate less its "discount" (none when not
+// given); where the bill gives neither and the line carries a discount, the line's value is taken as right when
+// its rate is the bill's and the lines as read add up to the bill's taxable value.
 struct LinesJudged
 {
     bool allRight = true;
@@ -119,6 +125,8 @@ struct LinesJudged
     int expected = 0;
     int wrongTicked = 0; // offered ticked with a quantity, rate or GST rate that is not the bill's
     int rightUnticked = 0; // right, but offered for checking
+    int purchaseRight = 0;       // right as the purchase takes them
+    int purchaseWrongTicked = 0; // offered ticked, wrong as the purchase takes them (a line read in no place too)
     QStringList faults;
     QString cell;
 };
@@ -128,9 +136,19 @@ bool near(double a, double b, double tolerance)
     return std::abs(a - b) <= tolerance;
 }
 
-LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &said)
+// A line's value before tax as the purchase takes it.
+double purchaseValue(double qty, double rate, double discountPercent)
+{
+    return std::round(qty * rate * (1 - discountPercent / 100) * 100) / 100;
+}
+
+LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &said, const QJsonValue &taxable)
 {
     LinesJudged out;
+    double linesValue = 0;
+    for (const CapturedLine &line : got)
+        linesValue += purchaseValue(line.qty, line.rate, line.discountPercent);
+    const bool linesMakeTaxable = taxable.isDouble() && near(linesValue, taxable.toDouble(), 1.0);
     out.expected = int(said.size());
     std::vector<bool> used(std::size_t(said.size()), false);
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -153,8 +171,10 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
         };
         if (match < 0) {
             out.allRight = false;
-            if (line.figuresAgree)
+            if (line.figuresAgree) {
                 ++out.wrongTicked;
+                ++out.purchaseWrongTicked;
+            }
             out.faults << QStringLiteral("extra line ") + shown();
             continue;
         }
@@ -166,6 +186,25 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
         const bool unit =
             want.value("unit").isNull() || simplified(line.unit) == simplified(want.value("unit").toString());
         const bool description = simplified(line.description) == simplified(want.value("description").toString());
+        const double value = purchaseValue(line.qty, line.rate, line.discountPercent);
+        bool valueRight = false;
+        if (want.contains("amount") || want.contains("discount")) {
+            const double wanted =
+                want.contains("amount")
+                    ? want.value("amount").toDouble()
+                    : purchaseValue(want.value("qty").toDouble(), want.value("rate").toDouble(),
+                                    want.value("discount").toDouble());
+            valueRight = near(value, wanted, std::max(0.1, 0.001 * std::abs(wanted)));
+        } else {
+            valueRight = near(line.rate, want.value("rate").toDouble(), 0.005) &&
+                         (line.discountPercent == 0 || linesMakeTaxable);
+        }
+        const bool purchase = description && near(line.qty, want.value("qty").toDouble(), 0.0005) &&
+                              near(line.gstRate, want.value("gst").toDouble(), 0.005) && valueRight;
+        if (purchase)
+            ++out.purchaseRight;
+        else if (line.figuresAgree)
+            ++out.purchaseWrongTicked;
         if (figures && unit && description) {
             ++out.right;
             if (!line.figuresAgree)
@@ -195,6 +234,9 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
         out.cell += QStringLiteral(" (%1 to check)").arg(out.rightUnticked);
     if (out.wrongTicked > 0)
         out.cell += QStringLiteral(" %1 TICKED WRONG").arg(out.wrongTicked);
+    out.cell += QStringLiteral("; as bought %1/%2").arg(out.purchaseRight).arg(out.expected);
+    if (out.purchaseWrongTicked > 0)
+        out.cell += QStringLiteral(" %1 TICKED WRONG").arg(out.purchaseWrongTicked);
     return out;
 }
 
@@ -216,6 +258,9 @@ struct Score
     int fieldsWrong = 0;
     int fieldsWrongCertain = 0;
     int linesWrongTicked = 0;
+    int lines = 0;                // the bills' item lines
+    int linesBought = 0;          // right as the purchase takes them
+    int linesBoughtWrongTicked = 0; // offered ticked and wrong as the purchase takes them
 };
 
 // What a scoring holds the bills to: no field wrong as certain, no line ticked wrong.
@@ -305,8 +350,11 @@ Score score(const std::vector<Entry> &entries, Bar bar)
             }
             allRight = allRight && judged[i].verdict == Verdict::right;
         }
-        const LinesJudged lines = judgeLines(bill.lines, said.value("lines").toArray());
+        const LinesJudged lines = judgeLines(bill.lines, said.value("lines").toArray(), said.value("taxable"));
         s.linesWrongTicked += lines.wrongTicked;
+        s.lines += lines.expected;
+        s.linesBought += lines.purchaseRight;
+        s.linesBoughtWrongTicked += lines.purchaseWrongTicked;
         if (lines.wrongTicked > 0)
             lineFaults << name + QStringLiteral(": ") + lines.faults.join(QStringLiteral("; "));
         ++s.bills;
@@ -327,6 +375,9 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 "%d wrong as a guess, %d wrong as certain; %d lines ticked wrong\n",
                 s.billsRight, s.bills, s.linesRight, s.fieldsRight, s.fieldsMissing, s.fieldsWrong,
                 s.fieldsWrongCertain, s.linesWrongTicked);
+    std::printf("as the purchase takes them: fields %d of %d right, %d wrong as certain; lines %d of %d right, %d "
+                "offered ticked that are wrong\n",
+                s.fieldsRight, 7 * s.bills, s.fieldsWrongCertain, s.linesBought, s.lines, s.linesBoughtWrongTicked);
     std::fflush(stdout);
     for (const QString &fault : bar.fields ? faults : QStringList())
         ADD_FAILURE() << fault.toStdString();
@@ -457,6 +508,21 @@ TEST(SupplierBillCorpus, WriterCorpusIsScoredApart)
     std::printf("%-22s %6d %12d %12d %8d %8d %12d %13d %12d\n", "all", all.bills, all.billsRight, all.linesRight,
                 all.fieldsRight, all.fieldsMissing, all.fieldsWrong, all.fieldsWrongCertain, all.linesWrongTicked);
     std::fflush(stdout);
+}
+
+// Bills written after the reader's rules for item lines, in shapes the corpus lacks (tests/fixtures/bills/fresh,
+// make_fresh_bills.py there): every field and every line scored, as the purchase takes the lines, and printed.
+TEST(SupplierBillCorpus, FreshBillsAreScored)
+{
+    const QString dir = kBillsDir + QStringLiteral("fresh/");
+    const QJsonObject expected = expectedBills(dir);
+    ASSERT_GE(expected.size(), 20) << "fresh/expected.json is missing or short";
+    const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt"}, QDir::Files, QDir::Name);
+    for (const QString &name : files)
+        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
+    // No field wrong as certain. Lines are not held to the bar yet: pages printed by a browser read with words cut
+    // apart, and a line whose description is cut is a wrong line.
+    score(readFolder(dir, QString()), Bar{true, false});
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.

@@ -248,6 +248,22 @@ TEST_F(PurchaseBill, LinesThatTookTheBillsRateComeToTheBillsTotal)
               QString::fromUtf8("The bill says ₹6,844.00; this purchase comes to ₹6,484.00"));
 }
 
+// A line's discount read from the bill (its discount columns, or a discount row under the table spread over the
+// lines) goes into the purchase line's discount, so that the purchase comes to the bill's total and not to its
+// list prices.
+TEST_F(PurchaseBill, LinesWithTheirDiscountComeToTheBillsTotal)
+{
+    std::vector<CapturedLine> lines{{"Colgate 200g", 48, "", 98, 18}, {"Vim Bar 3 pack", 40, "", 55, 18}};
+    lines[0].discountPercent = 3;
+    const auto made = t.sync([&](sql::Executor &ex) {
+        VoucherForm f(QStringLiteral("purchase"), kNow);
+        f.lines = linesFromBill(invoiceform::itemsForBillLines(ex, t.db(), lines));
+        return std::make_pair(f.lines.front().discountPct, f.compute(kSettings).grandTotal);
+    });
+    EXPECT_EQ(made.first, 3.0);
+    EXPECT_NEAR(made.second, 7980.2, 0.5); // (4,562.88 + 2,200) + 18 %
+}
+
 // ----- a process killed while it saves -----
 
 class KilledWhileSavingWithTheBill : public ::testing::TestWithParam<testsupport::KillPoint>

@@ -113,7 +113,8 @@ BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const 
                 found = byKey.insert_or_assign(key, *db.items().byId(ex, id)).first;
                 ++out.created;
             }
-            out.lines.push_back({found->second, lines[i].qty, lines[i].rate});
+            out.lines.push_back({found->second, lines[i].qty, lines[i].rate,
+                                 std::isfinite(lines[i].discountPercent) ? lines[i].discountPercent : 0.0});
         }
         return out;
     });

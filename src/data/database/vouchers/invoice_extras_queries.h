@@ -40,6 +40,7 @@ struct BillLineItem
     Item item;
     double qty = 0;
     double rate = 0;
+    double discountPct = 0;
 };
 struct BillLineItems
 {
