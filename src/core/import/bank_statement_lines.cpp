@@ -114,6 +114,18 @@ bool _mayBeSummary(QStringView label)
     return false;
 }
 
+// The direction a narration's first word gives by the way Indian banks write one: "BY CASH DEPOSIT", "BY
+// TRANSFER-NEFT …" for money in, "TO ATM WDL", "TO CHQ 500123" for money out; 0 for any other narration.
+int _wordedDirection(const QString &narration)
+{
+    static const QRegularExpression worded =
+        stmt::pattern("^" BANK_WS "*(by|to)(" BANK_WS "|[-:.])+[A-Za-z0-9]", true);
+    const QRegularExpressionMatch m = worded.match(narration);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ? 1 : -1;
+}
+
 BalanceBreak::Side _side(const stmt::ChainLine &line)
 {
     return {line.number, line.row.date,
@@ -207,7 +219,8 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
                 if (move != 0) {
                     line.row.amount = move * size;
                 } else {
-                    line.row.amount = -size;
+                    // Nothing on the statement tells: a "BY" or "TO" narration leads the guess, else money out.
+                    line.row.amount = (_wordedDirection(line.row.narration) > 0 ? 1 : -1) * size;
                     guessed.append(line.number);
                     wasGuessed = true;
                 }

@@ -124,7 +124,8 @@ struct StatementParseResult
     // The 1-based source row or text line of each line in `rows`, in the same order.
     QList<int> lineNumbers;
     // Lines whose direction nothing on the statement gave (no debit or credit column, no Cr/Dr mark or sign,
-    // no balance move of their size), so the reading took them as money out; and their source numbers.
+    // no balance move of their size), so the reading guessed it: money in for a narration that begins "BY", else
+    // money out; and their source numbers.
     int guessedSigns = 0;
     QList<int> guessedLines;
     // Lines that repeated an earlier line of the source in everything, running balance included, and were
@@ -151,7 +152,8 @@ std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
 // The rows after the layout's header row read as statement lines. A line's direction is its debit or credit
 // column, its Dr/Cr mark (suffix or indicator column) or its sign in a signed amount column; without any, the
 // move of the running balance from the line before (in the order the balance chain runs) by the line's amount;
-// without that, money out, counted in guessedSigns. Opening, closing and total rows are no lines; an opening or
+// without that, guessed and counted in guessedSigns: money in for a narration that begins "BY" (as Indian banks
+// write money in), else money out. Opening, closing and total rows are no lines; an opening or
 // closing balance takes its place in the chain. Amounts under half a paisa are no amount; amounts are kept to
 // the paisa.
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);

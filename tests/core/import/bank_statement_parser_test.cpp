@@ -1010,8 +1010,9 @@ QList<double> amountsOf(const StatementParseResult &result)
 } // namespace
 
 // A line's direction: its column or its mark (or its sign in a signed column) decides; without one the move of
-// the running balance decides; where nothing tells, the line is money out and counted as guessed. A marked
-// line whose balance moves the other way is read as marked and listed.
+// the running balance decides; where nothing tells, the line is guessed and counted: money in where its narration
+// begins "BY" (as Indian banks write money in), else money out. A marked line whose balance moves the other way is
+// read as marked and listed.
 TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
 {
     struct Case
@@ -1056,6 +1057,19 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "01/04/2025,ATM,500.00\n"
          "02/04/2025,Salary,700.00\n",
          {-500, -700}, 2, {}},
+        {"a narration that begins BY or TO leads a guess, which stays a guess",
+         "Date,Narration,Amount,Balance\n"
+         "03/04/2025,TO ATM CASH WDL,300.00,1700.00\n"
+         "02/04/2025,BY TRANSFER-NEFT ASHA,800.00,2000.00\n"
+         "01/04/2025,BY CASH DEPOSIT,1200.00,1200.00\n",
+         {-300, 800, 1200}, 1, {}},
+        {"without a balance: BY in, TO out, any other out; BYPASS and TOLL are no such word",
+         "Date,Narration,Amount\n"
+         "01/04/2025,by clearing chq 004512,500.00\n"
+         "02/04/2025,To: Rent April,700.00\n"
+         "03/04/2025,BYPASS ROAD TOLL,50.00\n"
+         "04/04/2025,TOLL PLAZA,20.00\n",
+         {500, -700, -50, -20}, 4, {}},
         {"a signed column: a figure without a minus is money in",
          "Date,Narration,Amount\n"
          "01/04/2025,ATM,-500.00\n"

@@ -160,7 +160,12 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
                 ADD_FAILURE() << "narration " << row.narration.toStdString() << " for " << line.narration.toStdString();
             }
             const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers[found]);
-            if (guessed && line.untold)
+            // A guess a narration's "BY" (money in) or "TO" (money out) leads goes the way the line went.
+            const bool worded = line.narration.startsWith(QLatin1String("BY ")) ||
+                                line.narration.startsWith(QLatin1String("TO "));
+            if (guessed && line.untold && worded && !samePaise(row.amount, line.amount))
+                ++t.wrongDirection;
+            else if (guessed && line.untold)
                 ++t.guessed; // the file does not tell, and the reading says it guessed
             else if (guessed || !samePaise(row.amount, line.amount))
                 ++t.wrongDirection;
