@@ -194,6 +194,7 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
     }
     std::optional<double> anchor;
     double movedSince = 0;
+    int linesSince = 0; // lines without a balance since the anchor
     bool guessedSince = false;
     const ChainLine *previous = nullptr;
     QList<int> guessed;
@@ -235,13 +236,20 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
                     const bool previousAbove = !result.newestFirst;
                     result.balanceBreaks.append(previousAbove ? BalanceBreak{_side(*previous), _side(line)}
                                                               : BalanceBreak{_side(line), _side(*previous)});
+                    // Its balance moved from the one just before by another sum than its amount: its figures may
+                    // be two lines' run together (a damaged file), so it is listed with the break, not taken
+                    // as sure.
+                    if (!balanceRow && linesSince == 0 && !wasGuessed)
+                        result.againstBalance.append(line.number);
                 }
             }
             anchor = line.row.balance;
             movedSince = 0;
+            linesSince = 0;
             guessedSince = false;
         } else if (!balanceRow) {
             movedSince += line.row.amount;
+            ++linesSince;
             guessedSince = guessedSince || wasGuessed;
         }
         previous = &line;

@@ -39,8 +39,10 @@ struct ChainLine
 // `skipped` too when listSkipped); the file's order is the way its balance chain holds (dates and the place of
 // its opening and closing balances decide a tie); in that order a line without a given direction takes the
 // direction of its balance's move when the move is its amount to the paisa, and is otherwise guessed and listed:
-// money in where its narration begins "BY", as Indian banks write money in ("BY CASH DEPOSIT"), else money out; a given direction against a move of its size is kept and listed; and wherever a printed balance does
-// not follow from the one before and the lines between, the break is listed.
+// money in where its narration begins "BY", as Indian banks write money in ("BY CASH DEPOSIT"), else money out;
+// a given direction against a move of its size is kept and listed; wherever a printed balance does not follow
+// from the one before and the lines between, the break is listed, and a line whose balance moved from the one
+// just before by another sum than its amount is listed with it (in againstBalance).
 void settleLines(const QList<ChainLine> &lines, StatementParseResult &result, bool listSkipped = true);
 
 } // namespace stmt

@@ -132,7 +132,9 @@ struct StatementParseResult
     // read once.
     int repeatedLines = 0;
     // The 1-based source row numbers of lines whose direction, given by their column, mark or sign, goes
-    // against the move of their running balance: read as the statement marks them, and listed for review.
+    // against the move of their running balance, or whose balance moved from the one just before by another sum
+    // than their amount (a line made of two lines' figures, as a damaged file gives): read as the statement
+    // writes them, and listed for review (the latter beside their break in balanceBreaks).
     QList<int> againstBalance;
     // The lines left out for a reason of their own, in source order: an amount past kMaxAmount, a last row the
     // file cuts off. (Their numbers are in `skipped` too, except in the positional reading.)

@@ -388,7 +388,7 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
 {
     const QString line = QStringLiteral("12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00");
     // The balance's move gives the direction only when it is the line's amount to the paisa; a mark always
-    // does, and is listed when the balance moves the other way by the line's amount.
+    // does, and is listed when the balance moves the other way by the line's amount, or by another sum.
     struct Case
     {
         const char *what;
@@ -410,9 +410,9 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         {"Dr against a balance rising by the amount",
          "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000,
          false, true, false},
-        {"Dr with a move of another size", "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr "
-                                           "1,05,000.00",
-         -25000, false, false, true},
+        {"Dr with a move of another size: kept as marked, listed with its break",
+         "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000, false, true,
+         true},
         {"a dated opening balance starts the chain",
          "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false, false, false},
     };
@@ -1011,8 +1011,8 @@ QList<double> amountsOf(const StatementParseResult &result)
 
 // A line's direction: its column or its mark (or its sign in a signed column) decides; without one the move of
 // the running balance decides; where nothing tells, the line is guessed and counted: money in where its narration
-// begins "BY" (as Indian banks write money in), else money out. A marked line whose balance moves the other way is
-// read as marked and listed.
+// begins "BY" (as Indian banks write money in), else money out. A marked line whose balance moves the other way, or
+// by another sum than its amount, is read as marked and listed.
 TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
 {
     struct Case
@@ -1086,8 +1086,15 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "01/04/2025,Opening,,1000.00,1000.00\n"
          "02/04/2025,Refund,,200.00,800.00\n"
          "03/04/2025,Fee,50.00,,750.00\n"
-         "04/04/2025,Interest,,5.00,760.00\n",
+         "04/04/2025,Interest,,5.00,755.00\n",
          {1000, 200, -50, 5}, 0, {3}},
+        {"a line whose balance moves by another sum than its amount (two lines' figures run together) is listed",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2025,Opening,,1000.00,1000.00\n"
+         "02/04/2025,Fee,50.00,,950.00\n"
+         "03/04/2025,Rent,,500.00,900.00\n"
+         "04/04/2025,Interest,,5.00,905.00\n",
+         {1000, -50, 500, 5}, 0, {4}},
         {"a Cr mark against the balance",
          "Date,Narration,Amount,Balance\n"
          "01/04/2025,Opening,1000.00 Cr,1000.00\n"
