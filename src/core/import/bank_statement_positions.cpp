@@ -987,7 +987,7 @@ struct DateCell
 struct TextPiece
 {
     qsizetype row = 0; // index into the page's rows of print
-    double y = 0;
+    double y = 0;      // the baseline of its words
     QStringList words;
     bool wrapped = false; // the row of print above it in its column had no room for its first word
 };
@@ -1012,9 +1012,14 @@ QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table
             continue;
         TextPiece piece;
         piece.row = i;
-        piece.y = rows[i].line->y;
-        for (const PositionedWord &w : cell)
+        // Where the cell's own words stand, which may be a little off the row of print they joined (a writer that
+        // set a wrapped cell's lines apart from the row's figures): the cell's rows of print keep their own pitch.
+        double sum = 0;
+        for (const PositionedWord &w : cell) {
             piece.words.append(w.text);
+            sum += w.y;
+        }
+        piece.y = sum / double(cell.size());
         if (above) {
             const PositionedWord &end = above->last();
             const bool split = end.text.endsWith(u'-') || end.text.endsWith(u'/');
