@@ -1737,6 +1737,31 @@ const std::string kWrappedNarrations = "NEFT CR-SHARMA TRADERS PAYMENT AGAINST I
 
 } // namespace
 
+// A sheet printed with its rows one line high: a wrapped narration runs up over the row above, its upper row of print
+// standing a little below that row's baseline (the first one's below the heading's). The heading is still found,
+// each line's direction comes from its Dr or Cr column (the first line's too, with no balance before it), and each
+// narration's rows of print are its own line's.
+TEST(BankStatementPositional, NarrationsRunningUpOverTheRowAboveStayWithTheirLine)
+{
+    const QList<PositionedWord> page = {
+        word("Date", 30, 700), word("Particulars", 80, 700), word("Dr", 300, 700), word("Cr", 380, 700),
+        word("Balance", 460, 700),
+        word("BY", 80, 698.3), word("TRANSFER-NEFT", 93, 698.3),
+        word("01/04/2024", 30, 688), word("ASHA", 80, 688), word("TRADERS", 102, 688),
+        figure("5,20,247.45", 440, 688), figure("5,38,247.45", 520, 688),
+        word("UPI/4455/KIRANA", 80, 686.3),
+        word("02/04/2024", 30, 676), word("STORE", 80, 676), word("BILL", 107, 676), figure("3,390.00", 360, 676),
+        figure("5,34,857.45", 520, 676),
+        word("03/04/2024", 30, 664), word("ATM", 80, 664), figure("1,000.00", 360, 664),
+        figure("5,33,857.45", 520, 664),
+    };
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({520247.45, -3390, -1000}));
+    EXPECT_EQ(narrationsIn(*read), "BY TRANSFER-NEFT ASHA TRADERS\nUPI/4455/KIRANA STORE BILL\nATM");
+    EXPECT_TRUE(read->guessedLines.isEmpty());
+}
+
 // A narration wrapped in its cell over two or three rows of print belongs to its own line however the table sets
 // its cells (at their tops, middles or feet) and whether or not space parts its rows: where a row of print ended
 // with room for the next one's first word, a new cell begins.

@@ -150,10 +150,13 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             used[found] = true;
             const BankRow &row = rows[found];
             // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
-            // its start.
+            // its start. One starting with "*" ran up over the row above, its first lines hidden: what is read is
+            // its end.
             const QString narration = row.narration.simplified();
             const bool asPrinted = line.narration.endsWith(u'*')
                                        ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
+                                   : line.narration.startsWith(u'*')
+                                       ? !narration.isEmpty() && line.narration.sliced(1).endsWith(narration)
                                        : narration == line.narration;
             if (!asPrinted) {
                 ++t.wrongNarration;
