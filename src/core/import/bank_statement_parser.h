@@ -192,7 +192,9 @@ int statementRichness(const StatementParseResult &result);
 
 // The best of the readings: the highest balance-chain score, then the most lines in date order (datesInOrder), then
 // the most rows, then the fewest lines whose direction had to be guessed, then the fewest lines it could not read,
-// then the richest (statementRichness), then the earlier reading.
+// then the richest (statementRichness), then the earlier reading. A line whose direction the best reading guessed
+// takes it from another reading that read the same line (date, amount's size, balance) with its direction given
+// by a column or a mark, and is then no guess.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
 // Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.

@@ -706,6 +706,38 @@ TEST(BankStatementChoice, AfterTheBalanceChainTheReadingWithItsDatesInOrderWins)
     EXPECT_TRUE(chooseStatementReading({leftOut, inOrder, std::nullopt})->skipped.isEmpty());
 }
 
+// The reading kept had to guess a line's direction (the line reading of an office printout: no columns, and no
+// balance before the first line) that another reading found in its column: the line takes that direction and is
+// no guess. A line no other reading gives stays a guess.
+TEST(BankStatementChoice, AGuessedDirectionTakesTheOneAnotherReadingFoundInItsColumn)
+{
+    const auto line = [](int day, double amount, double balance) {
+        return BankRow{QDate(2026, 7, day), "x", "", amount, balance};
+    };
+    StatementParseResult text;
+    text.rows = {line(1, -520247.45, 538247.45), line(1, -3390, 534857.45), line(2, -2712, 532145.45),
+                 line(3, -100, 532045.45)};
+    text.lineNumbers = {3, 4, 5, 6};
+    text.guessedLines = {3};
+    text.guessedSigns = 1;
+    StatementParseResult positional; // one line short: it lost the last line's date
+    positional.rows = {line(1, 520247.45, 538247.45), line(1, -3390, 534857.45), line(2, -2712, 532145.45)};
+    positional.lineNumbers = {7, 9, 11};
+    const std::optional<StatementParseResult> chosen = chooseStatementReading({text, std::nullopt, positional});
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->rows.size(), 4);
+    EXPECT_EQ(chosen->rows[0].amount, 520247.45);
+    EXPECT_TRUE(chosen->guessedLines.isEmpty());
+    EXPECT_EQ(chosen->guessedSigns, 0);
+
+    // Where the other reading guessed it too, or read another balance, the guess stands.
+    positional.guessedLines = {7};
+    EXPECT_EQ(chooseStatementReading({text, std::nullopt, positional})->guessedLines, QList<int>({3}));
+    positional.guessedLines.clear();
+    positional.rows[0].balance = 538247.46;
+    EXPECT_EQ(chooseStatementReading({text, std::nullopt, positional})->rows[0].amount, -520247.45);
+}
+
 TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
 {
     // Three readings of one statement with equal score and row count, told apart only by what they carry.
