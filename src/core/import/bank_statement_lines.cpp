@@ -114,6 +114,18 @@ bool _mayBeSummary(QStringView label)
     return false;
 }
 
+// The direction a narration's first word gives by the way Indian banks write one: "BY CASH DEPOSIT", "BY
+// TRANSFER-NEFT …" for money in, "TO ATM WDL", "TO CHQ 500123" for money out; 0 for any other narration.
+int _wordedDirection(const QString &narration)
+{
+    static const QRegularExpression worded =
+        stmt::pattern("^" BANK_WS "*(by|to)(" BANK_WS "|[-:.])+[A-Za-z0-9]", true);
+    const QRegularExpressionMatch m = worded.match(narration);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ? 1 : -1;
+}
+
 BalanceBreak::Side _side(const stmt::ChainLine &line)
 {
     return {line.number, line.row.date,
@@ -182,6 +194,7 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
     }
     std::optional<double> anchor;
     double movedSince = 0;
+    int linesSince = 0; // lines without a balance since the anchor
     bool guessedSince = false;
     const ChainLine *previous = nullptr;
     QList<int> guessed;
@@ -207,7 +220,8 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
                 if (move != 0) {
                     line.row.amount = move * size;
                 } else {
-                    line.row.amount = -size;
+                    // Nothing on the statement tells: a "BY" or "TO" narration leads the guess, else money out.
+                    line.row.amount = (_wordedDirection(line.row.narration) > 0 ? 1 : -1) * size;
                     guessed.append(line.number);
                     wasGuessed = true;
                 }
@@ -222,13 +236,20 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
                     const bool previousAbove = !result.newestFirst;
                     result.balanceBreaks.append(previousAbove ? BalanceBreak{_side(*previous), _side(line)}
                                                               : BalanceBreak{_side(line), _side(*previous)});
+                    // Its balance moved from the one just before by another sum than its amount: its figures may
+                    // be two lines' run together (a damaged file), so it is listed with the break, not taken
+                    // as sure.
+                    if (!balanceRow && linesSince == 0 && !wasGuessed)
+                        result.againstBalance.append(line.number);
                 }
             }
             anchor = line.row.balance;
             movedSince = 0;
+            linesSince = 0;
             guessedSince = false;
         } else if (!balanceRow) {
             movedSince += line.row.amount;
+            ++linesSince;
             guessedSince = guessedSince || wasGuessed;
         }
         previous = &line;

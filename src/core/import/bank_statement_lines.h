@@ -8,8 +8,8 @@
 // The rules every reading of a statement shares, each with its one home here: which rows only sum up (an opening
 // or closing balance, a total), and how the lines read are settled into the result: amounts too large refused,
 // the file's order found from its balance chain, each line's direction given by its column, mark or sign, else by
-// the balance's move of its size, else guessed; and where the chain breaks. Used by the sheet, PDF text and PDF
-// positioned readings of bank_statement_parser; nothing outside them.
+// the balance's move of its size, else guessed (a narration's "BY" or "TO" leading the guess); and where the chain
+// breaks. Used by the sheet, PDF text and PDF positioned readings of bank_statement_parser; nothing outside them.
 
 namespace stmt {
 
@@ -38,9 +38,11 @@ struct ChainLine
 // Settles the lines in source order into `result`: an amount past the limit is refused and listed (its number in
 // `skipped` too when listSkipped); the file's order is the way its balance chain holds (dates and the place of
 // its opening and closing balances decide a tie); in that order a line without a given direction takes the
-// direction of its balance's move when the move is its amount to the paisa, and is otherwise money out, guessed
-// and listed; a given direction against a move of its size is kept and listed; and wherever a printed balance does
-// not follow from the one before and the lines between, the break is listed.
+// direction of its balance's move when the move is its amount to the paisa, and is otherwise guessed and listed:
+// money in where its narration begins "BY", as Indian banks write money in ("BY CASH DEPOSIT"), else money out;
+// a given direction against a move of its size is kept and listed; wherever a printed balance does not follow
+// from the one before and the lines between, the break is listed, and a line whose balance moved from the one
+// just before by another sum than its amount is listed with it (in againstBalance).
 void settleLines(const QList<ChainLine> &lines, StatementParseResult &result, bool listSkipped = true);
 
 } // namespace stmt

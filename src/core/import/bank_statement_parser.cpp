@@ -72,6 +72,45 @@ int statementRichness(const StatementParseResult &result)
     return richness;
 }
 
+namespace {
+
+// A line the chosen reading had to guess the direction of takes it from another reading that read the same line
+// (its date, its amount's size and its balance) with its direction given, by a column or a mark: the line reads
+// as that reading found it, and is no guess.
+void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadings &readings)
+{
+    if (chosen.guessedLines.isEmpty())
+        return;
+    const auto sameLine = [](const BankRow &a, const BankRow &b) {
+        return a.date == b.date && std::abs(std::abs(a.amount) - std::abs(b.amount)) < 0.005 &&
+               a.balance.has_value() == b.balance.has_value() &&
+               (!a.balance || std::abs(*a.balance - *b.balance) < 0.005);
+    };
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        const int number = chosen.lineNumbers[i];
+        if (!chosen.guessedLines.contains(number))
+            continue;
+        std::optional<double> given;
+        for (const std::optional<StatementParseResult> *other :
+             {&readings.plainText, &readings.positionedText, &readings.positional}) {
+            if (!*other)
+                continue;
+            for (qsizetype k = 0; k < (*other)->rows.size() && !given; ++k) {
+                if (sameLine((*other)->rows[k], chosen.rows[i]) &&
+                    !(*other)->guessedLines.contains((*other)->lineNumbers[k]))
+                    given = (*other)->rows[k].amount;
+            }
+        }
+        if (!given)
+            continue;
+        chosen.rows[i].amount = *given;
+        chosen.guessedLines.removeAll(number);
+        --chosen.guessedSigns;
+    }
+}
+
+} // namespace
+
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
 {
     // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win.
@@ -92,7 +131,11 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
             bestStanding = standing;
         }
     }
-    return best ? *best : std::nullopt;
+    if (!best)
+        return std::nullopt;
+    StatementParseResult chosen = **best;
+    _takeGivenDirections(chosen, readings);
+    return chosen;
 }
 
 std::optional<StatementParseResult> parseStatementPdf(const PdfTextRead &text)

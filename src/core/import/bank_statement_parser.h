@@ -124,14 +124,17 @@ struct StatementParseResult
     // The 1-based source row or text line of each line in `rows`, in the same order.
     QList<int> lineNumbers;
     // Lines whose direction nothing on the statement gave (no debit or credit column, no Cr/Dr mark or sign,
-    // no balance move of their size), so the reading took them as money out; and their source numbers.
+    // no balance move of their size), so the reading guessed it: money in for a narration that begins "BY", else
+    // money out; and their source numbers.
     int guessedSigns = 0;
     QList<int> guessedLines;
     // Lines that repeated an earlier line of the source in everything, running balance included, and were
     // read once.
     int repeatedLines = 0;
     // The 1-based source row numbers of lines whose direction, given by their column, mark or sign, goes
-    // against the move of their running balance: read as the statement marks them, and listed for review.
+    // against the move of their running balance, or whose balance moved from the one just before by another sum
+    // than their amount (a line made of two lines' figures, as a damaged file gives): read as the statement
+    // writes them, and listed for review (the latter beside their break in balanceBreaks).
     QList<int> againstBalance;
     // The lines left out for a reason of their own, in source order: an amount past kMaxAmount, a last row the
     // file cuts off. (Their numbers are in `skipped` too, except in the positional reading.)
@@ -151,7 +154,8 @@ std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
 // The rows after the layout's header row read as statement lines. A line's direction is its debit or credit
 // column, its Dr/Cr mark (suffix or indicator column) or its sign in a signed amount column; without any, the
 // move of the running balance from the line before (in the order the balance chain runs) by the line's amount;
-// without that, money out, counted in guessedSigns. Opening, closing and total rows are no lines; an opening or
+// without that, guessed and counted in guessedSigns: money in for a narration that begins "BY" (as Indian banks
+// write money in), else money out. Opening, closing and total rows are no lines; an opening or
 // closing balance takes its place in the chain. Amounts under half a paisa are no amount; amounts are kept to
 // the paisa.
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);
@@ -188,7 +192,9 @@ int statementRichness(const StatementParseResult &result);
 
 // The best of the readings: the highest balance-chain score, then the most lines in date order (datesInOrder), then
 // the most rows, then the fewest lines whose direction had to be guessed, then the fewest lines it could not read,
-// then the richest (statementRichness), then the earlier reading.
+// then the richest (statementRichness), then the earlier reading. A line whose direction the best reading guessed
+// takes it from another reading that read the same line (date, amount's size, balance) with its direction given
+// by a column or a mark, and is then no guess.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
 // Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.

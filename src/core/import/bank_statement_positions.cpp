@@ -284,6 +284,36 @@ struct Line
     int number = 0;              // the row's place among the document's rows of print, from 1
 };
 
+// A line whose words stand on baselines further apart than this is two rows of print run together.
+constexpr double kBaselineGap = 1.2;
+
+// Each line's words split where their baselines part by more than kBaselineGap: the words of one row of print
+// stand on one baseline (within a little), while a sheet's cell whose wrapped text runs up over the row above
+// prints its lines a little off that row's baseline.
+QList<Line> _splitBaselines(const QList<Line> &lines)
+{
+    QList<Line> out;
+    out.reserve(lines.size());
+    for (const Line &line : lines) {
+        QList<PositionedWord> words = line.words;
+        std::stable_sort(words.begin(), words.end(),
+                         [](const PositionedWord &a, const PositionedWord &b) { return a.y > b.y; });
+        qsizetype start = 0;
+        for (qsizetype k = 1; k <= words.size(); ++k) {
+            if (k < words.size() && words[k - 1].y - words[k].y <= kBaselineGap)
+                continue;
+            if (start == 0 && k == words.size()) {
+                out.append(line);
+                break;
+            }
+            Line part{words[start].y, words.mid(start, k - start), 0};
+            out.append(part);
+            start = k;
+        }
+    }
+    return out;
+}
+
 // Each word joins the first line made (in order of making) whose y is within the tolerance of its own,
 // otherwise it starts a line. Lines are indexed by y: as a new line starts only where no line is within the
 // tolerance, any window of twice the tolerance holds at most three lines, and a page stays near-linear.
@@ -305,6 +335,7 @@ QList<Line> _groupLines(const QList<PositionedWord> &words)
         }
         lines[target].words.append(word);
     }
+    lines = _splitBaselines(lines);
     std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.y > b.y; });
     for (Line &line : lines) {
         std::stable_sort(line.words.begin(), line.words.end(),
@@ -987,7 +1018,7 @@ struct DateCell
 struct TextPiece
 {
     qsizetype row = 0; // index into the page's rows of print
-    double y = 0;
+    double y = 0;      // the baseline of its words
     QStringList words;
     bool wrapped = false; // the row of print above it in its column had no room for its first word
 };
@@ -1012,9 +1043,14 @@ QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table
             continue;
         TextPiece piece;
         piece.row = i;
-        piece.y = rows[i].line->y;
-        for (const PositionedWord &w : cell)
+        // Where the cell's own words stand, which may be a little off the row of print they joined (a writer that
+        // set a wrapped cell's lines apart from the row's figures): the cell's rows of print keep their own pitch.
+        double sum = 0;
+        for (const PositionedWord &w : cell) {
             piece.words.append(w.text);
+            sum += w.y;
+        }
+        piece.y = sum / double(cell.size());
         if (above) {
             const PositionedWord &end = above->last();
             const bool split = end.text.endsWith(u'-') || end.text.endsWith(u'/');
@@ -1070,7 +1106,7 @@ QList<Split> _splitRows(const PrintPage &page)
     for (qsizetype l = 0; l < page.lines.size(); ++l) {
         checkImportCancelled();
         const Line &line = page.lines[l];
-        if (page.heading && line.y >= page.heading->bottom - kLineTolerance)
+        if (page.heading && line.y >= page.heading->bottom - kBaselineGap)
             continue;
         Split split;
         split.line = &line;
@@ -1333,14 +1369,23 @@ QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
             runs.append(TextRun{});
         runs.last().pieces.append(pieces[k]);
     }
-    const double slack = std::max(kLineTolerance, page.pitch / 2);
-    for (TextRun &run : runs) {
+    // The figures within a run: those between its first and last rows of print, or beside one of them; a run
+    // that has none takes those within half a pitch of its ends (a cell set in its middle beside one row of
+    // figures).
+    const auto within = [&](const TextRun &run, double slack) {
+        QList<qsizetype> found;
         const double top = run.pieces.first().y;
         const double bottom = run.pieces.last().y;
         const auto it = std::lower_bound(page.anchors.begin(), page.anchors.end(), top + slack,
                                          [&](qsizetype a, double y) { return page.rows[a].line->y > y; });
         for (qsizetype k = it - page.anchors.begin(); k < page.anchors.size() && page.yOf(k) >= bottom - slack; ++k)
-            run.anchors.append(k);
+            found.append(k);
+        return found;
+    };
+    for (TextRun &run : runs) {
+        run.anchors = within(run, kBaselineGap);
+        if (run.anchors.isEmpty())
+            run.anchors = within(run, std::max(kLineTolerance, page.pitch / 2));
     }
     return runs;
 }

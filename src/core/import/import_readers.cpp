@@ -5,6 +5,7 @@
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -89,6 +90,24 @@ QString _cutRowNotice(qsizetype row)
                           "import every line.");
 }
 
+QString _unendedRowNotice(qsizetype row)
+{
+    return QStringLiteral("The file ends in row ") + QString::number(row) +
+           QStringLiteral(" without a line end, and the figures of that row do not follow the balance before it: "
+                          "the file may be cut short, so that row is left out. Download the statement again to "
+                          "import every line.");
+}
+
+// Whether the line read from a row goes against the running balance or stands beside a break in it.
+bool _breaksTheChain(const StatementParseResult &result, int row)
+{
+    if (result.againstBalance.contains(row))
+        return true;
+    return std::any_of(result.balanceBreaks.begin(), result.balanceBreaks.end(), [&](const BalanceBreak &b) {
+        return (b.above.number == row && b.above.amount) || (b.below.number == row && b.below.amount);
+    });
+}
+
 StatementRead _errorRead(const QString &error)
 {
     StatementRead read;
@@ -143,6 +162,7 @@ StatementRead _legacyStatement(const ImportFile &)
 StatementRead _tableStatement(const ImportFile &file)
 {
     StatementRead read;
+    bool unended = false; // the last row read ends the file without a line end
     try {
         for (TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
             if (sheet.isEmpty())
@@ -152,6 +172,7 @@ StatementRead _tableStatement(const ImportFile &file)
                 sheet.rows.removeLast();
                 read.notice = _cutRowNotice(read.rows.size() + sheet.rows.size() + 1);
             }
+            unended = sheet.lastRowUnended;
             read.rows.append(sheet.rows);
         }
     } catch (const TableReadException &e) {
@@ -160,8 +181,17 @@ StatementRead _tableStatement(const ImportFile &file)
     if (read.rows.isEmpty())
         return _errorRead(kNoRowsText);
     read.detected = detectColumns(read.rows);
-    if (read.detected && read.detected->isUsable())
+    if (!read.detected || !read.detected->isUsable())
+        return read;
+    read.parsed = parseRows(read.rows, *read.detected);
+    // A last row without a line end whose figures do not follow the balance may be cut inside its last cell
+    // ("1,25" of 1,250.00): it is left out, and said.
+    const int last = int(read.rows.size());
+    if (unended && !read.notice && _breaksTheChain(*read.parsed, last)) {
+        read.rows.removeLast();
         read.parsed = parseRows(read.rows, *read.detected);
+        read.notice = _unendedRowNotice(last);
+    }
     return read;
 }
 

@@ -49,7 +49,8 @@ struct StatementRead
 {
     std::optional<QString> error;
     // What of the file could not be read, said with the lines that could: a PDF cut short or damaged, a
-    // delimited file whose last row the end of the file cuts off (that row left out of `rows`).
+    // delimited file whose last row the end of the file cuts off, or which ends without a line end in a row whose
+    // figures do not follow the balance before it (that row left out of `rows`).
     std::optional<QString> notice;
     QList<QStringList> rows;
     std::optional<BankColumnMap> detected;

@@ -27,6 +27,52 @@ const QString _tooLargeSentence = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+enum class Utf16
+{
+    none,
+    little,
+    big,
+};
+
+// Whether a UTF-16 code unit is a character of text: no control character but tab, line feed, form feed and
+// carriage return.
+bool _textUnit(char16_t unit)
+{
+    return (unit >= 0x20 && unit != 0x7F) || unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r';
+}
+
+// UTF-16 text whose byte-order mark was lost, told by its zero bytes: a text of Latin letters, digits and
+// punctuation (a statement's or a sheet's) has a zero in every second byte, on the side its byte order puts the
+// high byte, and none on the other, and its characters are no control characters (as a binary file's records
+// would be). Text in an 8-bit encoding or UTF-8 has no zero byte at all.
+Utf16 _utf16WithoutMark(QByteArrayView data)
+{
+    const qsizetype pairs = std::min<qsizetype>(data.size() / 2, 4096);
+    if (pairs < 2)
+        return Utf16::none;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        evenZeros += data[2 * i] == 0 ? 1 : 0;
+        oddZeros += data[2 * i + 1] == 0 ? 1 : 0;
+    }
+    const bool little = oddZeros * 2 >= pairs && evenZeros * 20 <= pairs;
+    const bool big = evenZeros * 2 >= pairs && oddZeros * 20 <= pairs;
+    if (!little && !big)
+        return Utf16::none;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const auto low = char16_t(static_cast<unsigned char>(data[2 * i + (little ? 0 : 1)]));
+        const auto high = char16_t(static_cast<unsigned char>(data[2 * i + (little ? 1 : 0)]));
+        if (!_textUnit(char16_t(high << 8 | low)))
+            return Utf16::none;
+    }
+    return little ? Utf16::little : Utf16::big;
+}
+
+} // namespace
+
 QString decodeImportedText(const QByteArray &bytes)
 {
     QByteArrayView data(bytes);
@@ -35,6 +81,11 @@ QString decodeImportedText(const QByteArray &bytes)
         QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                              QStringDecoder::Flag::Stateless);
         return utf16.decode(data.sliced(2));
+    }
+    if (const Utf16 order = _utf16WithoutMark(data); order != Utf16::none) {
+        QStringDecoder utf16(order == Utf16::little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16.decode(data);
     }
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
@@ -48,10 +99,11 @@ QString decodeImportedText(const QByteArray &bytes)
 
 namespace {
 
-// UTF-16 text with its byte-order mark.
+// UTF-16 text, with its byte-order mark or told by its zero bytes.
 bool _isUtf16Text(const QByteArray &bytes)
 {
-    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           _utf16WithoutMark(QByteArrayView(bytes)) != Utf16::none;
 }
 
 // No control bytes other than tab, line feed, form feed and carriage return: text in any 8-bit encoding.
@@ -462,7 +514,7 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
         (bytes.startsWith("\xD0\xCF\x11\xE0") || (!_isUtf16Text(bytes) && !_looksLikeText(bytes))))
         throw TableReadException(_oldFormatSentence);
     DelimitedRows text = readDelimited(decodeImportedText(bytes));
-    return {TableSheet{QStringLiteral("Sheet1"), std::move(text.rows), text.lastRowCut}};
+    return {TableSheet{QStringLiteral("Sheet1"), std::move(text.rows), text.lastRowCut, text.lastRowUnended}};
 }
 
 DelimitedRows readDelimited(const QString &text)
@@ -556,8 +608,10 @@ DelimitedRows readDelimited(const QString &text)
     if (!buffer.isEmpty() || segment < n || !row.isEmpty()) {
         endCell(n);
         // The text ends inside a quoted cell, or without a line end in a row shorter than the one before it:
-        // the last row is cut off.
+        // the last row is cut off. Without a line end in a row as long as the one before, it may be cut inside
+        // its last cell.
         out.lastRowCut = inside || (!rows.isEmpty() && row.size() < rows.last().size());
+        out.lastRowUnended = !out.lastRowCut;
         rows.append(std::move(row));
     }
     out.rows = std::move(rows);

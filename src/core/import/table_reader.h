@@ -22,6 +22,9 @@ struct TableSheet
     // Delimited text only: the file ends inside the last row (inside a quoted cell, or without a line end in a
     // row shorter than the one before it), so that row is cut off. The row is still in `rows`.
     bool lastRowCut = false;
+    // Delimited text only: the file ends without a line end after a last row as long as the one before it, which
+    // may yet be cut inside its last cell (told only by what the cell should hold).
+    bool lastRowUnended = false;
 
     // True when every cell of every row is empty (a sheet without rows is empty).
     bool isEmpty() const;
@@ -66,13 +69,14 @@ struct WorkbookLimits
 // old .xls file, a damaged workbook package, a workbook without sheets and a workbook too large to read (its
 // parts inflating past the limits, or more cells than can be held); other failures inside a workbook (a
 // damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never fails: it
-// is decoded as UTF-16 after a UTF-16 byte-order mark, else as UTF-8 (a UTF-8 mark dropped), else as Latin-1.
+// is decoded as decodeImportedText decodes it.
 QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
                                 const WorkbookLimits &limits = {});
 
 // A text file's characters: UTF-16 (little- or big-endian) after its byte-order mark, as spreadsheet programs
-// save "Unicode text"; otherwise strict UTF-8 after an optional byte-order mark, and Latin-1 when the bytes are
-// not UTF-8. The mark itself is never part of the text.
+// save "Unicode text", or without one where its zero bytes tell it (every second byte zero, on one side);
+// otherwise strict UTF-8 after an optional byte-order mark, and Latin-1 when the bytes are not UTF-8. The mark
+// itself is never part of the text.
 QString decodeImportedText(const QByteArray &bytes);
 
 // The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed. LF, CR LF
@@ -84,6 +88,7 @@ struct DelimitedRows
 {
     QList<QStringList> rows;
     bool lastRowCut = false;
+    bool lastRowUnended = false; // TableSheet::lastRowUnended
 };
 DelimitedRows readDelimited(const QString &text);
 

@@ -84,6 +84,33 @@ public:
         canvas.drawText(layout, topLeft);
     }
 
+    // The text laid out at the width as paint() lays it out, its lines drawn one even step apart (its height over
+    // its lines) about `baseline`: the middle line on it, or the middle two half a step either side. A line of one
+    // script or another, a line that is the cell's first, middle or last, all stand from that one baseline.
+    void paintAbout(Canvas &canvas, const QPaintDevice *device, double x, double baseline, double width) const
+    {
+        if (m_text.isEmpty())
+            return;
+        LineShaper *shaper = nullptr;
+        if (const int64_t width64 = _plainWidth(device, shaper);
+            width64 != LineShaper::notPlain && shaper->fitsIn(m_text, width64, width)) {
+            paint(canvas, device, QPointF(x, baseline - shaper->ascent()), width);
+            return;
+        }
+        QTextLayout layout;
+        const double height = _layout(layout, device, width);
+        const int lines = layout.lineCount();
+        if (lines == 0)
+            return;
+        const double step = height / lines;
+        for (int i = 0; i < lines; ++i) {
+            QTextLine line = layout.lineAt(i);
+            // From the baseline as the layout places a line: its top an ascent above it.
+            line.setPosition(QPointF(line.position().x(), (i - (lines - 1) / 2.0) * step - line.ascent()));
+        }
+        canvas.drawText(layout, QPointF(x, baseline));
+    }
+
     // Where the first line's baseline stands below the text's top, and where a line of Latin letters of its styles
     // would stand (their first face's ascent; 0 when unknown): a line of an Indian script stands a little higher.
     std::pair<double, double> baselines(const QPaintDevice *device, double width) const
@@ -436,6 +463,16 @@ private:
 };
 
 } // namespace
+
+bool paintTextAbout(const Block &block, Canvas &canvas, const QPaintDevice *device, double x, double baseline,
+                    double width)
+{
+    const auto *t = dynamic_cast<const _Text *>(&block);
+    if (!t)
+        return false;
+    t->paintAbout(canvas, device, x, baseline, width);
+    return true;
+}
 
 BlockPtr text(std::vector<Span> spans, Align align)
 {

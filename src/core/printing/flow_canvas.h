@@ -81,4 +81,12 @@ private:
     PdfWriter &m_writer;
 };
 
+class Block;
+
+// A text block (text()) laid out at the width and drawn with its lines one even step apart, its middle line on
+// `baseline` (an even count of lines half a step either side of it), from `x`: a table cell's wrapped lines stand
+// from its row's one baseline. False, and nothing drawn, for any other block.
+bool paintTextAbout(const Block &block, Canvas &canvas, const QPaintDevice *device, double x, double baseline,
+                    double width);
+
 } // namespace printing

@@ -72,7 +72,8 @@ LineShaper *documentShaper(const TextStyle &style, const QPaintDevice *device)
 // cells of a run go to the painter as one glyph run per font. Any other cell of one line (a character of the second
 // font, an Indian script) is measured and drawn word by word, each word shaped and written once per document (a
 // text that does not split into words, whole), on the baseline of the row's plain lines. A cell of several lines or
-// wider than its column is a text block laid out by QTextLayout, as every cell once was.
+// wider than its column is a text block laid out by QTextLayout, as every cell once was, its lines one even step
+// apart about that same baseline.
 class TableBlock final : public Block
 {
 public:
@@ -399,8 +400,19 @@ private:
             return;
         }
         batch.end();
+        // Any other text, of one line or wrapped over several: its lines one even step apart about the row's
+        // baseline, the middle one on it, so that a reader finds the lines above and below the row's figures one
+        // step from them.
         const BlockPtr block = _textBlock(index, content);
-        const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
+        const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+        const double inside = rowHeight - s.cellPadding.top() - s.cellPadding.bottom();
+        if (shaper.usable()) {
+            const double free = inside - shaper.lineHeight();
+            const double baseline = rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0) + shaper.ascent();
+            paintTextAbout(*block, canvas, device, x, baseline, inner);
+            return;
+        }
+        const double free = inside - block->height(device, inner);
         block->paint(canvas, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);
     }
 

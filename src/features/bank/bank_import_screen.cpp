@@ -82,7 +82,7 @@ QString BankImportScreen::guessedText(const QList<int> &lines, bool fromPdf)
         numbers << QString::number(lines[i]);
     return QString::number(lines.size()) +
            QStringLiteral(" line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
-                          "are taken as money out (") +
+                          "are taken as money out, or as money in where the narration begins with \"BY\" (") +
            (fromPdf ? QStringLiteral("lines ") : QStringLiteral("file rows ")) + numbers.join(QStringLiteral(", ")) +
            (lines.size() > 8 ? QStringLiteral("\u2026") : QString()) +
            QStringLiteral("). Check them before posting.");
@@ -147,7 +147,7 @@ QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, i
     if (repeated > 0)
         parts << QString::number(repeated) + QStringLiteral(" repeated in the file");
     if (guessed > 0)
-        parts << QString::number(guessed) + QStringLiteral(" taken as money out");
+        parts << QString::number(guessed) + QStringLiteral(" with a guessed direction");
     if (matched > 0)
         parts << QString::number(matched) + QStringLiteral(" matched by rules");
     if (posted > 0)

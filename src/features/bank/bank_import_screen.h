@@ -57,7 +57,8 @@ public:
     // large: …" ("Line 7" for a PDF's text lines; the reason alone where the reading has no numbers).
     static QString rowErrorsText(const QList<StatementRowError> &errors, bool fromPdf);
     // "{g} line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and are taken as
-    // money out (file rows 2, 5). Check them before posting." ("lines" for a PDF's lines.)
+    // money out, or as money in where the narration begins with "BY" (file rows 2, 5). Check them before
+    // posting." ("lines" for a PDF's lines.)
     static QString guessedText(const QList<int> &lines, bool fromPdf = false);
     // Where the running balance does not follow, one sentence for each of the first three breaks, then "…and {k}
     // more": "The balance does not follow between file rows 12 and 13: lines may be missing there." A PDF's
@@ -67,7 +68,7 @@ public:
     static QString againstBalanceText(const QList<int> &rows);
     // "{d} line(s) repeat an earlier line exactly, balance included, and are imported once."
     static QString repeatedText(int repeated);
-    // "6 imported · 4 already there · 1 repeated in the file · 2 taken as money out · 2 matched by rules ·
+    // "6 imported · 4 already there · 1 repeated in the file · 2 with a guessed direction · 2 matched by rules ·
     // 1 posted automatically", the zero parts left out.
     static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted,
                                 int64_t repeated = 0, int64_t guessed = 0);

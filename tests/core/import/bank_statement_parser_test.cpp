@@ -388,7 +388,7 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
 {
     const QString line = QStringLiteral("12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00");
     // The balance's move gives the direction only when it is the line's amount to the paisa; a mark always
-    // does, and is listed when the balance moves the other way by the line's amount.
+    // does, and is listed when the balance moves the other way by the line's amount, or by another sum.
     struct Case
     {
         const char *what;
@@ -410,9 +410,9 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         {"Dr against a balance rising by the amount",
          "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000,
          false, true, false},
-        {"Dr with a move of another size", "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr "
-                                           "1,05,000.00",
-         -25000, false, false, true},
+        {"Dr with a move of another size: kept as marked, listed with its break",
+         "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000, false, true,
+         true},
         {"a dated opening balance starts the chain",
          "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false, false, false},
     };
@@ -704,6 +704,38 @@ TEST(BankStatementChoice, AfterTheBalanceChainTheReadingWithItsDatesInOrderWins)
     StatementParseResult leftOut = inOrder;
     leftOut.skipped = {9};
     EXPECT_TRUE(chooseStatementReading({leftOut, inOrder, std::nullopt})->skipped.isEmpty());
+}
+
+// The reading kept had to guess a line's direction (the line reading of an office printout: no columns, and no
+// balance before the first line) that another reading found in its column: the line takes that direction and is
+// no guess. A line no other reading gives stays a guess.
+TEST(BankStatementChoice, AGuessedDirectionTakesTheOneAnotherReadingFoundInItsColumn)
+{
+    const auto line = [](int day, double amount, double balance) {
+        return BankRow{QDate(2026, 7, day), "x", "", amount, balance};
+    };
+    StatementParseResult text;
+    text.rows = {line(1, -520247.45, 538247.45), line(1, -3390, 534857.45), line(2, -2712, 532145.45),
+                 line(3, -100, 532045.45)};
+    text.lineNumbers = {3, 4, 5, 6};
+    text.guessedLines = {3};
+    text.guessedSigns = 1;
+    StatementParseResult positional; // one line short: it lost the last line's date
+    positional.rows = {line(1, 520247.45, 538247.45), line(1, -3390, 534857.45), line(2, -2712, 532145.45)};
+    positional.lineNumbers = {7, 9, 11};
+    const std::optional<StatementParseResult> chosen = chooseStatementReading({text, std::nullopt, positional});
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->rows.size(), 4);
+    EXPECT_EQ(chosen->rows[0].amount, 520247.45);
+    EXPECT_TRUE(chosen->guessedLines.isEmpty());
+    EXPECT_EQ(chosen->guessedSigns, 0);
+
+    // Where the other reading guessed it too, or read another balance, the guess stands.
+    positional.guessedLines = {7};
+    EXPECT_EQ(chooseStatementReading({text, std::nullopt, positional})->guessedLines, QList<int>({3}));
+    positional.guessedLines.clear();
+    positional.rows[0].balance = 538247.46;
+    EXPECT_EQ(chooseStatementReading({text, std::nullopt, positional})->rows[0].amount, -520247.45);
 }
 
 TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
@@ -1010,8 +1042,9 @@ QList<double> amountsOf(const StatementParseResult &result)
 } // namespace
 
 // A line's direction: its column or its mark (or its sign in a signed column) decides; without one the move of
-// the running balance decides; where nothing tells, the line is money out and counted as guessed. A marked
-// line whose balance moves the other way is read as marked and listed.
+// the running balance decides; where nothing tells, the line is guessed and counted: money in where its narration
+// begins "BY" (as Indian banks write money in), else money out. A marked line whose balance moves the other way, or
+// by another sum than its amount, is read as marked and listed.
 TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
 {
     struct Case
@@ -1056,6 +1089,19 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "01/04/2025,ATM,500.00\n"
          "02/04/2025,Salary,700.00\n",
          {-500, -700}, 2, {}},
+        {"a narration that begins BY or TO leads a guess, which stays a guess",
+         "Date,Narration,Amount,Balance\n"
+         "03/04/2025,TO ATM CASH WDL,300.00,1700.00\n"
+         "02/04/2025,BY TRANSFER-NEFT ASHA,800.00,2000.00\n"
+         "01/04/2025,BY CASH DEPOSIT,1200.00,1200.00\n",
+         {-300, 800, 1200}, 1, {}},
+        {"without a balance: BY in, TO out, any other out; BYPASS and TOLL are no such word",
+         "Date,Narration,Amount\n"
+         "01/04/2025,by clearing chq 004512,500.00\n"
+         "02/04/2025,To: Rent April,700.00\n"
+         "03/04/2025,BYPASS ROAD TOLL,50.00\n"
+         "04/04/2025,TOLL PLAZA,20.00\n",
+         {500, -700, -50, -20}, 4, {}},
         {"a signed column: a figure without a minus is money in",
          "Date,Narration,Amount\n"
          "01/04/2025,ATM,-500.00\n"
@@ -1072,8 +1118,15 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "01/04/2025,Opening,,1000.00,1000.00\n"
          "02/04/2025,Refund,,200.00,800.00\n"
          "03/04/2025,Fee,50.00,,750.00\n"
-         "04/04/2025,Interest,,5.00,760.00\n",
+         "04/04/2025,Interest,,5.00,755.00\n",
          {1000, 200, -50, 5}, 0, {3}},
+        {"a line whose balance moves by another sum than its amount (two lines' figures run together) is listed",
+         "Date,Narration,Debit,Credit,Balance\n"
+         "01/04/2025,Opening,,1000.00,1000.00\n"
+         "02/04/2025,Fee,50.00,,950.00\n"
+         "03/04/2025,Rent,,500.00,900.00\n"
+         "04/04/2025,Interest,,5.00,905.00\n",
+         {1000, -50, 500, 5}, 0, {4}},
         {"a Cr mark against the balance",
          "Date,Narration,Amount,Balance\n"
          "01/04/2025,Opening,1000.00 Cr,1000.00\n"
@@ -1715,6 +1768,31 @@ const std::string kWrappedNarrations = "NEFT CR-SHARMA TRADERS PAYMENT AGAINST I
                                        "IMPS/P2A/400056381163/SRI BALAJI AGENCIES SETTLEMENT";
 
 } // namespace
+
+// A sheet printed with its rows one line high: a wrapped narration runs up over the row above, its upper row of print
+// standing a little below that row's baseline (the first one's below the heading's). The heading is still found,
+// each line's direction comes from its Dr or Cr column (the first line's too, with no balance before it), and each
+// narration's rows of print are its own line's.
+TEST(BankStatementPositional, NarrationsRunningUpOverTheRowAboveStayWithTheirLine)
+{
+    const QList<PositionedWord> page = {
+        word("Date", 30, 700), word("Particulars", 80, 700), word("Dr", 300, 700), word("Cr", 380, 700),
+        word("Balance", 460, 700),
+        word("BY", 80, 698.3), word("TRANSFER-NEFT", 93, 698.3),
+        word("01/04/2024", 30, 688), word("ASHA", 80, 688), word("TRADERS", 102, 688),
+        figure("5,20,247.45", 440, 688), figure("5,38,247.45", 520, 688),
+        word("UPI/4455/KIRANA", 80, 686.3),
+        word("02/04/2024", 30, 676), word("STORE", 80, 676), word("BILL", 107, 676), figure("3,390.00", 360, 676),
+        figure("5,34,857.45", 520, 676),
+        word("03/04/2024", 30, 664), word("ATM", 80, 664), figure("1,000.00", 360, 664),
+        figure("5,33,857.45", 520, 664),
+    };
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({520247.45, -3390, -1000}));
+    EXPECT_EQ(narrationsIn(*read), "BY TRANSFER-NEFT ASHA TRADERS\nUPI/4455/KIRANA STORE BILL\nATM");
+    EXPECT_TRUE(read->guessedLines.isEmpty());
+}
 
 // A narration wrapped in its cell over two or three rows of print belongs to its own line however the table sets
 // its cells (at their tops, middles or feet) and whether or not space parts its rows: where a row of print ended

@@ -82,6 +82,51 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
               QString::fromUtf8("No B2B invoice sheet found in this file (looked for a sheet named \"B2B\" or \"B2B "
                                 "Invoices\"). Sheets in the file: Sheet1"));
 }
+// A statement that ends without a line end after a whole-looking last row: kept where its figures follow the
+// balance, left out and said where they do not, as a download cut inside the last cell leaves it ("1,25" of
+// 1,250.00, or of an amount written last).
+TEST(ImportReaders, AStatementsLastRowWithoutALineEndIsLeftOutWhereItsFiguresDoNotFollow)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        qsizetype lines;
+        bool said;
+    };
+    const QByteArray head = "Date;Narration;Withdrawal;Deposit;Balance\r\n"
+                            "01/04/2024;OPENING CASH;;5,000.00;5,000.00\r\n"
+                            "02/04/2024;ATM WDL;1,000.00;;4,000.00\r\n";
+    const Case cases[] = {
+        {"the balance cut", head + "03/04/2024;UPI/ZEN MART;2,750.00;;1,25", 2, true},
+        {"the balance whole", head + "03/04/2024;UPI/ZEN MART;2,750.00;;1,250.00", 3, false},
+        {"the amount written last, cut", "Date,Narration,Balance,Amount\n01/04/2024,CASH,5000.00,5000.00\n"
+                                         "02/04/2024,ATM,3750.00,-1250.00\n03/04/2024,RENT,2500.00,-12",
+         2, true},
+        {"no balance to tell by", "Date,Narration,Amount\n01/04/2024,CASH,5000.00\n02/04/2024,ATM,-12", 2, false},
+        {"newest first, the oldest row whole", "Date,Narration,Amount,Balance\n03/04/2024,RENT,1250.00,2500.00\n"
+                                               "02/04/2024,ATM,1250.00,3750.00\n01/04/2024,CASH,5000.00,5000.00",
+         3, false},
+        {"newest first, the oldest row's balance cut", "Date,Narration,Amount,Balance\n03/04/2024,RENT,1250.00,"
+                                                       "2500.00\n02/04/2024,ATM,1250.00,3750.00\n01/04/2024,CASH,"
+                                                       "5000.00,50",
+         2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementRead read = readStatement(ImportFile{c.csv, "statement.csv"});
+        ASSERT_TRUE(read.parsed);
+        EXPECT_EQ(read.parsed->rows.size(), c.lines);
+        EXPECT_TRUE(read.parsed->balanceBreaks.isEmpty());
+        EXPECT_EQ(read.notice.has_value(), c.said);
+        if (c.said) {
+            EXPECT_TRUE(read.notice->startsWith(QStringLiteral("The file ends in row ") +
+                                                QString::number(c.lines + 2) + QStringLiteral(" without a line end")))
+                << read.notice->toStdString();
+        }
+    }
+}
+
 
 // A file that is no bill says what it is, and that it is still attached: a picture by its bytes whatever its
 // name, a file named .pdf that is no PDF, an empty file, a PDF with no text.

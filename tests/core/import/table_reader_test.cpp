@@ -186,8 +186,8 @@ TEST(TableReader, DecodesUtf8WithOrWithoutMarkElseLatin1)
 }
 
 // Spreadsheet programs save "Unicode text" as tab-separated UTF-16 with a byte-order mark, often under a .txt
-// or .xls name; bills and statements alike come through here.
-TEST(TableReader, DecodesUtf16TextByItsByteOrderMark)
+// or .xls name, and a copy may lose the mark; bills and statements alike come through here.
+TEST(TableReader, DecodesUtf16TextByItsByteOrderMarkOrItsZeroBytes)
 {
     const QString text = QString::fromUtf16(u"Date\tNarration\tAmount\r\n01/04/2025\tCaf\u00E9 \u0930\u093E\u092E\t"
                                             u"\u20B9500.00\r\n02/04/2025\t\U0001F600 tea\t20.00\r\n");
@@ -211,6 +211,16 @@ TEST(TableReader, DecodesUtf16TextByItsByteOrderMark)
             EXPECT_EQ(sheets[0].rows, expected);
         }
     }
+    // Without its mark, the zero bytes of its Latin letters and digits tell it, in either order; a text of one
+    // byte a character keeps reading as UTF-8.
+    for (const auto &[what, bytes] : {std::pair{"little-endian", little}, std::pair{"big-endian", big}}) {
+        SCOPED_TRACE(std::string(what) + " without its mark");
+        const QList<TableSheet> sheets = readTableBytes(bytes.sliced(2), QStringLiteral("statement.csv"));
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].rows, expected);
+        EXPECT_EQ(decodeImportedText(bytes.sliced(2)), text);
+    }
+    EXPECT_EQ(decodeImportedText("Date,Amount\n01/04/2025,5.00"), QStringLiteral("Date,Amount\n01/04/2025,5.00"));
     // A mark alone is an empty text; an odd last byte does not lose the lines before it.
     EXPECT_TRUE(readTableBytes("\xFF\xFE", "x.txt")[0].isEmpty());
     EXPECT_EQ(readTableBytes(QByteArray("\xFF\xFE" "a\0,\0b\0\n\0c", 11), "x.txt")[0].rows[0],
@@ -631,23 +641,27 @@ TEST(TableReader, SaysWhenTheEndOfTheTextCutsOffTheLastRow)
         const char *what;
         const char *text;
         bool cut;
+        bool unended; // a last row as long as the one before, without a line end: it may be cut in its last cell
     };
     const Case cases[] = {
-        {"inside a quoted amount", "a,b,c\r\n\"1\",\"x\",\"1,25", true},
-        {"inside a quoted narration with a line break", "a,b\n1,\"line\nmore", true},
-        {"a short last row without its line end", "a,b,c\n1,2,3\n4,NEFT", true},
-        {"a whole last row without its line end", "a,b,c\n1,2,3\n4,5,6", false},
-        {"a short last row with its line end", "a,b,c\n1,2,3\n4,5\n", false},
-        {"a closed quote at the very end", "a,b\n1,\"2\"", false},
-        {"one line only", "a,b", false},
-        {"empty", "", false},
+        {"inside a quoted amount", "a,b,c\r\n\"1\",\"x\",\"1,25", true, false},
+        {"inside a quoted narration with a line break", "a,b\n1,\"line\nmore", true, false},
+        {"a short last row without its line end", "a,b,c\n1,2,3\n4,NEFT", true, false},
+        {"a whole last row without its line end", "a,b,c\n1,2,3\n4,5,6", false, true},
+        {"a short last row with its line end", "a,b,c\n1,2,3\n4,5\n", false, false},
+        {"a closed quote at the very end", "a,b\n1,\"2\"", false, true},
+        {"one line only", "a,b", false, true},
+        {"empty", "", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(readDelimited(QString::fromUtf8(c.text)).lastRowCut, c.cut);
+        const DelimitedRows read = readDelimited(QString::fromUtf8(c.text));
+        EXPECT_EQ(read.lastRowCut, c.cut);
+        EXPECT_EQ(read.lastRowUnended, c.unended);
         const QList<TableSheet> sheets = readTableBytes(c.text, "statement.csv");
         ASSERT_EQ(sheets.size(), 1);
         EXPECT_EQ(sheets[0].lastRowCut, c.cut);
+        EXPECT_EQ(sheets[0].lastRowUnended, c.unended);
     }
 }
 

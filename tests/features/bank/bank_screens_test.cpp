@@ -457,7 +457,8 @@ private slots:
         QCOMPARE(amounts, QList<double>({-500, 700, -300, 50, -200}));
         QCOMPARE(child<QLabel>(screen, "guessedText")->text(),
                  QString("1 line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
-                         "are taken as money out (file rows 8). Check them before posting."));
+                         "are taken as money out, or as money in where the narration begins with \"BY\" (file rows "
+                         "8). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "againstBalanceText")->text(),
                  QString("1 line(s) go against their running balance (file rows 7). Check them before posting."));
         QCOMPARE(child<QLabel>(screen, "repeatedText")->text(),
@@ -466,7 +467,7 @@ private slots:
         QCOMPARE(child<QPushButton>(screen, "importButton")->text(), QString("Import 5 transaction(s)"));
         child<QPushButton>(screen, "importButton")->click();
         QTRY_COMPARE(reconciled, 1);
-        QCOMPARE(b.message(), QString("5 imported \u00B7 1 repeated in the file \u00B7 1 taken as money out"));
+        QCOMPARE(b.message(), QString("5 imported \u00B7 1 repeated in the file \u00B7 1 with a guessed direction"));
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns"), 5);
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns WHERE amount < 0"), 3);
         QCOMPARE(BankImportScreen::againstBalanceText({2, 3, 4, 5, 6, 7, 8, 9, 10}),

@@ -4,6 +4,7 @@
 // (its direction taken as money out because nothing on the file gave it); apart from that, its narration is the
 // one the file prints or not (a cell wrapped over rows of print read whole and given to its own line).
 #include "services/import/import_files.h"
+#include "services/ledger/ledger_pdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,10 +138,13 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
         used[found] = true;
         const BankRow &row = rows[found];
         // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
-        // its start.
+        // its start. One starting with "*" ran up over the row above, its first lines hidden: what is read is
+        // its end.
         const QString narration = row.narration.simplified();
         const bool asPrinted = line.narration.endsWith(u'*')
                                    ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
+                               : line.narration.startsWith(u'*')
+                                   ? !narration.isEmpty() && line.narration.sliced(1).endsWith(narration)
                                    : narration == line.narration;
         if (!asPrinted) {
             ++t.wrongNarration;
@@ -149,7 +153,12 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
                               << line.narration.toStdString();
         }
         const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers.value(found));
-        if (guessed && line.untold)
+        // A guess a narration's "BY" (money in) or "TO" (money out) leads goes the way the line went.
+        const bool worded =
+            line.narration.startsWith(QLatin1String("BY ")) || line.narration.startsWith(QLatin1String("TO "));
+        if (guessed && line.untold && worded && !samePaise(row.amount, line.amount))
+            ++t.wrongDirection;
+        else if (guessed && line.untold)
             ++t.guessed; // the file does not tell, and the reading says it guessed
         else if (guessed || !samePaise(row.amount, line.amount))
             ++t.wrongDirection;
@@ -266,6 +275,103 @@ TEST(StatementCorpus, WriterCorpusIsScoredApart)
                     t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.wrongNarration);
     }
     printAll("writers", all);
+}
+
+// This program's own ledger of a bank account printed to PDF, its particulars in Indian scripts wrapped over three
+// and five lines of their cell beside single-line ones. own_ledger_wrapped_indian.pdf in the corpus is this ledger
+// as the writer printed it (written again, with its truth file, when VARNELO_UPDATE_STATEMENT_CORPUS is set); the
+// ledger printed now must read the same: every line whole, in its direction, its narration all of its cell.
+AccountLedger ownLedger()
+{
+    const QStringList particulars = {
+        QStringLiteral("Opening deposit"),
+        QStringLiteral("श्री गणेश ट्रेडर्स से माल की बिक्री का भुगतान बिल संख्या 4471 मई महीने का बकाया"),
+        QStringLiteral("ATM cash"),
+        QStringLiteral("சென்னை சில்க்ஸ் நிறுவனத்திற்கு துணி வாங்கிய தொகை மற்றும் போக்குவரத்து கட்டணம் ஜூன் மாதம் "
+                       "இரண்டாம் தவணை கடன் தொகை திருப்பிச் செலுத்துதல் வங்கி மூலம் காசோலை எண் 500123 மீதமுள்ள தொகை "
+                       "அடுத்த மாதம்"),
+        QStringLiteral("ಬೆಂಗಳೂರು ಹಾರ್ಡ್‌ವೇರ್ ಅಂಗಡಿಗೆ ಪಾವತಿ"),
+        QStringLiteral("মহেশ এন্টারপ্রাইজ থেকে প্রাপ্ত অর্থ চালান নম্বর 2231 জুলাই মাসের সরবরাহ বাবদ"),
+        QStringLiteral("Bank charges"),
+        QStringLiteral("राजेश ट्रांसपोर्ट कंपनी को माल ढुलाई का भाड़ा नागपुर से पुणे तक तीन गाड़ियों का किराया और "
+                       "चुंगी कर सहित कुल भुगतान चेक संख्या 004518 द्वारा जून महीने के बिल"),
+        QStringLiteral("ਪੰਜਾਬ ਟ੍ਰੇਡਰਜ਼ ਤੋਂ ਪ੍ਰਾਪਤ ਰਕਮ"),
+        QStringLiteral("ગુજરાત સ્ટીલ વર્ક્સ ને લોખંડ ની ખરીદી નું ચુકવણું બિલ નંબર 882 ઓગસ્ટ મહિનો"),
+        QStringLiteral("Interest credited"),
+        QStringLiteral("കേരള സ്പൈസസ് കമ്പനിയിൽ നിന്ന് ലഭിച്ച തുക ഇൻവോയ്സ് നമ്പർ 3390 സെപ്റ്റംബർ മാസം ഏലം "
+                       "കുരുമുളക് എന്നിവയുടെ വിതരണം ബാക്കി തുക അടുത്ത മാസം ലഭിക്കും"),
+    };
+    const double debits[] = {25000, 18450.5, 0, 0, 0, 32120, 0, 0, 7600, 0, 412.35, 54300.75};
+    const double credits[] = {0, 0, 2000, 15700.25, 3499, 0, 118, 21450, 0, 9875.4, 0, 0};
+    AccountLedger ledger;
+    ledger.type = AccountType::asset;
+    ledger.openingBalance = 5000;
+    double balance = ledger.openingBalance;
+    for (qsizetype i = 0; i < particulars.size(); ++i) {
+        LedgerRow row;
+        row.date = QDateTime(QDate(2026, 4, 1).addDays(i * 3), QTime(10, 0));
+        row.particulars = particulars[i];
+        row.reference = QStringLiteral("Entry #%1").arg(201 + i);
+        row.debit = debits[i];
+        row.credit = credits[i];
+        balance = std::round((balance + row.debit - row.credit) * 100) / 100;
+        row.balance = balance;
+        ledger.rows.push_back(row);
+    }
+    ledger.closingBalance = balance;
+    return ledger;
+}
+
+// The ledger's lines as a statement reads them: a debit (money into the bank in the books) sits in the Debit
+// column, which a statement's reader takes as money out, and a balance on the Dr side reads as below nought: the
+// figures turn over together and the chain holds.
+QList<TruthLine> ownLedgerTruth(const AccountLedger &ledger)
+{
+    QList<TruthLine> lines;
+    for (const LedgerRow &row : ledger.rows)
+        lines.append({row.date.date(), row.credit - row.debit, -row.balance, false, row.particulars.simplified()});
+    return lines;
+}
+
+TEST(StatementCorpus, OwnLedgerWithWrappedIndianParticularsReadsWhole)
+{
+    const AccountLedger ledger = ownLedger();
+    const QByteArray pdf = renderLedgerPdf(LedgerLetterhead::fromSettings({{"business_name", "Asha Traders"}}), ledger,
+                                           QStringLiteral("Current Account 50100098765432"), std::nullopt, {},
+                                           QDateTime(QDate(2026, 4, 1), QTime(0, 0)),
+                                           QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
+    const QList<TruthLine> truth = ownLedgerTruth(ledger);
+    const QString name = QStringLiteral("own_ledger_wrapped_indian.pdf");
+    if (qEnvironmentVariableIsSet("VARNELO_UPDATE_STATEMENT_CORPUS")) {
+        QFile file(kDir + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        QFile truthFile(kDir + name + QStringLiteral(".truth"));
+        ASSERT_TRUE(truthFile.open(QIODevice::WriteOnly));
+        QTextStream out(&truthFile);
+        out << "# statement: " << name << "\n# cut: no\n";
+        for (const TruthLine &line : truth)
+            out << line.date.toString(Qt::ISODate) << '|' << QString::number(line.amount, 'f', 2) << '|'
+                << QString::number(*line.balance, 'f', 2) << "||" << line.narration << '\n';
+    }
+    const StatementRead read = readStatement(ImportFile{pdf, name});
+    ASSERT_TRUE(read.parsed) << (read.error ? read.error->toStdString() : std::string());
+    const StatementParseResult &parsed = *read.parsed;
+    ASSERT_EQ(parsed.rows.size(), truth.size());
+    for (qsizetype i = 0; i < truth.size(); ++i) {
+        SCOPED_TRACE(i);
+        const BankRow &row = parsed.rows[i];
+        EXPECT_EQ(row.date, truth[i].date);
+        EXPECT_TRUE(samePaise(row.amount, truth[i].amount)) << row.amount;
+        ASSERT_TRUE(row.balance);
+        EXPECT_TRUE(samePaise(*row.balance, *truth[i].balance)) << *row.balance;
+        EXPECT_EQ(row.narration.simplified().normalized(QString::NormalizationForm_C),
+                  truth[i].narration.normalized(QString::NormalizationForm_C));
+    }
+    EXPECT_TRUE(parsed.guessedLines.isEmpty());
+    EXPECT_TRUE(parsed.balanceBreaks.isEmpty());
+    EXPECT_TRUE(parsed.skipped.isEmpty());
+    EXPECT_FALSE(read.notice);
 }
 
 } // namespace statement_corpus_test

@@ -1,6 +1,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include "core/format/format.h"
+#include "core/import/pdf_text.h"
 #include "services/invoice/pdf_probe.h"
 
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace ledger_pdf_test {
 
@@ -138,6 +140,41 @@ std::pair<QString, QString> _poppler(const QString &program, const QStringList &
 // A long ledger (rupee signs from the second font, narrations over several lines, a ligature, balances on both
 // sides, a logo, page breaks): the text at its places, fonts embedded as subsets with their Unicode maps, and
 // nothing qpdf or poppler finds wrong in the file.
+// A cell of particulars wrapped over one to five lines, in Latin letters or an Indian script: its lines stand one
+// even step apart about the row's baseline, the one beside the figures on it to the hundredth of a point, so that a
+// reader taking rows from where glyphs stand finds the cell's other lines one step above and below its figures.
+TEST(LedgerPdf, AWrappedCellsLinesStandFromTheRowsBaseline)
+{
+    const QString words[] = {QStringLiteral("गणेश"), QStringLiteral("ट्रेडर्स"), QStringLiteral("माल"),
+                             QStringLiteral("भुगतान"), QStringLiteral("Kirana")};
+    for (int lines = 1; lines <= 5; ++lines) {
+        SCOPED_TRACE(lines);
+        AccountLedger l = _ledger(AccountType::asset, 1);
+        QStringList text;
+        for (int k = 0; k < lines * 9; ++k)
+            text << words[k % 5];
+        l.rows[0].particulars = text.join(u' ');
+        const QList<QList<PositionedWord>> pages = extractPdfWordsByPage(_pdf(l));
+        ASSERT_EQ(pages.size(), 1);
+        std::optional<double> baseline; // of the row's figures
+        std::set<double> cellLines;     // the particulars' baselines
+        for (const PositionedWord &w : pages[0]) {
+            if (w.text == QStringLiteral("1,23,456.50") && !baseline)
+                baseline = w.y;
+            if (words[0] == w.text || words[1] == w.text || words[4] == w.text)
+                cellLines.insert(std::round(w.y * 100) / 100);
+        }
+        ASSERT_TRUE(baseline);
+        ASSERT_GE(cellLines.size(), size_t(std::max(1, lines - 1)));
+        const std::vector<double> ys(cellLines.rbegin(), cellLines.rend()); // top first
+        const double step = ys.size() > 1 ? ys[0] - ys[1] : 0;
+        for (size_t k = 0; k < ys.size(); ++k) {
+            const double offset = (double(k) - (double(ys.size()) - 1) / 2) * step;
+            EXPECT_NEAR(ys[k], *baseline - offset, 0.01) << k;
+        }
+    }
+}
+
 TEST(LedgerPdf, ALongLedgerIsSoundWithItsFontsEmbedded)
 {
     AccountLedger l = _ledger(AccountType::liability, 90, 2500);
