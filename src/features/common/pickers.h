@@ -2,7 +2,6 @@
 
 #include "core/items/records.h"
 #include "core/parties/records.h"
-#include "core/platform/future_steps.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -85,12 +84,14 @@ QFuture<std::optional<T>> pickFromList(QWidget *caller, const QString &title, st
     rows.reserve(entries.size());
     for (const T &entry : entries)
         rows.push_back(PickerEntry{label(entry), subtitle(entry)});
-    return futures::next(openPickerSheet(caller, title, std::move(rows), emptyText),
-                         [entries = std::move(entries)](int index) -> std::optional<T> {
-                             if (index < 0 || index >= static_cast<int>(entries.size()))
-                                 return std::nullopt;
-                             return entries[static_cast<size_t>(index)];
-                         });
+    // Safe from Qt 6.4's continuation attached while another thread ends its future: the sheet's answer ends it
+    // on this thread, where the step is attached; and it ends the caller's future at once, as the sheet goes.
+    return openPickerSheet(caller, title, std::move(rows), emptyText)
+        .then([entries = std::move(entries)](int index) -> std::optional<T> {
+            if (index < 0 || index >= static_cast<int>(entries.size()))
+                return std::nullopt;
+            return entries[static_cast<size_t>(index)];
+        });
 }
 
 // The items, by name in character-code order, without those of `excludeIds` and, when asked, without
