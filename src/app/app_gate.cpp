@@ -15,6 +15,7 @@
 #include "features/auth/login_screen.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
@@ -92,7 +93,7 @@ AppGate::~AppGate() { m_usersWatch.cancel(); }
 
 void AppGate::_bootstrap()
 {
-    openBooks(m_scope.database(), m_scope.prepareBooks()).then(this, [this](QFuture<SettingsMap> done) {
+    whenDone(openBooks(m_scope.database(), m_scope.prepareBooks()), this, [this](QFuture<SettingsMap> done) {
         if (const std::exception_ptr error = _failureOf(done)) {
             // A window offers its page with the ways out; a gate on its own says what failed.
             if (m_scope.actions().openingFailed)
@@ -102,14 +103,13 @@ void AppGate::_bootstrap()
             return;
         }
         const SettingsMap settings = done.result();
-        m_scope.auth()
-            .restoreSession(settings)
-            .then(this,
-                  [this, settings](const std::optional<AppUser> &) {
-                      becomeReady();
-                      _autoBackup(settings);
-                  })
-            .onFailed(this, [this](const std::exception &) {
+        onResult(
+            m_scope.auth().restoreSession(settings), this,
+            [this, settings](const std::optional<AppUser> &) {
+                becomeReady();
+                _autoBackup(settings);
+            },
+            [this](std::exception_ptr) {
                 // A sign-in that cannot be restored leaves the user to sign in.
                 becomeReady();
             });
@@ -139,24 +139,42 @@ void AppGate::_autoBackup(const SettingsMap &settings)
     BackupService service(m_scope.company(), m_scope.platform().clock);
     service.setCopyHook(m_backupCopyHook);
     // What copies and restores killed part-way left behind goes first, queued before this window's own copy.
-    service.removeLeftovers(m_scope.database()).onFailed(&m_scope, [] {});
+    onResult(
+        service.removeLeftovers(m_scope.database()), &m_scope, [] {},
+        [](std::exception_ptr) {
+            // What stays is removed at the next opening.
+        });
     // So do the copies of supplier bills whose purchase was never saved (the program was killed in between).
-    invoiceform::removeUnsavedBillCopies(m_scope.database(), m_scope.company().dbPath, m_scope.platform().clock.now())
-        .onFailed(&m_scope, [] { return 0; });
+    onResult(
+        invoiceform::removeUnsavedBillCopies(m_scope.database(), m_scope.company().dbPath,
+                                             m_scope.platform().clock.now()),
+        &m_scope, [](int) {},
+        [](std::exception_ptr) {
+            // What stays is removed at the next opening.
+        });
     // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
     // not the company's database.
     CompanyScope *scope = &m_scope;
-    service.autoBackupIfDue(m_scope.database(), last).then(scope, [scope](const AutoBackupOutcome &outcome) {
-        // Shown until a copy is made; nothing is stored, so the next opening tries again.
-        if (outcome.failure)
-            scope->dailyCopy()->setFailure(outcome.failure);
-        if (!outcome.made)
-            return;
-        scope->dailyCopy()->setFailure(std::nullopt);
-        // A failed save only means the next opening copies again.
-        saveSetting(scope->database(), _lastAutoBackupKey, scope->platform().clock.now().toString(Qt::ISODateWithMs))
-            .onFailed(scope, [] {});
-    });
+    onResult(
+        service.autoBackupIfDue(m_scope.database(), last), scope,
+        [scope](const AutoBackupOutcome &outcome) {
+            // Shown until a copy is made; nothing is stored, so the next opening tries again.
+            if (outcome.failure)
+                scope->dailyCopy()->setFailure(outcome.failure);
+            if (!outcome.made)
+                return;
+            scope->dailyCopy()->setFailure(std::nullopt);
+            onResult(
+                saveSetting(scope->database(), _lastAutoBackupKey,
+                            scope->platform().clock.now().toString(Qt::ISODateWithMs)),
+                scope, [] {},
+                [](std::exception_ptr) {
+                    // A failed save only means the next opening copies again.
+                });
+        },
+        [](std::exception_ptr) {
+            // The outcome carries the copy's own failure; the check itself failing leaves it to the next opening.
+        });
 }
 
 void AppGate::reroute()

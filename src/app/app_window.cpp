@@ -269,7 +269,7 @@ void AppWindow::retire(std::unique_ptr<CompanyScope> scope)
     retired->disconnect(this);
     m_retiring.push_back(std::move(scope));
     // Jobs run in turn: this one ends once whatever the worker is waiting in has ended.
-    retired->database().run([](sql::Executor &) {}).then(this, [this, retired](QFuture<void>) {
+    whenDone(retired->database().run([](sql::Executor &) {}), this, [this, retired](QFuture<void>) {
         std::erase_if(m_retiring, [retired](const std::unique_ptr<CompanyScope> &s) { return s.get() == retired; });
     });
 }

@@ -7,6 +7,7 @@
 #include "features/accounts/ledger_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "features/parties/party_detail_screen.h"
 #include "features/parties/party_dues_screen.h"
 #include "features/parties/party_form_screen.h"
@@ -82,12 +83,17 @@ QWidget *buildPage(const route::PartyDetail &r, Navigator &nav)
         return holder;
     }
     stack->addWidget(makeLoadingPage(holder));
-    partyById(nav.scope().database(), r.partyId).then(holder, [build, &nav, page](const std::optional<Party> &party) {
-        if (party)
-            build(*party);
-        else if (page)
-            nav.close(page);
-    });
+    onResult(
+        partyById(nav.scope().database(), r.partyId), holder,
+        [build, &nav, page](const std::optional<Party> &party) {
+            if (party)
+                build(*party);
+            else if (page)
+                nav.close(page);
+        },
+        [](std::exception_ptr) {
+            // The page stays on its loading state; the party's own screen says what failed when it is opened.
+        });
     return holder;
 }
 

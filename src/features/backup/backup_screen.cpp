@@ -1,4 +1,5 @@
 #include "features/backup/backup_screen.h"
+#include "core/platform/future_steps.h"
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
@@ -512,27 +513,27 @@ void BackupScreen::confirmRestore(const QString &file)
     AppDatabase *db = &m->db;
     AppLifecycle *lifecycle = &m->lifecycle;
     // The swap runs even if this screen goes meanwhile; once the database is closed the program always ends.
-    m->service.restoreFrom(file, m->db, qApp)
-        .then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
-            const bool closed = isDatabaseClosed(*db);
-            if (!guard) {
-                if (closed)
-                    lifecycle->exit(0);
-                return;
-            }
-            guard->setBusy(false);
-            if (!closed) {
-                // Refused before anything changed: the company stays open as it was.
-                if (sentence)
-                    showMessage(guard, *sentence);
-                return;
-            }
-            if (sentence)
-                guard->m->actions.restoreFailed(guard, *sentence);
-            else
-                guard->m->actions.restoreComplete(guard);
-            lifecycle->exit(0);
-        });
+    futures::next(m->service.restoreFrom(file, m->db, qApp),
+                  [guard, db, lifecycle](const std::optional<QString> &sentence) {
+                      const bool closed = isDatabaseClosed(*db);
+                      if (!guard) {
+                          if (closed)
+                              lifecycle->exit(0);
+                          return;
+                      }
+                      guard->setBusy(false);
+                      if (!closed) {
+                          // Refused before anything changed: the company stays open as it was.
+                          if (sentence)
+                              showMessage(guard, *sentence);
+                          return;
+                      }
+                      if (sentence)
+                          guard->m->actions.restoreFailed(guard, *sentence);
+                      else
+                          guard->m->actions.restoreComplete(guard);
+                      lifecycle->exit(0);
+                  });
 }
 
 const QStringList &BackupScreen::backups() const { return m->files; }

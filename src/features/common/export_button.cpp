@@ -1,6 +1,7 @@
 #include "features/common/export_button.h"
 
 #include "core/export/xlsx_writer.h"
+#include "core/platform/future_steps.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
@@ -80,11 +81,12 @@ QFuture<QString> ExportButton::buildAndSave()
         return QtFuture::makeExceptionalFuture<QString>(std::current_exception());
     }
     // The file is written on the pool with a copy of the service, so it is finished even if this button goes.
-    return built.then(QtFuture::Launch::Async, [service = m_setup.service, title = m_fileTitle](std::shared_ptr<Workbook> workbook) {
-            if (!workbook)
-                throw std::runtime_error("The report could not be made into a workbook");
-            return service.saveWorkbook(*workbook, title);
-        });
+    return futures::nextOnPool(built,
+                               [service = m_setup.service, title = m_fileTitle](std::shared_ptr<Workbook> workbook) {
+                                   if (!workbook)
+                                       throw std::runtime_error("The report could not be made into a workbook");
+                                   return service.saveWorkbook(*workbook, title);
+                               });
 }
 
 void ExportButton::share()
@@ -118,7 +120,7 @@ void ExportButton::saveThen(std::function<void(const QString &file)> use)
 {
     // A stopped build ends the export with nothing saved: it becomes an empty name, as whenDone passes on no
     // stopped future.
-    whenDone(buildAndSave().onCanceled([] { return QString(); }), this,
+    whenDone(futures::cancelledAs(buildAndSave(), this, QString()), this,
              [this, use = std::move(use)](QFuture<QString> done) {
                  try {
                      if (const QString file = done.result(); !file.isEmpty())

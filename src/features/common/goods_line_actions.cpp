@@ -2,13 +2,14 @@
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
+#include "core/platform/future_steps.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
-#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
 #include "features/common/divider.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/error_text.h"
 #include "features/common/form_page.h"
 #include "features/common/icons.h"
@@ -17,9 +18,9 @@
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/routes.h"
-#include "features/common/when_done.h"
-#include "features/common/variant_grid_sheet.h"
 #include "features/common/search_sheet.h"
+#include "features/common/variant_grid_sheet.h"
+#include "features/common/when_done.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QApplication>
@@ -68,38 +69,41 @@ ItemLinesEditor::Actions goodsLineActions(AppDatabase &db, PageStack *pages, boo
         promise->start();
         QFuture<std::optional<Item>> future = promise->future();
         QPointer<QWidget> guard(caller);
-        invoiceform::itemsByName(db)
-            .then(qApp,
-                  [guard, promise, pages, excludeIds, excludeServices](const std::vector<Item> &all) {
-                      if (!guard || !guard->isVisible()) {
-                          _answer(promise, std::nullopt);
-                          return;
-                      }
-                      const auto items =
-                          std::make_shared<const std::vector<Item>>(pickableItems(all, excludeIds, excludeServices));
-                      SearchSheetOptions options;
-                      options.hint = QStringLiteral("Select item");
-                      for (const Item &item : *items) {
-                          options.labels << item.name;
-                          options.subtitles << (item.isService ? item.unit + QStringLiteral(" · Service") : item.unit);
-                          options.searchTexts << item.code.value_or(QString());
-                      }
-                      if (pages)
-                          options.newNoun = QStringLiteral("item");
-                      showSearchSheet(guard, options, [promise, pages, items](const SearchAnswer &answer) {
-                          if (const auto *chosen = std::get_if<SearchChosen>(&answer))
-                              _answer(promise, items->at(size_t(chosen->index)));
-                          else if (const auto *add = std::get_if<SearchAddNew>(&answer); add && pages)
-                              _newItem(*pages, add->text, promise);
-                          else
-                              _answer(promise, std::nullopt);
-                      });
-                  })
-            .onFailed(qApp, [promise, guard](const std::exception &e) {
+        futures::next(invoiceform::itemsByName(db), [guard, promise, pages, excludeIds,
+                                                     excludeServices](QFuture<std::vector<Item>> read) {
+            std::vector<Item> all;
+            try {
+                all = read.result();
+            } catch (const std::exception &e) {
                 if (guard)
                     showMessage(guard, errorText(FailedAction::load, e));
                 _answer(promise, std::nullopt);
+                return;
+            }
+            if (!guard || !guard->isVisible()) {
+                _answer(promise, std::nullopt);
+                return;
+            }
+            const auto items =
+                std::make_shared<const std::vector<Item>>(pickableItems(all, excludeIds, excludeServices));
+            SearchSheetOptions options;
+            options.hint = QStringLiteral("Select item");
+            for (const Item &item : *items) {
+                options.labels << item.name;
+                options.subtitles << (item.isService ? item.unit + QStringLiteral(" · Service") : item.unit);
+                options.searchTexts << item.code.value_or(QString());
+            }
+            if (pages)
+                options.newNoun = QStringLiteral("item");
+            showSearchSheet(guard, options, [promise, pages, items](const SearchAnswer &answer) {
+                if (const auto *chosen = std::get_if<SearchChosen>(&answer))
+                    _answer(promise, items->at(size_t(chosen->index)));
+                else if (const auto *add = std::get_if<SearchAddNew>(&answer); add && pages)
+                    _newItem(*pages, add->text, promise);
+                else
+                    _answer(promise, std::nullopt);
             });
+        });
         return future;
     };
     actions.chooseVariants = [&db](QWidget *caller, const Item &item,

@@ -3,6 +3,7 @@
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "data/database/store/settings_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
@@ -365,8 +366,8 @@ QFuture<std::shared_ptr<Workbook>> LedgerScreenBase::buildWorkbook()
     // caught up with a name saved a moment ago. The worker runs the two reads in order.
     const DateRange period = m->period;
     QFuture<std::optional<QString>> stored = readSetting(m_db, QStringLiteral("business_name"));
-    return m->chrome.whole(period).then(
-        QtFuture::Launch::Async, [period, stored, name = m->chrome.workbookName](const AccountLedger &ledger) mutable {
+    return futures::nextOnPool(
+        m->chrome.whole(period), [period, stored, name = m->chrome.workbookName](const AccountLedger &ledger) mutable {
             const QString business =
                 exportBusinessName({{QStringLiteral("business_name"), stored.result().value_or(QString())}});
             return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to, name));

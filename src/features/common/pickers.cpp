@@ -1,5 +1,6 @@
 #include "features/common/pickers.h"
 
+#include "core/platform/future_steps.h"
 #include "data/database/parties/picker_queries.h"
 #include "features/common/dialogs.h"
 #include "features/common/icons.h"
@@ -264,35 +265,28 @@ QFuture<std::optional<Item>> pickItem(QWidget *caller, AppDatabase &db, std::set
     QPointer<QWidget> guard(caller);
     // The application object outlives every caller, so the answer always arrives on the interface thread;
     // whether the caller is still shown is asked there.
-    return pickerItems(db)
-        .then(qApp,
-              [guard, excludeIds = std::move(excludeIds), excludeServices](std::vector<Item> items) {
-                  if (!guard || !guard->isVisible())
-                      return QtFuture::makeReadyFuture(std::optional<Item>());
-                  return pickFromList<Item>(
-                      guard, QStringLiteral("Select item"), pickableItems(std::move(items), excludeIds, excludeServices),
-                      [](const Item &item) { return item.name; },
-                      [](const Item &item) {
-                          return item.isService ? item.unit + QStringLiteral(" · Service") : item.unit;
-                      },
-                      QStringLiteral("No items yet — add one from Items first"));
-              })
-        .unwrap();
+    return futures::next(
+        pickerItems(db), [guard, excludeIds = std::move(excludeIds), excludeServices](std::vector<Item> items) {
+            if (!guard || !guard->isVisible())
+                return QtFuture::makeReadyFuture(std::optional<Item>());
+            return pickFromList<Item>(
+                guard, QStringLiteral("Select item"), pickableItems(std::move(items), excludeIds, excludeServices),
+                [](const Item &item) { return item.name; },
+                [](const Item &item) { return item.isService ? item.unit + QStringLiteral(" · Service") : item.unit; },
+                QStringLiteral("No items yet — add one from Items first"));
+        });
 }
 
 QFuture<std::optional<Party>> pickParty(QWidget *caller, AppDatabase &db, std::optional<QString> wantedType)
 {
     QPointer<QWidget> guard(caller);
-    return pickerParties(db)
-        .then(qApp,
-              [guard, wantedType = std::move(wantedType)](std::vector<Party> parties) {
-                  if (!guard || !guard->isVisible())
-                      return QtFuture::makeReadyFuture(std::optional<Party>());
-                  return pickFromList<Party>(
-                      guard, QStringLiteral("Select party"), pickableParties(std::move(parties), wantedType),
-                      [](const Party &party) { return party.name; },
-                      [](const Party &party) { return party.phone.value_or(QString()); },
-                      QStringLiteral("No parties yet — add one from Parties first"));
-              })
-        .unwrap();
+    return futures::next(pickerParties(db), [guard, wantedType = std::move(wantedType)](std::vector<Party> parties) {
+        if (!guard || !guard->isVisible())
+            return QtFuture::makeReadyFuture(std::optional<Party>());
+        return pickFromList<Party>(
+            guard, QStringLiteral("Select party"), pickableParties(std::move(parties), wantedType),
+            [](const Party &party) { return party.name; },
+            [](const Party &party) { return party.phone.value_or(QString()); },
+            QStringLiteral("No parties yet — add one from Parties first"));
+    });
 }

@@ -84,6 +84,8 @@ QFuture<std::optional<T>> pickFromList(QWidget *caller, const QString &title, st
     rows.reserve(entries.size());
     for (const T &entry : entries)
         rows.push_back(PickerEntry{label(entry), subtitle(entry)});
+    // Safe from Qt 6.4's continuation attached while another thread ends its future: the sheet's answer ends it
+    // on this thread, where the step is attached; and it ends the caller's future at once, as the sheet goes.
     return openPickerSheet(caller, title, std::move(rows), emptyText)
         .then([entries = std::move(entries)](int index) -> std::optional<T> {
             if (index < 0 || index >= static_cast<int>(entries.size()))

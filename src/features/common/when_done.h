@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QVariant>
 
 #include <exception>
@@ -13,14 +15,33 @@
 
 // What runs when a future finishes, on the window's thread, for a screen that may be gone by then.
 //
-// `future.then(page, f)` is not safe for a page: Qt 6.4 reads `page` on the thread that finishes the future,
-// so a page deleted at that instant is touched after its end; and a page its stack has closed lives on until
-// its deferred delete, so `f` still runs for a page the user has left (and may open pages over its caller).
-// `whenDone` sends the finished future to the application object instead and runs `f` there only while the
-// page is neither deleted nor closed: the page stack and Page::finish mark a page closed before it goes.
+// Nothing here goes through QFuture::then, onFailed or onCanceled. In Qt 6.4 a continuation attached at the
+// instant another thread finishes the future (between marking it finished and running its continuation) runs
+// twice: the attaching thread runs it at once, stores it back spent, and the finishing thread runs it again,
+// which reads a promise already handed on (a crash in QFutureInterfaceBase::reportStarted). A QFutureWatcher
+// learns of the finish under the future's own lock and by an event to its own thread, so it sees each finish
+// once. Besides, `future.then(page, f)` reads `page` on the finishing thread, and runs `f` for a page its stack
+// has closed but not yet deleted (which may open pages over its caller).
+//
+// `whenDone` watches the future from a QFutureWatcher that is a child of the owner: an owner deleted takes the
+// watcher with it, so nothing runs; an owner in a closed page runs nothing either (the page stack and
+// Page::finish mark a page closed before it goes). The watcher holds its own copy of the future.
 
 namespace pageclose {
 inline constexpr char kClosed[] = "varneloPageClosed";
+
+// Whether a finished future was cancelled with no failure to tell: it brings nothing, as behind QFuture::then.
+template <typename T> bool cancelledWithoutFailure(QFuture<T> finished)
+{
+    if (!finished.isCanceled())
+        return false;
+    try {
+        finished.waitForFinished(); // throws the failure a failed future holds
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
 } // namespace pageclose
 
 // Marks `page` as closed: what its futures bring from now on is dropped (the stack deletes it later).
@@ -38,15 +59,36 @@ inline bool isInClosedPage(const QObject *object)
     return false;
 }
 
-// Runs `f(finished)` with the finished (or failed) future on the window's thread, while `owner` is there and not
-// in a closed page; otherwise nothing runs. A future that has already finished runs `f` at once.
+// Runs `f(finished)` with the finished (or failed) future on the owner's thread, while `owner` is there and not
+// in a closed page; otherwise, or for a future cancelled with no failure, nothing runs. A future that has already
+// finished runs `f` at once. Called on the owner's thread.
 template <typename T, typename F> void whenDone(QFuture<T> future, QObject *owner, F f)
 {
-    future.then(qApp, [owner = QPointer<QObject>(owner), f = std::move(f)](QFuture<T> finished) mutable {
-        if (!owner || isInClosedPage(owner))
+    auto deliver = [owner = QPointer<QObject>(owner), f = std::move(f)](QFuture<T> finished) mutable {
+        if (!owner || isInClosedPage(owner) || pageclose::cancelledWithoutFailure(finished))
             return;
         f(std::move(finished));
-    });
+    };
+    if (future.isFinished()) {
+        deliver(std::move(future));
+        return;
+    }
+    if (!owner)
+        return;
+    Q_ASSERT(owner->thread() == QThread::currentThread());
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, deliver = std::move(deliver)]() mutable {
+                         // `f` may delete the owner while it runs: the watcher leaves the owner first and
+                         // goes later, and what `f` needs is taken out of it.
+                         auto run = std::move(deliver);
+                         QFutureWatcher<T> *self = watcher;
+                         QFuture<T> finished = self->future();
+                         self->setParent(nullptr);
+                         self->deleteLater();
+                         run(std::move(finished));
+                     });
+    watcher->setFuture(std::move(future));
 }
 
 // The result of `future` to `done` (nothing for a QFuture<void>), or its failure or what `done` throws to `failed`,

@@ -3,20 +3,21 @@
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "core/theme/status_chip_colors.h"
 #include "features/common/busy_button.h"
-#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/divider.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/error_text.h"
+#include "features/common/goods_line_actions.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
-#include "features/common/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -155,8 +156,9 @@ void JobWorkChallanDetailScreen::cancelChallan()
     goodsform::cancelAfterAsking(
         this, m->actions.confirmCancel, m->actions.askReason,
         [this](const QString &reason) {
-            return cancelJobWorkChallan(m_context.database(), m_context.clock(), m->challanId, reason.trimmed())
-                .then([](int) {});
+            return futures::next(
+                cancelJobWorkChallan(m_context.database(), m_context.clock(), m->challanId, reason.trimmed()),
+                [](int) {});
         },
         [this] { reload(); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/manufacturing/production_doc_no.h"
+#include "core/platform/future_steps.h"
 #include "core/theme/status_chip_colors.h"
 #include "data/database/vouchers/voucher_queries.h"
 #include "features/common/company_context.h"
@@ -138,7 +139,8 @@ void ProductionDetailScreen::cancelRun()
     goodsform::cancelAfterAsking(
         this, m->actions.confirmCancel, m->actions.askReason,
         [this, who](const QString &reason) {
-            return cancelVoucher(m_context.database(), m_context.clock(), who, reason, m->voucherId).then([](bool) {});
+            return futures::next(cancelVoucher(m_context.database(), m_context.clock(), who, reason, m->voucherId),
+                                 [](bool) {});
         },
         [this] { reload(); });
 }

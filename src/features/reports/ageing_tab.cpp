@@ -1,4 +1,5 @@
 #include "features/reports/ageing_tab.h"
+#include "core/platform/future_steps.h"
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
@@ -240,10 +241,11 @@ void AgeingScheduleList::read()
     // After a save the rows shown stay until the new ones arrive, and the list keeps its place.
     const bool again = m->follower->rereading() && m->loaded && state() != State::error;
     m->follower->readStarted();
-    auto schedule = (m->receivable ? receivableAgeingRows(m->db, now) : payableAgeingRows(m->db, now))
-                        .then(QtFuture::Launch::Async, [now, days](std::vector<AgeingRow> rows) {
-                            return std::make_shared<Schedule>(_schedule(std::move(rows), now, days));
-                        });
+    auto schedule =
+        futures::nextOnPool((m->receivable ? receivableAgeingRows(m->db, now) : payableAgeingRows(m->db, now)),
+                            [now, days](std::vector<AgeingRow> rows) {
+                                return std::make_shared<Schedule>(_schedule(std::move(rows), now, days));
+                            });
     load(
         schedule,
         [this, again](const std::shared_ptr<Schedule> &s) {

@@ -3,6 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "data/database/reports/statement_queries.h"
 #include "features/common/divider.h"
 #include "features/common/icons.h"
@@ -141,7 +142,7 @@ QFuture<std::shared_ptr<Workbook>> BalanceSheetTab::buildWorkbook()
 {
     const QDate asOf = m->asOf.date();
     const QString name = businessName();
-    return balanceSheet(m_db, queryMoment()).then(QtFuture::Launch::Async, [asOf, name](const BalanceSheet &sheet) {
+    return futures::nextOnPool(balanceSheet(m_db, queryMoment()), [asOf, name](const BalanceSheet &sheet) {
         return std::make_shared<Workbook>(balanceSheetWorkbook(sheet, asOf, name));
     });
 }

@@ -3,6 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/invoice/invoice_document.h"
+#include "core/platform/future_steps.h"
 #include "data/database/gst/gst_returns.h"
 #include "features/common/company_context.h"
 #include "features/common/painted_rows.h"
@@ -81,7 +82,7 @@ Gstr1Tab::Gstr1Tab(CompanyContext &context, PeriodDialogs &dialogs, Actions acti
 
 void Gstr1Tab::loadMonth()
 {
-    auto figures = gstr1(m_db, monthStart(), monthEnd()).then(QtFuture::Launch::Async, [](const Gstr1Report &r) {
+    auto figures = futures::nextOnPool(gstr1(m_db, monthStart(), monthEnd()), [](const Gstr1Report &r) {
         auto f = std::make_shared<Figures>();
         f->nothing = r.totalTaxable() == 0 && r.hsn.empty();
         if (f->nothing)
@@ -181,7 +182,7 @@ QFuture<std::shared_ptr<Workbook>> Gstr1Tab::buildWorkbook()
 {
     const QString name = businessName();
     const QString gstin = m_context.settings().value(QStringLiteral("gstin"));
-    return gstr1(m_db, monthStart(), monthEnd()).then(QtFuture::Launch::Async, [name, gstin](const Gstr1Report &r) {
+    return futures::nextOnPool(gstr1(m_db, monthStart(), monthEnd()), [name, gstin](const Gstr1Report &r) {
         return std::make_shared<Workbook>(gstr1Workbook(r, name, gstin));
     });
 }

@@ -3,13 +3,14 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/invoice/invoice_document.h"
+#include "core/platform/future_steps.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
 #include "data/database/gst/gst_returns.h"
 #include "features/common/icons.h"
 #include "features/common/painted_rows.h"
-#include "features/reports/report_parts.h"
 #include "features/common/report_rows.h"
+#include "features/reports/report_parts.h"
 #include "services/export/gst_workbooks.h"
 
 #include <QIcon>
@@ -121,10 +122,10 @@ InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, 
 
 void InputCreditTab::loadMonth()
 {
-    auto figures = inputCreditRegister(m_db, monthStart(), monthEnd())
-                       .then(QtFuture::Launch::Async, [](const InputCreditReport &r) {
-                           return std::make_shared<InputCreditTab::Figures>(_inputCreditFigures(r));
-                       });
+    auto figures =
+        futures::nextOnPool(inputCreditRegister(m_db, monthStart(), monthEnd()), [](const InputCreditReport &r) {
+            return std::make_shared<InputCreditTab::Figures>(_inputCreditFigures(r));
+        });
     read(figures, [this](const std::shared_ptr<InputCreditTab::Figures> &f) { render(*f); });
 }
 
@@ -185,7 +186,7 @@ QListView *InputCreditTab::bills() const
 QFuture<std::shared_ptr<Workbook>> InputCreditTab::buildWorkbook()
 {
     const QString name = businessName();
-    return inputCreditRegister(m_db, monthStart(), monthEnd())
-        .then(QtFuture::Launch::Async,
-              [name](const InputCreditReport &r) { return std::make_shared<Workbook>(inputCreditWorkbook(r, name)); });
+    return futures::nextOnPool(inputCreditRegister(m_db, monthStart(), monthEnd()), [name](const InputCreditReport &r) {
+        return std::make_shared<Workbook>(inputCreditWorkbook(r, name));
+    });
 }

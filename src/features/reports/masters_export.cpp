@@ -1,11 +1,12 @@
 #include "features/reports/masters_export.h"
 
 #include "core/export/xlsx_writer.h"
+#include "core/platform/future_steps.h"
 #include "services/export/report_workbooks.h"
 
 QFuture<std::shared_ptr<Workbook>> buildMastersWorkbook(AppDatabase &db, PartyBalancesQuery balances)
 {
-    return gatherMasters(db, std::move(balances)).then(QtFuture::Launch::Async, [](const MastersData &data) {
+    return futures::nextOnPool(gatherMasters(db, std::move(balances)), [](const MastersData &data) {
         return std::make_shared<Workbook>(
             mastersWorkbook(data.items, data.parties, data.balances, data.stock, data.units));
     });

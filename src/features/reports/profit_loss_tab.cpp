@@ -4,9 +4,10 @@
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "core/settings/settings_readers.h"
-#include "data/database/store/settings_queries.h"
 #include "data/database/reports/statement_jobs.h"
+#include "data/database/store/settings_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"
@@ -129,7 +130,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
     QFuture<void> write;
     const std::optional<double> value = typedtext::parseAmount(text).number();
     if (answer == ClosingStockDialog::reset || !value)
-        write = deleteSetting(m_db, key).then([](int) {});
+        write = futures::next(deleteSetting(m_db, key), [](int) {});
     else
         write = saveSetting(m_db, key, closingStockText(*value));
     onResult(
@@ -155,8 +156,8 @@ QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
 {
     const DateRange range = period();
     const QString name = businessName();
-    return profitAndLossWithStockOverride(m_db, range.from, range.to)
-        .then(QtFuture::Launch::Async, [range, name](const ProfitAndLoss &pl) {
+    return futures::nextOnPool(
+        profitAndLossWithStockOverride(m_db, range.from, range.to), [range, name](const ProfitAndLoss &pl) {
             return std::make_shared<Workbook>(profitLossWorkbook(pl, name, range.from, range.to));
         });
 }

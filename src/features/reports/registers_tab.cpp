@@ -4,14 +4,15 @@
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "core/theme/app_theme.h"
 #include "data/database/gst/gst_returns.h"
 #include "features/common/company_context.h"
 #include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
+#include "features/common/report_rows.h"
 #include "features/common/screen_parts.h"
 #include "features/reports/report_parts.h"
-#include "features/common/report_rows.h"
 #include "services/export/report_workbooks.h"
 
 #include <QHBoxLayout>
@@ -285,8 +286,9 @@ QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
     const DateRange range = period();
     const QString type = m->type;
     const QString name = businessName();
-    return salesRegister(m_db, range.from, range.to, type, m_clock.now())
-        .then(QtFuture::Launch::Async, [range, type, name](const std::vector<RegisterEntry> &entries) {
+    return futures::nextOnPool(
+        salesRegister(m_db, range.from, range.to, type, m_clock.now()),
+        [range, type, name](const std::vector<RegisterEntry> &entries) {
             std::vector<RegisterRow> rows;
             rows.reserve(entries.size());
             for (const RegisterEntry &e : entries)

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/platform/clock.h"
+#include "core/platform/future_steps.h"
 #include "data/database/reports/statement_jobs.h"
 #include "data/database/reports/statement_queries.h"
 #include "features/common/company_context.h"
@@ -16,8 +17,8 @@
 #include "features/reports/report_parts.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/reports/window_step.h"
-#include "services/export/report_workbooks.h"
 #include "services/company/opening_recovery.h"
+#include "services/export/report_workbooks.h"
 #include "services/export/statement_pdf.h"
 
 #include <QButtonGroup>
@@ -276,10 +277,10 @@ QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
     const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
     const bool grouped = m->grouped;
-    return trialBalance(m_db, end).then(
-        QtFuture::Launch::Async, [asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
-            return std::make_shared<Workbook>(trialBalanceWorkbook(rows, asOf, name, grouped));
-        });
+    return futures::nextOnPool(trialBalance(m_db, end),
+                               [asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
+                                   return std::make_shared<Workbook>(trialBalanceWorkbook(rows, asOf, name, grouped));
+                               });
 }
 
 bool TrialBalanceTab::isGrouped() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/future_steps.h"
 #include "features/common/when_done.h"
 
 #include <QFuture>
@@ -42,7 +43,7 @@ template <typename T, typename Next> auto thenOnWindow(QFuture<T> first, QObject
                 fail(std::current_exception());
                 return;
             }
-            second.then([promise](QFuture<R> done) {
+            futures::next(second, [promise](QFuture<R> done) {
                 try {
                     promise->addResult(done.result());
                 } catch (...) {

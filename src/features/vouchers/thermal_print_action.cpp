@@ -52,7 +52,6 @@ void ThermalPrintButton::print()
     ThermalPrinterService *printer = &m_context.printer();
     // A step stopped on the way only ends the busy state. whenDone passes on no stopped future, so a stop comes
     // through as an empty value.
-    using Ticket = std::optional<QByteArray>;
     using Outcome = std::optional<std::optional<QString>>;
     const auto ended = [this](QFuture<Outcome> done) {
         setPrinting(false);
@@ -63,24 +62,20 @@ void ThermalPrintButton::print()
             showMessage(this, errorText(FailedAction::print, std::current_exception()));
         }
     };
-    whenDone(buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings))
-                 .then(QtFuture::Launch::Sync, [](const QByteArray &bytes) { return Ticket(bytes); })
-                 .onCanceled([] { return Ticket(); }),
-             this, [this, printer, address, ended](QFuture<Ticket> built) {
+    // A read of the books ends with its bytes or its failure; it is not cancelled.
+    whenDone(buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings)), this,
+             [this, printer, address, ended](QFuture<QByteArray> built) {
                  QFuture<Outcome> printed;
                  try {
-                     const Ticket ticket = built.result();
-                     if (!ticket) {
-                         setPrinting(false);
-                         return;
-                     }
-                     printed = printer->printTicket(address, *ticket)
+                     // Safe on Qt 6.4: the printer's futures end on this thread, where these steps are attached.
+                     printed = printer->printTicket(address, built.result())
                                    .then(QtFuture::Launch::Sync,
-                                         [](const std::optional<QString> &result) { return Outcome(result); });
+                                         [](const std::optional<QString> &result) { return Outcome(result); })
+                                   .onCanceled([] { return Outcome(); });
                  } catch (...) {
                      printed = QtFuture::makeExceptionalFuture<Outcome>(std::current_exception());
                  }
-                 whenDone(printed.onCanceled([] { return Outcome(); }), this, ended);
+                 whenDone(printed, this, ended);
              });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"
+#include "core/platform/future_steps.h"
 #include "data/database/auth/auth_queries_worker.h"
 #include "data/database/auth/user_queries_worker.h"
 #include "data/database/store/app_database.h"
@@ -162,7 +163,7 @@ std::optional<int64_t> AuthService::signedInId() const
 
 template <class T> QFuture<T> AuthService::finish(QFuture<std::pair<T, UserChange>> work)
 {
-    return work.then(this, [this](const std::pair<T, UserChange> &result) {
+    return futures::next(std::move(work), this, [this](const std::pair<T, UserChange> &result) {
         apply(result.second);
         return result.first;
     });
@@ -198,13 +199,13 @@ QFuture<LoginResult> AuthService::signIn(const QString &username, const QString 
     using Result = std::pair<LoginResult, UserChange>;
     AppDatabase *db = &m_db;
     auto found = db->run([db, username](sql::Executor &ex) { return findUserByName(ex, *db, username); });
-    auto checked = found.then(this, [this, db, password, remember](const std::optional<AppUser> &user) {
+    auto checked = futures::next(found, this, [this, db, password, remember](const std::optional<AppUser> &user) {
         if (!user)
             return _ready(Result{LoginResult::failed(LoginFailure::unknownUser), UserChange::none()});
         if (!user->active)
             return _ready(Result{LoginResult::failed(LoginFailure::disabled), UserChange::none()});
-        return _verifyOnPool(password, user->passwordHash)
-            .then(this, [this, db, user = *user, remember](bool matches) {
+        return futures::next(
+            _verifyOnPool(password, user->passwordHash), this, [this, db, user = *user, remember](bool matches) {
                 if (!matches)
                     return _ready(Result{LoginResult::failed(LoginFailure::wrongPassword), UserChange::none()});
                 return db->run([db, user, remember, at = m_now(), keys = m_keyFolder](sql::Executor &ex) {
@@ -213,10 +214,9 @@ QFuture<LoginResult> AuthService::signIn(const QString &username, const QString 
                         _writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, at, keys);
                     return Result{LoginResult::success(user), UserChange::signIn(user, std::move(notKept))};
                 });
-            })
-            .unwrap();
+            });
     });
-    return finish(checked.unwrap());
+    return finish(checked);
 }
 
 QFuture<void> AuthService::signOut()
@@ -264,7 +264,7 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
     if (auto message = validatePassword(password))
         return _ready(AuthMessage(message));
     AppDatabase *db = &m_db;
-    auto written = _hashOnPool(password).then(this, [this, db, displayName, username](const QString &hash) {
+    auto written = futures::next(_hashOnPool(password), this, [this, db, displayName, username](const QString &hash) {
         return db->run([db, displayName, username, hash, at = m_now(), keys = m_keyFolder](sql::Executor &ex) {
             return sql::transaction(ex, [&] {
                 // Counted inside the write: another window may have made an owner since this one looked.
@@ -282,7 +282,7 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
             });
         });
     });
-    return finish(written.unwrap());
+    return finish(written);
 }
 
 QFuture<AuthMessage> AuthService::createUser(const QString &displayName, const QString &password, UserRole role,
@@ -295,31 +295,27 @@ QFuture<AuthMessage> AuthService::createUser(const QString &displayName, const Q
     const QString normalized = normalizeUsername(username);
     const QString taken = QStringLiteral("That user ID is already taken");
     AppDatabase *db = &m_db;
-    auto exists = db->run([db, normalized](sql::Executor &ex) { return findUserByName(ex, *db, normalized).has_value(); });
-    return exists
-        .then(this,
-              [this, db, displayName, password, role, username, normalized, taken](bool isTaken) {
-                  if (isTaken)
-                      return _ready(AuthMessage(taken));
-                  return _hashOnPool(password)
-                      .then(this,
-                            [db, displayName, role, username, normalized, taken](const QString &hash) {
-                                return db->run([db, displayName, role, username, normalized, taken,
-                                                hash](sql::Executor &ex) {
-                                    return sql::transaction(ex, [&]() -> AuthMessage {
-                                        if (findUserByName(ex, *db, normalized))
-                                            return taken;
-                                        UsersChanges row = UsersChanges::insert(
-                                            normalized, _displayNameOr(displayName, username), hash);
-                                        row.role = roleName(role);
-                                        insertUser(ex, *db, row);
-                                        return std::nullopt;
-                                    });
-                                });
-                            })
-                      .unwrap();
-              })
-        .unwrap();
+    auto exists =
+        db->run([db, normalized](sql::Executor &ex) { return findUserByName(ex, *db, normalized).has_value(); });
+    return futures::next(
+        exists, this, [this, db, displayName, password, role, username, normalized, taken](bool isTaken) {
+            if (isTaken)
+                return _ready(AuthMessage(taken));
+            return futures::next(
+                _hashOnPool(password), this, [db, displayName, role, username, normalized, taken](const QString &hash) {
+                    return db->run([db, displayName, role, username, normalized, taken, hash](sql::Executor &ex) {
+                        return sql::transaction(ex, [&]() -> AuthMessage {
+                            if (findUserByName(ex, *db, normalized))
+                                return taken;
+                            UsersChanges row =
+                                UsersChanges::insert(normalized, _displayNameOr(displayName, username), hash);
+                            row.role = roleName(role);
+                            insertUser(ex, *db, row);
+                            return std::nullopt;
+                        });
+                    });
+                });
+        });
 }
 
 QFuture<AuthMessage> AuthService::updateProfile(const AppUser &user, const QString &displayName, UserRole role)
@@ -377,32 +373,27 @@ QFuture<AuthMessage> AuthService::changePassword(const QString &currentPassword,
     // Step one: the current password, checked against the stored row when asked for.
     QFuture<bool> currentOk = _ready(true);
     if (requireCurrent) {
-        currentOk = db->run([db, user](sql::Executor &ex) { return _fresh(ex, *db, user).passwordHash; })
-                        .then(this, [currentPassword](const QString &stored) {
-                            return _verifyOnPool(currentPassword, stored);
-                        })
-                        .unwrap();
+        currentOk =
+            futures::next(db->run([db, user](sql::Executor &ex) { return _fresh(ex, *db, user).passwordHash; }), this,
+                          [currentPassword](const QString &stored) { return _verifyOnPool(currentPassword, stored); });
     }
-    auto written = currentOk.then(this, [this, db, newPassword, user](bool matches) {
+    auto written = futures::next(currentOk, this, [this, db, newPassword, user](bool matches) {
         if (!matches)
             return _ready(Result{QStringLiteral("Current password is wrong"), UserChange::none()});
         if (auto message = validatePassword(newPassword))
             return _ready(Result{message, UserChange::none()});
-        return _hashOnPool(newPassword)
-            .then(this,
-                  [db, user](const QString &hash) {
-                      return db->run([db, user, hash](sql::Executor &ex) {
-                          UsersChanges changes;
-                          changes.passwordHash = hash;
-                          updateUser(ex, *db, user.id, changes);
-                          if (const auto fresh = userById(ex, *db, user.id))
-                              return Result{std::nullopt, UserChange::refreshIfSame(*fresh)};
-                          return Result{std::nullopt, UserChange::none()};
-                      });
-                  })
-            .unwrap();
+        return futures::next(_hashOnPool(newPassword), this, [db, user](const QString &hash) {
+            return db->run([db, user, hash](sql::Executor &ex) {
+                UsersChanges changes;
+                changes.passwordHash = hash;
+                updateUser(ex, *db, user.id, changes);
+                if (const auto fresh = userById(ex, *db, user.id))
+                    return Result{std::nullopt, UserChange::refreshIfSame(*fresh)};
+                return Result{std::nullopt, UserChange::none()};
+            });
+        });
     });
-    return finish(written.unwrap());
+    return finish(written);
 }
 
 } // namespace auth

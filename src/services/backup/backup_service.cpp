@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
+#include "core/platform/future_steps.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/file_inspection.h"
 #include "data/sql/sql_value.h"
@@ -264,7 +265,7 @@ QStringList BackupService::listBackups() const
 
 QFuture<bool> BackupService::backupIfDue(AppDatabase &db, const std::optional<QDateTime> &last)
 {
-    return autoBackupIfDue(db, last).then([](const AutoBackupOutcome &outcome) { return outcome.made; });
+    return futures::next(autoBackupIfDue(db, last), [](const AutoBackupOutcome &outcome) { return outcome.made; });
 }
 
 QFuture<AutoBackupOutcome> BackupService::autoBackupIfDue(AppDatabase &db, const std::optional<QDateTime> &last)
@@ -278,7 +279,7 @@ QFuture<AutoBackupOutcome> BackupService::autoBackupIfDue(AppDatabase &db, const
         return QtFuture::makeReadyFuture(AutoBackupOutcome{false, failureReason(std::current_exception())});
     }
     // Continued whatever the copy's end, so that a failure arrives as an outcome rather than an exception.
-    return copy.then([](QFuture<std::optional<QString>> done) {
+    return futures::next(copy, [](QFuture<std::optional<QString>> done) {
         try {
             return AutoBackupOutcome{done.result().has_value(), std::nullopt};
         } catch (...) {
@@ -390,22 +391,24 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
         }
         return Prepared{};
     });
-    return prepared.then(context, [&db, staged, writing, target = databaseFile()](const Prepared &result) -> Result {
-        if (result.refusal)
-            return result.refusal;
-        db.close();
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(staged.toStdWString()),
-                                std::filesystem::path(target.toStdWString()), error);
-        if (error) {
-            QFile::remove(staged);
-            return QStringLiteral("Could not replace the company's file (%1). Nothing was changed; open the app again.")
-                .arg(QString::fromStdString(error.message()));
-        }
-        for (const char *side : {"-wal", "-shm"})
-            QFile::remove(target + QLatin1String(side));
-        return std::nullopt;
-    });
+    return futures::next(
+        prepared, context, [&db, staged, writing, target = databaseFile()](const Prepared &result) -> Result {
+            if (result.refusal)
+                return result.refusal;
+            db.close();
+            std::error_code error;
+            std::filesystem::rename(std::filesystem::path(staged.toStdWString()),
+                                    std::filesystem::path(target.toStdWString()), error);
+            if (error) {
+                QFile::remove(staged);
+                return QStringLiteral(
+                           "Could not replace the company's file (%1). Nothing was changed; open the app again.")
+                    .arg(QString::fromStdString(error.message()));
+            }
+            for (const char *side : {"-wal", "-shm"})
+                QFile::remove(target + QLatin1String(side));
+            return std::nullopt;
+        });
 }
 
 bool BackupService::looksLikeSqlite(const QString &file)

@@ -3,6 +3,7 @@
 #include "core/accounting/account_type.h"
 #include "core/format/format.h"
 #include "core/format/money.h"
+#include "core/platform/future_steps.h"
 #include "core/printing/flow_layout.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries_worker.h"
@@ -251,26 +252,26 @@ QByteArray renderProfitLossPdf(const QDate &from, const QDate &to, const ProfitA
 QFuture<QByteArray> buildTrialBalancePdf(const QDate &asOf, const QString &businessName, AppDatabase &db,
                                          bool grouped, std::vector<TrialBalanceRow> rows)
 {
-    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
-        .then(QtFuture::Launch::Async, [asOf, businessName, grouped, rows = std::move(rows)](const StatementSeller &seller) {
-            return renderTrialBalancePdf(asOf, businessName, seller, grouped, rows);
-        });
+    return futures::nextOnPool(db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); }),
+                               [asOf, businessName, grouped, rows = std::move(rows)](const StatementSeller &seller) {
+                                   return renderTrialBalancePdf(asOf, businessName, seller, grouped, rows);
+                               });
 }
 
 QFuture<QByteArray> buildBalanceSheetPdf(const QDate &asOf, BalanceSheet sheet, const QString &businessName,
                                          AppDatabase &db)
 {
-    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
-        .then(QtFuture::Launch::Async, [asOf, businessName, sheet = std::move(sheet)](const StatementSeller &seller) {
-            return renderBalanceSheetPdf(asOf, sheet, businessName, seller);
-        });
+    return futures::nextOnPool(db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); }),
+                               [asOf, businessName, sheet = std::move(sheet)](const StatementSeller &seller) {
+                                   return renderBalanceSheetPdf(asOf, sheet, businessName, seller);
+                               });
 }
 
 QFuture<QByteArray> buildProfitLossPdf(const QDate &from, const QDate &to, ProfitAndLoss pl, const QString &businessName,
                                        AppDatabase &db)
 {
-    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
-        .then(QtFuture::Launch::Async, [from, to, businessName, pl = std::move(pl)](const StatementSeller &seller) {
-            return renderProfitLossPdf(from, to, pl, businessName, seller);
-        });
+    return futures::nextOnPool(db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); }),
+                               [from, to, businessName, pl = std::move(pl)](const StatementSeller &seller) {
+                                   return renderProfitLossPdf(from, to, pl, businessName, seller);
+                               });
 }

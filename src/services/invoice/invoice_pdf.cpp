@@ -1,6 +1,7 @@
 #include "services/invoice/invoice_pdf.h"
 
 #include "core/invoice/invoice_document.h"
+#include "core/platform/future_steps.h"
 #include "data/database/vouchers/invoice_document_queries.h"
 
 QFuture<QByteArray> buildInvoicePdf(AppDatabase &db, const SettingsMap &settings, int64_t voucherId,
@@ -8,7 +9,7 @@ QFuture<QByteArray> buildInvoicePdf(AppDatabase &db, const SettingsMap &settings
 {
     const InvoiceTemplate layout = InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template")));
     // Drawing touches no database: it runs on the pool with its own copy of the bill.
-    return loadInvoiceBill(db, settings, voucherId)
-        .then(QtFuture::Launch::Async,
-              [layout, orientation](const InvoiceBill &bill) { return renderInvoicePdf(bill, layout, orientation); });
+    return futures::nextOnPool(
+        loadInvoiceBill(db, settings, voucherId),
+        [layout, orientation](const InvoiceBill &bill) { return renderInvoicePdf(bill, layout, orientation); });
 }

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/gst/amount_in_words.h"
 #include "core/invoice/invoice_document.h"
+#include "core/platform/future_steps.h"
 #include "core/printing/flow_layout.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/accounting/accounting_queries_worker.h"
@@ -160,8 +161,10 @@ QByteArray renderReceiptPdf(const ReceiptDocument &r)
 
 QFuture<QByteArray> buildReceiptPdf(AppDatabase &db, const SettingsMap &settings, int64_t voucherId)
 {
-    return db.run([&db, settings, voucherId](sql::Executor &ex) { return loadReceiptDocument(ex, db, settings, voucherId); })
-        .then(QtFuture::Launch::Async, [](const ReceiptDocument &receipt) { return renderReceiptPdf(receipt); });
+    return futures::nextOnPool(db.run([&db, settings, voucherId](sql::Executor &ex) {
+        return loadReceiptDocument(ex, db, settings, voucherId);
+    }),
+                               [](const ReceiptDocument &receipt) { return renderReceiptPdf(receipt); });
 }
 
 QString receiptPdfFileName(int64_t voucherId)

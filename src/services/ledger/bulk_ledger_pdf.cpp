@@ -1,11 +1,12 @@
 #include "services/ledger/bulk_ledger_pdf_worker.h"
 
 #include "core/format/format.h"
+#include "core/platform/future_steps.h"
 #include "data/database/accounting/account_queries_worker.h"
+#include "data/database/accounting/ledger_queries_worker.h"
 #include "data/database/parties/party_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "services/ledger/ledger_pdf_worker.h"
-#include "data/database/accounting/ledger_queries_worker.h"
 
 #include <QImage>
 
@@ -55,9 +56,9 @@ auto _loadAndRender(const QString &businessName, AppDatabase &db, std::vector<Bu
     LedgerTitles titles;
     for (const BulkLedgerEntry &e : entries)
         titles.push_back({e.title, e.groupPath, e.fileFallback});
-    return _load(db, std::move(entries))
-        .then(QtFuture::Launch::Async, [businessName, settings, titles = std::move(titles),
-                                        render = std::move(render)](const LoadedLedgers &loaded) {
+    return futures::nextOnPool(
+        _load(db, std::move(entries)),
+        [businessName, settings, titles = std::move(titles), render = std::move(render)](const LoadedLedgers &loaded) {
             return render(_letterhead(businessName, settings, loaded.logo), loaded.ledgers, titles);
         });
 }

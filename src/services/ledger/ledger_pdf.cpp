@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
+#include "core/platform/future_steps.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries_worker.h"
@@ -174,7 +175,7 @@ QFuture<QByteArray> buildLedgerPdf(AppDatabase &db, const AccountLedger &ledger,
                                    const std::optional<QString> &groupName, const LedgerDisplayOptions &options,
                                    const SettingsMap &settings, const QDateTime &from, const QDateTime &to)
 {
-    return loadLedgerLogo(db).then(QtFuture::Launch::Async, [=](const QImage &logo) {
+    return futures::nextOnPool(loadLedgerLogo(db), [=](const QImage &logo) {
         return renderLedgerPdf(LedgerLetterhead::fromSettings(settings, logo), ledger, title, groupName, options, from,
                                to);
     });

@@ -31,6 +31,8 @@ QFuture<std::optional<QString>> ThermalPrinterService::printTicket(const QString
     } catch (const std::exception &error) {
         return QtFuture::makeReadyFuture(close(_failed(QString::fromUtf8(error.what()))));
     }
+    // Safe from Qt 6.4's continuation attached while another thread ends its future: the link's futures end on
+    // the link's thread, which is this one, so every step of this chain is attached before its future can end.
     return connected
         .then(QtFuture::Launch::Sync,
               [link, bytes](bool ok) -> QFuture<Result> {

@@ -267,6 +267,8 @@ private slots:
             QSignalSpy shown(&view, &LedgerView::shown);
             view.load(financialYearStarting(2025));
             QTRY_COMPARE(asked.size(), size_t(2));
+            // The settings the view watches are in before the user moves: their arrival puts the list at its top.
+            testsupport::settle(b.db());
             QCOMPARE(asked[0].second, LedgerView::kFirstRows);
             QCOMPARE(asked[1].second, LedgerView::kPageRows);
             QCOMPARE(asked[1].first->entryId, int64_t(LedgerView::kFirstRows));
