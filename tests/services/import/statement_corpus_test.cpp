@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace statement_corpus_test {
 
@@ -115,6 +116,86 @@ bool saysSomethingIsMissing(const StatementRead &read)
            (read.parsed && (!read.parsed->skipped.isEmpty() || !read.parsed->balanceBreaks.isEmpty()));
 }
 
+// One statement read through the bank import screen's reader and held against its truth, line by line. A
+// narration not as printed fails the test where `strict`.
+Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
+{
+    const StatementParseResult parsed = read.parsed.value_or(StatementParseResult{});
+    const QList<BankRow> &rows = parsed.rows;
+    Tally t;
+    QList<bool> used(rows.size(), false);
+    for (const TruthLine &line : truth.lines) {
+        qsizetype found = -1;
+        for (qsizetype k = 0; k < rows.size() && found < 0; ++k) {
+            if (!used[k] && rows[k].date == line.date && samePaise(std::abs(rows[k].amount), std::abs(line.amount)))
+                found = k;
+        }
+        if (found < 0) {
+            ++t.missing;
+            continue;
+        }
+        used[found] = true;
+        const BankRow &row = rows[found];
+        // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
+        // its start.
+        const QString narration = row.narration.simplified();
+        const bool asPrinted = line.narration.endsWith(u'*')
+                                   ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
+                                   : narration == line.narration;
+        if (!asPrinted) {
+            ++t.wrongNarration;
+            if (strict)
+                ADD_FAILURE() << "narration " << row.narration.toStdString() << " for "
+                              << line.narration.toStdString();
+        }
+        const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers.value(found));
+        if (guessed && line.untold)
+            ++t.guessed; // the file does not tell, and the reading says it guessed
+        else if (guessed || !samePaise(row.amount, line.amount))
+            ++t.wrongDirection;
+        else if (line.balance.has_value() != row.balance.has_value() ||
+                 (line.balance && !samePaise(*line.balance, *row.balance)))
+            ++t.wrongBalance;
+        else
+            ++t.right;
+    }
+    for (bool u : used)
+        t.extra += u ? 0 : 1;
+    return t;
+}
+
+void add(Tally &all, const Tally &t)
+{
+    all.right += t.right;
+    all.wrongDirection += t.wrongDirection;
+    all.wrongBalance += t.wrongBalance;
+    all.missing += t.missing;
+    all.extra += t.extra;
+    all.guessed += t.guessed;
+    all.wrongNarration += t.wrongNarration;
+}
+
+void printHeading()
+{
+    std::printf("%-38s %5s %5s %5s %5s %5s %5s %5s %5s  %s\n", "statement", "lines", "right", "dir", "bal", "miss",
+                "extra", "guess", "narr", "said");
+}
+
+void printRow(const QString &name, qsizetype lines, const Tally &t, const QString &said)
+{
+    std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)lines, t.right,
+                t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed, t.wrongNarration, qPrintable(said));
+}
+
+void printAll(const char *what, const Tally &all)
+{
+    std::printf("%s: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed; "
+                "%d narrations not as printed\n",
+                what, all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed,
+                all.wrongNarration);
+    std::fflush(stdout);
+}
+
 // Every line of a whole statement is read once, with its date, amount, balance and direction, or, where the file
 // does not tell its direction, guessed and listed; nothing is extra. A file cut short or damaged gives every line
 // it reads right and says that lines are missing.
@@ -122,8 +203,7 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
 {
     const QStringList files = QDir(kDir).entryList({"*.csv", "*.txt", "*.xlsx", "*.pdf"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 20);
-    std::printf("%-38s %5s %5s %5s %5s %5s %5s %5s %5s  %s\n", "statement", "lines", "right", "dir", "bal", "miss",
-                "extra", "guess", "narr", "said");
+    printHeading();
     Tally all;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
@@ -134,53 +214,9 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         const QList<BankRow> &rows = parsed.rows;
         ASSERT_EQ(parsed.lineNumbers.size(), rows.size());
 
-        Tally t;
-        QList<bool> used(rows.size(), false);
-        for (const TruthLine &line : truth.lines) {
-            qsizetype found = -1;
-            for (qsizetype k = 0; k < rows.size() && found < 0; ++k) {
-                if (!used[k] && rows[k].date == line.date && samePaise(std::abs(rows[k].amount), std::abs(line.amount)))
-                    found = k;
-            }
-            if (found < 0) {
-                ++t.missing;
-                continue;
-            }
-            used[found] = true;
-            const BankRow &row = rows[found];
-            // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
-            // its start.
-            const QString narration = row.narration.simplified();
-            const bool asPrinted = line.narration.endsWith(u'*')
-                                       ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
-                                       : narration == line.narration;
-            if (!asPrinted) {
-                ++t.wrongNarration;
-                ADD_FAILURE() << "narration " << row.narration.toStdString() << " for " << line.narration.toStdString();
-            }
-            const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers[found]);
-            if (guessed && line.untold)
-                ++t.guessed; // the file does not tell, and the reading says it guessed
-            else if (guessed || !samePaise(row.amount, line.amount))
-                ++t.wrongDirection;
-            else if (line.balance.has_value() != row.balance.has_value() ||
-                     (line.balance && !samePaise(*line.balance, *row.balance)))
-                ++t.wrongBalance;
-            else
-                ++t.right;
-        }
-        for (bool u : used)
-            t.extra += u ? 0 : 1;
-        std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)truth.lines.size(),
-                    t.right, t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed, t.wrongNarration,
-                    qPrintable(saidOf(read)));
-        all.right += t.right;
-        all.wrongDirection += t.wrongDirection;
-        all.wrongBalance += t.wrongBalance;
-        all.missing += t.missing;
-        all.extra += t.extra;
-        all.guessed += t.guessed;
-        all.wrongNarration += t.wrongNarration;
+        const Tally t = tallyOf(truth, read, true);
+        printRow(name, truth.lines.size(), t, saidOf(read));
+        add(all, t);
         EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.wrongBalance, 0);
         EXPECT_EQ(t.extra, 0);
@@ -195,11 +231,41 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
             EXPECT_FALSE(read.error);
         }
     }
-    std::printf("all: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed; "
-                "%d narrations not as printed\n",
-                all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed,
-                all.wrongNarration);
-    std::fflush(stdout);
+    printAll("all", all);
+}
+
+// Statements of the corpus printed through the PDF writers of a desktop (tests/fixtures/pdf_writers, made by
+// make_writer_corpus.py there), named STATEMENT__WRITER.pdf: scored apart, file by file and writer by writer,
+// and printed; none of their lines fails the test.
+TEST(StatementCorpus, WriterCorpusIsScoredApart)
+{
+    const QString dir = QStringLiteral(VARNELO_FIXTURES_DIR "/pdf_writers/");
+    const QStringList truths = QDir(dir).entryList({"*.pdf.truth"}, QDir::Files, QDir::Name);
+    ASSERT_GE(truths.size(), 3);
+    printHeading();
+    Tally all;
+    std::map<QString, std::pair<qsizetype, Tally>> byWriter;
+    for (const QString &truthName : truths) {
+        const QString name = truthName.chopped(6);
+        const Truth truth = readTruth(dir + truthName);
+        ASSERT_FALSE(truth.lines.isEmpty()) << truthName.toStdString();
+        EXPECT_TRUE(QFile::exists(dir + name)) << name.toStdString();
+        const StatementRead read = readStatementFile(PickedFile{dir + name, name});
+        const Tally t = tallyOf(truth, read, false);
+        printRow(name, truth.lines.size(), t, saidOf(read));
+        add(all, t);
+        auto &[lines, tally] = byWriter[name.section(QStringLiteral("__"), 1).chopped(4)];
+        lines += truth.lines.size();
+        add(tally, t);
+    }
+    std::printf("\n%-22s %5s %5s %5s %5s %5s %5s %5s\n", "writer", "lines", "right", "dir", "bal", "miss", "extra",
+                "narr");
+    for (const auto &[writer, counts] : byWriter) {
+        const Tally &t = counts.second;
+        std::printf("%-22s %5lld %5d %5d %5d %5d %5d %5d\n", qPrintable(writer), (long long)counts.first, t.right,
+                    t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.wrongNarration);
+    }
+    printAll("writers", all);
 }
 
 } // namespace statement_corpus_test

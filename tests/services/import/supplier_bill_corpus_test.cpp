@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace supplier_bill_corpus_test {
 
@@ -419,6 +420,43 @@ TEST(SupplierBillCorpus, NewBillsAreScoredApart)
     if (entries.empty())
         GTEST_SKIP() << "no bill of the corpus is marked new";
     score(entries, Bar{false, false});
+}
+
+// Bills of the corpus printed through the PDF writers of a desktop (tests/fixtures/pdf_writers, made by
+// make_writer_corpus.py there; "writer" in its expected.json names the writer): scored apart, writer by writer,
+// and printed; none of their fields or lines fails the test.
+TEST(SupplierBillCorpus, WriterCorpusIsScoredApart)
+{
+    const QString dir = QStringLiteral(VARNELO_FIXTURES_DIR "/pdf_writers/");
+    const std::vector<Entry> entries = readFolder(dir, QString());
+    ASSERT_GE(entries.size(), std::size_t(4));
+    std::map<QString, std::vector<Entry>> byWriter;
+    for (const Entry &entry : entries)
+        byWriter[entry.said.value("writer").toString()].push_back(entry);
+    std::map<QString, Score> scores;
+    for (const auto &[writer, bills] : byWriter)
+        scores[writer] = score(bills, Bar{false, false});
+    // Per writer: bills with every field right and with every line right; fields right, missing, wrong as a
+    // guess and wrong as certain; lines offered ticked with a wrong figure.
+    std::printf("\n%-22s %6s %12s %12s %8s %8s %12s %13s %12s\n", "writer", "bills", "all fields", "all lines",
+                "right", "missing", "wrong guess", "wrong certain", "ticked wrong");
+    Score all;
+    for (const auto &[writer, s] : scores) {
+        std::printf("%-22s %6d %12d %12d %8d %8d %12d %13d %12d\n", qPrintable(writer), s.bills, s.billsRight,
+                    s.linesRight, s.fieldsRight, s.fieldsMissing, s.fieldsWrong, s.fieldsWrongCertain,
+                    s.linesWrongTicked);
+        all.bills += s.bills;
+        all.billsRight += s.billsRight;
+        all.linesRight += s.linesRight;
+        all.fieldsRight += s.fieldsRight;
+        all.fieldsMissing += s.fieldsMissing;
+        all.fieldsWrong += s.fieldsWrong;
+        all.fieldsWrongCertain += s.fieldsWrongCertain;
+        all.linesWrongTicked += s.linesWrongTicked;
+    }
+    std::printf("%-22s %6d %12d %12d %8d %8d %12d %13d %12d\n", "all", all.bills, all.billsRight, all.linesRight,
+                all.fieldsRight, all.fieldsMissing, all.fieldsWrong, all.fieldsWrongCertain, all.linesWrongTicked);
+    std::fflush(stdout);
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.

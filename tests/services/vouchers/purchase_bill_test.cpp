@@ -3,6 +3,7 @@
 // the purchase saved without it, the copies killed saves leave behind are swept once old, and the lines that took
 // the bill's one GST rate come to the bill's total.
 #include "core/files/attachment_store.h"
+#include "data/database/posting/posting_queries_worker.h"
 #include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
