@@ -177,8 +177,9 @@ inline QByteArray workbookXml(const QList<QByteArray> &sheetNames)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook><sheets>" + sheets + "</sheets></workbook>";
 }
 
-// A PDF of one page per stream, each stream (with its dictionary entries and raw data) the page's content, the
-// pages' font /F1 Helvetica as most generators name it, the file ended by a cross-reference table.
+// A PDF of one page per stream, each stream (with its dictionary entries and raw data) the page's content, or,
+// given as /Subtype /Image, a picture drawn over the page; the pages' font /F1 Helvetica as most generators name
+// it, the file ended by a cross-reference table.
 struct PdfStream
 {
     QByteArray dictionary; // entries between "<<" and ">>", without /Length
@@ -194,10 +195,24 @@ inline QByteArray makePdf(const QList<PdfStream> &streams)
     };
     QByteArray kids;
     for (const PdfStream &stream : streams) {
-        objects.append("<< " + stream.dictionary + " /Length " + QByteArray::number(stream.data.size()) +
-                       " >>\nstream\n" + stream.data + "\nendstream");
-        const QByteArray content = QByteArray::number(objects.size());
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + content + " 0 R >>");
+        const auto streamObject = [&](const QByteArray &dictionary, const QByteArray &data) {
+            objects.append("<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
+                           data + "\nendstream");
+            return QByteArray::number(objects.size());
+        };
+        QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ";
+        if (stream.dictionary.contains("/Subtype /Image")) {
+            // A picture, as a scan is: a grey image of its bytes drawn over the page.
+            const QByteArray image =
+                streamObject("/Type /XObject " + stream.dictionary + " /Width " + QByteArray::number(stream.data.size()) +
+                                 " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                             stream.data);
+            page += "/Resources << /XObject << /Im1 " + image + " 0 R >> >> /Contents " +
+                    streamObject("", "q 612 0 0 792 0 0 cm /Im1 Do Q") + " 0 R >>";
+        } else {
+            page += "/Contents " + streamObject(stream.dictionary, stream.data) + " 0 R >>";
+        }
+        objects.append(page);
         kids += QByteArray::number(objects.size()) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(streams.size()) +
