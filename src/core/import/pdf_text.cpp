@@ -278,27 +278,6 @@ private:
     bool m_cut = false;
 };
 
-// The plain reading: each of Poppler's lines of text on a line of its own in its reading order, the gaps
-// between words as one space or, for a cell's, two; a blank line between pages.
-QString _plainText(const QList<_PageWords> &pages)
-{
-    _LineText out;
-    for (const _PageWords &page : pages) {
-        checkImportCancelled();
-        for (qsizetype k = 0; k < page.size(); ++k) {
-            const _Word &word = page[k];
-            if (word.lineStart && k > 0)
-                out.breakLine();
-            else if (!word.lineStart)
-                out.append(_separator(word.before));
-            out.append(word.text);
-        }
-        out.breakLine();
-        out.breakLine();
-    }
-    return out.take();
-}
-
 // An order on positions that stays consistent when sums have run to infinity or NaN.
 bool _less(double a, double b)
 {
@@ -588,10 +567,10 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
         pages.append(std::move(words));
         read.pagesRead = index + 1;
     }
-    if (views & _plainView)
-        read.plain = _tidy(_plainText(pages));
-    if (views & _positionView)
+    if (views & _positionView || views & _plainView)
         read.byPosition = _tidy(_textByPosition(pages));
+    if (views & _plainView)
+        read.plain = read.byPosition;
     if (views & _wordsView)
         read.wordsByPage = _positionedWords(pages);
 

@@ -97,7 +97,8 @@ struct PdfTextRead
 // Reads the file once: what it is, and its text in the three views.
 PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
 
-// The text of every page in Poppler's reading order: a line of text per line, a blank line between pages.
+// The text of every page as the line readers take it: the rows of the reading by position. (Poppler's reading
+// order parts a table into its columns, and its raw order loses the gaps between cells.)
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
 
 // Per page, its words grouped into rows by their baseline (top first) and ordered by x within a row.

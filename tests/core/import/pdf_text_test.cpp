@@ -32,8 +32,7 @@ TEST(PdfText, RecognisesAPdfByItsFirstBytes)
 }
 
 // Writers place glyphs in many ways: a word is whole however its glyphs were placed, words a space apart are one
-// space apart, and words a cell apart two. (Poppler's reading order may part words far apart into lines of their
-// own in the plain text.) (Helvetica at 12: T is 7.332 wide, a 6.672, x 6, a space 3.336.)
+// space apart, and words a cell apart two. (Helvetica at 12: T is 7.332 wide, a 6.672, x 6, a space 3.336.)
 TEST(PdfText, JoinsAWordHoweverItsGlyphsArePlaced)
 {
     struct Case
@@ -41,7 +40,6 @@ TEST(PdfText, JoinsAWordHoweverItsGlyphsArePlaced)
         const char *what;
         QByteArray operators;
         QString text;
-        bool plainToo = true; // Poppler's reading order keeps the line together
     };
     const Case cases[] = {
         {"one string", "(Tax Invoice) Tj", "Tax Invoice"},
@@ -52,15 +50,14 @@ TEST(PdfText, JoinsAWordHoweverItsGlyphsArePlaced)
          "Tax"},
         {"a kerning as wide as a space parts words", "[(Total) -250 (Amount)] TJ", "Total Amount"},
         {"a kerning as wide as a cell parts cells", "[(Total) -900 (Amount)] TJ", "Total  Amount"},
-        {"a run of spaces is a cell's gap", "(Total    Amount) Tj", "Total  Amount", false},
+        {"a run of spaces is a cell's gap", "(Total    Amount) Tj", "Total  Amount"},
         {"a line moved to is a line of its own", "(one) Tj 0 -14 Td (two) Tj", "one\ntwo"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const PdfTextRead read = readPdfText(pageOf(c.operators));
         EXPECT_EQ(read.state, PdfFileState::whole);
-        if (c.plainToo)
-            EXPECT_EQ(read.plain, c.text);
+        EXPECT_EQ(read.plain, c.text);
         EXPECT_EQ(read.byPosition, c.text);
     }
 }
@@ -112,7 +109,7 @@ TEST(PdfText, RebuildsRowsByPosition)
     EXPECT_EQ(extractPdfTextByPosition(twoPages), "p1 high\np1 low\np2");
 }
 
-// Every page has its place in the words, one without text too; the plain text sets pages a blank line apart.
+// Every page has its place in the words, one without text too.
 TEST(PdfText, KeepsEveryPageInItsPlace)
 {
     const QByteArray pdf = pdftest::pagesPdf({"BT /F1 12 Tf 10 700 Td (page one) Tj ET", "0 0 10 10 re f",
@@ -123,7 +120,7 @@ TEST(PdfText, KeepsEveryPageInItsPlace)
     EXPECT_TRUE(read.wordsByPage[1].isEmpty());
     ASSERT_EQ(read.wordsByPage[2].size(), 2);
     EXPECT_EQ(read.wordsByPage[2][1].text, QString("three"));
-    EXPECT_EQ(read.plain, "page one\n\npage three");
+    EXPECT_EQ(read.plain, "page one\npage three");
     EXPECT_EQ(read.pages, 3);
     EXPECT_EQ(read.pagesRead, 3);
     EXPECT_FALSE(read.readInPart());
