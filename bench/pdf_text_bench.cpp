@@ -1,6 +1,8 @@
-// Reading the text of a 5,000-page PDF (a bank statement's 40 lines a page, each cell its own text object in
-// Helvetica, Flate-compressed pages: about 5.8 MB) through readPdfText, beside poppler's pdftotext -layout on
-// the same file. Not part of the test suite: run build/bin/pdf_text_bench by hand.
+// Reading the text of a bank statement's PDF (40 lines a page, each cell its own text object in Helvetica,
+// Flate-compressed pages: about 5.8 MB for 5,000 pages) of 5,000 and of 50 pages, and of a one-page bill, through
+// readPdfText, each beside `pdftotext -bbox` (the same engine's word boxes, its process start included) on the
+// same file in the same run. Not part of the test suite: run build/bin/pdf_text_bench by hand, with
+// /usr/bin/time -v and --benchmark_filter for one benchmark's peak memory.
 #include "core/import/pdf_text.h"
 
 #include <QFile>
@@ -15,7 +17,6 @@
 
 namespace pdf_text_bench {
 
-constexpr int kPages = 5000;
 constexpr int kRowsPerPage = 40;
 
 QByteArray _compressed(const QByteArray &data)
@@ -28,8 +29,8 @@ QByteArray _compressed(const QByteArray &data)
     return out;
 }
 
-// The statement: a page tree over the pages, a classic cross-reference table.
-QByteArray _statementPdf()
+// A file of the pages' contents: a page tree over the pages, a classic cross-reference table.
+QByteArray _pdfOf(const QList<QByteArray> &contents)
 {
     QList<QByteArray> objects;
     const auto add = [&](const QByteArray &body) {
@@ -39,17 +40,7 @@ QByteArray _statementPdf()
     const int font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     const int tree = add({});
     QByteArray kids;
-    for (int page = 0; page < kPages; ++page) {
-        QByteArray content;
-        for (int row = 0; row < kRowsPerPage; ++row) {
-            const int n = page * kRowsPerPage + row;
-            const QByteArray y = QByteArray::number(780 - 18 * row);
-            content += "BT /F1 9 Tf 1 0 0 1 40 " + y + " Tm (" + QByteArray::number(n % 28 + 1).rightJustified(2, '0') +
-                       "/04/2024) Tj ET\nBT /F1 9 Tf 1 0 0 1 100 " + y + " Tm (NEFT-ACME TRADERS " +
-                       QByteArray::number(n) + ") Tj ET\nBT /F1 9 Tf 1 0 0 1 380 " + y + " Tm (" +
-                       QByteArray::number(n % 900 + 100) + ".00) Tj ET\nBT /F1 9 Tf 1 0 0 1 480 " + y + " Tm (" +
-                       QByteArray::number(n * 7 % 100000) + ".50) Tj ET\n";
-        }
+    for (const QByteArray &content : contents) {
         const QByteArray packed = _compressed(content);
         const int stream = add("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
                                packed + "\nendstream");
@@ -57,7 +48,7 @@ QByteArray _statementPdf()
                                        QByteArray::number(stream) + " 0 R >>")) +
                 " 0 R ";
     }
-    objects[tree - 1] = "<< /Type /Pages /Count " + QByteArray::number(kPages) + " /Resources << /Font << /F1 " +
+    objects[tree - 1] = "<< /Type /Pages /Count " + QByteArray::number(contents.size()) + " /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
                         QByteArray::number(font) + " 0 R >> >> /Kids [" + kids + "] >>";
     const int root = add("<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>");
     QByteArray out = "%PDF-1.4\n";
@@ -75,43 +66,94 @@ QByteArray _statementPdf()
     return out;
 }
 
-const QByteArray &_pdf()
+// A statement of the given pages.
+QByteArray _statementPdf(int pages)
 {
-    static const QByteArray pdf = _statementPdf();
-    return pdf;
+    QList<QByteArray> contents;
+    for (int page = 0; page < pages; ++page) {
+        QByteArray content;
+        for (int row = 0; row < kRowsPerPage; ++row) {
+            const int n = page * kRowsPerPage + row;
+            const QByteArray y = QByteArray::number(780 - 18 * row);
+            content += "BT /F1 9 Tf 1 0 0 1 40 " + y + " Tm (" + QByteArray::number(n % 28 + 1).rightJustified(2, '0') +
+                       "/04/2024) Tj ET\nBT /F1 9 Tf 1 0 0 1 100 " + y + " Tm (NEFT-ACME TRADERS " +
+                       QByteArray::number(n) + ") Tj ET\nBT /F1 9 Tf 1 0 0 1 380 " + y + " Tm (" +
+                       QByteArray::number(n % 900 + 100) + ".00) Tj ET\nBT /F1 9 Tf 1 0 0 1 480 " + y + " Tm (" +
+                       QByteArray::number(n * 7 % 100000) + ".50) Tj ET\n";
+        }
+        contents.append(content);
+    }
+    return _pdfOf(contents);
 }
 
-void BM_ReadPdfText5000Pages(benchmark::State &state)
+// A one-page bill: the seller, the buyer, a table of 12 items with their tax, the totals.
+QByteArray _billPdf()
 {
+    QByteArray content = "BT /F1 14 Tf 1 0 0 1 40 800 Tm (Mehta Hardware Mart) Tj ET\n"
+                         "BT /F1 9 Tf 1 0 0 1 40 786 Tm (GSTIN 24AATFR7712G1ZX  Invoice No: MH/1101  Date: 12/03/2025) "
+                         "Tj ET\nBT /F1 9 Tf 1 0 0 1 40 772 Tm (Bill to: Sharma Kirana Stores, GSTIN 24ABCDE1234F1Z5) Tj "
+                         "ET\n";
+    const char *headings[] = {"Item", "HSN", "Qty", "Rate", "GST %", "Amount"};
+    const int columns[] = {40, 250, 320, 370, 440, 500};
+    for (int k = 0; k < 6; ++k)
+        content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " 740 Tm (" + headings[k] + ") Tj ET\n";
+    for (int row = 0; row < 12; ++row) {
+        const QByteArray y = QByteArray::number(724 - 14 * row);
+        const QByteArray cells[] = {"Brass hinge " + QByteArray::number(row + 1) + " in", "8302", QByteArray::number(row + 2),
+                                    QByteArray::number(45 + row) + ".00", "18",
+                                    QByteArray::number((row + 2) * (45 + row)) + ".00"};
+        for (int k = 0; k < 6; ++k)
+            content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " " + y + " Tm (" + cells[k] + ") Tj ET\n";
+    }
+    content += "BT /F1 9 Tf 1 0 0 1 370 520 Tm (Taxable value) Tj 1 0 0 1 500 520 Tm (7,410.00) Tj ET\n"
+               "BT /F1 9 Tf 1 0 0 1 370 506 Tm (IGST 18%) Tj 1 0 0 1 500 506 Tm (1,333.80) Tj ET\n"
+               "BT /F1 10 Tf 1 0 0 1 370 490 Tm (Grand Total) Tj 1 0 0 1 500 490 Tm (8,743.80) Tj ET\n";
+    return _pdfOf({content});
+}
+
+const QByteArray &_pdf(int which)
+{
+    static const QByteArray statement5000 = _statementPdf(5000);
+    static const QByteArray statement50 = _statementPdf(50);
+    static const QByteArray bill = _billPdf();
+    return which == 5000 ? statement5000 : which == 50 ? statement50 : bill;
+}
+
+// The file's words through readPdfText: 5,000 or 50 statement pages, or (0) the bill.
+void BM_ReadPdfText(benchmark::State &state)
+{
+    const QByteArray &pdf = _pdf(int(state.range(0)));
     qsizetype words = 0;
     for (auto _ : state) {
-        const PdfTextRead read = readPdfText(_pdf());
+        const PdfTextRead read = readPdfText(pdf);
         words = 0;
         for (const QList<PositionedWord> &page : read.wordsByPage)
             words += page.size();
         benchmark::DoNotOptimize(read);
     }
-    state.counters["bytes"] = double(_pdf().size());
+    state.counters["bytes"] = double(pdf.size());
     state.counters["words"] = double(words);
-    if (words != qsizetype(kPages) * kRowsPerPage * 6)
+    if (state.range(0) > 0 && words != state.range(0) * kRowsPerPage * 6)
         state.SkipWithError("not every word was read");
 }
 
-// The plainest tool for the same file: poppler's pdftotext with its layout (process start included).
-void BM_Pdftotext5000Pages(benchmark::State &state)
+// The same file's word boxes through poppler's pdftotext -bbox, written to a temporary file each time as a
+// reader would be given it (process start included).
+void BM_PdftotextBbox(benchmark::State &state)
 {
+    const QByteArray &pdf = _pdf(int(state.range(0)));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("statement.pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(_pdf()) != _pdf().size()) {
-        state.SkipWithError("could not write the file");
-        return;
-    }
-    file.close();
+    const QString path = dir.filePath(QStringLiteral("document.pdf"));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+            state.SkipWithError("could not write the file");
+            return;
+        }
+        file.close();
         QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         if (!process.waitForFinished(600000) || process.exitCode() != 0) {
             state.SkipWithError("pdftotext failed or is not installed");
             return;
@@ -121,7 +163,11 @@ void BM_Pdftotext5000Pages(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ReadPdfText5000Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Pdftotext5000Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadPdfText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PdftotextBbox)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadPdfText)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PdftotextBbox)->Arg(50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ReadPdfText)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_PdftotextBbox)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 } // namespace pdf_text_bench

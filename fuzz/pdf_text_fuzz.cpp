@@ -1,6 +1,5 @@
-// Fuzzes the PDF text layer reader: the object reader (cross-references, object streams, the scan of a broken
-// file), the filters, the fonts (character maps, encodings, widths), the decryption and the content operators.
-// None of it may raise; what the file is and its text agree (a file that is empty, no PDF or locked gives no
+// Fuzzes the PDF text layer reader over Poppler: opening the file (its cross-references, repairs, decryption), each
+// page's words and the views built from them. None of it may raise; what the file is and its text agree (a file that is empty, no PDF or locked gives no
 // text); words never hold white space; no line or word is longer than the longest cell; a one-view reader
 // gives the view of the whole reading.
 #include "core/import/pdf_text.h"
@@ -20,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QStringView line : QStringView(text).split(u'\n'))
             FUZZ_CHECK(line.size() <= kMaxImportedCell);
     }
-    FUZZ_CHECK(read.unreadableStreams >= 0 && read.undecodedStrings >= 0);
-    if (read.state == PdfFileState::empty || read.state == PdfFileState::notPdf || read.state == PdfFileState::locked) {
+    FUZZ_CHECK(read.damagedPages >= 0 && read.pagesRead >= 0 && read.pagesRead <= read.pages);
+    FUZZ_CHECK(read.wordsByPage.size() == read.pagesRead);
+    FUZZ_CHECK(read.readInPart() == (read.pagesRead < read.pages));
+    if (read.state == PdfFileState::empty || read.state == PdfFileState::notPdf || read.state == PdfFileState::locked ||
+        read.state == PdfFileState::tooLarge) {
         FUZZ_CHECK(!read.hasText() && read.wordsByPage.isEmpty() && !read.decrypted);
     }
-    if (read.state == PdfFileState::damaged)
-        FUZZ_CHECK(read.unreadableStreams > 0 || !read.hasText());
     bool anyWord = false;
     for (const QList<PositionedWord> &page : read.wordsByPage) {
         for (const PositionedWord &word : page) {

@@ -21,3 +21,8 @@ void checkImportCancelled()
     if (t_cancelFlag && t_cancelFlag->load(std::memory_order_relaxed))
         throw ImportCancelled();
 }
+
+bool importCancelRequested()
+{
+    return t_cancelFlag && t_cancelFlag->load(std::memory_order_relaxed);
+}

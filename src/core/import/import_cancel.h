@@ -27,3 +27,6 @@ private:
 
 // Raises ImportCancelled when the current thread's read has been abandoned.
 void checkImportCancelled();
+
+// True when the current thread's read has been abandoned, for code that must not raise (a library's callback).
+bool importCancelRequested();

@@ -64,9 +64,10 @@ const QString kCutPdfNothingText =
 const QString kDamagedPdfNothingText =
     QStringLiteral("This PDF is damaged and no line could be read from it. Download the statement again, or "
                    "choose its CSV or Excel download.");
-const QString kUnreadFontsText =
-    QStringLiteral("The text of this PDF is written in fonts whose letters could not be read. Download the "
-                   "statement as CSV or Excel from net banking instead.");
+const QString kTooLargePdfText =
+    QStringLiteral("This PDF is too large to read (over %1 MB). Download a shorter period, or choose the statement's "
+                   "CSV or Excel download.")
+        .arg(kMaxPdfFileBytes / (1024 * 1024));
 
 QString _cutPdfNotice(qsizetype lines)
 {
@@ -81,6 +82,17 @@ QString _damagedPdfNotice(qsizetype lines)
     return QStringLiteral("Part of this PDF is damaged and could not be read. ") + QString::number(lines) +
            QStringLiteral(" line(s) were read from the rest; lines may be missing where it is damaged. Download the "
                           "statement again to import every line.");
+}
+
+// A read a limit stopped: how far it went, and that the lines after it were left out.
+QString _partPdfNotice(const PdfTextRead &text, qsizetype lines)
+{
+    return QStringLiteral("This PDF has %1 pages and is too long to read whole: only its first %2 page(s) were read, "
+                          "giving %3 line(s); the lines after them are left out. Import the statement in shorter "
+                          "periods to bring in every line.")
+        .arg(text.pages)
+        .arg(text.pagesRead)
+        .arg(lines);
 }
 
 QString _cutRowNotice(qsizetype row)
@@ -132,25 +144,32 @@ StatementRead _pdfStatement(const ImportFile &file)
     case PdfFileState::locked:
         read.error = kLockedPdfText;
         return read;
+    case PdfFileState::tooLarge:
+        read.error = kTooLargePdfText;
+        return read;
     default:
         break;
     }
     const bool cut = text.state == PdfFileState::incomplete;
-    const bool damaged = text.state == PdfFileState::damaged || text.unreadableStreams > 0;
+    const bool damaged = text.state == PdfFileState::damaged || text.damagedPages > 0;
     if (text.hasText())
         read.parsed = parseStatementPdf(text);
     if (!read.parsed) {
-        read.error = cut                           ? kCutPdfNothingText
-                     : damaged                     ? kDamagedPdfNothingText
-                     : !text.hasText() && text.undecodedStrings > 0 ? kUnreadFontsText
-                     : !text.hasText()              ? kScanText
-                                                    : kNoPdfLinesText;
+        read.error = cut               ? kCutPdfNothingText
+                     : damaged         ? kDamagedPdfNothingText
+                     : !text.hasText() ? kScanText
+                                       : kNoPdfLinesText;
         return read;
     }
+    QStringList notices;
+    if (text.readInPart())
+        notices << _partPdfNotice(text, read.parsed->rows.size());
     if (cut)
-        read.notice = _cutPdfNotice(read.parsed->rows.size());
+        notices << _cutPdfNotice(read.parsed->rows.size());
     else if (damaged)
-        read.notice = _damagedPdfNotice(read.parsed->rows.size());
+        notices << _damagedPdfNotice(read.parsed->rows.size());
+    if (!notices.isEmpty())
+        read.notice = notices.join(u' ');
     return read;
 }
 
@@ -340,11 +359,12 @@ QString _pdfNotice(const PdfTextRead &pdf)
                                           "stops part way \u2014 and no text could be read from it."));
     case PdfFileState::damaged:
         return _billNotice(QStringLiteral("This PDF is damaged and no text could be read from it."));
+    case PdfFileState::tooLarge:
+        return _billNotice(QStringLiteral("This PDF is too large to read (over %1 MB).")
+                               .arg(kMaxPdfFileBytes / (1024 * 1024)));
     case PdfFileState::whole:
         break;
     }
-    if (pdf.undecodedStrings > 0)
-        return _billNotice(QStringLiteral("The text of this PDF is in fonts whose letters cannot be read."));
     return kBillScanText;
 }
 
@@ -355,19 +375,18 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
     if (pdf.state == PdfFileState::incomplete)
         problems << QStringLiteral("This PDF is cut short, so its last part may be missing; check the figures "
                                    "against the bill.");
-    // A file cut short has its last stream cut: the cut says it.
-    if (pdf.state != PdfFileState::incomplete && (pdf.unreadableStreams > 0 || pdf.state == PdfFileState::damaged))
+    // A file cut short has its last page cut: the cut says it.
+    if (pdf.state != PdfFileState::incomplete && (pdf.damagedPages > 0 || pdf.state == PdfFileState::damaged))
         problems << QStringLiteral("Part of this PDF is damaged and could not be read%1; check the figures against "
                                    "the bill.")
-                        .arg(pdf.unreadableStreams == 0 ? QString()
-                             : pdf.unreadableStreams == 1
-                                 ? QStringLiteral(" (1 page stream)")
-                                 : QStringLiteral(" (%1 page streams)").arg(pdf.unreadableStreams));
-    if (pdf.undecodedStrings > 0)
-        problems << QStringLiteral("Some of this PDF's text is in fonts whose letters cannot be read (%1); check "
-                                   "the figures against the bill.")
-                        .arg(pdf.undecodedStrings == 1 ? QStringLiteral("1 piece of text")
-                                                       : QStringLiteral("%1 pieces of text").arg(pdf.undecodedStrings));
+                        .arg(pdf.damagedPages == 0   ? QString()
+                             : pdf.damagedPages == 1 ? QStringLiteral(" (on 1 page)")
+                                                     : QStringLiteral(" (on %1 pages)").arg(pdf.damagedPages));
+    if (pdf.readInPart())
+        problems << QStringLiteral("This PDF is too long to read whole: only its first %1 of %2 pages were read, so "
+                                   "the rest of the bill is missing; check the figures against the bill.")
+                        .arg(pdf.pagesRead)
+                        .arg(pdf.pages);
     return problems;
 }
 
@@ -376,7 +395,8 @@ BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
     return _billOrNotice([&] {
         const PdfTextRead pdf = readPdfText(file.bytes);
         BillRead read;
-        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked)
+        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked &&
+            pdf.state != PdfFileState::tooLarge)
             read.bill = captureFromPdfWords(pdf.wordsByPage, context);
         if (trimmedImportText(read.bill.rawText).isEmpty()) {
             read.bill = CapturedBill{};

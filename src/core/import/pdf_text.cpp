@@ -3,14 +3,16 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/pdf_objects.h"
-#include "core/import/pdf_page_text.h"
-#include "core/import/pdf_streams.h"
+
+#include <poppler-qt6.h>
 
 #include <QStringList>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -18,20 +20,28 @@ namespace {
 constexpr qsizetype kHeaderWindow = 1024;
 // Two words whose baselines differ by no more than this stand in one row of the position-ordered reading.
 constexpr double kSameRowY = 2;
-// Gaps between glyphs, in parts of the text size: wider than the first starts a new word, and wider than the
-// second (or than a few spaces of the font) a new cell, shown as two spaces.
-constexpr double kWordGap = 0.2;
+// A word's box runs from its font's ascent to its descent: the baseline stands this share of the box's height
+// above its bottom (fonts' descents lie between about 0.18 and 0.24 of it), and the text size is the height
+// over kBoxPerEm.
+constexpr double kDescentShare = 0.21;
+constexpr double kBoxPerEm = 1.0;
+// Gaps between words. Narrower than kWordGap of the text size, with no space after the word, the two run on
+// (Poppler ends a word where the font changes inside it, say). A space of the font is taken as its characters'
+// width in a monospaced word and kSpacePerCharacter of their mean width in another; a gap of kCellSpaces such
+// spaces, or of kCellGap of the text size, stands the words a cell apart, shown as two spaces.
+constexpr double kWordGap = 0.1;
+constexpr double kSpacePerCharacter = 0.55;
+constexpr double kCellSpaces = 1.6;
 constexpr double kCellGap = 0.8;
-constexpr double kCellGapInSpaces = 1.6;
-// A glyph whose baseline stands this far (in text sizes) from the one before starts a new word.
-constexpr double kBaselineShift = 0.3;
+// Of the messages Poppler gives while reading, the first few are kept to tell what went wrong.
+constexpr int kKeptMessages = 16;
 
 // How a word stands apart from the one before it on its line.
 enum class _Gap : quint8
 {
     none,
     word, // one space
-    cell, // two spaces: a wide gap, a run of spaces or a tab
+    cell, // two spaces: a wide gap
 };
 
 struct _Word
@@ -41,138 +51,181 @@ struct _Word
     double right = 0;
     double y = 0;
     double em = 0;
-    double space = 0;
+    double space = 0; // a space of its font, guessed from its characters' widths
     _Gap before = _Gap::none;
-    int breaks = 0; // line breaks of the plain reading before it
-    bool cut = false;
+    bool lineStart = true; // the first word of one of Poppler's lines of text
 };
 
-struct _PageWords
+using _PageWords = QList<_Word>;
+
+// Poppler's messages go to one function for the whole program; each read on each thread collects its own.
+struct _Messages
 {
-    QList<_Word> words;
-    int trailingBreaks = 0;
+    int count = 0;
+    QStringList kept;
 };
 
-// The widths a gap is measured against: the larger text of the two sides, a space of its font kept within
-// a sensible share of it.
-std::pair<double, double> _gapLimits(double emA, double spaceA, double emB, double spaceB)
+thread_local _Messages *t_messages = nullptr;
+
+void _collectMessage(const QString &message, const QVariant &)
 {
-    const double em = std::max({emA, emB, 1e-6});
-    const double space = std::clamp(std::max(spaceA, spaceB), 0.2 * em, 0.6 * em);
-    return {kWordGap * em, std::min(kCellGap * em, kCellGapInSpaces * space)};
+    if (!t_messages)
+        return;
+    ++t_messages->count;
+    if (t_messages->kept.size() < kKeptMessages)
+        t_messages->kept.append(message);
 }
 
-_Gap _gapBetween(double gap, double emA, double spaceA, double emB, double spaceB)
+// Collects Poppler's messages on this thread for as long as it lives.
+class _MessageScope
 {
-    const auto [word, cell] = _gapLimits(emA, spaceA, emB, spaceB);
-    if (gap >= cell)
+public:
+    explicit _MessageScope(_Messages *messages) : m_previous(t_messages)
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { Poppler::setDebugErrorFunction(&_collectMessage, QVariant()); });
+        t_messages = messages;
+    }
+    ~_MessageScope() { t_messages = m_previous; }
+    _MessageScope(const _MessageScope &) = delete;
+    _MessageScope &operator=(const _MessageScope &) = delete;
+
+private:
+    _Messages *m_previous;
+};
+
+bool _abandoned(const QVariant &)
+{
+    return importCancelRequested();
+}
+
+_Gap _gapBetween(double gap, double em, double space, bool spaceAfter)
+{
+    if (gap >= std::min(kCellGap * em, kCellSpaces * space))
         return _Gap::cell;
-    if (gap >= word || gap <= -word)
+    if (spaceAfter || gap >= kWordGap * em || gap <= -kWordGap * em)
         return _Gap::word;
     return _Gap::none;
 }
 
-// The page's glyphs gathered into words: a word ends at a space, a tab, a line-moving operator, a glyph that
-// stands apart from it (a gap wider than a part of the text size, a step back, another baseline).
-_PageWords _words(const PdfPageText &page)
+bool _breaksWord(QChar c)
 {
-    _PageWords out;
-    _Word current;
-    bool open = false;
-    bool havePrevious = false;
-    double previousRight = 0, previousY = 0, previousEm = 0, previousSpace = 0;
-    int spaces = 0;      // spaces (a tab as two) since the last glyph of text on this line
-    bool forced = false; // something that says nothing stood between
-    bool afterReturn = false;
-    int breaks = 0;
-    const auto finish = [&] {
-        if (open && !current.text.isEmpty())
-            out.words.append(std::move(current));
-        current = _Word();
-        open = false;
-    };
-    for (const PdfGlyph &glyph : page.glyphs) {
-        if (glyph.kind != PdfGlyph::Kind::lineEnd)
-            afterReturn = false;
-        if (glyph.breaksBefore > 0) {
-            finish();
-            breaks += glyph.breaksBefore;
-            havePrevious = false;
-            spaces = 0;
-            forced = false;
-        }
-        switch (glyph.kind) {
-        case PdfGlyph::Kind::space:
-            finish();
-            spaces += int(glyph.text.size());
+    return c.unicode() < 0x20 || isImportSpace(c);
+}
+
+// A space of a word's font, guessed from its characters' widths: their width when they are all as wide (a
+// monospaced font), else a part of their mean width.
+double _spaceOf(const Poppler::TextBox &box, const QString &text)
+{
+    const QRectF whole = box.boundingBox();
+    int count = 0;
+    double narrowest = whole.width(), widest = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].isLowSurrogate())
             continue;
-        case PdfGlyph::Kind::tab:
-            finish();
-            spaces += 2;
-            continue;
-        case PdfGlyph::Kind::lineEnd:
-            finish();
-            // CR, LF and CR LF each end one line, also when CR and LF are codes of their own.
-            for (const QChar c : glyph.text) {
-                if (c == u'\r' || (c == u'\n' && !afterReturn))
-                    ++breaks;
-                afterReturn = c == u'\r';
-            }
-            havePrevious = false;
-            spaces = 0;
-            forced = false;
-            continue;
-        case PdfGlyph::Kind::blank:
-            finish();
-            forced = true;
-            continue;
-        case PdfGlyph::Kind::text:
+        const QRectF r = box.charBoundingBox(count);
+        if (r.isNull())
             break;
-        }
-        _Gap gap = _Gap::none;
-        if (havePrevious) {
-            gap = _gapBetween(glyph.x - previousRight, previousEm, previousSpace, glyph.em, glyph.space);
-            if (spaces >= 2)
-                gap = _Gap::cell;
-            else if (gap == _Gap::none &&
-                     (spaces == 1 || forced ||
-                      std::abs(glyph.y - previousY) > kBaselineShift * std::max(glyph.em, previousEm)))
-                gap = _Gap::word;
-        }
-        if (!open || gap != _Gap::none || breaks > 0) {
-            finish();
-            open = true;
-            current.left = glyph.x;
-            current.right = glyph.right;
-            current.y = glyph.y;
-            current.em = glyph.em;
-            current.space = glyph.space;
-            current.before = havePrevious ? gap : _Gap::none;
-            current.breaks = breaks;
-            breaks = 0;
-        }
-        if (!current.cut) {
-            if (current.text.size() + glyph.text.size() <= kMaxImportedCell) {
-                current.text += glyph.text;
-            } else {
-                current.text = markCutText(QString(current.text + glyph.text), kMaxImportedCell);
-                current.cut = true;
-            }
-        }
-        current.right = std::max(current.right, glyph.right);
-        current.em = std::max(current.em, glyph.em);
-        current.space = std::max(current.space, glyph.space);
-        previousRight = glyph.right;
-        previousY = glyph.y;
-        previousEm = glyph.em;
-        previousSpace = glyph.space;
-        havePrevious = true;
-        spaces = 0;
-        forced = false;
+        narrowest = std::min(narrowest, r.width());
+        widest = std::max(widest, r.width());
+        ++count;
     }
-    finish();
-    out.trailingBreaks = breaks + page.trailingBreaks;
-    return out;
+    if (count == 0)
+        return whole.height() * 0.3;
+    const double mean = whole.width() / count;
+    return count >= 2 && widest - narrowest <= 0.02 * whole.height() ? mean : kSpacePerCharacter * mean;
+}
+
+// A page's words in Poppler's reading order, the words of each of its lines given the baseline of the line's
+// tallest word. A word of Poppler's that holds white space (a no-break space, a tab a font maps its code to)
+// is parted there by its characters' boxes, so that no word holds a space. Returns the characters the page's
+// words hold.
+qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
+{
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes =
+        page.textList(Poppler::Page::Rotate0, &_abandoned, QVariant());
+    checkImportCancelled();
+    const double height = page.pageSizeF().height();
+    qsizetype characters = 0;
+    out.reserve(qsizetype(boxes.size()));
+    qsizetype lineFirst = 0;
+    double lineY = 0, lineHeight = -1;
+    bool spaceAfterLast = false;
+    const auto endLine = [&] {
+        for (qsizetype k = lineFirst; k < out.size(); ++k)
+            out[k].y = lineY;
+    };
+    // One word of the page, in the box r; lineStart when it opens a line, spaceBefore when something parted it
+    // from the word before on its line.
+    const auto add = [&](QString text, const QRectF &r, bool lineStart, bool spaceBefore, double space) {
+        _Word word;
+        word.space = space;
+        if (text.size() > kMaxImportedCell)
+            text = cutImportedText(text, kMaxImportedCell);
+        characters += text.size();
+        word.text = std::move(text);
+        word.left = r.left();
+        word.right = r.right();
+        word.em = std::max(r.height() / kBoxPerEm, 1e-6);
+        word.lineStart = lineStart || out.isEmpty();
+        if (word.lineStart) {
+            endLine();
+            lineFirst = out.size();
+            lineHeight = -1;
+        } else {
+            // A line's words are mostly of one font: a space measured on one (a monospaced one) holds for the rest.
+            const _Word &previous = out.last();
+            word.space = std::max(word.space, previous.space);
+            word.before = _gapBetween(word.left - previous.right, std::max(previous.em, word.em),
+                                      std::max(previous.space, word.space), spaceBefore);
+        }
+        if (r.height() > lineHeight) {
+            lineHeight = r.height();
+            lineY = height - (r.bottom() - kDescentShare * r.height());
+        }
+        out.append(std::move(word));
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Poppler::TextBox &box = *boxes[i];
+        const bool lineStart = i == 0 || boxes[i - 1]->nextWord() != &box;
+        const QString text = box.text();
+        const double space = _spaceOf(box, text);
+        if (std::none_of(text.begin(), text.end(), _breaksWord)) {
+            if (!text.isEmpty())
+                add(text, box.boundingBox(), lineStart, spaceAfterLast, space);
+        } else {
+            // The word's characters, each with its box (counted by code point, as Poppler counts them).
+            QString piece;
+            QRectF pieceBox;
+            bool first = true, spaceBefore = spaceAfterLast;
+            int character = 0;
+            const auto flush = [&] {
+                if (!piece.isEmpty())
+                    add(piece, pieceBox, lineStart && first, spaceBefore, space);
+                if (!piece.isEmpty())
+                    first = false;
+                piece.clear();
+                pieceBox = QRectF();
+            };
+            for (qsizetype k = 0; k < text.size(); ++character) {
+                const qsizetype length = text[k].isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+                const QRectF charBox = box.charBoundingBox(character);
+                if (length == 1 && _breaksWord(text[k])) {
+                    flush();
+                    spaceBefore = true;
+                } else {
+                    piece += QStringView(text).mid(k, length);
+                    pieceBox = pieceBox.isNull() ? (charBox.isNull() ? box.boundingBox() : charBox)
+                                                 : pieceBox.united(charBox.isNull() ? pieceBox : charBox);
+                }
+                k += length;
+            }
+            flush();
+        }
+        spaceAfterLast = box.hasSpaceAfter();
+    }
+    endLine();
+    return characters;
 }
 
 QString _separator(_Gap gap)
@@ -225,31 +278,6 @@ private:
     bool m_cut = false;
 };
 
-// The plain reading: the words in the order the page shows them, a line break at each line-moving operator,
-// the gaps between words as one space or, for a cell's, two.
-QString _plainText(const QList<_PageWords> &pages)
-{
-    _LineText out;
-    for (const _PageWords &page : pages) {
-        checkImportCancelled();
-        bool lineStart = true;
-        for (const _Word &word : page.words) {
-            for (int k = 0; k < word.breaks; ++k) {
-                out.breakLine();
-                lineStart = true;
-            }
-            if (!lineStart)
-                out.append(_separator(word.before));
-            out.append(word.text);
-            lineStart = false;
-        }
-        for (int k = 0; k < page.trailingBreaks; ++k)
-            out.breakLine();
-        out.breakLine();
-    }
-    return out.take();
-}
-
 // An order on positions that stays consistent when sums have run to infinity or NaN.
 bool _less(double a, double b)
 {
@@ -261,17 +289,16 @@ bool _less(double a, double b)
 }
 
 // The reading by position: each page's words in rows top first (a word joins the row whose first word's
-// baseline is within 2 of its own), each row left to right; words that follow each other on the page keep
-// the gap they have there, others are a cell apart when the space between them is wide.
+// baseline is within 2 of its own), each row left to right; words that follow each other on a line of the page
+// keep the gap they have there, others are a cell apart when the space between them is wide.
 QString _textByPosition(const QList<_PageWords> &pages)
 {
     _LineText out;
-    for (const _PageWords &page : pages) {
+    for (const _PageWords &words : pages) {
         checkImportCancelled();
-        QList<qsizetype> order(page.words.size());
+        QList<qsizetype> order(words.size());
         for (qsizetype i = 0; i < order.size(); ++i)
             order[i] = i;
-        const QList<_Word> &words = page.words;
         std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             if (_less(words[b].y, words[a].y))
                 return true;
@@ -293,11 +320,11 @@ QString _textByPosition(const QList<_PageWords> &pages)
                 const _Word &word = words[row[k]];
                 if (k > 0) {
                     const _Word &before = words[row[k - 1]];
-                    const bool follows = row[k] == row[k - 1] + 1 && word.breaks == 0;
-                    _Gap gap =
-                        follows ? word.before
-                                : _gapBetween(word.left - before.right, before.em, before.space, word.em, word.space);
-                    if (!follows && gap == _Gap::none && word.left < before.right)
+                    const bool follows = row[k] == row[k - 1] + 1 && !word.lineStart;
+                    _Gap gap = follows ? word.before
+                                       : _gapBetween(word.left - before.right, std::max(before.em, word.em),
+                                                     std::max(before.space, word.space), false);
+                    if (!follows && gap == _Gap::none)
                         gap = _Gap::word;
                     out.append(_separator(gap));
                 }
@@ -366,8 +393,8 @@ QList<QList<PositionedWord>> _positionedWords(const QList<_PageWords> &pages)
     out.reserve(pages.size());
     for (const _PageWords &page : pages) {
         QList<PositionedWord> words;
-        words.reserve(page.words.size());
-        for (const _Word &word : page.words)
+        words.reserve(page.size());
+        for (const _Word &word : page)
             words.append({word.text, word.left, word.right, word.y});
         out.append(std::move(words));
     }
@@ -377,6 +404,85 @@ QList<QList<PositionedWord>> _positionedWords(const QList<_PageWords> &pages)
 bool _hasPdfHeader(const QByteArray &bytes)
 {
     return QByteArrayView(bytes).first(std::min(bytes.size(), kHeaderWindow)).contains("%PDF");
+}
+
+// True when the file's end is missing: no end-of-file mark after its last object, or no cross-reference
+// offset before the mark that points inside the file. A file cut short loses these first.
+bool _endIsMissing(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.lastIndexOf("%%EOF");
+    if (end < 0)
+        return true;
+    if (bytes.lastIndexOf("endobj") > end || bytes.lastIndexOf("endstream") > end)
+        return true;
+    const qsizetype startxref = bytes.lastIndexOf("startxref", end);
+    if (startxref < 0)
+        return true;
+    qsizetype at = startxref + 9;
+    while (at < end && (bytes[at] == ' ' || bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == '\t'))
+        ++at;
+    qint64 offset = 0;
+    bool digits = false;
+    for (; at < end && bytes[at] >= '0' && bytes[at] <= '9' && offset < bytes.size(); ++at) {
+        offset = offset * 10 + (bytes[at] - '0');
+        digits = true;
+    }
+    return !digits || offset >= bytes.size();
+}
+
+// The compressed streams of a file that are not pictures or font programs: their text is what Poppler reads
+// at length, and a few hundred kilobytes of one can unpack to gigabytes. True when one of them unpacks to more
+// than maxBytes; each is unpacked once, its output counted and dropped.
+bool _streamPastCap(const QByteArray &bytes, qsizetype maxBytes)
+{
+    static const QByteArray skipped[] = {"/Image", "/Length1", "/Length2", "/FontFile", "/Type1C", "/OpenType",
+                                         "/CIDFontType0C"};
+    QByteArray buffer;
+    for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 6)) {
+        if (at >= 3 && QByteArrayView(bytes).sliced(at - 3, 3) == "end")
+            continue;
+        const qsizetype object = bytes.lastIndexOf(" obj", at);
+        const QByteArrayView dictionary =
+            QByteArrayView(bytes).sliced(std::max(object, at - 4096), at - std::max(object, at - 4096));
+        if (!dictionary.contains("/Fl") ||
+            std::any_of(std::begin(skipped), std::end(skipped),
+                        [&](const QByteArray &key) { return dictionary.contains(key); }))
+            continue;
+        qsizetype start = at + 6;
+        if (start < bytes.size() && bytes[start] == '\r')
+            ++start;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
+        qsizetype end = bytes.indexOf("endstream", start);
+        if (end < 0)
+            end = bytes.size();
+        if (buffer.isEmpty())
+            buffer.resize(64 * 1024);
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            return false;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + start));
+        zs.avail_in = uInt(end - start);
+        qsizetype total = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            if (total % (1 << 20) < buffer.size())
+                checkImportCancelled();
+            zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            zs.avail_out = uInt(buffer.size());
+            result = inflate(&zs, Z_NO_FLUSH);
+            total += buffer.size() - qsizetype(zs.avail_out);
+            if (total > maxBytes)
+                break;
+            if (result == Z_BUF_ERROR && zs.avail_out == 0)
+                result = Z_OK;
+        }
+        inflateEnd(&zs);
+        if (total > maxBytes)
+            return true;
+        at = end;
+    }
+    return false;
 }
 
 } // namespace
@@ -413,48 +519,65 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
         read.state = PdfFileState::notPdf;
         return read;
     }
-    PdfDocument document(bytes, limits);
-    if (document.locked()) {
+    if (bytes.size() > limits.maxFileBytes) {
+        read.state = PdfFileState::tooLarge;
+        return read;
+    }
+    checkImportCancelled();
+    if (_streamPastCap(bytes, limits.maxStreamBytes)) {
+        read.state = PdfFileState::tooLarge;
+        return read;
+    }
+    const bool endMissing = _endIsMissing(bytes);
+    _Messages messages;
+    const _MessageScope scope(&messages);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document) {
+        read.state = endMissing ? PdfFileState::incomplete : PdfFileState::damaged;
+        return read;
+    }
+    if (document->isLocked()) {
         read.state = PdfFileState::locked;
         return read;
     }
-    read.decrypted = document.decrypted();
+    read.decrypted = document->isEncrypted();
+    const bool structureDamaged = messages.count > 0;
 
+    read.pages = std::max(document->numPages(), 0);
     QList<_PageWords> pages;
-    PdfContentReader reader(&document);
-    const QList<PdfPage> tree = document.pages();
-    if (!tree.isEmpty()) {
-        for (const PdfPage &page : tree) {
-            checkImportCancelled();
-            const PdfPageText text = reader.page(page.dictionary, page.resources);
-            read.undecodedStrings += text.undecodedStrings;
-            read.unreadableStreams += text.unreadableStreams;
-            pages.append(_words(text));
+    qsizetype characters = 0;
+    for (int index = 0; index < read.pages; ++index) {
+        if (index >= limits.maxPages) {
+            read.stoppedBy = PdfLimit::pages;
+            break;
         }
-    } else if (!document.encrypted()) {
-        // No page to be found: every stream that shows text stands for a page, its fonts unknown.
-        int unreadable = 0;
-        for (const QByteArray &stream : pdfContentStreams(bytes, limits, &unreadable)) {
-            const PdfPageText text = reader.stream(stream);
-            read.undecodedStrings += text.undecodedStrings;
-            pages.append(_words(text));
+        if (characters > limits.maxCharacters) {
+            read.stoppedBy = PdfLimit::characters;
+            break;
         }
-        read.unreadableStreams += unreadable;
+        checkImportCancelled();
+        const int before = messages.count;
+        _PageWords words;
+        if (const std::unique_ptr<Poppler::Page> page = document->page(index))
+            characters += _pageWords(*page, words);
+        else
+            ++read.damagedPages;
+        if (messages.count > before)
+            ++read.damagedPages;
+        pages.append(std::move(words));
+        read.pagesRead = index + 1;
     }
-    if (views & _plainView)
-        read.plain = _tidy(_plainText(pages));
-    if (views & _positionView)
+    if (views & _positionView || views & _plainView)
         read.byPosition = _tidy(_textByPosition(pages));
+    if (views & _plainView)
+        read.plain = read.byPosition;
     if (views & _wordsView)
         read.wordsByPage = _positionedWords(pages);
 
-    if (document.cutShort())
+    if (endMissing)
         read.state = PdfFileState::incomplete;
-    else if (read.unreadableStreams > 0)
+    else if (structureDamaged || read.damagedPages > 0)
         read.state = PdfFileState::damaged;
-    else if (tree.isEmpty() && !document.get(document.trailer(), "Root").isDictionary() &&
-             std::all_of(pages.begin(), pages.end(), [](const _PageWords &page) { return page.words.isEmpty(); }))
-        read.state = PdfFileState::damaged; // no catalog, no page, no text: nothing of the structure reads
     return read;
 }
 

@@ -4,43 +4,45 @@
 #include <QList>
 #include <QString>
 
-// Reads the text layer of a PDF without a PDF library. The file's objects are read through its
-// cross-reference (or, when that is missing, wrong or cut off, by scanning the bytes for its objects), its pages
-// taken in the order of the page tree, and each page's content read with its resources: every string decoded
-// through its font (the font's ToUnicode map, else its encoding and glyph names; codes a font gives no text for
-// are left out and counted, never shown as codes), every glyph placed by its font's widths, the text size and
-// spacing, the text matrix and the transformation, Form XObjects where they are drawn, and ActualText spans in
-// place of their glyphs. An encrypted file opens when the empty password opens it. A file whose pages cannot be
-// found is read as before: each text-bearing stream stands for a page, its strings taken as Latin-1 and each
-// character 4.2 units wide. Scanned PDFs give empty text. A word, a line and a row hold at most
-// kMaxImportedCell characters (import_limits.h), cut with "…". Nothing here raises, except ImportCancelled for
-// a read abandoned under an ImportCancelScope.
+// Reads the text layer of a PDF through Poppler (the engine of pdftotext and of the Linux document viewers):
+// the file opened from memory, its pages read one at a time in their order, each page's words taken with their
+// boxes. An encrypted file opens when no password is needed to open it. Scanned PDFs give empty text. A word, a
+// line and a row hold at most kMaxImportedCell characters (import_limits.h), cut with "…". Nothing here raises,
+// except ImportCancelled for a read abandoned under an ImportCancelScope; the flag is looked at between pages
+// and, through Poppler, while a page is read.
 //
-// Gaps between words: one space where words stand a space apart, two where they stand a cell apart (a run of
-// spaces or a tab in a string, or a gap of more than about one and a half spaces), so that a line splits into
-// its cells at runs of two or more spaces.
+// Gaps between words: one space where words stand a space apart, two where they stand a cell apart (a gap of
+// more than about one and a half spaces of their text), so that a line splits into its cells at runs of two or
+// more spaces.
 
-// One word of a page at its position on the page (in the page's default units, larger y higher); a word
-// ends at a space or a gap wider than a part of its text size.
+// One word of a page at its position on the page (in points from the page's bottom-left corner, larger y
+// higher), as Poppler cuts the page's text into words: the words of one line of text share one baseline.
 struct PositionedWord
 {
     QString text;
     double left = 0;
-    double right = 0; // where its last glyph's width ends
+    double right = 0; // where its last glyph ends
     double y = 0;     // its baseline
 
     bool operator==(const PositionedWord &) const = default;
 };
 
-// What one file's streams may decode to, each and together; a stream over either is left out.
-inline constexpr qsizetype kMaxPdfStreamBytes = qsizetype(256) * 1024 * 1024;
-inline constexpr qsizetype kMaxPdfTotalBytes = qsizetype(512) * 1024 * 1024;
+// What one read takes on at most: a larger file, or one with a compressed stream (other than a picture or a
+// font) that unpacks to more than kMaxPdfStreamBytes, is not opened; pages past the count and the pages after
+// the one that brings the document's text past its characters are left out. Each limit that stops a read is
+// said in PdfTextRead.
+inline constexpr qsizetype kMaxPdfFileBytes = qsizetype(128) * 1024 * 1024;
+inline constexpr qsizetype kMaxPdfStreamBytes = qsizetype(32) * 1024 * 1024;
+inline constexpr int kMaxPdfPages = 20000;
+inline constexpr qsizetype kMaxPdfCharacters = qsizetype(20) * 1000 * 1000;
 
 // The limits one read works within: the defaults are the program's; tests pass smaller ones.
 struct PdfLimits
 {
+    qsizetype maxFileBytes = kMaxPdfFileBytes;
     qsizetype maxStreamBytes = kMaxPdfStreamBytes;
-    qsizetype maxTotalBytes = kMaxPdfTotalBytes;
+    int maxPages = kMaxPdfPages;
+    qsizetype maxCharacters = kMaxPdfCharacters;
 };
 
 // True when the data has more than 4 bytes and begins with "%PDF". readPdfText is more lenient: a "%PDF" within
@@ -55,7 +57,16 @@ enum class PdfFileState
     notPdf,     // does not begin as a PDF does (a picture, a document of another kind)
     locked,     // encrypted so that it needs a password to be opened
     incomplete, // cut short: its end (or its cross-reference) is missing
-    damaged,    // a part of it (a page's stream, its structure) could not be read
+    damaged,    // a part of it (a page's content, its structure) could not be read
+    tooLarge,   // larger than a read takes on (the file, or a stream of it unpacked): not opened
+};
+
+// Where a limit stopped a read that had more to give.
+enum class PdfLimit
+{
+    none,
+    pages,      // the page count: the pages after maxPages are left out
+    characters, // the document's text: the pages after the one that went past maxCharacters are left out
 };
 
 // One reading of a PDF's text layer, in its three views, with what the reading met on the way. Callers that
@@ -65,10 +76,13 @@ struct PdfTextRead
     PdfFileState state = PdfFileState::whole;
     // Encrypted with an owner password only (no password is needed to open it): read as any viewer reads it.
     bool decrypted = false;
-    // Page content streams whose data could not be decoded; they are left out of the views.
-    int unreadableStreams = 0;
-    // Strings left out because their font's codes could not be turned into text.
-    int undecodedStrings = 0;
+    // The pages of the file, and how many of them, from the first, are in the views.
+    int pages = 0;
+    int pagesRead = 0;
+    // The limit that ended the read before its last page, if one did.
+    PdfLimit stoppedBy = PdfLimit::none;
+    // Pages whose content gave errors as it was read: what of them could be read is in the views.
+    int damagedPages = 0;
     // The views: extractPdfText, extractPdfTextByPosition and extractPdfWordsByPage of the same file.
     QString plain;
     QString byPosition;
@@ -76,13 +90,15 @@ struct PdfTextRead
 
     // Any text at all in the views.
     bool hasText() const;
+    // True when a limit left pages of the file out.
+    bool readInPart() const { return stoppedBy != PdfLimit::none; }
 };
 
 // Reads the file once: what it is, and its text in the three views.
 PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
 
-// The text of every page in the order its content shows it, a line break at each line-moving operator and at
-// each Tm that places the text at another line.
+// The text of every page as the line readers take it: the rows of the reading by position. (Poppler's reading
+// order parts a table into its columns, and its raw order loses the gaps between cells.)
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
 
 // Per page, its words grouped into rows by their baseline (top first) and ordered by x within a row.

@@ -63,16 +63,11 @@ struct _Inflated
 {
     int rc = Z_OK;
     bool overLimit = false;
-    bool inputEnded = false; // every input byte was taken before the stream ended
     qsizetype produced = 0;
     QByteArray out;
-    // Where the output of the last two deflate blocks begins (tracked when asked).
-    qsizetype blockStart = 0;
-    qsizetype previousBlockStart = 0;
 };
 
-_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun,
-                   bool trackBlocks = false)
+_Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsizetype expectedSize, qsizetype maxRun)
 {
     _Inflated result;
     z_stream zs{};
@@ -112,10 +107,9 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         zs.next_out = reinterpret_cast<Bytef *>(window.data());
         zs.avail_out = uInt(window.size());
-        rc = inflate(&zs, trackBlocks ? Z_BLOCK : Z_NO_FLUSH);
+        rc = inflate(&zs, Z_NO_FLUSH);
         const qsizetype got = window.size() - qsizetype(zs.avail_out);
         if (result.produced + got > maxOutput) {
-            // What fits under the cap is kept, for a caller that takes a prefix.
             cap.keep(QByteArrayView(window.constData(), maxOutput - result.produced), out);
             result.produced += got;
             result.overLimit = true;
@@ -123,16 +117,10 @@ _Inflated _inflate(QByteArrayView data, int windowBits, qsizetype maxOutput, qsi
         }
         result.produced += got;
         cap.keep(QByteArrayView(window.constData(), got), out);
-        if (trackBlocks && (zs.data_type & 128) && result.produced > result.blockStart) {
-            result.previousBlockStart = result.blockStart;
-            result.blockStart = result.produced;
-        }
         if (rc == Z_STREAM_END)
             break;
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size()) {
-            result.inputEnded = true;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size())
             break; // the input ran out before the end marker
-        }
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
@@ -152,29 +140,4 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
     if (inflated.rc != Z_STREAM_END)
         return {};
     return {InflateStatus::Ok, std::move(inflated.out), inflated.produced};
-}
-
-InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput)
-{
-    const bool zlib = wrapping == DeflateWrapping::Zlib;
-    _Inflated inflated = _inflate(data, zlib ? MAX_WBITS : -MAX_WBITS, maxOutput, 0, 0, true);
-    InflatePrefix prefix;
-    if (inflated.overLimit) {
-        prefix.status = InflateStatus::OverLimit;
-    } else if (inflated.rc == Z_STREAM_END) {
-        prefix.status = InflateStatus::Ok;
-    } else if (zlib && data.size() > 2) {
-        // A zlib stream whose blocks all inflate and whose checksum is missing or differs: the same data as raw
-        // deflate after the two-byte header reaches the end of its last block.
-        _Inflated raw = _inflate(data.sliced(2), -MAX_WBITS, maxOutput, 0, 0);
-        if (raw.rc == Z_STREAM_END && raw.out == inflated.out)
-            prefix.checksumOnly = true;
-    }
-    prefix.cutShort = prefix.status == InflateStatus::Corrupt && inflated.inputEnded;
-    if (prefix.status != InflateStatus::Corrupt || prefix.cutShort)
-        prefix.safeBytes = inflated.out.size();
-    else if (!prefix.checksumOnly)
-        prefix.safeBytes = std::min(inflated.previousBlockStart, inflated.out.size());
-    prefix.bytes = std::move(inflated.out);
-    return prefix;
 }

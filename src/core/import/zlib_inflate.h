@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// Inflating for the import readers: raw deflate (ZIP entries) and zlib-wrapped deflate (PDF streams).
+// Inflating for the import readers: raw deflate (ZIP entries) and zlib-wrapped deflate.
 // Every call is bounded by an output cap, so a few kilobytes of crafted data cannot claim gigabytes.
 
 enum class DeflateWrapping
@@ -55,19 +55,3 @@ private:
 // hint, bounded by the cap and by what the input could possibly inflate to.
 InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput,
                            qsizetype expectedSize = 0, qsizetype maxRun = 0);
-
-// What a stream gave up to its end, its fault or the cap: a damaged or cut stream keeps what came before.
-struct InflatePrefix
-{
-    InflateStatus status = InflateStatus::Corrupt;
-    bool cutShort = false;     // Corrupt because the data ended before the stream did, not through bad data
-    bool checksumOnly = false; // Corrupt only in its trailer: every block inflated, the checksum differs or is cut
-    QByteArray bytes;          // everything inflated before the end, the fault or the cap
-    // How much of `bytes` can be trusted: all of a whole or cut stream; of a corrupt one, what the blocks before
-    // the one that held the fault gave (bad data decodes into plausible bytes until the decoder notices, seldom
-    // beyond its block and the next); nothing when only the checksum at the end says the data is wrong.
-    qsizetype safeBytes = 0;
-};
-
-// Inflates as inflateBytes does, keeping the output of a stream that is cut short or corrupt.
-InflatePrefix inflatePrefix(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput);

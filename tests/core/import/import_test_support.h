@@ -177,7 +177,9 @@ inline QByteArray workbookXml(const QList<QByteArray> &sheetNames)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook><sheets>" + sheets + "</sheets></workbook>";
 }
 
-// A PDF whose objects are the given streams, each with its dictionary entries and raw data.
+// A PDF of one page per stream, each stream (with its dictionary entries and raw data) the page's content, or,
+// given as /Subtype /Image, a picture drawn over the page; the pages' font /F1 Helvetica as most generators name
+// it, the file ended by a cross-reference table.
 struct PdfStream
 {
     QByteArray dictionary; // entries between "<<" and ">>", without /Length
@@ -186,14 +188,47 @@ struct PdfStream
 
 inline QByteArray makePdf(const QList<PdfStream> &streams)
 {
-    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    out += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    int number = 3;
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "", // the page tree, once its pages are known
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    };
+    QByteArray kids;
     for (const PdfStream &stream : streams) {
-        out += QByteArray::number(number++) + " 0 obj\n<< " + stream.dictionary + " /Length " +
-               QByteArray::number(stream.data.size()) + " >>\nstream\n" + stream.data + "\nendstream\nendobj\n";
+        const auto streamObject = [&](const QByteArray &dictionary, const QByteArray &data) {
+            objects.append("<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
+                           data + "\nendstream");
+            return QByteArray::number(objects.size());
+        };
+        QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ";
+        if (stream.dictionary.contains("/Subtype /Image")) {
+            // A picture, as a scan is: a grey image of its bytes drawn over the page.
+            const QByteArray image =
+                streamObject("/Type /XObject " + stream.dictionary + " /Width " + QByteArray::number(stream.data.size()) +
+                                 " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                             stream.data);
+            page += "/Resources << /XObject << /Im1 " + image + " 0 R >> >> /Contents " +
+                    streamObject("", "q 612 0 0 792 0 0 cm /Im1 Do Q") + " 0 R >>";
+        } else {
+            page += "/Contents " + streamObject(stream.dictionary, stream.data) + " 0 R >>";
+        }
+        objects.append(page);
+        kids += QByteArray::number(objects.size()) + " 0 R ";
     }
-    out += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(streams.size()) +
+                 " /Resources << /Font << /F1 3 0 R >> >> >>";
+    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets;
+    for (qsizetype n = 0; n < objects.size(); ++n) {
+        offsets.append(out.size());
+        out += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 

@@ -1,5 +1,4 @@
 #include "core/import/import_cancel.h"
-#include "core/import/pdf_crypt.h"
 #include "core/import/pdf_text.h"
 
 #include "core/import/import_test_support.h"
@@ -42,34 +41,7 @@ bool isPartOf(const QStringList &read, const QStringList &whole)
     return true;
 }
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 } // namespace
-
-TEST(PdfStates, DecryptsWithRc4AndAes)
-{
-    // FIPS 197's examples, and RC4's best-known one.
-    EXPECT_EQ(pdfcrypt::aesCbcEncrypt(hex("000102030405060708090a0b0c0d0e0f"), QByteArray(16, '\0'),
-                                      hex("00112233445566778899aabbccddeeff"))
-                  .toHex(),
-              "69c4e0d86a7b0430d8cdb78070b4c55a");
-    EXPECT_EQ(pdfcrypt::aesCbcEncrypt(hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"),
-                                      QByteArray(16, '\0'), hex("00112233445566778899aabbccddeeff"))
-                  .toHex(),
-              "8ea2b7ca516745bfeafc49904b496089");
-    EXPECT_EQ(pdfcrypt::aesCbcDecrypt(hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"),
-                                      QByteArray(16, '\0'), hex("8ea2b7ca516745bfeafc49904b496089"))
-                  .toHex(),
-              "00112233445566778899aabbccddeeff");
-    EXPECT_EQ(pdfcrypt::rc4("Key", "Plaintext").toHex(), "bbf316e8d940af0ad3");
-    const QByteArray key = "0123456789abcdef";
-    const QByteArray iv = "fedcba9876543210";
-    const QByteArray text = QByteArray("Three blocks of text, chained one to the next.").leftJustified(48, '.');
-    EXPECT_EQ(pdfcrypt::aesCbcDecrypt(key, iv, pdfcrypt::aesCbcEncrypt(key, iv, text)), text);
-}
 
 // A file protected by an owner password alone reads as every viewer reads it, whatever the handler's method; one
 // that needs a user password is locked and gives nothing.
@@ -101,8 +73,9 @@ TEST(PdfStates, OpensFilesThatNeedNoPassword)
     EXPECT_FALSE(readPdfText(fixture("three_page_list.pdf")).decrypted);
 }
 
-// A file cut short, or with a content stream that does not inflate, says so; what it gives is the file's own
-// text with parts left out (the damaged stream's page here), nothing in their place.
+// A file cut short, or with a page whose content gives errors, says so. A cut file gives the file's own text with
+// parts left out (this one's catalog is in its cut-off end: nothing reads); a damaged page gives what Poppler
+// makes of it, the other pages read whole.
 TEST(PdfStates, SaysAFileIsCutOrDamagedAndKeepsWhatReadsSafely)
 {
     const QString whole = readPdfText(fixture("three_page_list.pdf")).byPosition;
@@ -110,23 +83,19 @@ TEST(PdfStates, SaysAFileIsCutOrDamagedAndKeepsWhatReadsSafely)
 
     const PdfTextRead cut = readPdfText(fixture("three_page_list_cut.pdf"));
     EXPECT_EQ(cut.state, PdfFileState::incomplete);
-    EXPECT_EQ(cut.unreadableStreams, 1);
     EXPECT_TRUE(isPartOf(wordsOf(cut.byPosition), wholeWords));
-    EXPECT_TRUE(cut.byPosition.contains(QStringLiteral("144  Ceramic mug 144  1  428.72"))) << "page 3 up to the cut";
-    EXPECT_FALSE(cut.byPosition.contains(QStringLiteral("150  ")));
 
     const PdfTextRead damaged = readPdfText(fixture("three_page_list_damaged.pdf"));
     EXPECT_EQ(damaged.state, PdfFileState::damaged);
-    EXPECT_EQ(damaged.unreadableStreams, 1);
-    EXPECT_TRUE(isPartOf(wordsOf(damaged.byPosition), wholeWords));
-    EXPECT_FALSE(damaged.byPosition.contains(QStringLiteral("page 1"))) << "its only block is the damaged one";
-    EXPECT_TRUE(damaged.byPosition.startsWith(QStringLiteral("Price list, page 2")));
+    EXPECT_EQ(damaged.damagedPages, 1);
+    EXPECT_EQ(damaged.pagesRead, 3);
+    EXPECT_TRUE(damaged.byPosition.contains(QStringLiteral("Price list, page 2")));
     EXPECT_TRUE(damaged.byPosition.endsWith(QStringLiteral("150  Jute mat 150  7  650.50")));
 }
 
-// Wherever a file is cut, and wherever a content stream is damaged, the reading ends, says so, and gives only the
-// file's own text.
-TEST(PdfStates, EveryCutAndEveryDamageGivesOnlyTheFilesOwnText)
+// Wherever a file is cut, the reading ends, says so, and gives only the file's own text; wherever a content
+// stream is damaged, every page is still read and the file is never called cut.
+TEST(PdfStates, EveryCutAndEveryDamageIsReadAsFarAsItGoes)
 {
     const QByteArray source = fixture("three_page_list.pdf");
     const QStringList wholeWords = wordsOf(readPdfText(source).byPosition);
@@ -150,11 +119,9 @@ TEST(PdfStates, EveryCutAndEveryDamageGivesOnlyTheFilesOwnText)
                 damaged[k] = char(damaged[k] ^ 0x5A);
             SCOPED_TRACE(QStringLiteral("stream at %1, damage at %2").arg(start).arg(at).toStdString());
             const PdfTextRead read = readPdfText(damaged);
-            EXPECT_NE(read.state, PdfFileState::incomplete);
-            if (read.state == PdfFileState::damaged) {
-                EXPECT_GE(read.unreadableStreams, 1);
-            }
-            EXPECT_TRUE(isPartOf(wordsOf(read.byPosition), wholeWords));
+            EXPECT_TRUE(read.state == PdfFileState::whole || read.state == PdfFileState::damaged);
+            EXPECT_EQ(read.state == PdfFileState::damaged, read.damagedPages > 0);
+            EXPECT_EQ(read.pagesRead, 3);
         }
     }
 }
@@ -211,7 +178,7 @@ TEST(PdfStates, ReadsAFiveThousandPageFileToItsEnd)
 }
 
 // A read abandoned under its scope ends with ImportCancelled whatever it is busy with: many pages, one long
-// content stream, a long stream to inflate, a file without a cross-reference to scan, a long character map.
+// content stream, a long stream to unpack, a file without a cross-reference to rebuild, a long character map.
 TEST(PdfStates, ACancelledReadEndsWhateverItIsReading)
 {
     QList<QList<QByteArray>> manyPages(20000, QList<QByteArray>{"BT /F1 9 Tf 40 700 Td (x) Tj ET"});
@@ -249,7 +216,6 @@ TEST(PdfStates, ACancelledReadEndsWhateverItIsReading)
          }()},
         {"a file without a cross-reference", pagesFile.bytes(pagesRoot, pdftest::PdfFile::Xref::none)},
         {"a long character map", cmapFile.bytes(cmapRoot)},
-        {"streams without pages", importtest::makePdf({importtest::PdfStream{"", longContent}})},
     };
     std::atomic<bool> cancelled{true};
     for (const auto &c : cases) {
@@ -257,6 +223,116 @@ TEST(PdfStates, ACancelledReadEndsWhateverItIsReading)
         ImportCancelScope scope(&cancelled);
         EXPECT_THROW(readPdfText(c.pdf), ImportCancelled);
     }
+}
+
+namespace {
+
+const QByteArray kGrandTotal = "BT /F1 12 Tf 1 0 0 1 72 80 Tm (Grand Total 100.00) Tj ET";
+
+// A file of one page drawing the content, with more objects beside it (given as "N 0 obj" bodies from 3 on)
+// and resources of its own.
+QByteArray onePage(const QByteArray &content, const QByteArray &resources = {}, const QList<QByteArray> &extra = {},
+                   const QByteArray &contentDictionary = {})
+{
+    pdftest::PdfFile file;
+    const int tree = file.add("");
+    const int font = file.add(pdftest::kHelvetica);
+    for (const QByteArray &body : extra)
+        file.add(body);
+    const int stream = file.stream(contentDictionary, content);
+    const int page = file.add("<< /Type /Page /Parent " + QByteArray::number(tree) +
+                              " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " + QByteArray::number(font) +
+                              " 0 R >> " + resources + " >> /Contents " + QByteArray::number(stream) + " 0 R >>");
+    file.set(tree, "<< /Type /Pages /Kids [" + QByteArray::number(page) + " 0 R] /Count 1 >>");
+    return file.bytes(file.add("<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>"));
+}
+
+} // namespace
+
+// Files made to cost a reader time or memory end as any file does, or are said as what they are; none hangs.
+TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
+{
+    QByteArray keys;
+    for (int k = 0; k < 20000; ++k)
+        keys += "/K" + QByteArray::number(k) + " " + QByteArray::number(k) + " ";
+    // No cross-reference that holds, and a trailer after every object for a repair to read from.
+    QByteArray repair = onePage(kGrandTotal);
+    repair.truncate(repair.indexOf("xref\n"));
+    repair += QByteArray("trailer\n<< /Root 5 0 R >>\n").repeated(2000) + "startxref\n999999\n%%EOF\n";
+    QByteArray loop = onePage(kGrandTotal);
+    loop.replace("trailer\n<<", "trailer\n<< /Prev " + QByteArray::number(loop.indexOf("xref\n")));
+    QByteArray manyGlyphs = "BT /F1 2 Tf ";
+    for (int line = 0; line < 1500; ++line)
+        manyGlyphs += "1 0 0 1 10 " + QByteArray::number(790 - line % 350 * 2) + " Tm (" + QByteArray(200, 'x') + ") Tj ";
+    manyGlyphs += "ET " + kGrandTotal;
+    const struct
+    {
+        const char *what;
+        QByteArray pdf;
+        PdfLimits limits;
+        PdfFileState state;
+        bool readsTotal;
+    } cases[] = {
+        {"a dictionary of 20,000 keys", onePage(kGrandTotal, "/Big 3 0 R", {"<< " + keys + ">>"}), {},
+         PdfFileState::whole, true},
+        {"a damaged file that needs repair", repair, {}, PdfFileState::incomplete, true},
+        {"a cross-reference that points to itself", loop, {}, PdfFileState::damaged, true},
+        {"a form that draws itself",
+         onePage("/Me Do " + kGrandTotal, "/XObject << /Me 3 0 R >>",
+                 {"<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] /Resources << /XObject << /Me 3 0 R >> >> "
+                  "/Length 6 >>\nstream\n/Me Do\nendstream"}),
+         {}, PdfFileState::whole, true},
+        {"nesting 100,000 deep", onePage(kGrandTotal, "/Deep 3 0 R", {QByteArray(100000, '[') + QByteArray(100000, ']')}),
+         {}, PdfFileState::whole, true},
+        {"a content stream over the size a stream may unpack to",
+         onePage(pdftest::zlibCompressed(kGrandTotal + QByteArray(2 << 20, ' ')), {}, {}, "/Filter /FlateDecode"),
+         PdfLimits{.maxStreamBytes = 1 << 20}, PdfFileState::tooLarge, false},
+        {"an inflate bomb",
+         onePage(pdftest::zlibCompressed(QByteArray(kMaxPdfStreamBytes + 1, ' ') + kGrandTotal), {}, {},
+                 "/Filter /FlateDecode"),
+         {}, PdfFileState::tooLarge, false},
+        {"a page of 300,000 glyphs", onePage(pdftest::zlibCompressed(manyGlyphs), {}, {}, "/Filter /FlateDecode"), {},
+         PdfFileState::whole, true},
+        {"a file over the size a read takes on", onePage(kGrandTotal), PdfLimits{.maxFileBytes = 500},
+         PdfFileState::tooLarge, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdfTextRead read = readPdfText(c.pdf, c.limits);
+        EXPECT_EQ(read.state, c.state);
+        EXPECT_EQ(read.byPosition.contains(QStringLiteral("100.00")), c.readsTotal);
+        EXPECT_FALSE(read.readInPart());
+    }
+}
+
+// A statement longer than a read takes on is read to the limit, and the read says how far it went and which
+// limit stopped it: by pages, or by the characters of the document after the page that went past them.
+TEST(PdfStates, SaysHowFarALimitLetItRead)
+{
+    pdftest::PdfFile file;
+    QList<QList<QByteArray>> pages;
+    for (int page = 1; page <= 1100; ++page)
+        pages.append({"BT /F1 9 Tf 1 0 0 1 40 700 Tm (01/04/2024) Tj 1 0 0 1 100 700 Tm (NEFT page " +
+                      QByteArray::number(page) + ") Tj 1 0 0 1 400 700 Tm (1,250.00) Tj ET"});
+    const QByteArray pdf = file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> >>"));
+
+    const PdfTextRead whole = readPdfText(pdf);
+    EXPECT_EQ(whole.pagesRead, 1100);
+    EXPECT_FALSE(whole.readInPart());
+
+    const PdfTextRead byPages = readPdfText(pdf, PdfLimits{.maxPages = 1000});
+    EXPECT_EQ(byPages.state, PdfFileState::whole);
+    EXPECT_EQ(byPages.stoppedBy, PdfLimit::pages);
+    EXPECT_EQ(byPages.pages, 1100);
+    EXPECT_EQ(byPages.pagesRead, 1000);
+    EXPECT_EQ(byPages.wordsByPage.size(), 1000);
+    EXPECT_TRUE(byPages.byPosition.endsWith(QStringLiteral("NEFT page 1000  1,250.00")));
+
+    // A page holds 27 characters, 28 from the tenth: the 37th brings the document past 1,000.
+    const PdfTextRead byCharacters = readPdfText(pdf, PdfLimits{.maxCharacters = 1000});
+    EXPECT_EQ(byCharacters.stoppedBy, PdfLimit::characters);
+    EXPECT_EQ(byCharacters.pagesRead, 37);
+    EXPECT_TRUE(byCharacters.readInPart());
 }
 
 } // namespace pdf_states_test

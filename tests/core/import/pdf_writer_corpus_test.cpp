@@ -1,6 +1,7 @@
 // The PDF reader's words on the writer corpus (tests/fixtures/pdf_writers: bills and statements printed through
 // every PDF writer of a desktop, made by make_writer_corpus.py there), held against the words pdftotext finds on
-// the same files (FILE.words beside each). Scored and printed, file by file and writer by writer; no file fails.
+// the same files (FILE.words beside each). Scored and printed, file by file and writer by writer; and held to them
+// strictly: page by page the same words in the same order, each where pdftotext places it.
 #include "core/import/pdf_text.h"
 
 #include <QDir>
@@ -35,6 +36,31 @@ QList<QStringList> pdftotextWords(const QString &path)
         while (pages.size() < page)
             pages.append(QStringList());
         pages[page - 1].append(cells[5]);
+    }
+    return pages;
+}
+
+// A word of a .words file: its text, and where it starts and ends along its line.
+struct BoxedWord
+{
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+
+QList<QList<BoxedWord>> pdftotextBoxes(const QString &path)
+{
+    QList<QList<BoxedWord>> pages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return pages;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QStringList cells = QString::fromUtf8(line).split(u'\t');
+        if (cells.size() < 6 || cells[0].toInt() < 1)
+            continue;
+        while (pages.size() < cells[0].toInt())
+            pages.append(QList<BoxedWord>());
+        pages[cells[0].toInt() - 1].append(BoxedWord{cells[5], cells[1].toDouble(), cells[3].toDouble()});
     }
     return pages;
 }
@@ -93,6 +119,37 @@ void print(const QString &name, const WordScore &s)
 {
     std::printf("%-50s %5d %6d %6d %6.1f%% %7d\n", qPrintable(name), s.files, s.words, s.whole,
                 s.words ? 100.0 * s.whole / s.words : 0.0, s.reader);
+}
+
+// Every file: the reader's words are pdftotext's, page by page in the same order, each starting and ending where
+// pdftotext's box does (its file keeps two decimals).
+TEST(PdfWriterCorpus, EveryWordIsPdftotextsWord)
+{
+    const QStringList files = QDir(kDir).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 14);
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile pdf(kDir + name);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const PdfTextRead read = readPdfText(pdf.readAll());
+        EXPECT_EQ(read.state, PdfFileState::whole);
+        const QList<QList<BoxedWord>> want = pdftotextBoxes(kDir + name + QStringLiteral(".words"));
+        ASSERT_LE(want.size(), read.wordsByPage.size());
+        for (qsizetype page = 0; page < read.wordsByPage.size(); ++page) {
+            const QList<PositionedWord> &words = read.wordsByPage[page];
+            const QList<BoxedWord> expected = want.value(page);
+            QStringList texts, expectedTexts;
+            for (const PositionedWord &word : words)
+                texts << word.text;
+            for (const BoxedWord &word : expected)
+                expectedTexts << word.text;
+            ASSERT_EQ(texts, expectedTexts) << "page " << page + 1;
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                EXPECT_NEAR(words[k].left, expected[k].left, 0.02) << words[k].text.toStdString();
+                EXPECT_NEAR(words[k].right, expected[k].right, 0.02) << words[k].text.toStdString();
+            }
+        }
+    }
 }
 
 TEST(PdfWriterCorpus, WordsAsPdftotextSeesThem)
