@@ -1,8 +1,8 @@
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 
 #include "core/format/format.h"
-#include "core/import/bill_lines.h"
-#include "core/import/bill_tokens.h"
+#include "core/import/bills/bill_lines.h"
+#include "core/import/bills/bill_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
