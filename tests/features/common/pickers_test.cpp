@@ -1,6 +1,8 @@
 #include "features/common/pickers.h"
 
 #include "data/database/store/app_database.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 
