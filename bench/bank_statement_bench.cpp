@@ -7,7 +7,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/import/bank_statement_parser.h"
 #include "core/import/pdf_text.h"
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/import/table_reader.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "synthetic_books.h"
 
 #include "core/export/xlsx_writer.h"
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 #include "core/import/table_reader.h"
 #include "data/database/store/app_database.h"
 #include "data/database/gst/gst_import_queries_worker.h"

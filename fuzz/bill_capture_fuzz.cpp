@@ -5,7 +5,7 @@
 // quantity and rate is finite, no figure or line goes past the largest amount, names are cut to a name's
 // length, the counts agree with the fields, and the supplier's GSTIN is never the company's own. Inputs run to
 // 4 KB (fuzz/CMakeLists.txt), where the longest rows of a bill are.
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/import/table_reader.h"
 #include "core/import/value_parsers.h"
 

@@ -3,7 +3,7 @@
 // escape; every row it gives has a GSTIN, an invoice number, a valid date and finite amounts, names and numbers
 // within their lengths, an amount problem named whenever an amount is past the largest, and merging the rows by
 // invoice never adds or loses taxable value.
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 #include "core/import/table_reader.h"
 
 #include "fuzz_support.h"

@@ -12,6 +12,12 @@ the page kit (features/common) makes a title bar or a scroll area; screens take 
 includes no other screen area, only the kit: a screen opens another through its route
 (features/common/routes.h), and what several areas share lives in the kit.
 
+The readers of outside documents (core/import) stand in rooms in the order their data flows: the shared base
+(cancelling, limits, text cutting), tables (delimited text, ZIP, XLSX, the value parsers), pdf, statements, bills,
+gst, and on top the one list of readers the screens call (import_readers). A room includes only its own and the
+rooms below it. A room is a folder (core/import/bills); a file still directly in core/import stands in the room its
+name gives (IMPORT_ROOM_OF_NAME), and one whose name gives none is refused until it is given a room.
+
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
 """
 import collections
@@ -40,6 +46,19 @@ SCREEN_STORAGE_EXCEPTIONS = {
 # Frames of a page (its title bar, its scrolling) are the page kit's: a screen asks the kit for them.
 KIT_FRAME = re.compile(r'\bnew\s+(TitleBar|QScrollArea)\s*\(')
 KIT_HOME = "features/common/"
+# The rooms of core/import, lowest first. A file in a room includes files of its own room and the rooms below.
+IMPORT = "core/import/"
+IMPORT_ROOMS = ["base", "tables", "pdf", "statements", "bills", "gst", "readers"]
+# The room of a file directly in core/import, by its name's beginning (the first that matches).
+IMPORT_ROOM_OF_NAME = [
+    ("import_cancel", "base"), ("import_limits", "base"), ("import_text", "base"),
+    ("table_", "tables"), ("zip_", "tables"), ("zlib_", "tables"), ("xlsx_", "tables"), ("value_parsers", "tables"),
+    ("pdf_", "pdf"),
+    ("bank_statement_", "statements"), ("statement_", "statements"),
+    ("bill_", "bills"), ("supplier_bill_", "bills"),
+    ("gst_", "gst"),
+    ("import_readers", "readers"),
+]
 # The operations on a company file are areas one folder deeper: the storage ground (store) and the areas above it.
 DATABASE_AREAS = "data/database/"
 
@@ -56,6 +75,36 @@ def area(path):
 def floor(path):
     top = path.split("/")[0]
     return FLOORS.index(top) if top in FLOORS else len(FLOORS)
+
+
+def import_room(path):
+    """The room of a file under core/import (its folder, or for a file directly in core/import the room its name
+    gives); "" for a file directly in core/import whose name gives none, None for a file outside core/import."""
+    if not path.startswith(IMPORT):
+        return None
+    rest = path[len(IMPORT):].split("/")
+    if len(rest) > 1:
+        return rest[0]
+    for start, room in IMPORT_ROOM_OF_NAME:
+        if rest[0].startswith(start):
+            return room
+    return ""
+
+
+def import_faults(path, included):
+    """Faults of one include between files of core/import: a room includes only its own and the rooms below."""
+    room, other = import_room(path), import_room(included)
+    if room is None or other is None:
+        return []
+    faults = []
+    for file, r in ((path, room), (included, other)):
+        if r not in IMPORT_ROOMS:
+            faults.append(f"{file} stands in no room of core/import ({', '.join(IMPORT_ROOMS)}): give it a folder "
+                          "or a name check_layers.py knows")
+    if not faults and IMPORT_ROOMS.index(other) > IMPORT_ROOMS.index(room):
+        faults.append(f"{path} includes {included}: the {room} room includes only its own and lower rooms, "
+                      f"and {other} stands above it")
+    return faults
 
 
 def storage_reached(path, includes):
@@ -115,6 +164,9 @@ def main():
                     continue
                 if floor(included) > floor(path):
                     faults.append(f"{path} includes {included}, a floor above it")
+                for fault in import_faults(path, included):
+                    if fault not in faults:
+                        faults.append(fault)
                 a, b = area(path), area(included)
                 if a != b:
                     edges[(a, b)] += 1

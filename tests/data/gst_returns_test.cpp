@@ -3,7 +3,7 @@
 
 #include "core/accounting/financial_year.h"
 #include "core/format/money.h"
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 #include "core/import/table_reader.h"
 #include "data/database/gst/gst_import_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"

@@ -5,6 +5,7 @@
 #include "data/database/reports/masters_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/database/store/settings_queries.h"
+#include "data/database/store/settings_queries_worker.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/import/bill_capture_result.h"
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/bill_capture_result.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/platform/supplier_bill_capture.h"
 
 #include <QFuture>

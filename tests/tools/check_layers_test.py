@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/check_layers.py over small trees: the folders of data/database are areas of their own, so two of them
 that include each other, directly or round a circle, are refused, while areas in order pass; a screen that
-reaches storage or a worker header through its includes, however deep, is refused."""
+reaches storage or a worker header through its includes, however deep, is refused; the rooms of core/import
+include only their own and lower rooms, whether a room is a folder or a file's name."""
 import os
 import subprocess
 import sys
@@ -47,6 +48,26 @@ CASES = [
                                   "data/database/store/app_database.h": ["data/sql/database.h"],
                                   "data/sql/database.h": []},
      "features/items/item_screen.cpp reaches data/sql/database.h through data/database/store/app_database.h"),
+    ("import rooms in order", {"core/import/import_readers.h": ["core/import/bills/supplier_bill_parser.h"],
+                               "core/import/bills/supplier_bill_parser.h": ["core/import/pdf_text.h",
+                                                                            "core/import/import_limits.h"],
+                               "core/import/pdf_text.h": ["core/import/zlib_inflate.h"],
+                               "core/import/zlib_inflate.h": ["core/import/import_cancel.h"],
+                               "core/import/gst/gst_return_parser.h": ["core/import/table_reader.h"],
+                               "core/import/table_reader.h": [], "core/import/import_limits.h": [],
+                               "core/import/import_cancel.h": []}, None),
+    ("a lower import room reaching a higher one", {"core/import/gst/gst_return_parser.cpp": ["core/import/gst/x.h"],
+                                                   "core/import/gst/x.h": ["core/import/import_readers.h"],
+                                                   "core/import/import_readers.h": []},
+     "core/import/gst/x.h includes core/import/import_readers.h: the gst room includes only its own and lower "
+     "rooms, and readers stands above it"),
+    ("the tables room reaching a statement file by its name", {"core/import/value_parsers.cpp":
+                                                               ["core/import/bank_statement_tokens.h"],
+                                                               "core/import/bank_statement_tokens.h": []},
+     "the tables room includes only its own and lower rooms, and statements stands above it"),
+    ("a file of core/import in no room", {"core/import/bills/a.cpp": ["core/import/helpers.h"],
+                                          "core/import/helpers.h": []},
+     "core/import/helpers.h stands in no room of core/import"),
 ]
 
 failed = 0

@@ -5,7 +5,7 @@
 #include <optional>
 
 class QWidget;
-// The answer's type is in core/import/bill_capture_result.h, the context's in core/import/supplier_bill_parser.h.
+// The answer's type is in core/import/bills/bill_capture_result.h, the context's in core/import/bills/supplier_bill_parser.h.
 struct BillCaptureResult;
 struct BillReadContext;
 

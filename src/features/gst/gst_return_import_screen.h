@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/picked_file.h"
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 #include "data/database/gst/gst_import_queries.h"
 #include "features/common/card_parts.h"
 #include "features/common/page.h"

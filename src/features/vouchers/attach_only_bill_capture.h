@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/bill_capture_result.h"
+#include "core/import/bills/bill_capture_result.h"
 #include "core/platform/supplier_bill_capture.h"
 
 #include <QString>

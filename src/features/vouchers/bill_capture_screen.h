@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/import/import_readers.h"
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/platform/supplier_bill_capture.h"
 #include "features/common/form_page.h"
 

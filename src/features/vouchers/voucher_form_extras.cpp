@@ -5,7 +5,7 @@
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/format/format.h"
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/platform/clock.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/bill_capture_result.h"
+#include "core/import/bills/bill_capture_result.h"
 #include "core/items/records.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"

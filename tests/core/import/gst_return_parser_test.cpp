@@ -1,4 +1,4 @@
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 
 #include "core/export/xlsx_writer.h"
 #include "core/import/import_limits.h"

@@ -1,6 +1,6 @@
 // Reading a supplier's bill: labelled fields in sheets and in PDF text, dates with and without labels, the
 // totals, the item columns of a header, item lines from rows and from text lines, and reading a file's bytes.
-#include "core/import/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_parser.h"
 
 #include "core/import/import_limits.h"
 #include "core/import/import_readers.h"

@@ -3,6 +3,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
+#include "support/child_widget.h"
 
 #include <QPdfDocument>
 #include <QPdfView>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using testsupport::child;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "core/export/xlsx_writer.h"
 #include "data/database/items/unit_queries_worker.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
 #include "features/common/message_bar.h"
 #include "features/reports/masters_export.h"
 #include "support/await_future.h"

@@ -10,7 +10,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "core/gst/gst_engine.h"
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 #include "core/invoice/numbering.h"
 #include "data/database/accounting/account_queries_worker.h"
 #include "data/database/accounting/accounting_queries_worker.h"

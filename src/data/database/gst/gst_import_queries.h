@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 
 #include <QFuture>
 #include <QList>

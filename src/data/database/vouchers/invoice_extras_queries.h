@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/picked_file.h"
-#include "core/import/bill_capture_result.h"
+#include "core/import/bills/bill_capture_result.h"
 #include "core/items/records.h"
 #include "core/parties/records.h"
 #include "core/vouchers/records.h"

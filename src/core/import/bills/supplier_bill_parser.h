@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/bill_capture_result.h"
+#include "core/import/bills/bill_capture_result.h"
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 
@@ -12,6 +12,14 @@
 #include <optional>
 #include <vector>
 
+// The bills room (core/import/bills), the reader of suppliers' bills. In: a bill's sheets, text lines or a PDF's
+// placed words (from the tables and pdf rooms). Out: a CapturedBill (bill_capture_result.h), its fields each with
+// how certain they are, its item lines and the problems found. The data goes one way through it:
+//   bill_tokens     the bill as rows of placed cells, and each row's classified tokens;
+//   bill_lines      the item table: find the heading row, place the columns, read the rows, join wrapped cells;
+//   supplier_bill_* the fields (number, dates, parties and GSTINs, figures) and their settling into one bill.
+// It includes only the rooms below it (tables, pdf) and the shared import base.
+//
 // Reads a supplier's bill (a spreadsheet's sheets, a text's lines, or a PDF's positioned words) into the fields
 // a purchase needs: the supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable
 // value, tax and total, each with how it was found, and the bill's item lines. Pure functions of their input;

@@ -11,6 +11,10 @@
 #include <exception>
 #include <optional>
 
+// The GST room (core/import/gst), the reader of GST return workbooks. In: a workbook's sheets (TableSheet, from
+// the tables room). Out: GstParseResult, the B2B sheet's invoice rows and the problems found; the import turns the
+// rows into vouchers. It includes only the tables room and the shared import base.
+//
 // Reading the B2B invoice sheet of a GST return workbook (a GSTR-1 export of the business's own sales to
 // registered buyers, or a GSTR-2A download of its suppliers' invoices): the sheet, its header (one row, or two
 // rows where group labels stand above the real names), its columns and one row per invoice line. Pure; the

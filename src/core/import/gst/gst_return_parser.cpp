@@ -1,4 +1,4 @@
-#include "core/import/gst_return_parser.h"
+#include "core/import/gst/gst_return_parser.h"
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
@@ -112,30 +112,33 @@ double parseAmount(const QString &text)
     return value && std::isfinite(*value) ? *value : 0;
 }
 
-GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
-{
-    // 1. The sheet: "B2B Invoices" before "B2B", names trimmed and compared without regard to case.
-    const TableSheet *sheet = nullptr;
-    for (const char *wanted : {"b2b invoices", "b2b"}) {
-        for (const TableSheet &s : sheets) {
-            if (s.name.trimmed().toLower() == QLatin1String(wanted)) {
-                sheet = &s;
-                break;
-            }
-        }
-        if (sheet)
-            break;
-    }
-    if (!sheet) {
-        QStringList names;
-        for (const TableSheet &s : sheets)
-            names << s.name;
-        throw GstParseException(kNoSheet + names.join(QStringLiteral(", ")));
-    }
-    const QString name = sheet->name;
-    const QList<QStringList> &rows = sheet->rows;
+namespace {
 
-    // 2. The header row: the first whose cells mention both a GSTIN and an invoice.
+// The B2B sheet: "B2B Invoices" before "B2B", names trimmed and compared without regard to case.
+const TableSheet &_b2bSheet(const QList<TableSheet> &sheets)
+{
+    for (const char *wanted : {"b2b invoices", "b2b"})
+        for (const TableSheet &s : sheets)
+            if (s.name.trimmed().toLower() == QLatin1String(wanted))
+                return s;
+    QStringList names;
+    for (const TableSheet &s : sheets)
+        names << s.name;
+    throw GstParseException(kNoSheet + names.join(QStringLiteral(", ")));
+}
+
+// The sheet's column names (lower-cased) and the row its invoice rows begin at.
+struct Header
+{
+    QStringList names;
+    int dataStart = 0;
+};
+
+// The header: the first row whose cells mention both a GSTIN and an invoice; and the row under it too where single
+// columns merged down over both rows leave the lower cell empty, and group labels ("Invoice details", "Amount of
+// tax") merged across their columns stand above the real names.
+Header _header(const QList<QStringList> &rows, const QString &name)
+{
     int headerRow = -1;
     for (int i = 0; i < rows.size(); ++i) {
         const QString joined = rows[i].join(QLatin1Char('|')).toLower();
@@ -145,17 +148,15 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
         }
     }
     if (headerRow < 0)
-        throw GstParseException(QStringLiteral("Could not find a header row (with GSTIN and Invoice columns) in the \"") +
-                                name + QStringLiteral("\" sheet of this file."));
-
-    // 3. One header row, or two: single columns merged down over both rows leave the lower cell empty, group
-    // labels ("Invoice details", "Amount of tax") merged across their columns stand above the real names.
-    QStringList headers;
+        throw GstParseException(
+            QStringLiteral("Could not find a header row (with GSTIN and Invoice columns) in the \"") + name +
+            QStringLiteral("\" sheet of this file."));
+    Header header;
     for (const QString &cell : rows[headerRow])
-        headers << cell.trimmed().toLower();
+        header.names << cell.trimmed().toLower();
     const QStringList gstinNames{QStringLiteral("gstin"), QStringLiteral("gstin of supplier")};
-    const std::optional<int> gstinColumn = findIn(headers, gstinNames);
-    int dataStart = headerRow + 1;
+    const std::optional<int> gstinColumn = findIn(header.names, gstinNames);
+    header.dataStart = headerRow + 1;
     const QStringList *below = headerRow + 1 < rows.size() ? &rows[headerRow + 1] : nullptr;
     if (gstinColumn && !(below && !_cell(*below, gstinColumn).isEmpty())) {
         const QStringList &upper = rows[headerRow];
@@ -166,42 +167,65 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
             const QString bottom = below && c < below->size() ? (*below)[c].trimmed().toLower() : QString();
             merged << (bottom.isEmpty() ? top : bottom);
         }
-        headers = merged;
-        dataStart = headerRow + 2;
+        header.names = merged;
+        header.dataStart = headerRow + 2;
     }
+    return header;
+}
 
-    // 4. The columns.
+// Where the sheet's columns stand.
+struct Columns
+{
+    std::optional<int> party, gstin, number, date, value, taxable, cgst, sgst, igst, cess;
+};
+
+// The columns by their names; the GSTIN, invoice number, date and taxable value are needed.
+Columns _columns(const QStringList &headers, const QString &name)
+{
     const auto column = [&headers](std::initializer_list<const char *> names) {
         QStringList candidates;
         for (const char *n : names)
             candidates << QString::fromUtf8(n);
         return findIn(headers, candidates);
     };
-    const auto partyCol = column({"dealer's name", "supplier name", "trade/legal name of the supplier",
-                                  "trade/legal name", "receiver name"});
-    const auto gstinCol = column({"gstin", "gstin of supplier"});
-    const auto numberCol = column({"invoice no.", "invoice number", "invoice no"});
-    const auto dateCol = column({"invoice date"});
-    const auto valueCol = column({"invoice value"});
-    const auto taxableCol = column({"taxable value"});
-    const auto cgstCol = column({"cgst", "central tax"});
+    Columns c;
+    c.party = column(
+        {"dealer's name", "supplier name", "trade/legal name of the supplier", "trade/legal name", "receiver name"});
+    c.gstin = column({"gstin", "gstin of supplier"});
+    c.number = column({"invoice no.", "invoice number", "invoice no"});
+    c.date = column({"invoice date"});
+    c.value = column({"invoice value"});
+    c.taxable = column({"taxable value"});
+    c.cgst = column({"cgst", "central tax"});
     // The portal heads the state tax "SGST/UTGST", "State/UT Tax" or "State Tax", with or without "(₹)".
-    const auto sgstCol = column({"sgst / utgst", "sgst/utgst", "sgst", "state/ut tax", "state / ut tax", "state tax"});
-    const auto igstCol = column({"igst", "integrated tax"});
-    const auto cessCol = column({"cess paid", "cess"});
-    if (!gstinCol || !numberCol || !dateCol || !taxableCol)
+    c.sgst = column({"sgst / utgst", "sgst/utgst", "sgst", "state/ut tax", "state / ut tax", "state tax"});
+    c.igst = column({"igst", "integrated tax"});
+    c.cess = column({"cess paid", "cess"});
+    if (!c.gstin || !c.number || !c.date || !c.taxable)
         throw GstParseException(QStringLiteral("The \"") + name +
                                 QStringLiteral("\" sheet is missing one of the columns this needs (GSTIN, Invoice No., "
                                                "Invoice Date, Taxable Value) \u2014 has the GST portal changed its "
                                                "export format?"));
+    return c;
+}
 
-    // 5. The rows.
+} // namespace
+
+GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
+{
+    // The sheet, its header and its columns; then the rows.
+    const TableSheet &sheet = _b2bSheet(sheets);
+    const QString name = sheet.name;
+    const QList<QStringList> &rows = sheet.rows;
+    const Header header = _header(rows, name);
+    const Columns cols = _columns(header.names, name);
+
     GstParseResult result;
     result.sheetName = name;
     for (const TableSheet &s : sheets)
         if (s.name != name)
             result.otherSheets << s.name;
-    for (int r = dataStart; r < rows.size(); ++r) {
+    for (int r = header.dataStart; r < rows.size(); ++r) {
         checkImportCancelled();
         const QStringList &row = rows[r];
         if (_blankRow(row))
@@ -209,19 +233,19 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
         const QString first = row.isEmpty() ? QString() : row.front().trimmed().toLower();
         if (first.contains(QLatin1String("total")) || first.contains(QLatin1String("rate wise")))
             continue;
-        const QString gstin = _cell(row, gstinCol);
-        const QString number = _cell(row, numberCol);
+        const QString gstin = _cell(row, cols.gstin);
+        const QString number = _cell(row, cols.number);
         if (gstin.isEmpty() || number.isEmpty()) {
             ++result.missingKeyRows;
             continue;
         }
-        const auto date = parseDate(_cell(row, dateCol));
+        const auto date = parseDate(_cell(row, cols.date));
         if (!date) {
             ++result.badDateRows;
             continue;
         }
         GstInvoiceRow out;
-        const QString party = _cell(row, partyCol);
+        const QString party = _cell(row, cols.party);
         out.partyName = cutImportedText(party.isEmpty() ? gstin : party, kMaxImportedName);
         out.gstin = gstin.toUpper();
         out.invoiceNo = cutImportedText(number, kMaxImportedReference);
@@ -233,14 +257,14 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
                 out.amountProblem = amountTooLargeText(text);
             return value && std::isfinite(*value) ? *value : 0.0;
         };
-        out.invoiceValue = amount(valueCol);
-        out.taxableValue = amount(taxableCol);
-        out.cgst = amount(cgstCol);
-        out.sgst = amount(sgstCol);
-        out.igst = amount(igstCol);
-        out.cess = amount(cessCol);
+        out.invoiceValue = amount(cols.value);
+        out.taxableValue = amount(cols.taxable);
+        out.cgst = amount(cols.cgst);
+        out.sgst = amount(cols.sgst);
+        out.igst = amount(cols.igst);
+        out.cess = amount(cols.cess);
         out.sheetName = name;
-        out.taxColumns = cgstCol || sgstCol || igstCol || cessCol;
+        out.taxColumns = cols.cgst || cols.sgst || cols.igst || cols.cess;
         result.rows << out;
     }
     return result;
@@ -251,7 +275,8 @@ QList<GstInvoiceRow> mergeInvoiceRows(const QList<GstInvoiceRow> &rows)
     QList<GstInvoiceRow> merged;
     std::unordered_map<std::string, qsizetype> index;
     for (const GstInvoiceRow &row : rows) {
-        const std::string key = (row.gstin.trimmed().toLower() + QChar(0x1F) + row.invoiceNo.trimmed().toLower()).toStdString();
+        const std::string key =
+            (row.gstin.trimmed().toLower() + QChar(0x1F) + row.invoiceNo.trimmed().toLower()).toStdString();
         const auto found = index.find(key);
         if (found == index.end()) {
             index.emplace(key, merged.size());

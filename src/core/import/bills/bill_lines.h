@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/import/bill_capture_result.h"
-#include "core/import/bill_tokens.h"
+#include "core/import/bills/bill_capture_result.h"
+#include "core/import/bills/bill_tokens.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/import/bill_tokens.h"
+#include "core/import/bills/bill_tokens.h"
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"

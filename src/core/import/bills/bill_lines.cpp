@@ -1,0 +1,341 @@
+#include "core/import/bills/bill_lines.h"
+#include "core/import/bills/bill_lines_table.h"
+
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+// The item lines of a bill, read by the item table's columns. The heading row is found first (a description
+// column and a quantity, rate or amount column); headings written over two or three rows are joined; then each
+// row under it is read cell by cell into the columns its cells stand in, until a total's row or two rows that
+// are no item. A table that runs on to another page under the same heading is read on there.
+
+namespace billread::itemtable {
+
+namespace {
+
+// ---- Item lines printed without a heading row ----
+
+// A row written as "description, quantity, rate, amount" (a unit after the quantity, "x", "@", "=", dot leaders,
+// "Rs." and "/-" allowed between), whose quantity × rate gives its amount.
+std::optional<CapturedLine> _headinglessLine(const Row &row)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*(?:\\.\\d+)?$"));
+    static const QRegularExpression money(QStringLiteral("^(?:rs\\.?|inr|\\x{20B9})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression joiner(QStringLiteral("^(?:x|\\x{00D7}|\\*|@|=|-|:|\\.+|rs\\.?|\\x{20B9}|/-)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression serial(QStringLiteral("^\\s*\\d{1,3}[.)]?\\s+(?=\\D)"));
+    static const QRegularExpression leaders(QStringLiteral("[\\s.\\-:_]+$"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    const QString text = _trimmed(rowText(row));
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The words from the right: amount, rate, quantity (a unit after it), with joiners between.
+    struct Figure
+    {
+        double value = 0;
+        qsizetype word = 0;
+    };
+    std::vector<Figure> figures;
+    QString unit;
+    qsizetype k = words.size() - 1;
+    while (k >= 0 && figures.size() < 3) {
+        QString w = words[k];
+        if (w.endsWith(QStringLiteral("/-")))
+            w.chop(2);
+        w.remove(money);
+        if (number.match(w).hasMatch()) {
+            const std::optional<double> v = _amountIn(w);
+            if (!v)
+                return std::nullopt;
+            figures.push_back({*v, k});
+        } else if (joiner.match(w).hasMatch() || w.isEmpty()) {
+            // passed over
+        } else if (figures.size() == 2 && unit.isEmpty() && w.size() <= 5 &&
+                   std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter() || c == u'.'; })) {
+            unit = w;
+        } else {
+            return std::nullopt;
+        }
+        --k;
+    }
+    if (figures.size() < 3)
+        return std::nullopt;
+    const double amount = figures[0].value;
+    const double rate = figures[1].value;
+    const double qty = figures[2].value;
+    if (!(qty > 0) || !(rate > 0) || !_agree(qty * rate, amount))
+        return std::nullopt;
+    QString description = words.mid(0, figures[2].word).join(QLatin1Char(' '));
+    description.remove(serial);
+    description.remove(leaders);
+    description = _trimmed(description);
+    if (!letter.match(description).hasMatch() || _hp().endWords.match(description).hasMatch() ||
+        _hp().totalsPhrase.match(description).hasMatch())
+        return std::nullopt;
+    CapturedLine line;
+    line.description = cutImportedText(description, kMaxImportedName);
+    line.qty = qty;
+    line.unit = cutImportedText(unit, kMaxImportedName);
+    line.rate = rate;
+    if (_lineProblem(line, {}))
+        return std::nullopt;
+    return line;
+}
+
+// The item lines of a bill printed without a heading row: a run of rows each "description, quantity, rate,
+// amount" whose figures check, ending where the totals begin; at least two of them, so that a sentence with
+// three numbers in it is never an item.
+void _readHeadingless(const QList<Row> &rows, ItemTable &table)
+{
+    std::vector<std::pair<qsizetype, CapturedLine>> found;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        checkImportCancelled();
+        if (_isBlank(rows[r]))
+            continue;
+        QString first;
+        for (const Cell &c : rows[r])
+            if (!_trimmed(c.text).isEmpty()) {
+                first = _trimmed(c.text);
+                break;
+            }
+        if (!found.empty() && _hp().endWords.match(first).hasMatch())
+            break;
+        if (std::optional<CapturedLine> line = _headinglessLine(rows[r]))
+            found.emplace_back(r, std::move(*line));
+    }
+    if (found.size() < 2)
+        return;
+    table.lines.clear();
+    table.amounts.clear();
+    table.checked.clear();
+    table.gstRead.clear();
+    for (auto &[r, line] : found) {
+        table.tableRows.push_back(r);
+        table.amounts.push_back(_paiseRound(line.qty * line.rate));
+        table.checked.push_back(true);
+        table.gstRead.push_back(false);
+        table.lines.push_back(std::move(line));
+    }
+    std::sort(table.tableRows.begin(), table.tableRows.end());
+}
+
+// The bill's heading row (with the rows above and below that hold the rest of its headings) marked in `table`;
+// its headings, none when the bill has no heading row.
+std::vector<HeadingCell> _findHeading(const QList<Row> &rows, bool sheets, ItemTable &table)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        checkImportCancelled();
+        if (!_mayBeHeading(rows[i]))
+            continue;
+        std::vector<HeadingCell> h = _headingsOf(rows[i]);
+        if (!_isHeading(h) || _hasFigure(rows[i]))
+            continue;
+        table.header = i;
+        table.headerEnd = i;
+        // Headings of two or three rows: the row above and the rows below that hold the rest of them.
+        const auto near = [&](qsizetype a, qsizetype b) {
+            return std::abs(rowDown(rows[a]) - rowDown(rows[b])) <= kRowStep * 1.25;
+        };
+        if (!sheets && i > 0 && near(i - 1, i) && _continuesHeading(rows[i - 1], h)) {
+            _joinHeadingRow(h, rows[i - 1], true);
+            table.header = i - 1;
+        }
+        for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
+            if (!_continuesHeading(rows[k], h))
+                break;
+            // A first item's description written half a line over its figures (which have none beside them) is
+            // no heading.
+            if (!sheets && k + 1 < rows.size() && rowDown(rows[k + 1]) - rowDown(rows[k]) < kSameRowLine &&
+                _hasFigure(rows[k + 1]) && !_describes(h, rows[k + 1]))
+                break;
+            _joinHeadingRow(h, rows[k], false);
+            table.headerEnd = k;
+        }
+        return h;
+    }
+    return {};
+}
+
+// A sheet's rows under the heading, each an item row of its own, up to a total's row or two rows that are no
+// item (a page's "Continued" runs on to the next page's heading).
+void _readSheetRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                    ItemTable &table, QStringList &problems)
+{
+    const qsizetype headingCells = rows[table.headerEnd].size();
+    int misses = 0;
+    const auto add = [&](const RowRead &read, qsizetype row) {
+        table.lines.push_back(*read.line);
+        table.amounts.push_back(read.amount);
+        table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
+        table.tableRows.push_back(row);
+        misses = 0;
+    };
+    const auto resumeAfter = [&](qsizetype after) { return _resumeAfter(rows, headings, keys, after); };
+    static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression continued(QStringLiteral("^continued\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    qsizetype i = table.headerEnd + 1;
+    while (i < rows.size()) {
+        checkImportCancelled();
+        const Row &row = rows[i];
+        if (_isBlank(row)) {
+            ++i;
+            continue;
+        }
+        QString first;
+        for (const Cell &c : row)
+            if (!_trimmed(c.text).isEmpty()) {
+                first = _trimmed(c.text);
+                break;
+            }
+        const std::map<std::size_t, QString> texts = _byColumn(headings, row, true);
+        QString description;
+        for (const auto &[index, text] : texts)
+            if (headings[index].column == Column::description)
+                description += text;
+        description = _trimmed(description);
+        bool totalsBeside = false;
+        for (const auto &[index, text] : texts)
+            if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+                totalsBeside = true;
+        if ((_hp().endWords.match(first).hasMatch() || _hp().endWords.match(description).hasMatch() || totalsBeside) &&
+            !_itemDespiteWords(headings, texts)) {
+            if (totalWord.match(first).hasMatch() || totalWord.match(description).hasMatch())
+                table.totalRow = i;
+            // A page's "Continued" runs on to the next page's heading; anything else ends the items.
+            const qsizetype resume = continued.match(first).hasMatch() ? resumeAfter(i + 1) : -1;
+            if (resume < 0)
+                break;
+            i = resume;
+            misses = 0;
+            continue;
+        }
+        std::optional<RowRead> read;
+        bool tooWide = false;
+        QStringList cells;
+        qsizetype filled = 0;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            cells << _trimmed(row[c].text);
+            if (!cells.back().isEmpty())
+                filled = c + 1;
+        }
+        if (filled > headingCells && headingCells > 0) {
+            tooWide = true;
+            read = _readTooWide(headings, cells, filled, headingCells, row.front().down, QString());
+        }
+        if (!read)
+            read = _readRow(headings, texts, QString());
+        if (tooWide && !read->line && !read->description.isEmpty()) {
+            problems << QStringLiteral("Left out — Item row \"") +
+                            cutImportedText(read->description, kMaxImportedName) +
+                            QStringLiteral("\": it has more cells than the heading row (amounts with commas need "
+                                           "quotes), so its figures cannot be told apart");
+            table.tableRows.push_back(i);
+            misses = 0;
+            ++i;
+            continue;
+        }
+        if (read->problem) {
+            problems << *read->problem;
+            table.tableRows.push_back(i);
+            misses = 0;
+            ++i;
+            continue;
+        }
+        if (read->line) {
+            add(*read, i);
+            ++i;
+            continue;
+        }
+        if (++misses < 2) {
+            ++i;
+            continue;
+        }
+        const qsizetype resume = resumeAfter(i + 1);
+        if (resume < 0)
+            break;
+        i = resume;
+        misses = 0;
+    }
+}
+
+} // namespace
+
+} // namespace billread::itemtable
+
+namespace billread {
+
+bool ItemTable::contains(qsizetype row) const
+{
+    return std::binary_search(tableRows.begin(), tableRows.end(), row);
+}
+
+HeadingCell headingOf(const Cell &cell)
+{
+    HeadingCell h;
+    h.cell = cell;
+    const QString text = itemtable::_simple(cell.text);
+    h.column = itemtable::_columnOf(text);
+    if (h.column == Column::other && text.contains(QLatin1Char('/'))) {
+        // Two languages side by side ("Matra / Qty"): the part that names a column.
+        for (const QString &part : text.split(QLatin1Char('/'))) {
+            const Column c = itemtable::_columnOf(itemtable::_trimmed(part));
+            if (c != Column::other) {
+                h.column = c;
+                break;
+            }
+        }
+    }
+    h.percent = itemtable::_hp().percent.match(text).hasMatch();
+    static const QRegularExpression withTax(
+        QStringLiteral("\\b(?:incl?\\.?|inclusive|including|with)\\s*(?:of\\s*)?(?:all\\s*)?(?:gst|tax(?:es)?)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    h.withTax = (h.column == Column::rate || h.column == Column::amount) && withTax.match(text).hasMatch();
+    if (h.column == Column::qty || h.column == Column::rate)
+        h.unit = itemtable::_headingUnit(cell.text);
+    return h;
+}
+
+ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &problems)
+{
+    const bool sheets = from == RowsFrom::sheet;
+    ItemTable table;
+    std::vector<HeadingCell> headings = itemtable::_findHeading(rows, sheets, table);
+    if (table.header < 0) {
+        itemtable::_readHeadingless(rows, table);
+        return table;
+    }
+    itemtable::_placeAmounts(headings);
+    for (const HeadingCell &h : headings) {
+        if ((h.column == Column::amount || h.column == Column::taxable) && !table.amountColumn)
+            table.amountColumn = h.cell;
+        if (h.column == Column::total)
+            table.totalColumn = h.cell;
+    }
+    table.headings = headings;
+    std::set<Column> keys;
+    for (const HeadingCell &h : headings)
+        keys.insert(h.column);
+    if (!sheets) {
+        itemtable::_readPlacedRows(rows, headings, keys, from == RowsFrom::text, table, problems);
+        if (table.lines.empty() && problems.isEmpty())
+            itemtable::_readHeadingless(rows, table);
+        return table;
+    }
+    itemtable::_readSheetRows(rows, headings, keys, table, problems);
+    return table;
+}
+
+} // namespace billread

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/import/bills/bill_lines.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+// What the stages of the item table share (bill_lines_headings, _columns, _rows, _wrapped and bill_lines itself),
+// private to the bills room: the heading patterns, the placed pieces of a cell, a row's reading, and the stages'
+// own functions. readItemTable (bill_lines.h) runs them in order: find the heading row, place the columns, read
+// the rows, join wrapped cells.
+
+namespace billread::itemtable {
+
+// Lines of one table row written half a line from each other (a cell's text centred beside a cell of two lines)
+// stand closer than this; the lines of a paragraph, and rows of a table, stand further apart.
+constexpr double kSameRowLine = 0.6 * kRowStep;
+
+QRegularExpression _headingRe(const char *source);
+
+// The headings, tried in this order on a heading's text (lower-cased, its spaces single).
+struct HeadingPatterns
+{
+    QRegularExpression serial =
+        _headingRe("^(?:s\\.?\\s*no\\.?|sl\\.?(?:\\s*no\\.?)?|sr\\.?(?:\\s*no\\.?)?|#|no\\.?|sno\\.?|"
+                   "s\\.\\s*n\\.?|item\\s*no\\.?|kr\\.?|line)$");
+    QRegularExpression code =
+        _headingRe("\\b(?:item\\s*code|product\\s*code|code|part\\s*no\\.?|part\\s*number|sku|batch|"
+                   "exp(?:iry)?\\.?|mfg|mfr|mkt|pack(?:ing)?|l\\.?\\s*r\\.?\\s*(?:no|date)\\.?|awb(?:\\s*no)?|"
+                   "vehicle(?:\\s*no)?|date|period|from|to|purity|size|model|barcode|tax\\s*type)\\b|"
+                   "^(?:exp|pack)\\.?$");
+    QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
+    QRegularExpression description =
+        _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
+    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
+    QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
+    QRegularExpression discount =
+        _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
+                   "^c\\.?\\s*d\\.?\\s*(?:%|$)");
+    QRegularExpression cess = _headingRe("\\bcess\\b");
+    QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
+    QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
+    QRegularExpression igst = _headingRe("\\b(?:igst|integrated\\s*tax)\\b");
+    QRegularExpression rateWord = _headingRe("%|\\brate\\b|\\bpercent");
+    QRegularExpression gst =
+        _headingRe("(?:gst|tax|vat)\\s*(?:%|rate|percent)|^%$|^gst$|rate\\s*of\\s*(?:tax|gst)|c\\s*\\+\\s*s");
+    QRegularExpression taxAmount = _headingRe("\\b(?:gst|tax)\\s*(?:amt|amount|value)\\b|^tax$");
+    QRegularExpression taxable = _headingRe("\\btaxable\\b|\\bassessable\\b");
+    QRegularExpression rate = _headingRe("\\b(?:rate|price|ptr|pts|dar|unit\\s*cost)\\b");
+    QRegularExpression unit = _headingRe("^(?:uom|u\\.o\\.m\\.?|unit|units|uqc|per)$");
+    QRegularExpression qty =
+        _headingRe("\\b(?:qty|quantity|nos|pcs|pieces|weight|wt|no\\.?\\s*of|cases|boxes|bags|mtrs?|"
+                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra)\\b");
+    QRegularExpression amountish = _headingRe("\\b(?:amount|amt|value|total|net|rashi|freight)\\b");
+    QRegularExpression percent = _headingRe("%|\\bpercent\\b");
+    // A unit a heading names, in brackets or as the heading itself.
+    QRegularExpression unitWord =
+        _headingRe("^(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|metres?|mt|mts|tons?|"
+                   "tonnes?|qtls?|box(?:es)?|bags?|sets?|pairs?|dozens?|doz|rolls?|bottles?|packs?|pkts?|cans?|cases?|"
+                   "sq\\.?\\s*ft|sqft|sq\\.?\\s*m|sqm|rmt|cum|hrs?|hours?|days?|months?|points?|coils?|reams?|tins?)$");
+    QRegularExpression bracket = _headingRe("\\(([^)]*)\\)");
+    // A row whose first words end the items: a total's, a tax's, the amount in words, the bank's.
+    QRegularExpression endWords = _headingRe(
+        "^(?:grand\\s*)?total\\b|^sub\\s*-?\\s*total|^taxable|^(?:output\\s+|add\\s*:?\\s*|less\\s*:?\\s*)?"
+        "(?:cgst|sgst|igst|utgst)\\b|^cess\\b|^round|^less\\b|^add\\s*:|^amount\\s*(?:in\\s*words|chargeable)|"
+        "^rupees\\b|^net\\s*(?:amount|payable|total)|^tax\\s*amount|^items?\\s*:|^e\\.?\\s*&\\s*o|"
+        "^continued\\b|^total\\s*qty|^gst\\s*summary|^bank\\b|^declaration\\b|^terms\\b|"
+        "^gross\\s*(?:amount|amt|total|value)\\b");
+    // A cell that names a figure of the bill's totals, wherever it stands on a row: the totals block has begun.
+    QRegularExpression totalsPhrase = _headingRe(
+        "\\b(?:taxable\\s*(?:value|amount|amt)|sub\\s*-?\\s*total|grand\\s*total|total\\s*(?:amount|value|tax)|"
+        "net\\s*(?:amount|payable)|amount\\s*payable|round(?:ed)?\\s*off|in\\s*words|invoice\\s*(?:total|value)|"
+        "gross\\s*(?:amount|amt|value|total)|bill\\s*(?:amount|value)|(?:cgst|sgst|utgst|igst)\\s*payable)\\b|"
+        "\\btaxable\\s*(?:value|amount|amt)?\\s*[:\\-]?\\s*(?:rs\\.?|\\x{20B9})?\\s*\\d");
+    QRegularExpression inlineQtyRate = _headingRe("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z]{1,6}\\.?)?\\s*[x\\x{00D7}*@]\\s*"
+                                                  "(?:\\x{20B9}|rs\\.?|inr)?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$");
+    QRegularExpression leadingNumber = _headingRe("^\\s*(-?\\d[\\d,]*(?:\\.\\d+)?)\\s*([a-z][a-z .]{0,11})?$");
+    QRegularExpression serialPrefix = _headingRe("^\\s*\\d{1,3}[.)]\\s+");
+    QRegularExpression gstPercent = _headingRe("(\\d{1,2}(?:\\.\\d+)?)\\s*%");
+    QRegularExpression gap = _headingRe("\\s+");
+};
+
+const HeadingPatterns &_hp();
+QString _trimmed(const QString &text);
+QString _simple(const QString &text);
+bool _isTextColumn(Column c);
+Column _columnOf(const QString &text);
+QString _headingUnit(const QString &text);
+
+// A row's cells with the spans of their words: a cell of several words standing over several columns is read
+// word by word.
+struct Piece
+{
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+
+std::vector<Piece> _words(const Cell &cell);
+std::vector<Cell> _splitAtWideGaps(const Cell &cell);
+double _overlap(double aLeft, double aRight, double bLeft, double bRight);
+bool _hasFigure(const Row &row);
+bool _isBlank(const Row &row);
+std::vector<HeadingCell> _headingsOf(const Row &row);
+bool _mayBeHeading(const Row &row);
+bool _isHeading(const std::vector<HeadingCell> &h);
+bool _continuesHeading(const Row &row, const std::vector<HeadingCell> &headings);
+bool _describes(const std::vector<HeadingCell> &headings, const Row &row);
+void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool above);
+void _placeAmounts(std::vector<HeadingCell> &headings);
+const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::size_t index);
+bool _looksLikeFigure(const QString &text);
+std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets);
+std::optional<double> _amountIn(const QString &text);
+std::optional<double> _rateIn(const QString &text);
+
+// A quantity and the unit written after it: "12 Nos", "2.500 MT", "20".
+struct Quantity
+{
+    double value = 0;
+    QString unit;
+};
+
+std::optional<Quantity> _quantityIn(const QString &text);
+double _paiseRound(double v);
+bool _agree(double a, double b);
+std::optional<QString> _lineProblem(const CapturedLine &line, const QStringList &written);
+
+// One item row read.
+struct RowRead
+{
+    std::optional<CapturedLine> line;
+    std::optional<double> amount; // before tax
+    bool checked = false;
+    std::optional<QString> problem;
+    bool onlyText = false; // the row has text and no figure (a description running on, or a description alone)
+    QString description;
+    bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
+    bool gstRead = false;  // the line writes its GST rate (a rate column, its tax parts' rates or amounts)
+};
+
+RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const QString &pendingDescription);
+RowRead _readTooWide(const std::vector<HeadingCell> &headings, const QStringList &cells, qsizetype filled,
+                     qsizetype headingCells, double down, const QString &pending);
+std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, const QString &rawText);
+qsizetype _resumeAfter(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                       qsizetype from);
+
+// ---- Rows placed across a page (a PDF's, a text's): one item may take several lines ----
+
+// A piece of an item table: the lines of one table row that stand close together, read as one.
+struct Unit
+{
+    enum class Kind
+    {
+        item,     // figures of a line: quantity, rate or an amount
+        tax,      // a line's own tax written on a row of its own ("CGST @ 9%  81.00" under the item)
+        fragment, // a description running on, a figure of a cell of two lines, an item's codes
+        barrier,  // a page's end, where the table runs on under its heading again
+    };
+    Kind kind = Kind::fragment;
+    std::vector<qsizetype> rows;
+    std::vector<std::map<std::size_t, QString>> texts; // each row's texts by column
+    double top = 0;
+    double bottom = 0;
+    std::optional<RowRead> lone; // a line written with single spaces, read on its own
+};
+
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
+void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                     bool fromText, ItemTable &table, QStringList &problems);
+
+} // namespace billread::itemtable

@@ -1,0 +1,607 @@
+#include "core/import/bills/bill_lines_table.h"
+
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+// Joining the lines of a page or a text into item rows: a description running on under its figures or
+// written over them, a figure's cell of two lines, the item's own tax rows.
+
+namespace billread::itemtable {
+
+namespace {
+
+const QRegularExpression &_taxRowWords()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:output\\s+|add\\s*:?\\s*)?(?:cgst|sgst|utgst|igst|cess)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool _isTaxName(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(?:cgst|sgst|utgst|igst|cess)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(_trimmed(text)).hasMatch();
+}
+
+// A row's texts of one kind of column, joined.
+QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const std::function<bool(Column)> &kind)
+{
+    QStringList out;
+    for (const auto &[index, text] : texts)
+        if (index < headings.size() && kind(headings[index].column))
+            out << text;
+    return _trimmed(out.join(QLatin1Char(' ')));
+}
+
+bool _isLineColumn(Column c)
+{
+    return c == Column::qty || c == Column::rate || c == Column::amount || c == Column::taxable || c == Column::gross ||
+           c == Column::total;
+}
+
+bool _figureIn(const QString &text)
+{
+    return _amountIn(text).has_value() || _quantityIn(text).has_value();
+}
+
+// Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
+        return entry.first < headings.size() && headings[entry.first].column != Column::description &&
+               _isTaxName(entry.second);
+    });
+}
+
+// What a unit is, from its rows' texts.
+Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    QString description;
+    int lineFigures = 0;
+    bool qtyOrRate = false;
+    bool taxNamed = false;
+    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+        const QString d = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+        if (!d.isEmpty())
+            description += (description.isEmpty() ? QString() : QStringLiteral(" ")) + d;
+        taxNamed = taxNamed || _namesTaxPart(headings, texts);
+        for (const auto &[index, text] : texts) {
+            if (index >= headings.size() || !_isLineColumn(headings[index].column) || !_figureIn(text))
+                continue;
+            ++lineFigures;
+            qtyOrRate = qtyOrRate || headings[index].column == Column::qty || headings[index].column == Column::rate;
+        }
+    }
+    if (unit.lone)
+        return unit.lone->line || unit.lone->problem ? Unit::Kind::item : Unit::Kind::fragment;
+    if (_taxRowWords().match(description).hasMatch() && !qtyOrRate)
+        return Unit::Kind::tax;
+    if (description.isEmpty() && taxNamed && !qtyOrRate)
+        return Unit::Kind::tax;
+    if (lineFigures >= 1 && (!description.isEmpty() || lineFigures >= 2))
+        return Unit::Kind::item;
+    return Unit::Kind::fragment;
+}
+
+// A line's GST rate written on a tax row of its own: its part's rate ("CGST @ 6%", a rate column's "9%"); 0 for
+// cess, which is no part of the GST rate.
+double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    double rate = 0;
+    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+        const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+        const QString named =
+            description.isEmpty() ? _textsOf(headings, texts, [](Column c) { return _isTextColumn(c); }) : description;
+        if (named.contains(QStringLiteral("cess"), Qt::CaseInsensitive))
+            continue;
+        std::optional<double> r;
+        for (const auto &[index, text] : texts)
+            if (index < headings.size() &&
+                (headings[index].column == Column::gst || headings[index].column == Column::cgstRate ||
+                 headings[index].column == Column::sgstRate || headings[index].column == Column::igstRate ||
+                 (headings[index].column != Column::description && text.contains(QLatin1Char('%')))) &&
+                !r)
+                r = _rateIn(text);
+        if (!r) {
+            // The rate after each part's name ("CGST 2.5%: 364.38  SGST 2.5%: 364.38"), else the first rate.
+            static const QRegularExpression part(
+                QStringLiteral("\\b(?:cgst|sgst|utgst|igst)\\b[^0-9%]{0,6}(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
+                QRegularExpression::CaseInsensitiveOption);
+            double parts = 0;
+            for (auto it = part.globalMatch(description); it.hasNext();)
+                parts += it.next().captured(1).toDouble();
+            static const QRegularExpression at(
+                QStringLiteral("(?:@\\s*|\\b)(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)"));
+            if (parts > 0)
+                r = parts;
+            else if (const QRegularExpressionMatch m = at.match(description); m.hasMatch())
+                r = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+        }
+        rate += r.value_or(0);
+    }
+    return rate;
+}
+
+// A description as a person reads it: its lines joined, less an HSN or SAC code written in it ("| HSN:8504") and
+// lines after the first that are only codes ("B0CXYZ1234 ( ERGO-CH-01 )").
+QString _cleanDescription(const QStringList &lines)
+{
+    static const QRegularExpression hsn(
+        QStringLiteral("\\s*\\|?\\s*\\b(?:hsn|sac)(?:\\s*/\\s*sac)?(?:\\s*code)?\\s*[:.\\-]?\\s*\\d{4,8}\\b\\s*\\|?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bar(QStringLiteral("[\\s|]+$"));
+    static const QRegularExpression trailing(QStringLiteral("[\\s|,;:\\-]+$"));
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    QStringList kept;
+    for (const QString &line : lines) {
+        QString text = line;
+        text.replace(hsn, QStringLiteral(" "));
+        text = _trimmed(text);
+        text.remove(bar);
+        if (text.isEmpty())
+            continue;
+        if (!kept.isEmpty()) {
+            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool codes = std::all_of(words.begin(), words.end(), [](const QString &w) {
+                return digit.match(w).hasMatch() || !letter.match(w).hasMatch();
+            });
+            if (codes)
+                continue;
+        }
+        kept << text;
+    }
+    return kept.join(QLatin1Char(' ')).remove(trailing);
+}
+
+// Whether a row ends the items: a total's or a tax's words first, or a figure of the totals beside them.
+bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const std::map<std::size_t, QString> &texts,
+                QString *first)
+{
+    for (const Cell &c : row)
+        if (!_trimmed(c.text).isEmpty()) {
+            *first = _trimmed(c.text);
+            break;
+        }
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    for (const auto &[index, text] : texts)
+        if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+            return true;
+    // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
+    if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
+        return true;
+    return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
+}
+
+// Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
+// total's words.
+bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                  const QString &first)
+{
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    if (!_taxRowWords().match(description.isEmpty() ? first : description).hasMatch())
+        return false;
+    return std::none_of(texts.begin(), texts.end(),
+                        [&](const auto &entry) { return _hp().totalsPhrase.match(entry.second).hasMatch(); });
+}
+
+// Where the pieces between two items part: at the widest gap between them, the pieces above it with the item
+// above (a description running on), those below with the item below (a description written over its figures).
+// Of gaps as wide, the first when the item below has no description of its own, else the last. Returns how many
+// of the pieces go with the item above.
+std::size_t _parting(const std::vector<double> &gaps, bool belowHasDescription)
+{
+    double widest = -HUGE_VAL;
+    for (const double g : gaps)
+        widest = std::max(widest, g);
+    std::size_t at = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < gaps.size(); ++k)
+        if (gaps[k] >= widest - 0.75) {
+            if (!found || belowHasDescription)
+                at = k;
+            found = true;
+        }
+    return at;
+}
+
+// Whether a piece has a text standing across a column of the table: over the whole of another column's heading
+// than the one it begins under. No cell of the table does; a sentence outside it that shares a baseline with its
+// last rows ("Goods are dispatched at the buyer's risk." beside the totals) does.
+bool _acrossColumns(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    for (const qsizetype r : unit.rows)
+        for (const Cell &cell : rows[r]) {
+            if (_trimmed(cell.text).isEmpty())
+                continue;
+            for (const HeadingCell &h : headings)
+                if (h.cell.left > cell.left + 0.5 && h.cell.right <= cell.right && h.cell.right > h.cell.left)
+                    return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// Whether a row that begins with a total's or a tax's word ("Roundup Herbicide 1L", "Round stickers 50mm", "Total
+// Station tripod labels") is an item all the same: it writes its own quantity, rate and amount, and they check.
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+{
+    static const QRegularExpression totalsOnly(
+        QStringLiteral("^(?:grand\\s*|sub\\s*-?\\s*)?total(?:\\s*(?:qty|quantity|amount|value|rs\\.?|:))?\\s*$|"
+                       "^round(?:ed)?\\s*-?\\s*off\\b|^(?:less|add)\\b|^(?:cgst|sgst|igst|utgst|cess)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool qty = false;
+    bool rate = false;
+    for (const auto &[index, text] : texts) {
+        if (index >= headings.size() || !_figureIn(text))
+            continue;
+        qty = qty || headings[index].column == Column::qty;
+        rate = rate || headings[index].column == Column::rate;
+    }
+    const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    if (!qty || !rate || description.isEmpty() || totalsOnly.match(description).hasMatch())
+        return false;
+    const RowRead read = _readRow(headings, texts, QString());
+    return read.line && read.checked;
+}
+
+namespace {
+
+// The heading written again (a later page's), of the same columns as the table's.
+bool _repeatedHeading(const Row &row, const std::set<Column> &keys)
+{
+    if (!_mayBeHeading(row) || _hasFigure(row))
+        return false;
+    std::vector<HeadingCell> again = _headingsOf(row);
+    if (!_isHeading(again))
+        return false;
+    _placeAmounts(again);
+    std::set<Column> againKeys;
+    for (const HeadingCell &h : again)
+        againKeys.insert(h.column);
+    return againKeys.size() >= 3 && std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end());
+}
+
+// The unit that begins at row `i` (its texts by column given), with the other lines of the same table row; `i`
+// moves past them.
+Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell> &headings,
+             std::map<std::size_t, QString> texts, bool taxRow, bool fromText)
+{
+    Unit unit;
+    unit.rows.push_back(i);
+    unit.texts.push_back(std::move(texts));
+    unit.top = unit.bottom = rowDown(rows[i]);
+    // A line written with single spaces: a text's, or a page's standing across the columns.
+    const bool lone =
+        rows[i].size() == 1 && headings.size() > 1 &&
+        (fromText || std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
+                         return _overlap(rows[i].front().left, rows[i].front().right, h.cell.left, h.cell.right) > 0;
+                     }) > 1);
+    if (lone && !taxRow)
+        unit.lone = _readLoneLine(headings, rows[i].front().text);
+    ++i;
+    // The other lines of the same table row.
+    while (!taxRow && !unit.lone && i < rows.size() && !_isBlank(rows[i]) &&
+           rowDown(rows[i]) - unit.bottom < kSameRowLine) {
+        std::map<std::size_t, QString> more = _byColumn(headings, rows[i], false);
+        QString moreFirst;
+        if (_endsItems(headings, rows[i], more, &moreFirst))
+            break;
+        unit.rows.push_back(i);
+        unit.texts.push_back(std::move(more));
+        unit.bottom = rowDown(rows[i]);
+        ++i;
+    }
+    unit.kind = _kindOf(headings, unit);
+    return unit;
+}
+
+// The rows under the heading gathered into units, up to the end of the items (a total's row, the bill's words,
+// two misses); a later page's heading and a page's "Continued" leave a barrier. `totalRow` is the table's own
+// Total row, when it ends with one.
+std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<HeadingCell> &headings,
+                               const std::set<Column> &keys, bool fromText, qsizetype headerEnd, qsizetype &totalRow)
+{
+    static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression continued(QStringLiteral("^continued\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    std::vector<Unit> units;
+    int misses = 0;
+    int runOn = 0;
+    bool anyItem = false;
+    qsizetype i = headerEnd + 1;
+    const auto barrier = [&] {
+        if (!units.empty() && units.back().kind != Unit::Kind::barrier)
+            units.push_back(Unit{Unit::Kind::barrier, {}, {}, 0, 0, std::nullopt});
+    };
+    while (i < rows.size()) {
+        checkImportCancelled();
+        if (_isBlank(rows[i])) {
+            ++i;
+            continue;
+        }
+        // The heading written again (a later page's): it and the page's lines above it since the last item (the
+        // page's foot, the next page's letterhead) are no part of any line.
+        if (anyItem && _repeatedHeading(rows[i], keys)) {
+            while (!units.empty() && units.back().kind == Unit::Kind::fragment)
+                units.pop_back();
+            barrier();
+            ++i;
+            while (i < rows.size() && _continuesHeading(rows[i], headings))
+                ++i;
+            misses = 0;
+            runOn = 0;
+            continue;
+        }
+        std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
+        QString first;
+        bool taxRow = false;
+        if (_endsItems(headings, rows[i], texts, &first) && !_itemDespiteWords(headings, texts)) {
+            // A tax row is a line's own only under an item.
+            taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
+            if (!taxRow) {
+                if (totalWord.match(first).hasMatch() ||
+                    totalWord.match(_textsOf(headings, texts, [](Column c) { return c == Column::description; }))
+                        .hasMatch())
+                    totalRow = i;
+                // A page's "Continued" runs on to the next page's heading; anything else ends the items.
+                const qsizetype resume =
+                    continued.match(first).hasMatch() ? _resumeAfter(rows, headings, keys, i + 1) : -1;
+                if (resume < 0)
+                    break;
+                totalRow = -1;
+                barrier();
+                i = resume;
+                misses = 0;
+                runOn = 0;
+                continue;
+            }
+        }
+        units.push_back(_unitAt(rows, i, headings, std::move(texts), taxRow, fromText));
+        // Pieces with figures that make no item are misses, two in a row end the items; so does a fourth piece of
+        // text in a row.
+        const Unit &last = units.back();
+        const bool figure = std::any_of(last.texts.begin(), last.texts.end(), [&](const auto &rowTexts) {
+            return std::any_of(rowTexts.begin(), rowTexts.end(), [&](const auto &entry) {
+                return !_isTextColumn(headings[entry.first].column) && _figureIn(entry.second);
+            });
+        });
+        if (last.kind == Unit::Kind::item) {
+            anyItem = true;
+            misses = 0;
+            runOn = 0;
+        } else if (last.kind == Unit::Kind::fragment && (figure || last.lone || ++runOn > 3)) {
+            ++misses;
+        }
+        if (misses >= 2) {
+            const qsizetype resume = _resumeAfter(rows, headings, keys, i);
+            if (resume < 0)
+                break;
+            barrier();
+            i = resume;
+            misses = 0;
+            runOn = 0;
+        }
+    }
+    return units;
+}
+
+// A line's own tax rows: when an item follows them, or an item names its tax part in a column of its own.
+// Otherwise the tax rows are the bill's, and the items end at the first of them (and so the table at no Total
+// row of its own).
+void _leaveBillTaxes(const std::vector<HeadingCell> &headings, std::vector<Unit> &units, qsizetype &totalRow)
+{
+    bool lineTaxes = false;
+    for (const Unit &u : units)
+        if (u.kind == Unit::Kind::item)
+            for (const auto &texts : u.texts)
+                lineTaxes = lineTaxes || _namesTaxPart(headings, texts);
+    bool anyItemBelow = false;
+    for (std::size_t k = units.size(); k-- > 0 && !lineTaxes;) {
+        anyItemBelow = anyItemBelow || units[k].kind == Unit::Kind::item;
+        lineTaxes = units[k].kind == Unit::Kind::tax && anyItemBelow;
+    }
+    if (!lineTaxes)
+        for (std::size_t k = 0; k < units.size(); ++k)
+            if (units[k].kind == Unit::Kind::tax) {
+                units.resize(k);
+                totalRow = -1;
+                break;
+            }
+}
+
+// The unit writes a description of its own (not only "2 x 450.00" under the description's heading).
+bool _ownDescription(const std::vector<HeadingCell> &headings, const Unit &u)
+{
+    for (const auto &texts : u.texts) {
+        const QString d = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+        if (!d.isEmpty() && !_hp().inlineQtyRate.match(d).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// Each unit's item (its index in `units`), -1 for none: an item is its own; tax rows and the pieces before the
+// last of them are the item above's; other pieces go to the item they stand nearest to. `headingDown` is where
+// the heading's last row stands.
+std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<HeadingCell> &headings,
+                                      const std::vector<Unit> &units, const std::vector<std::size_t> &items,
+                                      double headingDown)
+{
+    std::vector<std::ptrdiff_t> owner(units.size(), -1);
+    // The table's row pitch: the least distance from one item to the next, or from the heading to the first.
+    double pitch = units[items.front()].top - headingDown;
+    for (std::size_t k = 1; k < items.size(); ++k)
+        pitch = std::min(pitch, units[items[k]].top - units[items[k - 1]].top);
+    std::ptrdiff_t above = -1; // the item above, while no barrier stands between
+    std::size_t k = 0;
+    while (k < units.size()) {
+        if (units[k].kind == Unit::Kind::item) {
+            owner[k] = std::ptrdiff_t(k);
+            above = std::ptrdiff_t(k);
+            ++k;
+            continue;
+        }
+        if (units[k].kind == Unit::Kind::barrier) {
+            above = -1;
+            ++k;
+            continue;
+        }
+        // A run of pieces and tax rows up to the next item or barrier.
+        std::size_t end = k;
+        while (end < units.size() && units[end].kind != Unit::Kind::item && units[end].kind != Unit::Kind::barrier)
+            ++end;
+        const bool itemBelow = end < units.size() && units[end].kind == Unit::Kind::item;
+        // Tax rows and the pieces before the last of them are the item above's.
+        std::size_t from = k;
+        if (above >= 0)
+            for (std::size_t j = k; j < end; ++j)
+                if (units[j].kind == Unit::Kind::tax)
+                    from = j + 1;
+        for (std::size_t j = k; j < from; ++j)
+            owner[j] = above;
+        if (from < end) {
+            if (above < 0 && itemBelow) {
+                for (std::size_t j = from; j < end; ++j)
+                    owner[j] = std::ptrdiff_t(end);
+            } else if (above >= 0 && itemBelow) {
+                std::vector<double> gaps;
+                double last = units[from - 1].bottom;
+                if (from == k)
+                    last = units[std::size_t(above)].bottom;
+                for (std::size_t j = from; j <= end; ++j) {
+                    gaps.push_back(units[j].top - last);
+                    last = units[j].bottom;
+                }
+                const std::size_t upper = _parting(gaps, _ownDescription(headings, units[end]));
+                for (std::size_t j = from; j < end; ++j)
+                    owner[j] = j < from + upper ? above : std::ptrdiff_t(end);
+            } else if (above >= 0) {
+                // After the last item (or before a page's end): the pieces that stand closer than a row apart, up
+                // to one that stands across the table's columns.
+                double last = from == k ? units[std::size_t(above)].bottom : units[from - 1].bottom;
+                for (std::size_t j = from;
+                     j < end && units[j].top - last < pitch - 1.0 && !_acrossColumns(rows, headings, units[j]); ++j) {
+                    owner[j] = above;
+                    last = units[j].bottom;
+                }
+            }
+        }
+        k = end;
+    }
+    return owner;
+}
+
+// An item read with its pieces (`band`, the item among them): the description's lines in order, a column's
+// figure from the item's own rows (from its pieces when they alone write it).
+RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Unit> &units,
+                  const std::vector<std::size_t> &band, std::size_t item)
+{
+    const Unit &own = units[item];
+    if (own.lone)
+        return *own.lone;
+    QStringList descriptions;
+    QStringList pendingLines;
+    std::map<std::size_t, QString> merged;
+    std::map<std::size_t, QString> fromPieces;
+    const bool inlineItem = !_ownDescription(headings, own);
+    for (const std::size_t j : band) {
+        if (units[j].kind == Unit::Kind::tax)
+            continue;
+        const bool isOwn = j == item;
+        for (const auto &texts : units[j].texts)
+            for (const auto &[index, text] : texts) {
+                const Column c = headings[index].column;
+                if (c == Column::description) {
+                    if (isOwn && inlineItem)
+                        merged[index] = text;
+                    else if (inlineItem)
+                        pendingLines << text;
+                    else
+                        descriptions << text;
+                    continue;
+                }
+                std::map<std::size_t, QString> &into = isOwn || _isTextColumn(c) ? merged : fromPieces;
+                into[index] = into[index].isEmpty() ? text : into[index] + QLatin1Char(' ') + text;
+            }
+    }
+    for (const auto &[index, text] : fromPieces)
+        if (!merged.count(index))
+            merged[index] = text;
+    if (!inlineItem)
+        for (std::size_t h = 0; h < headings.size(); ++h)
+            if (headings[h].column == Column::description) {
+                merged[h] = _cleanDescription(descriptions);
+                break;
+            }
+    return _readRow(headings, merged, _cleanDescription(pendingLines));
+}
+
+} // namespace
+
+// The item lines of a table whose rows are placed across a page, in stages: the rows under the heading gathered
+// into units (a table row's lines standing close together), each an item, a line's own tax row, or a piece of
+// an item; the bill's own tax rows left out; the pieces given to the item they stand nearest to; each item read
+// with its pieces, its tax rows' rates as its GST rate.
+void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
+                     bool fromText, ItemTable &table, QStringList &problems)
+{
+    qsizetype totalRow = -1;
+    std::vector<Unit> units = _gatherUnits(rows, headings, keys, fromText, table.headerEnd, totalRow);
+    _leaveBillTaxes(headings, units, totalRow);
+    std::vector<std::size_t> items;
+    for (std::size_t k = 0; k < units.size(); ++k)
+        if (units[k].kind == Unit::Kind::item)
+            items.push_back(k);
+    if (items.empty())
+        return;
+    const std::vector<std::ptrdiff_t> owner = _ownersOf(rows, headings, units, items, rowDown(rows[table.headerEnd]));
+
+    std::vector<std::vector<std::size_t>> bands(units.size());
+    for (std::size_t j = 0; j < units.size(); ++j)
+        if (owner[j] >= 0)
+            bands[std::size_t(owner[j])].push_back(j);
+    for (const std::size_t item : items) {
+        checkImportCancelled();
+        const std::vector<std::size_t> &band = bands[item];
+        std::vector<qsizetype> bandRows;
+        for (const std::size_t j : band)
+            bandRows.insert(bandRows.end(), units[j].rows.begin(), units[j].rows.end());
+        RowRead read = _readItem(headings, units, band, item);
+        if (!read.line && !read.problem)
+            continue; // no item after all: its rows are not the table's
+        table.tableRows.insert(table.tableRows.end(), bandRows.begin(), bandRows.end());
+        if (read.problem) {
+            problems << *read.problem;
+            continue;
+        }
+        double taxRows = 0;
+        for (const std::size_t j : band)
+            if (units[j].kind == Unit::Kind::tax)
+                taxRows += _taxRowRate(headings, units[j]);
+        if (taxRows > 0 && !read.gstWhole)
+            read.line->gstRate += taxRows;
+        table.lines.push_back(*read.line);
+        table.amounts.push_back(read.amount);
+        table.checked.push_back(read.checked);
+        table.gstRead.push_back(read.gstRead);
+    }
+    std::sort(table.tableRows.begin(), table.tableRows.end());
+    table.totalRow = totalRow;
+}
+
+} // namespace billread::itemtable

@@ -1,0 +1,273 @@
+#include "core/import/bills/supplier_bill_fields.h"
+
+#include "core/format/format.h"
+#include "core/import/bills/bill_lines.h"
+#include "core/import/bills/bill_tokens.h"
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+
+// The bill as read (its rows, its item table, the labels on its rows) and the labels themselves: each label of
+// one kind, a run of labels with no figure between them a row of column headings; grouped figures split at their
+// commas joined again.
+
+namespace billread::fields {
+
+namespace {
+
+// Bounds that no bill comes near, so that a file made of labels and numbers is read in time: the labels of one
+// row, the amount labels of a bill that are looked at, the rows of a party's block and the readings of each
+// figure that are tried against each other.
+constexpr std::size_t kMaxRowLabels = 64;
+
+int _taxPart(const QString &matched)
+{
+    const QString m = matched.toLower();
+    if (m.startsWith(u"c") && !m.startsWith(u"ce"))
+        return 0;
+    if (m.startsWith(u"s") || m.startsWith(u"u"))
+        return 1;
+    if (m.startsWith(u"i"))
+        return 2;
+    return 3;
+}
+
+// Whether a cell is a piece of a grouped amount a delimited file split at its commas: "22" then "400.00".
+bool _groupHead(const QString &text)
+{
+    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
+    return head.match(text).hasMatch();
+}
+
+bool _groupPiece(const QString &text, bool last)
+{
+    static const QRegularExpression three(QStringLiteral("^\\d{3}$"));
+    static const QRegularExpression threeDecimals(QStringLiteral("^\\d{3}\\.\\d{1,2}$"));
+    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
+    return three.match(text).hasMatch() || (last && threeDecimals.match(text).hasMatch()) ||
+           (!last && two.match(text).hasMatch());
+}
+
+// A delimited label row whose figure was split at its thousands commas ("Taxable Value,22,400.00"): its pieces
+// joined into one cell again.
+void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
+{
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (table.contains(r) || table.inHeading(r))
+            continue;
+        Row &row = rows[r];
+        qsizetype filled = row.size();
+        while (filled > 0 && _trim(row[filled - 1].text).isEmpty())
+            --filled;
+        if (filled < 3 || !_p().letters.match(row[0].text).hasMatch() || !_groupHead(_trim(row[1].text)))
+            continue;
+        bool pieces = true;
+        for (qsizetype c = 2; c < filled && pieces; ++c)
+            pieces = _groupPiece(_trim(row[c].text), c + 1 == filled);
+        if (!pieces)
+            continue;
+        QStringList joined;
+        for (qsizetype c = 1; c < filled; ++c)
+            joined << _trim(row[c].text);
+        row[1].text = joined.join(QLatin1Char(','));
+        row.remove(2, filled - 2);
+    }
+}
+
+} // namespace
+
+QRegularExpression _pattern(const char *source, bool caseInsensitive)
+{
+    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                     : QRegularExpression::NoPatternOption);
+    re.optimize();
+    return re;
+}
+
+const Patterns &_p()
+{
+    static const Patterns patterns;
+    return patterns;
+}
+
+QString _trim(const QString &text)
+{
+    return trimImportText(text);
+}
+
+template <class T> CapturedField<T> _high(T value)
+{
+    return {std::move(value), Confidence::high};
+}
+
+template <class T> CapturedField<T> _low(T value)
+{
+    return {std::move(value), Confidence::low};
+}
+
+bool _looksLikeInvoiceNo(const QString &text)
+{
+    return !text.isEmpty() && text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
+}
+
+std::optional<QDate> _cellAsDate(const QString &text)
+{
+    if (const std::optional<QDate> d = parseDateFlexible(_trim(text)))
+        return d;
+    bool ok = false;
+    const double serial = _trim(text).toDouble(&ok);
+    if (ok && std::isfinite(serial))
+        return excelSerialToDate(serial);
+    return std::nullopt;
+}
+
+bool _isAmountLabel(Label kind)
+{
+    switch (kind) {
+    case Label::taxable:
+    case Label::subTotal:
+    case Label::taxTotal:
+    case Label::taxPart:
+    case Label::bareTax:
+    case Label::total:
+    case Label::bareTotal:
+    case Label::bareAmount:
+    case Label::gross:
+    case Label::roundOff:
+    case Label::charge:
+    case Label::collected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool _isTotalLabel(Label kind)
+{
+    return kind == Label::total || kind == Label::bareTotal;
+}
+
+bool _isFigure(const Token &t)
+{
+    return t.kind == Kind::amount || t.kind == Kind::longNumber;
+}
+
+bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype startB)
+{
+    return cellA < cellB || (cellA == cellB && startA < startB);
+}
+
+std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
+{
+    std::vector<LabelAt> labels;
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        const QString &text = row[c].text;
+        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() || ch == u'#'; }) ||
+            !_p().anyLabel.match(text).hasMatch())
+            continue; // every label has a letter (or "#")
+        std::vector<LabelAt> inCell;
+        // Copy markings are no labels ("Original for Recipient", "Triplicate for Supplier").
+        std::vector<std::pair<qsizetype, qsizetype>> marked;
+        for (auto it = _p().copyMarking.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            marked.emplace_back(m.capturedStart(), m.capturedEnd());
+        }
+        const auto free = [&](qsizetype start, qsizetype end) {
+            for (const LabelAt &l : inCell)
+                if (l.start < end && start < l.end)
+                    return false;
+            for (const Token &t : tokens)
+                if (t.cell == c && t.start < end && start < t.end)
+                    return false;
+            for (const auto &[s, e] : marked)
+                if (s < end && start < e)
+                    return false;
+            return true;
+        };
+        for (const LabelPattern &pattern : _p().labels) {
+            for (auto it = pattern.re.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.capturedLength() == 0 || !free(m.capturedStart(), m.capturedEnd()))
+                    continue;
+                if (inCell.size() >= kMaxRowLabels)
+                    break;
+                LabelAt label{pattern.kind, c, m.capturedStart(), m.capturedEnd()};
+                if (label.kind == Label::taxPart) {
+                    label.part = _taxPart(m.captured(0));
+                    if (_p().partRate.match(QStringView(text).sliced(label.end)).hasMatch())
+                        label.kind = Label::other;
+                }
+                inCell.push_back(label);
+            }
+        }
+        std::sort(inCell.begin(), inCell.end(), [](const LabelAt &a, const LabelAt &b) { return a.start < b.start; });
+        labels.insert(labels.end(), inCell.begin(), inCell.end());
+        if (labels.size() >= kMaxRowLabels) {
+            labels.resize(kMaxRowLabels);
+            break;
+        }
+    }
+    // A run of amount labels with no figure between them is a row of column headings ("Taxable  CGST  SGST  Total
+    // Tax", even when a totals block shares its baseline): each but the last of the run stands over its figures.
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        if (!_isAmountLabel(labels[i].kind) || !_isAmountLabel(labels[i + 1].kind))
+            continue;
+        const bool figureBetween = std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) {
+            return _isFigure(t) && _before(labels[i].cell, labels[i].end, t.cell, t.start + 1) &&
+                   _before(t.cell, t.start, labels[i + 1].cell, labels[i + 1].start);
+        });
+        if (!figureBetween)
+            labels[i].heading = true;
+    }
+    // The last label of a run of headings is one too when nothing at all stands right of it on its row.
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        if (!labels[i - 1].heading || !_isAmountLabel(labels[i].kind) || labels[i].heading)
+            continue;
+        const bool figureAfter = std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) {
+            return _isFigure(t) && _before(labels[i].cell, labels[i].end, t.cell, t.start + 1);
+        });
+        if (!figureAfter)
+            labels[i].heading = true;
+    }
+    return labels;
+}
+
+Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems)
+{
+    Bill bill;
+    const bool sheets = from == RowsFrom::sheet;
+    bill.sheets = sheets;
+    bill.from = from;
+    bill.ownGstin = _trim(context.ownGstin).toUpper();
+    bill.table = readItemTable(rows, from, problems);
+    if (sheets)
+        _joinSplitFigures(rows, bill.table);
+    bill.rows = std::move(rows);
+    bill.tokens.reserve(bill.rows.size());
+    bill.labels.reserve(bill.rows.size());
+    for (const Row &row : bill.rows) {
+        checkImportCancelled();
+        bill.tokens.push_back(classifyRow(row));
+        bill.labels.push_back(_labelsOf(row, bill.tokens.back()));
+    }
+    return bill;
+}
+
+// A row of the item table other than its own Total row: its labels ("Freight Vapi to Pune", a "Date" column)
+// name nothing of the bill.
+bool _inTable(const Bill &bill, qsizetype r)
+{
+    return bill.table.inHeading(r) || (bill.table.contains(r) && r != bill.table.totalRow);
+}
+
+} // namespace billread::fields

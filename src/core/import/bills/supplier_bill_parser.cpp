@@ -1,0 +1,336 @@
+#include "core/import/bills/supplier_bill_parser.h"
+#include "core/import/bills/supplier_bill_fields.h"
+
+#include "core/format/format.h"
+#include "core/import/bills/bill_lines.h"
+#include "core/import/bills/bill_tokens.h"
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+
+// A bill is read in stages that sheets, text and PDFs share:
+//   1. rows of cells (bill_tokens): a sheet's rows as they are, a text's lines split at tabs and wide gaps, a
+//      PDF's words rebuilt into rows by position and split at wide gaps;
+//   2. the item table, by its columns (bill_lines);
+//   3. each row's tokens classified once (bill_tokens): amounts, quantities, percentages, dates and identifiers;
+//   4. labels found on the rows (supplier_bill_labels), each of one kind; a run of labels with no figure between
+//      them is a row of column headings, whose figures stand below them;
+//   5. each field from its label, and the figures settled against each other (supplier_bill_figures): the
+//      taxable value, tax and total are certain together only when they add up, each from a label of its own
+//      kind; the GSTIN is certain only when one is left after the company's own and every buyer's block, the
+//      supplier is the name under a supplier label, else the letterhead's first line, a guess
+//      (supplier_bill_parties); the invoice number and date from their labels (supplier_bill_numbers);
+//   6. the item lines finished: the bill's one GST rate given to lines without one, and lines whose amounts add
+//      up to a certain taxable value offered ticked.
+// Every stage looks at the cancel flag (checkImportCancelled).
+
+namespace billread::fields {
+
+namespace {
+
+// ---- The item lines finished -----------------------------------------------------------------------------
+
+// The one GST rate the bill charges on all of it: its tax parts' rates when they are one pair (CGST 9% and SGST
+// 9%) or one IGST rate, else the tax as a share of the taxable value when that is a rate GST has; none
+// otherwise.
+std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
+{
+    std::set<double> central;
+    std::set<double> state;
+    std::set<double> integrated;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::taxPart || label.part == 3)
+                continue;
+            // The rate after the label, in its cell or the next cells of its row ("CGST  9  %  8,999.99").
+            QString rest = bill.rows[r][label.cell].text.mid(label.end);
+            for (qsizetype c = label.cell + 1; c < bill.rows[r].size() && rest.size() < 24; ++c)
+                rest += QStringLiteral("  ") + bill.rows[r][c].text;
+            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
+            if (!m.hasMatch())
+                continue;
+            const double rate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            if (rate > 0)
+                (label.part == 0 ? central : label.part == 1 ? state : integrated).insert(rate);
+        }
+    }
+    if (central.size() == 1 && state.size() == 1 && integrated.empty() && *central.begin() == *state.begin())
+        return *central.begin() * 2;
+    if (integrated.size() == 1 && central.empty() && state.empty())
+        return *integrated.begin();
+    if (!central.empty() || !state.empty() || !integrated.empty())
+        return std::nullopt;
+    if (out.taxable.value && out.tax.value && *out.taxable.value > 0 && out.tax.confidence == Confidence::high) {
+        const double share = *out.tax.value / *out.taxable.value * 100;
+        for (const double rate : {0.1, 0.25, 1.0, 1.5, 3.0, 5.0, 6.0, 12.0, 18.0, 28.0, 40.0})
+            if (std::abs(share - rate) < 0.05)
+                return rate;
+    }
+    return std::nullopt;
+}
+
+// A line's value before tax as the purchase takes it: quantity × rate less its discount.
+double _lineValue(const CapturedLine &line)
+{
+    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
+}
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
+// and its amount, each when written.
+struct DiscountRow
+{
+    std::optional<double> percent;
+    std::optional<double> amount;
+};
+
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
+{
+    static const QRegularExpression discount(
+        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
+                       "(?:discount|disc\\.?)(?:\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
+    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
+        const Row &row = bill.rows[r];
+        qsizetype c = 0;
+        while (c < row.size() && _trim(row[c].text).isEmpty())
+            ++c;
+        // The label may stand right of a sentence on the left of the totals block.
+        for (qsizetype k = c; k < row.size(); ++k) {
+            if (!discount.match(row[k].text).hasMatch())
+                continue;
+            DiscountRow out;
+            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
+                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            for (const Token &t : bill.tokens[r])
+                if (t.cell >= k && t.kind == Kind::amount && t.value &&
+                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
+                    out.amount = t.value;
+            if (out.percent || out.amount)
+                return out;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the bill says it charges no tax: a bill of supply, a tax of nothing, or no tax written anywhere.
+bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
+{
+    if (_p().billOfSupply.match(out.rawText).hasMatch())
+        return true;
+    static const QRegularExpression exempt(
+        QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (exempt.match(out.rawText).hasMatch())
+        return true;
+    if (out.tax.value)
+        return *out.tax.value == 0.0;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r)
+        for (const LabelAt &label : bill.labels[r])
+            if (label.kind == Label::taxPart || label.kind == Label::taxTotal || label.kind == Label::bareTax)
+                return false;
+    return true;
+}
+
+void _finishLines(const Bill &bill, CapturedBill &out)
+{
+    out.lines = bill.table.lines;
+    if (out.lines.empty())
+        return;
+    const auto gstRead = [&](std::size_t i) { return i < bill.table.gstRead.size() && bill.table.gstRead[i]; };
+
+    // A discount row under the table: spread over the lines when the lines less it make the bill's taxable value;
+    // otherwise no line goes in as it stands.
+    bool discountUnspread = false;
+    if (const std::optional<DiscountRow> row = _discountRowUnderTable(bill)) {
+        double value = 0;
+        for (const CapturedLine &line : out.lines)
+            value += _lineValue(line);
+        std::optional<double> factor;
+        const std::optional<double> taxable = out.taxable.value;
+        if (value > 0 && taxable) {
+            if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
+                factor = 1 - *row->percent / 100;
+            else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
+                factor = (value - *row->amount) / value;
+        }
+        if (factor)
+            for (CapturedLine &line : out.lines) {
+                const double percent = 100 - (100 - line.discountPercent) * *factor;
+                line.discountPercent = std::round(percent * 10000) / 10000;
+            }
+        else
+            discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
+    }
+
+    const bool anyOwn =
+        std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
+    bool billRateAgrees = true;
+    if (!anyOwn)
+        if (const std::optional<double> rate = _billRate(bill, out)) {
+            for (CapturedLine &line : out.lines) {
+                line.gstRate = *rate;
+                line.gstRateFromBill = true;
+            }
+            // The bill's one rate must make the bill's certain tax on its certain taxable value, within the
+            // rounding of each line's tax parts.
+            const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
+            if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                out.tax.confidence == Confidence::high &&
+                std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
+                billRateAgrees = false;
+            // Then it is not one rate on everything: the lines' rates are not read.
+            if (!billRateAgrees)
+                for (CapturedLine &line : out.lines) {
+                    line.gstRate = 0;
+                    line.gstRateFromBill = false;
+                }
+        }
+    // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
+    // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
+    // only when its own quantity, rate and amount check.
+    const bool amountsAlone =
+        std::none_of(bill.table.headings.begin(), bill.table.headings.end(),
+                     [](const HeadingCell &h) { return h.column == Column::qty || h.column == Column::rate; });
+    const std::optional<double> sum = _linesSum(bill.table);
+    const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                        _within(*sum, *out.taxable.value, 1.0);
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        out.lines[i].figuresAgree = (bill.table.checked[i] || proven) && billRateAgrees && !discountUnspread;
+
+    // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
+    // the bill charges no tax, otherwise offered for checking.
+    const bool noTax = _chargesNoTax(bill, out);
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        CapturedLine &line = out.lines[i];
+        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead(i) && !noTax) {
+            line.gstRateUnknown = true;
+            line.figuresAgree = false;
+        }
+    }
+}
+
+QStringList _rowTexts(const QList<Row> &rows)
+{
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const Row &row : rows)
+        texts << rowText(row);
+    return texts;
+}
+
+// The fields every kind of bill shares, read from its rows.
+void _readFields(const Bill &bill, CapturedBill &out)
+{
+    checkImportCancelled();
+    out.invoiceNo = _invoiceNo(bill, out.rawText);
+    out.date = _date(bill);
+    const std::vector<Block> blocks = _blocks(bill);
+    out.gstin = _gstin(bill, blocks);
+    out.supplierName = _supplierName(bill, blocks);
+    checkImportCancelled();
+    const bool billOfSupply = _p().billOfSupply.match(out.rawText).hasMatch();
+    QStringList lineProblems = out.problems;
+    out.problems.clear();
+    _settleFigures(bill, out, billOfSupply);
+    out.problems += lineProblems;
+    // A bill of supply charges no tax: its value is its total.
+    if (billOfSupply && !out.taxable.found() && out.total.found() && out.tax.value == 0.0) {
+        out.taxable = out.total;
+        out.tax.confidence = out.total.confidence;
+    }
+    checkImportCancelled();
+    _finishLines(bill, out);
+}
+
+CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const BillReadContext &context)
+{
+    CapturedBill out;
+    out.rawText = std::move(rawText);
+    if (trimmedImportText(out.rawText).isEmpty())
+        return out;
+    const Bill bill = _bill(std::move(rows), from, context, out.problems);
+    _readFields(bill, out);
+    return out;
+}
+
+} // namespace
+
+} // namespace billread::fields
+
+namespace {
+
+using namespace billread;
+
+} // namespace
+
+QString confidenceText(Confidence confidence)
+{
+    switch (confidence) {
+    case Confidence::high:
+        return QStringLiteral("Confidence.high");
+    case Confidence::low:
+        return QStringLiteral("Confidence.low");
+    case Confidence::none:
+        break;
+    }
+    return QStringLiteral("Confidence.none");
+}
+
+int CapturedBill::fieldsFound() const
+{
+    return int(invoiceNo.found()) + int(date.found()) + int(supplierName.found()) + int(gstin.found()) +
+           int(taxable.found()) + int(tax.found()) + int(total.found());
+}
+
+bool CapturedBill::isEmpty() const
+{
+    return !invoiceNo.found() && !date.found() && !total.found() && !gstin.found() && lines.empty();
+}
+
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadContext &context)
+{
+    QList<Row> rows = rowsFromSheets(sheets);
+    QStringList joined;
+    for (const Row &row : rows) {
+        QStringList texts;
+        for (const Cell &cell : row)
+            texts << cell.text;
+        joined << texts.join(QStringLiteral(" | "));
+    }
+    CapturedBill out;
+    out.rawText = joined.join(QLatin1Char('\n'));
+    if (rows.isEmpty())
+        return out;
+    const fields::Bill bill = fields::_bill(std::move(rows), RowsFrom::sheet, context, out.problems);
+    fields::_readFields(bill, out);
+    return out;
+}
+
+CapturedBill captureFromText(const QString &text, const BillReadContext &context)
+{
+    QString tidy = text;
+    tidy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return fields::_capture(rowsFromText(tidy), text, RowsFrom::text, context);
+}
+
+CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context)
+{
+    QList<Row> rows = rowsFromWords(pages);
+    const QString raw = fields::_rowTexts(rows).join(QLatin1Char('\n'));
+    return fields::_capture(std::move(rows), raw, RowsFrom::page, context);
+}
