@@ -113,7 +113,9 @@ void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadin
 
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
 {
-    // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win.
+    // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win. The reading
+    // by columns goes first: it knows whose cell a wrapped row of print is, where the text readings take a line at a
+    // time.
     using Standing = std::tuple<int, int, qsizetype, int, qsizetype, int>;
     const auto standingOf = [](const StatementParseResult &r) {
         return Standing{balanceChainScore(r), datesInOrder(r),   r.rows.size(),
@@ -122,7 +124,7 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
     const std::optional<StatementParseResult> *best = nullptr;
     Standing bestStanding;
     for (const std::optional<StatementParseResult> *candidate :
-         {&readings.plainText, &readings.positionedText, &readings.positional}) {
+         {&readings.positional, &readings.positionedText, &readings.plainText}) {
         if (!*candidate)
             continue;
         const Standing standing = standingOf(**candidate);

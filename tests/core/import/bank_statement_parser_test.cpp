@@ -762,12 +762,12 @@ TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
     {
         const char *what;
         Reading plain, positioned, positional;
-        int chosen; // 0, 1 or 2
+        int chosen; // 0, 1 or 2; tried in the order positional, positioned text, plain text
     } cases[] = {
         {"the richest, last", {0, 0, 0}, {3, 0, 0}, {3, 2, 0}, 2},
         {"the richest, first", {3, 3, 0}, {3, 0, 0}, {0, 0, 0}, 0},
-        {"equal in all: the earliest", {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, 0},
-        {"narrations count like references", {1, 2, 0}, {3, 0, 0}, {0, 0, 0}, 0},
+        {"equal in all: the reading by columns", {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, 2},
+        {"narrations count like references: a tie, the earlier in the order", {1, 2, 0}, {3, 0, 0}, {0, 0, 0}, 1},
         {"a guessed sign loses to a richer-less signed one", {3, 3, 1}, {0, 0, 0}, {3, 0, 1}, 1},
         {"fewer guesses win before richness", {3, 3, 2}, {0, 0, 1}, {3, 3, 2}, 1},
     };
