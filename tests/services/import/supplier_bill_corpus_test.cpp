@@ -474,8 +474,8 @@ TEST(SupplierBillCorpus, NewBillsAreScoredApart)
 }
 
 // Bills of the corpus printed through the PDF writers of a desktop (tests/fixtures/pdf_writers, made by
-// make_writer_corpus.py there; "writer" in its expected.json names the writer): scored apart, writer by writer,
-// and printed; none of their fields or lines fails the test.
+// make_writer_corpus.py there; "writer" in its expected.json names the writer): scored writer by writer and
+// printed; no field is wrong as certain and no line offered ticked is wrong.
 TEST(SupplierBillCorpus, WriterCorpusIsScoredApart)
 {
     const QString dir = QStringLiteral(VARNELO_FIXTURES_DIR "/pdf_writers/");
@@ -486,7 +486,7 @@ TEST(SupplierBillCorpus, WriterCorpusIsScoredApart)
         byWriter[entry.said.value("writer").toString()].push_back(entry);
     std::map<QString, Score> scores;
     for (const auto &[writer, bills] : byWriter)
-        scores[writer] = score(bills, Bar{false, false});
+        scores[writer] = score(bills, Bar{true, true});
     // Per writer: bills with every field right and with every line right; fields right, missing, wrong as a
     // guess and wrong as certain; lines offered ticked with a wrong figure.
     std::printf("\n%-22s %6s %12s %12s %8s %8s %12s %13s %12s\n", "writer", "bills", "all fields", "all lines",
@@ -520,9 +520,8 @@ TEST(SupplierBillCorpus, FreshBillsAreScored)
     const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt"}, QDir::Files, QDir::Name);
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
-    // No field wrong as certain. Lines are not held to the bar yet: pages printed by a browser read with words cut
-    // apart, and a line whose description is cut is a wrong line.
-    score(readFolder(dir, QString()), Bar{true, false});
+    // No field wrong as certain, and no line offered ticked that is wrong.
+    score(readFolder(dir, QString()), Bar{true, true});
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
