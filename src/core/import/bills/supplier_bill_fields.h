@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // What the stages of reading a bill's fields share (supplier_bill_labels, _figures, _parties, _numbers and
@@ -174,8 +175,16 @@ constexpr std::size_t kMaxReadings = 12;
 const QString _leftOut = QStringLiteral("Left out — ");
 
 QString _trim(const QString &text);
-template <class T> CapturedField<T> _high(T value);
-template <class T> CapturedField<T> _low(T value);
+// Defined here, where every stage that gives a field sees them.
+template <class T> CapturedField<T> _high(T value)
+{
+    return {std::move(value), Confidence::high};
+}
+
+template <class T> CapturedField<T> _low(T value)
+{
+    return {std::move(value), Confidence::low};
+}
 bool _looksLikeInvoiceNo(const QString &text);
 std::optional<QDate> _cellAsDate(const QString &text);
 

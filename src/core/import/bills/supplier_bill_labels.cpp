@@ -105,16 +105,6 @@ QString _trim(const QString &text)
     return trimImportText(text);
 }
 
-template <class T> CapturedField<T> _high(T value)
-{
-    return {std::move(value), Confidence::high};
-}
-
-template <class T> CapturedField<T> _low(T value)
-{
-    return {std::move(value), Confidence::low};
-}
-
 bool _looksLikeInvoiceNo(const QString &text)
 {
     return !text.isEmpty() && text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
