@@ -1,7 +1,7 @@
 #include "core/import/pdf_filters.h"
 
 #include "core/import/import_cancel.h"
-#include "core/import/zlib_inflate.h"
+#include "core/import/tables/zlib_inflate.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include "core/import/import_test_support.h"
 

@@ -1,10 +1,10 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
-#include "core/import/bank_statement_lines.h"
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_lines.h"
+#include "core/import/statements/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include <QLocale>
 #include <QMap>
