@@ -251,6 +251,150 @@ double _gapBetween(double from, double to, const QList<const Line *> &lines, Pre
     return (best->first + best->second) / 2;
 }
 
+// Each heading cell's column kind: each kind names one column; of two date columns the transaction date's is kept,
+// the other is a value date. Gives the date column's cell (-1 for none) and the kinds named.
+void _nameKinds(QList<HeadingCell> &cells, int &dateCell, std::set<ColumnKind> &taken)
+{
+    int dateRank = -1;
+    for (qsizetype k = 0; k < cells.size(); ++k) {
+        HeadingCell &cell = cells[k];
+        const QString named = _wholeHeading(cell.text);
+        cell.kind = _columnKindOf(named);
+        if (cell.kind == ColumnKind::date) {
+            const int rank = stmt::dateHeadingRank(named.toLower());
+            if (rank > dateRank) {
+                if (dateCell >= 0)
+                    cells[dateCell].kind = ColumnKind::valueDate;
+                dateCell = int(k);
+                dateRank = rank;
+            } else {
+                cell.kind = ColumnKind::valueDate;
+            }
+        } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second) {
+            cell.kind = ColumnKind::other;
+        } else if (cell.kind == ColumnKind::other && _serialHeadingRe().match(named).hasMatch()) {
+            cell.kind = ColumnKind::serial;
+        }
+    }
+}
+
+// The narration cell of a heading without one, between the date cell and the next: it starts where the dates end.
+void _addNarration(QList<HeadingCell> &cells, int dateCell, const QList<const Line *> &below)
+{
+    if (dateCell + 1 >= cells.size())
+        return;
+    HeadingCell narration;
+    narration.kind = ColumnKind::narration;
+    narration.left = cells[dateCell].right;
+    narration.right = cells[dateCell + 1].left;
+    if (narration.right > narration.left) {
+        // Its start is where the dates end.
+        double datesEnd = cells[dateCell].right;
+        for (const Line *line : below) {
+            for (const PositionedWord &w : line->words) {
+                if (w.left < cells[dateCell].right && _wholeDateRe().match(w.text).hasMatch())
+                    datesEnd = std::max(datesEnd, w.right);
+            }
+        }
+        narration.left = std::min(datesEnd, narration.right);
+        cells.insert(dateCell + 1, narration);
+    }
+}
+
+// Where each column of figures stands: its figures, set to one edge of the column, stand right of the column's
+// heading or under it, and end before the next heading starts (a heading is set left, in the middle or right).
+QList<std::optional<std::pair<double, double>>> _figureSpans(const QList<HeadingCell> &cells,
+                                                             const QList<const Line *> &below)
+{
+    QList<std::optional<std::pair<double, double>>> figureSpans(cells.size());
+    {
+        QList<const Line *> figureWords;
+        QList<Line> kept;
+        kept.reserve(below.size());
+        for (const Line *line : below) {
+            Line only{line->y, {}, line->number};
+            for (const PositionedWord &w : line->words) {
+                if (_isFigure(w.text))
+                    only.words.append(w);
+            }
+            kept.append(only);
+        }
+        for (const Line &line : kept)
+            figureWords.append(&line);
+        for (const auto &[left, right] : _covered(figureWords)) {
+            qsizetype owner = -1;
+            for (qsizetype k = 0; k < cells.size(); ++k) {
+                if (!cells[k].words.isEmpty() && cells[k].left < right - 0.5 &&
+                    (owner < 0 || cells[k].left > cells[owner].left))
+                    owner = k;
+            }
+            if (owner < 0 || !_isFigureKind(cells[owner].kind))
+                continue;
+            std::optional<std::pair<double, double>> &span = figureSpans[owner];
+            span =
+                span ? std::pair{std::min(span->first, left), std::max(span->second, right)} : std::pair{left, right};
+        }
+    }
+    return figureSpans;
+}
+
+// Where each column parts from the next: between columns of figures, the gap between their figures; after the
+// lines' numbers, where they end; else the gap the words below leave between the headings.
+void _placeColumns(const QList<HeadingCell> &cells, const QList<std::optional<std::pair<double, double>>> &figureSpans,
+                   const QList<const Line *> &below, const QList<const Line *> &figureLines, Table &table)
+{
+    for (qsizetype k = 0; k + 1 < cells.size(); ++k) {
+        const HeadingCell &a = cells[k];
+        const HeadingCell &b = cells[k + 1];
+        // Between two columns of figures, the gap between their figures.
+        if (figureSpans[k] && figureSpans[k + 1] && figureSpans[k]->second < figureSpans[k + 1]->first) {
+            const double boundary = (figureSpans[k]->second + figureSpans[k + 1]->first) / 2;
+            table.columns[k].to = boundary;
+            table.columns[k + 1].from = boundary;
+            continue;
+        }
+        // The lines' numbers, set to the right of their column, end where it does: the next column's text may
+        // start less than a space after them ("1 02-09-2026").
+        if (a.kind == ColumnKind::serial) {
+            double edge = -kInfinity;
+            for (const Line *line : figureLines) {
+                for (const PositionedWord &w : line->words) {
+                    if (w.right > a.left && w.right < b.left + 0.5 * _charWidth(w) &&
+                        _wholeNumberRe().match(w.text).hasMatch())
+                        edge = std::max(edge, w.right);
+                }
+            }
+            if (edge > -kInfinity) {
+                table.columns[k].to = edge;
+                table.columns[k + 1].from = edge;
+                continue;
+            }
+        }
+        // Dates and figures stand aligned in their columns; text reaches out from its heading.
+        const auto aligned = [](ColumnKind kind) {
+            return _isFigureKind(kind) || kind == ColumnKind::date || kind == ColumnKind::valueDate;
+        };
+        const Prefer prefer = aligned(a.kind) && aligned(b.kind) ? Prefer::widest
+                              : aligned(b.kind)                  ? Prefer::rightmost
+                              : aligned(a.kind)                  ? Prefer::leftmost
+                                                                 : Prefer::beforeHeading;
+        // The gap is sought between the headings' middles, and outside the figures of either.
+        double from = a.words.isEmpty() ? a.left : (a.left + a.right) / 2;
+        double to = (b.left + b.right) / 2;
+        if (figureSpans[k] && figureSpans[k]->second < to)
+            from = std::max(from, figureSpans[k]->second);
+        if (figureSpans[k + 1] && figureSpans[k + 1]->first > from)
+            to = std::min(to, figureSpans[k + 1]->first);
+        double boundary;
+        if (b.words.isEmpty())
+            boundary = b.left; // the narration made for a heading without one starts where the dates end
+        else
+            boundary = _gapBetween(from, to, below, prefer, b.left);
+        table.columns[k].to = boundary;
+        table.columns[k + 1].from = boundary;
+    }
+}
+
 // The heading rows around a row of print that names a column of figures: the rows above and below it, each close
 // to the next, whose words are all names of columns or parts of them. Cells of a date column and of an amount,
 // debit or credit column make it a statement's heading; the lines below it set where its columns part.
@@ -288,52 +432,15 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
     std::sort(cells.begin(), cells.end(),
               [](const HeadingCell &a, const HeadingCell &b) { return a.left + a.right < b.left + b.right; });
 
-    // Each kind names one column; of two date columns the transaction date's is kept, the other is a value date.
     int dateCell = -1;
-    int dateRank = -1;
     std::set<ColumnKind> taken;
-    for (qsizetype k = 0; k < cells.size(); ++k) {
-        HeadingCell &cell = cells[k];
-        const QString named = _wholeHeading(cell.text);
-        cell.kind = _columnKindOf(named);
-        if (cell.kind == ColumnKind::date) {
-            const int rank = stmt::dateHeadingRank(named.toLower());
-            if (rank > dateRank) {
-                if (dateCell >= 0)
-                    cells[dateCell].kind = ColumnKind::valueDate;
-                dateCell = int(k);
-                dateRank = rank;
-            } else {
-                cell.kind = ColumnKind::valueDate;
-            }
-        } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second) {
-            cell.kind = ColumnKind::other;
-        } else if (cell.kind == ColumnKind::other && _serialHeadingRe().match(named).hasMatch()) {
-            cell.kind = ColumnKind::serial;
-        }
-    }
+    _nameKinds(cells, dateCell, taken);
     if (dateCell < 0 || !(taken.contains(ColumnKind::debit) || taken.contains(ColumnKind::credit) ||
                           taken.contains(ColumnKind::amount)))
         return std::nullopt;
     // A heading without a narration column: the text between the date and the next column is the narration.
-    if (!taken.contains(ColumnKind::narration) && dateCell + 1 < cells.size()) {
-        HeadingCell narration;
-        narration.kind = ColumnKind::narration;
-        narration.left = cells[dateCell].right;
-        narration.right = cells[dateCell + 1].left;
-        if (narration.right > narration.left) {
-            // Its start is where the dates end.
-            double datesEnd = cells[dateCell].right;
-            for (const Line *line : below) {
-                for (const PositionedWord &w : line->words) {
-                    if (w.left < cells[dateCell].right && _wholeDateRe().match(w.text).hasMatch())
-                        datesEnd = std::max(datesEnd, w.right);
-                }
-            }
-            narration.left = std::min(datesEnd, narration.right);
-            cells.insert(dateCell + 1, narration);
-        }
-    }
+    if (!taken.contains(ColumnKind::narration))
+        _addNarration(cells, dateCell, below);
 
     Heading heading;
     heading.bottom = lines[last].y;
@@ -342,87 +449,8 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
         column.kind = cells[k].kind;
         heading.table.columns.append(column);
     }
-    // Where each column of figures stands: its figures, set to one edge of the column, stand right of the column's
-    // heading or under it, and end before the next heading starts (a heading is set left, in the middle or right).
-    QList<std::optional<std::pair<double, double>>> figureSpans(cells.size());
-    {
-        QList<const Line *> figureWords;
-        QList<Line> kept;
-        kept.reserve(below.size());
-        for (const Line *line : below) {
-            Line only{line->y, {}, line->number};
-            for (const PositionedWord &w : line->words) {
-                if (_isFigure(w.text))
-                    only.words.append(w);
-            }
-            kept.append(only);
-        }
-        for (const Line &line : kept)
-            figureWords.append(&line);
-        for (const auto &[left, right] : _covered(figureWords)) {
-            qsizetype owner = -1;
-            for (qsizetype k = 0; k < cells.size(); ++k) {
-                if (!cells[k].words.isEmpty() && cells[k].left < right - 0.5 &&
-                    (owner < 0 || cells[k].left > cells[owner].left))
-                    owner = k;
-            }
-            if (owner < 0 || !_isFigureKind(cells[owner].kind))
-                continue;
-            std::optional<std::pair<double, double>> &span = figureSpans[owner];
-            span =
-                span ? std::pair{std::min(span->first, left), std::max(span->second, right)} : std::pair{left, right};
-        }
-    }
-    for (qsizetype k = 0; k + 1 < cells.size(); ++k) {
-        const HeadingCell &a = cells[k];
-        const HeadingCell &b = cells[k + 1];
-        // Between two columns of figures, the gap between their figures.
-        if (figureSpans[k] && figureSpans[k + 1] && figureSpans[k]->second < figureSpans[k + 1]->first) {
-            const double boundary = (figureSpans[k]->second + figureSpans[k + 1]->first) / 2;
-            heading.table.columns[k].to = boundary;
-            heading.table.columns[k + 1].from = boundary;
-            continue;
-        }
-        // The lines' numbers, set to the right of their column, end where it does: the next column's text may
-        // start less than a space after them ("1 02-09-2026").
-        if (a.kind == ColumnKind::serial) {
-            double edge = -kInfinity;
-            for (const Line *line : figureLines) {
-                for (const PositionedWord &w : line->words) {
-                    if (w.right > a.left && w.right < b.left + 0.5 * _charWidth(w) &&
-                        _wholeNumberRe().match(w.text).hasMatch())
-                        edge = std::max(edge, w.right);
-                }
-            }
-            if (edge > -kInfinity) {
-                heading.table.columns[k].to = edge;
-                heading.table.columns[k + 1].from = edge;
-                continue;
-            }
-        }
-        // Dates and figures stand aligned in their columns; text reaches out from its heading.
-        const auto aligned = [](ColumnKind kind) {
-            return _isFigureKind(kind) || kind == ColumnKind::date || kind == ColumnKind::valueDate;
-        };
-        const Prefer prefer = aligned(a.kind) && aligned(b.kind) ? Prefer::widest
-                              : aligned(b.kind)                  ? Prefer::rightmost
-                              : aligned(a.kind)                  ? Prefer::leftmost
-                                                                 : Prefer::beforeHeading;
-        // The gap is sought between the headings' middles, and outside the figures of either.
-        double from = a.words.isEmpty() ? a.left : (a.left + a.right) / 2;
-        double to = (b.left + b.right) / 2;
-        if (figureSpans[k] && figureSpans[k]->second < to)
-            from = std::max(from, figureSpans[k]->second);
-        if (figureSpans[k + 1] && figureSpans[k + 1]->first > from)
-            to = std::min(to, figureSpans[k + 1]->first);
-        double boundary;
-        if (b.words.isEmpty())
-            boundary = b.left; // the narration made for a heading without one starts where the dates end
-        else
-            boundary = _gapBetween(from, to, below, prefer, b.left);
-        heading.table.columns[k].to = boundary;
-        heading.table.columns[k + 1].from = boundary;
-    }
+    const QList<std::optional<std::pair<double, double>>> figureSpans = _figureSpans(cells, below);
+    _placeColumns(cells, figureSpans, below, figureLines, heading.table);
     return heading;
 }
 
