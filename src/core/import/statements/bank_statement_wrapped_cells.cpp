@@ -40,16 +40,14 @@ QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
     return runs;
 }
 
-// The text columns (narration and reference): each column's rows of print in runs one pitch apart, a run broken
-// where a row of print ended with room to spare for the next one's first word (it did not wrap: a new cell
-// starts); each run is the cell of the line whose figures stand within it. Where several lines' cells run
-// together, the table's alignment (its cells set at their tops, middles or feet, counted over the pages read so
-// far from the cells of one line over two rows of print or more) tells which rows of print are whose.
-void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows)
+// The rows of print given to each line of a page, by text column, with their y.
+using Collected = QList<std::array<QList<std::pair<double, QStringList>>, 2>>;
+
+// The table's alignment (its cells set at their tops, middles or feet), counted over the pages read so far from the
+// runs that are one line's cell over two rows of print or more; none while no one alignment leads. Each run that
+// holds one line's figures is given to that line.
+std::optional<Align> _alignment(const PrintPage &page, QList<TextRun> (&runsOf)[2], State &state)
 {
-    const QList<Split> &rows = page.rows;
-    const QList<qsizetype> &anchors = page.anchors;
-    QList<TextRun> runsOf[2] = {_runsOf(page, piecesOf[0]), _runsOf(page, piecesOf[1])};
     for (QList<TextRun> &runs : runsOf) {
         for (TextRun &run : runs) {
             if (run.anchors.size() != 1)
@@ -66,68 +64,87 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
                 ++state.votes[size_t(Align::middle)];
         }
     }
-    std::optional<Align> align;
-    {
-        const auto best = std::max_element(state.votes.begin(), state.votes.end());
-        if (*best > 0 && std::count(state.votes.begin(), state.votes.end(), *best) == 1)
-            align = Align(int(best - state.votes.begin()));
+    const auto best = std::max_element(state.votes.begin(), state.votes.end());
+    if (*best > 0 && std::count(state.votes.begin(), state.votes.end(), *best) == 1)
+        return Align(int(best - state.votes.begin()));
+    return std::nullopt;
+}
+
+// Of two lines a piece of text stands between, the one whose cell it is by the table's alignment; without one
+// known, the nearer.
+qsizetype _chooseBetween(const PrintPage &page, std::optional<Align> align, qsizetype above, qsizetype below, double y)
+{
+    if (above < 0)
+        return below;
+    if (below < 0)
+        return above;
+    if (align == Align::top)
+        return above;
+    if (align == Align::bottom)
+        return below;
+    const double up = page.yOf(above) - y;
+    const double down = y - page.yOf(below);
+    return down < up ? below : above;
+}
+
+// A run in which several lines' cells run together, shared out between them.
+void _shareRun(const PrintPage &page, const TextRun &run, std::optional<Align> align, int t, Collected &collected)
+{
+    const QList<Split> &rows = page.rows;
+    // Several lines' cells run together: each row of print goes to the line it stands with; the rows
+    // between two lines go by the table's alignment: to the line above when cells are set at their tops,
+    // to the line below when set at their feet, and, set in their middles, as many below a line as it has
+    // above it.
+    const qsizetype m = run.anchors.size();
+    QList<QList<const TextPiece *>> gaps(m + 1); // before the first line, between lines, after the last
+    for (const TextPiece &piece : run.pieces) {
+        if (rows[piece.row].anchor) {
+            collected[page.anchorOfRow.value(piece.row)][t].append({piece.y, piece.words});
+            continue;
+        }
+        qsizetype g = 0;
+        while (g < m && page.yOf(run.anchors[g]) > piece.y)
+            ++g;
+        gaps[g].append(&piece);
     }
-    // Of two lines a piece of text stands between, the one whose cell it is by the table's alignment; without one
-    // known, the nearer.
-    const auto chooseBetween = [&](qsizetype above, qsizetype below, double y) {
-        if (above < 0)
-            return below;
-        if (below < 0)
-            return above;
-        if (align == Align::top)
-            return above;
-        if (align == Align::bottom)
-            return below;
-        const double up = page.yOf(above) - y;
-        const double down = y - page.yOf(below);
-        return down < up ? below : above;
-    };
+    qsizetype carry = gaps[0].size();
+    for (qsizetype g = 0; g <= m; ++g) {
+        for (qsizetype k = 0; k < gaps[g].size(); ++k) {
+            const TextPiece &piece = *gaps[g][k];
+            const qsizetype above = g > 0 ? run.anchors[g - 1] : -1;
+            const qsizetype below = g < m ? run.anchors[g] : -1;
+            qsizetype target;
+            if (above < 0 || below < 0)
+                target = above < 0 ? below : above;
+            else if (align == Align::middle)
+                target = k < carry ? above : below;
+            else
+                target = _chooseBetween(page, align, above, below, piece.y);
+            collected[target][t].append({piece.y, piece.words});
+        }
+        if (g > 0)
+            carry = gaps[g].size() - std::min(carry, gaps[g].size());
+    }
+}
+
+// The text columns (narration and reference): each column's rows of print in runs one pitch apart, a run broken
+// where a row of print ended with room to spare for the next one's first word (it did not wrap: a new cell
+// starts); each run is the cell of the line whose figures stand within it. Where several lines' cells run
+// together, the table's alignment (its cells set at their tops, middles or feet, counted over the pages read so
+// far from the cells of one line over two rows of print or more) tells which rows of print are whose.
+void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows)
+{
+    const QList<qsizetype> &anchors = page.anchors;
+    QList<TextRun> runsOf[2] = {_runsOf(page, piecesOf[0]), _runsOf(page, piecesOf[1])};
+    const std::optional<Align> align = _alignment(page, runsOf, state);
     // The rows of print given to each line, by column, with their y: a line's rows are put in order at the end.
-    QList<std::array<QList<std::pair<double, QStringList>>, 2>> collected(anchors.size());
+    Collected collected(anchors.size());
     for (int t = 0; t < 2; ++t) {
         QList<TextRun> &runs = runsOf[t];
         for (TextRun &run : runs) {
             if (run.anchors.size() < 2)
                 continue;
-            // Several lines' cells run together: each row of print goes to the line it stands with; the rows
-            // between two lines go by the table's alignment: to the line above when cells are set at their tops,
-            // to the line below when set at their feet, and, set in their middles, as many below a line as it has
-            // above it.
-            const qsizetype m = run.anchors.size();
-            QList<QList<const TextPiece *>> gaps(m + 1); // before the first line, between lines, after the last
-            for (const TextPiece &piece : run.pieces) {
-                if (rows[piece.row].anchor) {
-                    collected[page.anchorOfRow.value(piece.row)][t].append({piece.y, piece.words});
-                    continue;
-                }
-                qsizetype g = 0;
-                while (g < m && page.yOf(run.anchors[g]) > piece.y)
-                    ++g;
-                gaps[g].append(&piece);
-            }
-            qsizetype carry = gaps[0].size();
-            for (qsizetype g = 0; g <= m; ++g) {
-                for (qsizetype k = 0; k < gaps[g].size(); ++k) {
-                    const TextPiece &piece = *gaps[g][k];
-                    const qsizetype above = g > 0 ? run.anchors[g - 1] : -1;
-                    const qsizetype below = g < m ? run.anchors[g] : -1;
-                    qsizetype target;
-                    if (above < 0 || below < 0)
-                        target = above < 0 ? below : above;
-                    else if (align == Align::middle)
-                        target = k < carry ? above : below;
-                    else
-                        target = chooseBetween(above, below, piece.y);
-                    collected[target][t].append({piece.y, piece.words});
-                }
-                if (g > 0)
-                    carry = gaps[g].size() - std::min(carry, gaps[g].size());
-            }
+            _shareRun(page, run, align, t, collected);
             run.owner = -2;
         }
         // A run with no figures within it: the cell's first rows of print at the head of a page continue the
@@ -148,7 +165,7 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
                                          : run.pieces.last().y - runs[k].pieces.first().y;
                 return _onePitch(gap, page.pitch) ? runs[k].owner : -1;
             };
-            run.owner = chooseBetween(ownerOf(r - 1), ownerOf(r + 1), run.pieces.first().y);
+            run.owner = _chooseBetween(page, align, ownerOf(r - 1), ownerOf(r + 1), run.pieces.first().y);
         }
         for (const TextRun &run : runs) {
             if (run.carried) {
