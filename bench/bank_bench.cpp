@@ -13,8 +13,8 @@
 // the first 20,000 given an expense ledger) and 50 rules, written plainly in one transaction.
 #include "synthetic_books.h"
 
-#include "core/import/bank_statement_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/statements/bank_statement_parser.h"
+#include "core/import/tables/table_reader.h"
 #include "data/database/bank/bank_queries_worker.h"
 #include "data/database/store/app_database.h"
 #include "data/sql/column.h"

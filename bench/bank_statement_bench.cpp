@@ -5,10 +5,10 @@
 // PDF of one long line and a bill of one 3,000,000-cell row, each read alone and read with its parsers.
 // Not part of the test suite: run build/bin/bank_statement_bench by hand.
 #include "core/export/xlsx_writer.h"
-#include "core/import/bank_statement_parser.h"
-#include "core/import/pdf_text.h"
+#include "core/import/statements/bank_statement_parser.h"
+#include "core/import/pdf/pdf_text.h"
 #include "core/import/bills/supplier_bill_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include <benchmark/benchmark.h>
 

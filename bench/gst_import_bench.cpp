@@ -12,7 +12,7 @@
 
 #include "core/export/xlsx_writer.h"
 #include "core/import/gst/gst_return_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 #include "data/database/store/app_database.h"
 #include "data/database/gst/gst_import_queries_worker.h"
 #include "data/sql/column.h"

@@ -3,7 +3,7 @@
 // median of the same number of runs on both sides. The files are written
 // once per run by a Python script (openpyxl for the workbook, the csv module for the text) in a temporary
 // folder. Not part of the test suite: run build/bin/import_read_bench by hand.
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // readPdfText, each beside `pdftotext -bbox` (the same engine's word boxes, its process start included) on the
 // same file in the same run. Not part of the test suite: run build/bin/pdf_text_bench by hand, with
 // /usr/bin/time -v and --benchmark_filter for one benchmark's peak memory.
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,8 +6,8 @@
 // length, the counts agree with the fields, and the supplier's GSTIN is never the company's own. Inputs run to
 // 4 KB (fuzz/CMakeLists.txt), where the longest rows of a bill are.
 #include "core/import/bills/supplier_bill_parser.h"
-#include "core/import/table_reader.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/table_reader.h"
+#include "core/import/tables/value_parsers.h"
 
 #include "fuzz_support.h"
 

@@ -1,7 +1,7 @@
 // Fuzzes the delimited-text road: decoding (UTF-8 with or without mark, else Latin-1), delimiter detection
 // and parsing, with whether the end of the text cuts off its last row. It never fails, and every cell comes out
 // trimmed.
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include "fuzz_support.h"
 

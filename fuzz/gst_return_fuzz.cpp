@@ -4,7 +4,7 @@
 // within their lengths, an amount problem named whenever an amount is past the largest, and merging the rows by
 // invoice never adds or loses taxable value.
 #include "core/import/gst/gst_return_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include "fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // page's words and the views built from them. None of it may raise; what the file is and its text agree (a file that is empty, no PDF or locked gives no
 // text); words never hold white space; no line or word is longer than the longest cell; a one-view reader
 // gives the view of the whole reading.
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 
 #include "fuzz_support.h"
 

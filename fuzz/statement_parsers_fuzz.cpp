@@ -5,8 +5,8 @@
 // every line read has a non-zero amount within the largest amount, texts within their lengths and its source
 // number, and every number the result lists (skipped, row errors, guessed, against the balance, breaks) names a
 // row or line of the input.
-#include "core/import/bank_statement_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/statements/bank_statement_parser.h"
+#include "core/import/tables/table_reader.h"
 
 #include "fuzz_support.h"
 

@@ -1,6 +1,6 @@
 // Fuzzes readTableBytes through both of its roads: the first byte picks the file name (workbook, delimited
 // text or old .xls), the rest is the file. Workbooks are seeded with small XLSX packages.
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include "fuzz_support.h"
 

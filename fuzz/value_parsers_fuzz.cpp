@@ -1,7 +1,7 @@
 // Fuzzes the value parsers with arbitrary text: amounts, dates both ways round, GSTINs and spreadsheet
 // serials. None raises; what they give back is always a usable value.
-#include "core/import/table_reader.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/table_reader.h"
+#include "core/import/tables/value_parsers.h"
 
 #include "fuzz_support.h"
 

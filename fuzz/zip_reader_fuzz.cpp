@@ -1,6 +1,6 @@
 // Fuzzes the ZIP reader: any bytes either list entries, raise ZipFormatException, or raise the reader's
 // failure for damaged data. Nothing else may escape, and no entry may be a folder or exceed the caps.
-#include "core/import/zip_reader.h"
+#include "core/import/tables/zip_reader.h"
 
 #include "fuzz_support.h"
 

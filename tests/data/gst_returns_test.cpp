@@ -4,7 +4,7 @@
 #include "core/accounting/financial_year.h"
 #include "core/format/money.h"
 #include "core/import/gst/gst_return_parser.h"
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 #include "data/database/gst/gst_import_queries_worker.h"
 #include "data/database/posting/posting_queries_worker.h"
 #include "data/database/store/settings_queries_worker.h"

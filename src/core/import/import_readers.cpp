@@ -2,8 +2,8 @@
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_text.h"
-#include "core/import/pdf_text.h"
-#include "core/import/table_reader.h"
+#include "core/import/pdf/pdf_text.h"
+#include "core/import/tables/table_reader.h"
 
 #include <algorithm>
 #include <array>

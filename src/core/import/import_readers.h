@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/import/bank_statement_parser.h"
-#include "core/import/gst/gst_return_parser.h"
 #include "core/import/bills/supplier_bill_parser.h"
+#include "core/import/gst/gst_return_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/accounting/records.h"
 #include "core/files/picked_file.h"
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 #include "features/common/card_parts.h"
 #include "features/common/page.h"
 

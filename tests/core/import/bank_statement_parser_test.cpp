@@ -1,9 +1,9 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
-#include "core/import/bank_statement_lines.h"
+#include "core/import/statements/bank_statement_lines.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "core/import/import_cancel.h"
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 
 #include "core/import/import_test_support.h"
 #include "core/import/pdf_test_files.h"

@@ -2,7 +2,7 @@
 // every PDF writer of a desktop, made by make_writer_corpus.py there), held against the words pdftotext finds on
 // the same files (FILE.words beside each). Scored and printed, file by file and writer by writer; and held to them
 // strictly: page by page the same words in the same order, each where pdftotext places it.
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 
 #include <QDir>
 #include <QFile>

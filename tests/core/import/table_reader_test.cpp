@@ -1,4 +1,4 @@
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"

@@ -1,4 +1,4 @@
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include "core/import/import_test_support.h"
 
@@ -67,6 +67,29 @@ TEST(ValueParsers, ReadsAmounts)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(parseAmount(c.text), c.amount);
     }
+}
+
+TEST(ValueParsers, TellsTheCellsOfAnAmountSplitAtItsCommas)
+{
+    // "-1,23,456.50" split into "-1", "23", "456.50"; "45,000" into "45", "000".
+    for (const char *head : {"1", "-1", "45", "999"})
+        EXPECT_TRUE(isGroupedFigureHead(QString::fromLatin1(head))) << head;
+    for (const char *head : {"", "1000", "1.5", "a1", "--1"})
+        EXPECT_FALSE(isGroupedFigureHead(QString::fromLatin1(head))) << head;
+
+    const struct
+    {
+        const char *piece;
+        bool last;
+        bool grouped;
+    } cases[] = {
+        {"456", true, true},      {"456", false, true}, {"456.50", true, true},   {"456.5", true, true},
+        {"456.50", false, false},                      // decimals only on the last piece
+        {"23", false, true},      {"23", true, false}, // two digits only before the last
+        {"4567", true, false},    {"45", true, false},  {"456.505", true, false}, {"", false, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isGroupedFigurePiece(QString::fromLatin1(c.piece), c.last), c.grouped) << c.piece << " " << c.last;
 }
 
 TEST(ValueParsers, ReadsDates)

@@ -1,8 +1,8 @@
-#include "core/import/zip_reader.h"
+#include "core/import/tables/zip_reader.h"
 
 #include "core/import/import_test_support.h"
-#include "core/import/table_reader.h"
-#include "core/import/zlib_inflate.h"
+#include "core/import/tables/table_reader.h"
+#include "core/import/tables/zlib_inflate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "services/export/export_service.h"
 
 #include "core/export/xlsx_writer.h"
-#include "core/import/zip_reader.h"
+#include "core/import/tables/zip_reader.h"
 #include "support/fake_clock.h"
 #include "support/recording_share_sheet.h"
 

@@ -1,4 +1,4 @@
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 #include "services/invoice/invoice_books.h"
 #include "services/invoice/pdf_probe.h"
 #include "services/ledger/ledger_pdf.h"

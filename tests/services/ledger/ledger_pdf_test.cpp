@@ -1,7 +1,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include "core/format/format.h"
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 #include "services/invoice/pdf_probe.h"
 
 #include <QProcess>

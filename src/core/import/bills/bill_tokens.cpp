@@ -3,7 +3,7 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/import/pdf_text.h"
-#include "core/import/table_reader.h"
+#include "core/import/pdf/pdf_text.h"
+#include "core/import/tables/table_reader.h"
 
 #include <QDate>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/import/bills/bill_capture_result.h"
-#include "core/import/pdf_text.h"
-#include "core/import/table_reader.h"
+#include "core/import/pdf/pdf_text.h"
+#include "core/import/tables/table_reader.h"
 
 #include <QDate>
 #include <QList>

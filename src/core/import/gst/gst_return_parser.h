@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "core/accounting/records.h"
 #include "core/bank/records.h"
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 #include "core/parties/records.h"
 #include "core/platform/watch_handle.h"
 

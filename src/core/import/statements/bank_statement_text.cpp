@@ -1,11 +1,11 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
-#include "core/import/bank_statement_lines.h"
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_lines.h"
+#include "core/import/statements/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include <QRegularExpression>
 
@@ -33,15 +33,15 @@ constexpr qsizetype kMaxNeighbourChars = 59;
 
 const QRegularExpression &_openingBalance()
 {
-    static const QRegularExpression re = stmt::pattern(
-        "brought" BANK_WS "+forward|opening" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*b/f\\b", true);
+    static const QRegularExpression re =
+        stmt::pattern("brought" BANK_WS "+forward|opening" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*b/f\\b", true);
     return re;
 }
 
 const QRegularExpression &_closingBalance()
 {
-    static const QRegularExpression re = stmt::pattern(
-        "carried" BANK_WS "+forward|closing" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*c/f\\b", true);
+    static const QRegularExpression re =
+        stmt::pattern("carried" BANK_WS "+forward|closing" BANK_WS "+balance|\\bbal(ance)?" BANK_WS "*c/f\\b", true);
     return re;
 }
 
@@ -51,8 +51,7 @@ const QRegularExpression &_statementNoise()
         "page" BANK_WS "*total|page" BANK_WS "+\\d+" BANK_WS "+of" BANK_WS "+\\d+|visit" BANK_WS "+us" BANK_WS
         "+at|customer" BANK_WS "+care|toll" BANK_WS "+free|brought" BANK_WS "+forward|carried" BANK_WS
         "+forward|opening" BANK_WS "+balance|closing" BANK_WS "+balance|statement" BANK_WS "+of" BANK_WS
-        "+account|grand" BANK_WS "+total|ifsc" BANK_WS "*:|account" BANK_WS "+for" BANK_WS "+the" BANK_WS
-        "+period",
+        "+account|grand" BANK_WS "+total|ifsc" BANK_WS "*:|account" BANK_WS "+for" BANK_WS "+the" BANK_WS "+period",
         true);
     return re;
 }
@@ -172,12 +171,165 @@ QString _withoutDashCells(QString narration)
     return narration;
 }
 
-
 // A neighbour of a date line that may lend it a narration or a balance.
 bool _usableNeighbour(const QString &line)
 {
     return !line.isEmpty() && line.size() <= kMaxNeighbourChars && !_leadingDate().match(line).hasMatch() &&
            !_statementNoise().match(line).hasMatch();
+}
+
+// The date a line starts with, the rest of the line after it. A line may start with two dates (its date and its
+// value date): the first is the line's.
+std::optional<QDate> _leadingDates(QString &rest)
+{
+    std::optional<QDate> date;
+    for (int k = 0; k < kMaxLeadingDates; ++k) {
+        const QRegularExpressionMatch m = _leadingDate().match(rest);
+        if (!m.hasMatch())
+            break;
+        const std::optional<QDate> read = parseDateFlexible(m.captured(1), true);
+        if (!read)
+            break;
+        if (!date)
+            date = read;
+        rest = rest.sliced(m.capturedEnd(0));
+    }
+    return date;
+}
+
+// An opening or closing balance without a date: the first figure after its words lends the chain its balance.
+void _undatedSummary(const QString &line, int number, QList<stmt::ChainLine> &chain)
+{
+    for (const auto &[re, summary] : {std::pair{&_openingBalance(), stmt::Summary::opening},
+                                      std::pair{&_closingBalance(), stmt::Summary::closing}}) {
+        const QRegularExpressionMatch m = re->match(line);
+        if (!m.hasMatch())
+            continue;
+        const QList<Number> tokens = _matches(_amountToken(), line.sliced(m.capturedEnd(0)));
+        if (!tokens.isEmpty()) {
+            stmt::ChainLine lender;
+            lender.number = number;
+            lender.row.balance = stmt::importableBalance(_balanceValue(tokens.first().text));
+            lender.summary = summary;
+            if (lender.row.balance)
+                chain.append(lender);
+        }
+        break;
+    }
+}
+
+// A date line without figures and the lines below it that hold its narration and figures: up to the next date,
+// a statement's noise or two blank lines. lastTaken is the index of the last line taken.
+QStringList _blockBelow(const QStringList &lines, qsizetype current, const QString &rest, qsizetype &lastTaken)
+{
+    QStringList block{rest};
+    int blanks = 0;
+    for (qsizetype j = current + 1; j < lines.size() && block.size() < kMaxBlockLines; ++j) {
+        const QString &next = lines[j];
+        if (next.isEmpty()) {
+            if (++blanks >= 2)
+                break;
+            continue;
+        }
+        // A dated opening or closing balance whose words stand on the line below its date is taken whole.
+        const bool summaryBelowDate =
+            block.size() == 1 && stmt::isBlank(block.first()) && stmt::summaryOf(next) != stmt::Summary::none;
+        if (_leadingDate().match(next).hasMatch() || (_statementNoise().match(next).hasMatch() && !summaryBelowDate))
+            break;
+        blanks = 0;
+        block.append(next);
+        lastTaken = j;
+    }
+    return block;
+}
+
+// What the lines beside a date line with its figures on it lend it: the line above, its balance (for a lone
+// figure) and its narration (for none); the line below, its narration.
+void _fromNeighbours(const QStringList &lines, qsizetype current, qsizetype figures, QString &narration,
+                     std::optional<double> &lineBalance)
+{
+    if ((narration.isEmpty() || figures == 1) && current > 0) {
+        const QString &previous = lines[current - 1];
+        if (_usableNeighbour(previous)) {
+            const QList<Number> tokens = _matches(_amountToken(), previous);
+            if (figures == 1 && tokens.size() == 1)
+                lineBalance = _balanceValue(tokens.first().text);
+            if (narration.isEmpty())
+                narration = stmt::collapseTrim(_withoutMatches(previous, tokens));
+        }
+    }
+    if (narration.isEmpty() && current + 1 < lines.size()) {
+        const QString &next = lines[current + 1];
+        if (_usableNeighbour(next)) {
+            QString candidate = stmt::collapseTrim(_withoutMatches(next, _matches(_amountToken(), next)));
+            if (_loneMark().match(candidate).hasMatch())
+                candidate.clear();
+            if (!candidate.isEmpty())
+                narration = candidate;
+        }
+    }
+}
+
+// A dated line's figures as read, with what its neighbours lent it.
+struct LineFigures
+{
+    QDate date;
+    const QString &narration;
+    const QList<Number> &numbers;
+    const QList<double> &values;
+    std::optional<double> lineBalance;
+    const QString &markText; // where a lone figure's Cr or Dr is looked for
+    int number = 0;
+};
+
+// A dated line's amount, direction and balance; none for a line without an amount (listed as skipped) or one
+// read already (counted as repeated).
+std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, std::set<QString> &seen, StatementParseResult &result)
+{
+    // The amount is the figure before the balance, or the one figure; its direction is its own Cr or Dr,
+    // or its minus or brackets (a lone figure without a balance: a Cr or Dr anywhere on its line). Without
+    // them the balance chain settles it.
+    stmt::ChainLine chained;
+    chained.number = f.number;
+    std::optional<double> balance;
+    qsizetype amountAt = f.numbers.size() >= 2 ? f.numbers.size() - 2 : 0;
+    // A sheet's two columns of money in and out, the empty one written 0.00: the amount is the other, and the
+    // balance chain settles its direction.
+    if (f.numbers.size() >= 3 && r2(f.values[amountAt]) == 0 && r2(f.values[amountAt - 1]) != 0)
+        --amountAt;
+    const Number &amountNumber = f.numbers[amountAt];
+    const double printed = f.values[amountAt];
+    if (f.numbers.size() >= 2)
+        balance = stmt::signedBy(f.values.last(), stmt::suffixMark(f.numbers.last().text));
+    else if (f.lineBalance)
+        balance = f.lineBalance;
+    const QString &marks = f.numbers.size() >= 2 || f.lineBalance ? amountNumber.text : f.markText;
+    double amount = std::abs(printed);
+    if (_crWord().match(marks).hasMatch()) {
+        chained.given = true;
+    } else if (_drWord().match(marks).hasMatch() || printed < 0) {
+        amount = -amount;
+        chained.given = true;
+    }
+    if (r2(amount) == 0) { // less than half a paisa is no amount
+        result.skipped.append(f.number);
+        return std::nullopt;
+    }
+    balance = stmt::importableBalance(balance);
+    // A line written twice, its balance included, is read once.
+    if (balance) {
+        QStringList figures{QString::number(*balance, 'f', 2)};
+        for (const Number &n : f.numbers)
+            figures.append(n.text);
+        if (!seen.insert(stmt::repeatKey(f.date, f.narration, QString(), figures)).second) {
+            ++result.repeatedLines;
+            return std::nullopt;
+        }
+    }
+    chained.row = BankRow{f.date, f.narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(f.narration),
+                          QString(), isImportableAmount(amount) ? r2(amount) : amount, balance};
+    chained.written = amountNumber.text;
+    return chained;
 }
 
 } // namespace
@@ -201,37 +353,10 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
         if (line.size() < kMinLineChars)
             continue;
 
-        std::optional<QDate> date;
         QString rest = line;
-        for (int k = 0; k < kMaxLeadingDates; ++k) {
-            const QRegularExpressionMatch m = _leadingDate().match(rest);
-            if (!m.hasMatch())
-                break;
-            const std::optional<QDate> read = parseDateFlexible(m.captured(1), true);
-            if (!read)
-                break;
-            if (!date)
-                date = read;
-            rest = rest.sliced(m.capturedEnd(0));
-        }
+        const std::optional<QDate> date = _leadingDates(rest);
         if (!date) {
-            // An opening or closing balance without a date: the first figure after its words.
-            for (const auto &[re, summary] : {std::pair{&_openingBalance(), stmt::Summary::opening},
-                                              std::pair{&_closingBalance(), stmt::Summary::closing}}) {
-                const QRegularExpressionMatch m = re->match(line);
-                if (!m.hasMatch())
-                    continue;
-                const QList<Number> tokens = _matches(_amountToken(), line.sliced(m.capturedEnd(0)));
-                if (!tokens.isEmpty()) {
-                    stmt::ChainLine lender;
-                    lender.number = lineNumber(current);
-                    lender.row.balance = stmt::importableBalance(_balanceValue(tokens.first().text));
-                    lender.summary = summary;
-                    if (lender.row.balance)
-                        chain.append(lender);
-                }
-                break;
-            }
+            _undatedSummary(line, lineNumber(current), chain);
             continue;
         }
 
@@ -242,27 +367,8 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
         if (single) {
             narration = stmt::collapseTrim(rest.left(numbers.first().start));
         } else {
-            QStringList block{rest};
             qsizetype lastTaken = current;
-            int blanks = 0;
-            for (qsizetype j = current + 1; j < lines.size() && block.size() < kMaxBlockLines; ++j) {
-                const QString &next = lines[j];
-                if (next.isEmpty()) {
-                    if (++blanks >= 2)
-                        break;
-                    continue;
-                }
-                // A dated opening or closing balance whose words stand on the line below its date is taken whole.
-                const bool summaryBelowDate = block.size() == 1 && stmt::isBlank(block.first()) &&
-                                              stmt::summaryOf(next) != stmt::Summary::none;
-                if (_leadingDate().match(next).hasMatch() ||
-                    (_statementNoise().match(next).hasMatch() && !summaryBelowDate))
-                    break;
-                blanks = 0;
-                block.append(next);
-                lastTaken = j;
-            }
-            const QString joined = stmt::joinPieces(block);
+            const QString joined = stmt::joinPieces(_blockBelow(lines, current, rest, lastTaken));
             numbers = _matches(_amountToken(), joined);
             if (numbers.isEmpty()) {
                 result.skipped.append(lineNumber(current));
@@ -287,26 +393,8 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
         }
 
         std::optional<double> lineBalance;
-        if (single && (narration.isEmpty() || numbers.size() == 1) && current > 0) {
-            const QString &previous = lines[current - 1];
-            if (_usableNeighbour(previous)) {
-                const QList<Number> tokens = _matches(_amountToken(), previous);
-                if (numbers.size() == 1 && tokens.size() == 1)
-                    lineBalance = _balanceValue(tokens.first().text);
-                if (narration.isEmpty())
-                    narration = stmt::collapseTrim(_withoutMatches(previous, tokens));
-            }
-        }
-        if (single && narration.isEmpty() && current + 1 < lines.size()) {
-            const QString &next = lines[current + 1];
-            if (_usableNeighbour(next)) {
-                QString candidate = stmt::collapseTrim(_withoutMatches(next, _matches(_amountToken(), next)));
-                if (_loneMark().match(candidate).hasMatch())
-                    candidate.clear();
-                if (!candidate.isEmpty())
-                    narration = candidate;
-            }
-        }
+        if (single)
+            _fromNeighbours(lines, current, numbers.size(), narration, lineBalance);
         narration = _withoutDashCells(narration);
 
         // An opening or closing balance written as a line gives the chain its balance; a total is no line.
@@ -324,50 +412,10 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             continue;
         }
 
-        // The amount is the figure before the balance, or the one figure; its direction is its own Cr or Dr,
-        // or its minus or brackets (a lone figure without a balance: a Cr or Dr anywhere on its line). Without
-        // them the balance chain settles it.
-        stmt::ChainLine chained;
-        chained.number = lineNumber(current);
-        std::optional<double> balance;
-        qsizetype amountAt = numbers.size() >= 2 ? numbers.size() - 2 : 0;
-        // A sheet's two columns of money in and out, the empty one written 0.00: the amount is the other, and the
-        // balance chain settles its direction.
-        if (numbers.size() >= 3 && r2(values[amountAt]) == 0 && r2(values[amountAt - 1]) != 0)
-            --amountAt;
-        const Number &amountNumber = numbers[amountAt];
-        const double printed = values[amountAt];
-        if (numbers.size() >= 2)
-            balance = stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text));
-        else if (lineBalance)
-            balance = lineBalance;
-        const QString &marks = numbers.size() >= 2 || lineBalance ? amountNumber.text : markText;
-        double amount = std::abs(printed);
-        if (_crWord().match(marks).hasMatch()) {
-            chained.given = true;
-        } else if (_drWord().match(marks).hasMatch() || printed < 0) {
-            amount = -amount;
-            chained.given = true;
-        }
-        if (r2(amount) == 0) { // less than half a paisa is no amount
-            result.skipped.append(lineNumber(current));
-            continue;
-        }
-        balance = stmt::importableBalance(balance);
-        // A line written twice, its balance included, is read once.
-        if (balance) {
-            QStringList figures{QString::number(*balance, 'f', 2)};
-            for (const Number &n : numbers)
-                figures.append(n.text);
-            if (!seen.insert(stmt::repeatKey(*date, narration, QString(), figures)).second) {
-                ++result.repeatedLines;
-                continue;
-            }
-        }
-        chained.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
-                              QString(), isImportableAmount(amount) ? r2(amount) : amount, balance};
-        chained.written = amountNumber.text;
-        chain.append(std::move(chained));
+        if (std::optional<stmt::ChainLine> chained =
+                _amountLine(LineFigures{*date, narration, numbers, values, lineBalance, markText, lineNumber(current)},
+                            seen, result))
+            chain.append(std::move(*chained));
     }
     stmt::settleLines(chain, result);
     if (result.rows.isEmpty())

@@ -1,7 +1,7 @@
-#include "core/import/bank_statement_lines.h"
+#include "core/import/statements/bank_statement_lines.h"
 
 #include "core/format/money.h"
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_tokens.h"
 #include "core/import/import_limits.h"
 
 #include <QRegularExpression>

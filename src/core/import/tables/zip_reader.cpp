@@ -1,6 +1,6 @@
-#include "core/import/zip_reader.h"
+#include "core/import/tables/zip_reader.h"
 
-#include "core/import/zlib_inflate.h"
+#include "core/import/tables/zlib_inflate.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_tokens.h"
 #include "core/import/import_text.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "core/import/zlib_inflate.h"
+#include "core/import/tables/zlib_inflate.h"
 
 #include "core/import/import_cancel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "core/import/table_reader.h"
+#include "core/import/tables/table_reader.h"
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/zip_reader.h"
+#include "core/import/tables/zip_reader.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_tokens.h"
 
 #include <algorithm>
 #include <cmath>

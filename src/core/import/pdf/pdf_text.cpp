@@ -1,4 +1,4 @@
-#include "core/import/pdf_text.h"
+#include "core/import/pdf/pdf_text.h"
 
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "core/import/zip_reader.h"
+// The tables room: bytes of a delimited text, ZIP or XLSX file come in; sheets of cells and the values parsed
+// from them (amounts, dates, numbers) go out. table_reader reads the sheets, zip_reader and zlib_inflate open a
+// workbook's archive, value_parsers reads a cell's text as a value.
+
+#include "core/import/tables/zip_reader.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,11 @@
 #pragma once
 
-#include "core/import/pdf_text.h"
+// The statements room: the sheets of a statement file, or the words and text of a statement PDF, come in;
+// statement lines go out, each dated, with its direction (money in or out) and its balance checked against the
+// line before it. bank_statement_parser is the room's face; the files beside it are its stages (columns, rows,
+// the PDF readings by text and by position, the direction and balance rules).
+
+#include "core/import/pdf/pdf_text.h"
 
 #include <QDate>
 #include <QList>

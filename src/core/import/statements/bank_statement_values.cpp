@@ -1,13 +1,13 @@
-#include "core/import/bank_statement_parser.h"
+#include "core/import/statements/bank_statement_parser.h"
 
 #include "core/format/money.h"
-#include "core/import/bank_statement_lines.h"
-#include "core/import/bank_statement_tokens.h"
+#include "core/import/statements/bank_statement_lines.h"
+#include "core/import/statements/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/table_reader.h"
-#include "core/import/value_parsers.h"
+#include "core/import/tables/table_reader.h"
+#include "core/import/tables/value_parsers.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -63,8 +63,8 @@ QString BankRow::fingerprint() const
         space = false;
         narrationKey += c;
     }
-    return QString::number(date.year()) + u'-' + QString::number(date.month()) + u'-' +
-           QString::number(date.day()) + u'~' + QString::number(rounded, 'f', 2) + u'~' + narrationKey;
+    return QString::number(date.year()) + u'-' + QString::number(date.month()) + u'-' + QString::number(date.day()) +
+           u'~' + QString::number(rounded, 'f', 2) + u'~' + narrationKey;
 }
 
 namespace {
@@ -120,6 +120,87 @@ QString _rowLabel(const QStringList &row, const BankColumnMap &layout)
     return {};
 }
 
+// Whether a single amount column is signed: some figure in it is negative by its own sign and none carries a
+// Dr/Cr mark. There a figure without a minus is money in, as the bank means it; in a column of marks a minus signs
+// its own line only.
+bool _signedColumn(const QList<QStringList> &rows, qsizetype start, const BankColumnMap &layout)
+{
+    bool anyNegative = false;
+    bool anyMark = false;
+    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !anyMark; ++r) {
+        const QString text = _cell(rows[r], layout.amount);
+        if (stmt::suffixMark(text) != stmt::Mark::None || stmt::markOf(_cell(rows[r], layout.drCr)) != stmt::Mark::None)
+            anyMark = true;
+        else if (!anyNegative)
+            anyNegative = _negativeBySign(text);
+    }
+    return anyNegative && !anyMark;
+}
+
+// A row's balance, signed by its own Dr/Cr or the mark beside it; none where it holds none to import.
+std::optional<double> _rowBalance(const QStringList &row, const QString &balanceText, const BankColumnMap &layout)
+{
+    std::optional<double> balance = _amountIn(balanceText);
+    if (balance) {
+        stmt::Mark mark = stmt::suffixMark(balanceText);
+        if (mark == stmt::Mark::None)
+            mark = stmt::markOf(_cell(row, layout.balanceDrCr));
+        balance = stmt::importableBalance(stmt::signedBy(*balance, mark));
+    }
+    return balance;
+}
+
+// A row's amount, the cell it was read from, and whether the row itself gave its direction.
+struct RowAmount
+{
+    std::optional<double> amount;
+    QString written;
+    bool decided = false;
+};
+
+// A dated row's amount: deposit over withdrawal when a row has both; else its one amount column.
+RowAmount _rowAmount(const QStringList &row, const BankColumnMap &layout, bool signedColumn)
+{
+    const QString debitText = _cell(row, layout.debit);
+    const QString creditText = _cell(row, layout.credit);
+    const QString amountText = _cell(row, layout.amount);
+    std::optional<double> amount;
+    bool decided = false;
+    const QString *written = &amountText; // the cell the amount was read from
+    if (layout.debit >= 0 || layout.credit >= 0) {
+        const std::optional<double> credit = _amountIn(creditText);
+        const std::optional<double> debit = _amountIn(debitText);
+        if (credit && r2(*credit) != 0) {
+            amount = std::abs(*credit);
+            written = &creditText;
+            decided = true;
+        } else if (debit && r2(*debit) != 0) {
+            amount = -std::abs(*debit);
+            written = &debitText;
+            decided = true;
+        }
+    }
+    if (!amount) {
+        amount = _amountIn(amountText);
+        if (amount) {
+            // One amount column: its own Dr/Cr suffix, else the indicator beside it, else its own sign in a
+            // signed column gives the direction; without any, the balance's move gives it.
+            stmt::Mark mark = stmt::suffixMark(amountText);
+            if (mark == stmt::Mark::None)
+                mark = stmt::markOf(_cell(row, layout.drCr));
+            if (mark != stmt::Mark::None) {
+                amount = stmt::signedBy(*amount, mark);
+                decided = true;
+            } else if (signedColumn || _negativeBySign(amountText)) {
+                decided = true;
+            } else {
+                amount = std::abs(*amount);
+            }
+        }
+    }
+    return RowAmount{amount, *written, decided};
+}
+
 } // namespace
 
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout)
@@ -130,16 +211,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     // A single amount column in which some figure is negative by its own sign and none carries a Dr/Cr mark is
     // a signed column: there a figure without a minus is money in, as the bank means it. In a column of marks a
     // minus signs its own line only.
-    bool anyNegative = false;
-    bool anyMark = false;
-    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !anyMark; ++r) {
-        const QString text = _cell(rows[r], layout.amount);
-        if (stmt::suffixMark(text) != stmt::Mark::None || stmt::markOf(_cell(rows[r], layout.drCr)) != stmt::Mark::None)
-            anyMark = true;
-        else if (!anyNegative)
-            anyNegative = _negativeBySign(text);
-    }
-    const bool signedColumn = anyNegative && !anyMark;
+    const bool signedColumn = _signedColumn(rows, start, layout);
 
     QList<stmt::ChainLine> read;
     QSet<QString> seen;
@@ -151,13 +223,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         const int number = int(std::min<qsizetype>(r + 1, INT_MAX));
 
         const QString balanceText = _cell(row, layout.balance);
-        std::optional<double> balance = _amountIn(balanceText);
-        if (balance) {
-            stmt::Mark mark = stmt::suffixMark(balanceText);
-            if (mark == stmt::Mark::None)
-                mark = stmt::markOf(_cell(row, layout.balanceDrCr));
-            balance = stmt::importableBalance(stmt::signedBy(*balance, mark));
-        }
+        const std::optional<double> balance = _rowBalance(row, balanceText, layout);
 
         const QString dateText = _cell(row, layout.date);
         std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
@@ -198,41 +264,8 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             continue;
         }
 
-        // Deposit over withdrawal when a row has both. Less than half a paisa is no amount.
-        std::optional<double> amount;
-        bool decided = false;
-        const QString *written = &amountText; // the cell the amount was read from
-        if (layout.debit >= 0 || layout.credit >= 0) {
-            const std::optional<double> credit = _amountIn(creditText);
-            const std::optional<double> debit = _amountIn(debitText);
-            if (credit && r2(*credit) != 0) {
-                amount = std::abs(*credit);
-                written = &creditText;
-                decided = true;
-            } else if (debit && r2(*debit) != 0) {
-                amount = -std::abs(*debit);
-                written = &debitText;
-                decided = true;
-            }
-        }
-        if (!amount) {
-            amount = _amountIn(amountText);
-            if (amount) {
-                // One amount column: its own Dr/Cr suffix, else the indicator beside it, else its own sign in a
-                // signed column gives the direction; without any, the balance's move gives it.
-                stmt::Mark mark = stmt::suffixMark(amountText);
-                if (mark == stmt::Mark::None)
-                    mark = stmt::markOf(_cell(row, layout.drCr));
-                if (mark != stmt::Mark::None) {
-                    amount = stmt::signedBy(*amount, mark);
-                    decided = true;
-                } else if (signedColumn || _negativeBySign(amountText)) {
-                    decided = true;
-                } else {
-                    amount = std::abs(*amount);
-                }
-            }
-        }
+        const RowAmount rowAmount = _rowAmount(row, layout, signedColumn);
+        const std::optional<double> &amount = rowAmount.amount;
         if (!amount || r2(*amount) == 0) {
             result.skipped.append(number);
             continue;
@@ -243,8 +276,8 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         line.row = BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
                            stmt::referenceText(_cell(row, layout.reference)),
                            isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
-        line.given = decided;
-        line.written = *written;
+        line.given = rowAmount.decided;
+        line.written = rowAmount.written;
         // A line that repeats an earlier one in everything, its running balance included, is the same line
         // written twice: it is read once. Without a balance two equal lines may well be two payments.
         if (balance && isImportableAmount(*amount)) {

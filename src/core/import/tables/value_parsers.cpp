@@ -1,4 +1,4 @@
-#include "core/import/value_parsers.h"
+#include "core/import/tables/value_parsers.h"
 
 #include "core/import/import_text.h"
 
@@ -204,6 +204,21 @@ std::optional<double> parseAmount(const QString &input)
     if (!value)
         return std::nullopt;
     return negative ? -*value : *value;
+}
+
+bool isGroupedFigureHead(const QString &text)
+{
+    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
+    return head.match(text).hasMatch();
+}
+
+bool isGroupedFigurePiece(const QString &text, bool last)
+{
+    static const QRegularExpression three(QStringLiteral("^\\d{3}$"));
+    static const QRegularExpression threeDecimals(QStringLiteral("^\\d{3}\\.\\d{1,2}$"));
+    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
+    return three.match(text).hasMatch() || (last && threeDecimals.match(text).hasMatch()) ||
+           (!last && two.match(text).hasMatch());
 }
 
 std::optional<QDate> parseDateFlexible(const QString &input, bool dayFirst)

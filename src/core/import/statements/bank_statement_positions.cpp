@@ -1,0 +1,210 @@
+#include "core/import/statements/bank_statement_positional.h"
+
+// The positional reading of a PDF statement's words, read as the table it was printed from. The heading row (whose
+// names may stand over two or three rows of print, "Txn" over "Date") names the columns; each column reaches to
+// the gap the words below leave between its heading and the next. A line with a figure in an amount column is a
+// statement line; its date is the date in the date column beside it, which may wrap over rows of print ("2 May"
+// over "2026"); the text a cell wraps over further rows of print is given to the line whose cell it is, told by the
+// spacing of the rows and by where a row of print had to wrap. A date without an amount, or an amount without a
+// date, is no line: it is listed as left out.
+
+namespace stmt::positional {
+
+// Whether a row of figures is a summary's ("Opening Balance  Total Debits  Total Credits  Closing Balance" on one
+// of the two rows of print above it, with no figures between), no line.
+bool _isSummaryFigures(const PrintPage &page, qsizetype anchor)
+{
+    const qsizetype at = page.rows[page.anchors[anchor]].line - page.lines.constData();
+    for (qsizetype i = at - 1; i >= 0 && i >= at - 2; --i) {
+        if (page.figureWords[i].contains(true))
+            return false;
+        const QString upper = _textOf(page.lines[i].words).toUpper();
+        int named = 0;
+        for (const char *phrase :
+             {"OPENING BALANCE", "CLOSING BALANCE", "TOTAL DEBIT", "TOTAL CREDIT", "TOTAL WITHDRAWAL", "TOTAL DEPOSIT"})
+            named += upper.contains(QLatin1StringView(phrase)) ? 1 : 0;
+        if (named >= 2)
+            return true;
+    }
+    return false;
+}
+
+void _readPage(const QList<PositionedWord> &pageWords, State &state)
+{
+    PrintPage page;
+    {
+        QList<PositionedWord> words;
+        words.reserve(pageWords.size());
+        for (const PositionedWord &w : pageWords) {
+            if (_finite(w))
+                words.append(w);
+        }
+        page.lines = _groupLines(words);
+    }
+    const int firstNumber = state.lines + 1;
+    for (qsizetype i = 0; i < page.lines.size(); ++i)
+        page.lines[i].number = firstNumber + int(std::min<qsizetype>(i, INT_MAX - firstNumber));
+    state.lines += int(std::min<qsizetype>(page.lines.size(), INT_MAX - state.lines));
+    if (page.lines.isEmpty())
+        return;
+
+    page.heading = _findHeading(page.lines);
+    if (page.heading)
+        state.table = page.heading->table;
+    if (!state.table)
+        return;
+    page.table = &*state.table;
+    const Table &table = *page.table;
+
+    page.figureWords.reserve(page.lines.size());
+    for (const Line &line : page.lines) {
+        QList<bool> figures(line.words.size());
+        for (qsizetype k = 0; k < line.words.size(); ++k)
+            figures[k] = _isFigure(line.words[k].text);
+        page.figureWords.append(figures);
+    }
+    page.rows = _splitRows(page);
+    if (page.rows.isEmpty())
+        return;
+    for (qsizetype i = 0; i < page.rows.size(); ++i) {
+        if (page.rows[i].anchor) {
+            page.anchorOfRow.insert(i, page.anchors.size());
+            page.anchors.append(i);
+        }
+    }
+
+    const int dateColumn = table.of(ColumnKind::date);
+    QMap<qsizetype, DateText> dateTexts; // the date column's cells, by row
+    for (qsizetype i = 0; i < page.rows.size() && dateColumn >= 0; ++i) {
+        if (!page.rows[i].cells[dateColumn].isEmpty())
+            dateTexts.insert(i, DateText(_textOf(page.rows[i].cells[dateColumn])));
+    }
+    const QList<TextPiece> piecesOf[2] = {_columnPieces(page.rows, table.of(ColumnKind::narration), table),
+                                          _columnPieces(page.rows, table.of(ColumnKind::reference), table)};
+    page.pitch = _pagePitch(page, piecesOf, dateTexts, state.pitch);
+    state.pitch = page.pitch;
+
+    const PageDates dates = _readDates(page, dateTexts, state);
+    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread);
+    QList<Row> pageRows = _figureRows(page, dates, dateOfAnchor);
+    _giveText(page, piecesOf, state, pageRows);
+
+    for (qsizetype a = 0; a < page.anchors.size(); ++a) {
+        // A row of figures without a date on a footer's or running title's row of print is none of the table's;
+        // an opening or closing balance is told by its label.
+        const Row &row = pageRows[a];
+        if (_isSummaryFigures(page, a) || (!row.dated && stmt::summaryOf(_labelOf(row)) == stmt::Summary::none &&
+                                           _isNoise(_textOf(page.rows[page.anchors[a]].line->words))))
+            continue;
+        state.rows.append(row);
+    }
+}
+
+} // namespace stmt::positional
+
+using namespace stmt::positional;
+
+std::optional<StatementParseResult> parseStatementPositional(const QList<QList<PositionedWord>> &pages)
+{
+    State state;
+    for (const QList<PositionedWord> &page : pages)
+        _readPage(page, state);
+
+    StatementParseResult result;
+    QList<stmt::ChainLine> read;
+    std::set<QString> seen; // the lines with a balance read so far, by repeatKey
+    for (const Row &row : state.rows) {
+        const QString narration = stmt::narrationText(_textOfColumn(row, 0));
+        QString reference = _textOfColumn(row, 1);
+        if (reference.isEmpty())
+            reference = row.reference;
+        const QString &balanceText = row.figures[3];
+        std::optional<double> balance;
+        if (!balanceText.isEmpty()) {
+            if (const std::optional<double> value = parseAmount(balanceText))
+                balance = stmt::signedBy(*value, stmt::suffixMark(balanceText));
+        }
+        const stmt::Summary summary = stmt::summaryOf(_labelOf(row));
+        if (summary != stmt::Summary::none) {
+            // An opening or closing balance takes its place in the chain; a total is no line.
+            if (summary == stmt::Summary::total)
+                continue;
+            stmt::ChainLine lender;
+            lender.number = row.number;
+            lender.row.date = row.dated ? parseDateFlexible(row.date, true).value_or(QDate()) : QDate();
+            lender.row.balance = stmt::importableBalance(balance);
+            lender.summary = summary;
+            if (lender.row.balance)
+                read.append(lender);
+            continue;
+        }
+        const std::optional<QDate> date = _wholeDate(row.date);
+        if (!date) {
+            QStringList figures;
+            for (const QString &f : row.figures) {
+                if (!f.isEmpty())
+                    figures.append(f);
+            }
+            state.unread.append({row.number, QStringLiteral("The line with the figures ") +
+                                                 figures.join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" shows no date that could be read; it is left out.")});
+            continue;
+        }
+        const auto valueOf = [](const QString &text) -> std::optional<double> {
+            return text.isEmpty() ? std::nullopt : parseAmount(text);
+        };
+        const std::optional<double> debit = valueOf(row.figures[0]);
+        const std::optional<double> credit = valueOf(row.figures[1]);
+        const std::optional<double> single = valueOf(row.figures[2]);
+        // A withdrawal over a deposit when a line has both; a single amount signed by its own mark, its indicator,
+        // or its minus or brackets.
+        double amount = 0;
+        bool given = true;
+        const QString *written = &row.figures[0];
+        if (debit && r2(*debit) != 0) {
+            amount = -std::abs(*debit);
+        } else if (credit && r2(*credit) != 0) {
+            amount = std::abs(*credit);
+            written = &row.figures[1];
+        } else if (single && r2(*single) != 0) {
+            written = &row.figures[2];
+            stmt::Mark mark = stmt::suffixMark(row.figures[2]);
+            if (mark == stmt::Mark::None)
+                mark = stmt::markOf(row.indicator);
+            const bool signedBySign = *single < 0;
+            amount = mark != stmt::Mark::None ? stmt::signedBy(*single, mark) : *single;
+            given = mark != stmt::Mark::None || signedBySign;
+        } else {
+            state.unread.append(
+                {row.number, QStringLiteral("The line dated ") + _dmy(*date) +
+                                 QStringLiteral(" shows no amount that could be read; it is left out.")});
+            continue;
+        }
+        // A line written twice, its balance included, is read once.
+        if (balance && isImportableAmount(amount) &&
+            !seen.insert(stmt::repeatKey(*date, narration, reference,
+                                         {row.figures[0], row.figures[1], row.figures[2], row.figures[3]}))
+                 .second) {
+            ++result.repeatedLines;
+            continue;
+        }
+        stmt::ChainLine line;
+        line.number = row.number;
+        line.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration, stmt::referenceText(reference),
+                           isImportableAmount(amount) ? r2(amount) : amount, stmt::importableBalance(balance)};
+        line.given = given;
+        line.written = *written;
+        read.append(std::move(line));
+    }
+    // What could not be read is said with the lines that could, by the number of its row of print.
+    std::stable_sort(state.unread.begin(), state.unread.end(),
+                     [](const Unread &a, const Unread &b) { return a.number < b.number; });
+    for (const Unread &unread : state.unread) {
+        result.skipped.append(unread.number);
+        result.rowErrors.append({unread.number, unread.text});
+    }
+    stmt::settleLines(read, result);
+    if (result.rows.isEmpty())
+        return std::nullopt;
+    return result;
+}

@@ -1,0 +1,309 @@
+#include "core/import/statements/bank_statement_positional.h"
+
+// What a word of a statement PDF is (a figure, a date, a heading word) and which words stand on one row of print.
+
+namespace stmt::positional {
+
+const QRegularExpression &_figureRe()
+{
+    static const QRegularExpression re =
+        stmt::pattern("^\\(?-?(\\d{1,3}(,\\d{2,3})*|\\d+)\\.\\d{2}\\)?-?(" BANK_WS "?(cr|dr)\\.?)?$", true);
+    return re;
+}
+
+const QRegularExpression &_markRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\(?(cr|dr)\\.?\\)?$", true);
+    return re;
+}
+
+const QRegularExpression &_qualifierRe()
+{
+    static const QRegularExpression re = stmt::pattern("^(amt\\.?|amount|\\(?(rs|inr)\\.?\\)?|\\(.*\\))$", true);
+    return re;
+}
+
+// The heading of a column of the lines' numbers: "S No.", "Sl. No.", "Sr. No.", "Serial Number".
+const QRegularExpression &_serialHeadingRe()
+{
+    static const QRegularExpression re =
+        stmt::pattern("^(s|sl|sr|serial)\\.?" BANK_WS "*(no|nos|num|number)\\.?$", true);
+    return re;
+}
+
+const QRegularExpression &_wholeNumberRe()
+{
+    static const QRegularExpression re = stmt::pattern("^\\d{1,6}$", false);
+    return re;
+}
+
+// A whole date as statements print one: 03/04/2024, 2024-04-03, 3 Apr 2024, 03-Apr-24, Apr 3, 2024.
+const QRegularExpression &_wholeDateRe()
+{
+    static const QRegularExpression re =
+        stmt::pattern("^(\\d{1,2}[-/.]\\d{1,2}[-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|\\d{1,2}(st|nd|rd|th)?[-/." BANK_WS
+                      "]*[A-Za-z]{3,9}\\.?[-/.,'" BANK_WS "]*\\d{2,4}|[A-Za-z]{3,9}\\.?[-/." BANK_WS
+                      "]+\\d{1,2}(st|nd|rd|th)?[-/.,'" BANK_WS "]+\\d{2,4})$",
+                      false);
+    return re;
+}
+
+// The start of a date that may go on in the row of print below: a day, with or without its month.
+const QRegularExpression &_dateStartRe()
+{
+    static const QRegularExpression re =
+        stmt::pattern("^(\\d{1,2}([-/.]|" BANK_WS "|$)|\\d{4}-|[A-Za-z]{3,9}\\.?[-/." BANK_WS "]+\\d{1,2}\\b)", false);
+    return re;
+}
+
+// What a date wrapped in its cell goes on with: its month, its year, or both.
+const QRegularExpression &_dateRestRe()
+{
+    static const QRegularExpression re = stmt::pattern(
+        "^([-/.']?[A-Za-z]{3,9}\\.?([-/.,'" BANK_WS "]*\\d{2,4})?|[-/.']?\\d{2,4}|[-/.]\\d{1,2}[-/.]\\d{2,4})$", false);
+    return re;
+}
+
+// A date with text stuck to it: 03/04/2024NEFT.
+const QRegularExpression &_dateGluedRe()
+{
+    static const QRegularExpression re = stmt::pattern("^(\\d{2}[/-]\\d{2}[/-]\\d{2,4})([A-Za-z]\\S*)$", false);
+    return re;
+}
+
+const QRegularExpression &_noiseRe()
+{
+    static const QRegularExpression re = stmt::pattern(
+        "PAGE" BANK_WS "*TOTAL|PAGE" BANK_WS "+\\d+" BANK_WS "+OF" BANK_WS "+\\d+|PAGE" BANK_WS "+\\d+" BANK_WS
+        "*$|VISIT" BANK_WS "+US" BANK_WS "+AT|CUSTOMER" BANK_WS "+CARE|TOLL" BANK_WS "+FREE|BROUGHT" BANK_WS
+        "+FORWARD|CARRIED" BANK_WS "+FORWARD|B/?F" BANK_WS "*:|C/?F" BANK_WS "*:|TOTAL" BANK_WS "*\\(|END" BANK_WS
+        "+OF" BANK_WS "+REPORT|HTTPS?://|^\\d{2}[-/]\\d{2}[-/]\\d{4}" BANK_WS "+\\d{2}:\\d{2}(:\\d{2})?" BANK_WS,
+        false);
+    return re;
+}
+
+const char *const kNoisePhrases[] = {"OPENING BALANCE", "CLOSING BALANCE", "STATEMENT OF",
+                                     "ACCOUNT SUMMARY", "GRAND TOTAL",     "SUB TOTAL"};
+
+// Words that stand in a heading row without naming a column themselves: "Txn" over "Date", "Ref" over "No.".
+bool _headingFragment(const QString &word)
+{
+    static const std::set<QString> fragments = {
+        "txn",  "tran", "trans", "transaction", "value",   "val",     "posting", "post",
+        "book", "no",   "nos",   "number",      "num",     "sl",      "sr",      "serial",
+        "s",    "amt",  "inr",   "rs",          "closing", "opening", "running", "available",
+        "type", "mode", "id",    "of",          "and",     "in",      "or",      "the"};
+    const QString l = stmt::letters(word);
+    if (l.isEmpty()) // punctuation alone ("/", "-"); never a figure or a date
+        return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+    return fragments.contains(l);
+}
+
+// The heading words a sheet program may print cut at their cell's edge ("Withdrawal Amo", "Transaction Da",
+// "Cheque Numb"), where the next column's heading begins.
+const char *const kCuttableHeadingWords[] = {"amount",   "date",       "number",      "balance",     "deposit",
+                                             "deposits", "withdrawal", "withdrawals", "debit",       "credit",
+                                             "cheque",   "remarks",    "narration",   "particulars", "description",
+                                             "details",  "reference",  "transaction", "value"};
+
+// The heading word a word is the start of, cut at its cell's edge: "Amo" and "Amoun" are "amount", "Da" is
+// "date"; none for a word that names a heading or a part of one itself, is too short, or starts more than one.
+std::optional<QString> _cutHeadingWord(const QString &word)
+{
+    const QString l = stmt::letters(word);
+    if (l.size() < 2 || l.size() != word.size() || stmt::headingOf(word) || _headingFragment(word))
+        return std::nullopt;
+    std::optional<QString> whole;
+    for (const char *candidate : kCuttableHeadingWords) {
+        const QLatin1StringView full(candidate);
+        if (full.size() > l.size() && full.startsWith(l)) {
+            if (whole && !full.startsWith(*whole) && !whole->startsWith(full))
+                return std::nullopt;
+            if (!whole || full.size() < whole->size())
+                whole = QString(full);
+        }
+    }
+    return whole;
+}
+
+// A heading cell's text with a word cut at its cell's edge written whole, to tell the column it names.
+QString _wholeHeading(const QString &text)
+{
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (QString &word : words) {
+        if (const std::optional<QString> whole = _cutHeadingWord(word))
+            word = *whole;
+    }
+    return words.join(u' ');
+}
+
+// Whether a word of a heading row starts a column's heading of its own: it names one, or is a part of one.
+bool _startsHeading(const QString &word)
+{
+    return stmt::headingOf(word) || _headingFragment(word);
+}
+
+// About how wide a character prints, in thousandths of its text size (a sans-serif face's widths): enough to tell
+// where in a word that runs two headings together the second begins.
+int _glyphWidth(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'i' || u == u'j' || u == u'l' || u == u'.' || u == u',' || u == u':' || u == u';' || u == u'\'' ||
+        u == u'I' || u == u'!' || u == u'|')
+        return 250;
+    if (u == u'f' || u == u't' || u == u'r' || u == u'(' || u == u')' || u == u'-' || u == u'/')
+        return 320;
+    if (u == u'm' || u == u'M' || u == u'W')
+        return 860;
+    if (u == u'w')
+        return 720;
+    if (u >= u'A' && u <= u'Z')
+        return 690;
+    return 550;
+}
+
+// A row of print's words with the words that run two columns' headings together split where the second begins
+// ("AmoDeposit", "No.Txn", "NumbTransaction": a small letter, a point or a bracket, then a capital that starts a
+// heading word). The parts stand against each other, no space apart: where one cell's text was cut, the next's
+// begins.
+QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
+{
+    QList<PositionedWord> out;
+    out.reserve(words.size());
+    for (const PositionedWord &word : words) {
+        PositionedWord rest = word;
+        for (qsizetype i = 1; i < rest.text.size(); ++i) {
+            const QChar before = rest.text[i - 1];
+            const QChar here = rest.text[i];
+            if (!(here.unicode() >= u'A' && here.unicode() <= u'Z') ||
+                !((before.unicode() >= u'a' && before.unicode() <= u'z') || before == u'.' || before == u')'))
+                continue;
+            qsizetype end = i + 1;
+            while (end < rest.text.size() && rest.text[end].isLetter())
+                ++end;
+            if (!_startsHeading(rest.text.mid(i, end - i)))
+                continue;
+            int total = 0;
+            int head = 0;
+            for (qsizetype k = 0; k < rest.text.size(); ++k) {
+                total += _glyphWidth(rest.text[k]);
+                if (k < i)
+                    head += _glyphWidth(rest.text[k]);
+            }
+            const double at = rest.left + (rest.right - rest.left) * head / std::max(1, total);
+            out.append(PositionedWord{rest.text.left(i), rest.left, at, rest.y});
+            rest = PositionedWord{rest.text.mid(i), at, rest.right, rest.y};
+            i = 0;
+        }
+        out.append(rest);
+    }
+    // A word cut at its cell's edge may print past it, over the start of the next heading: it ends where that
+    // begins.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
+    for (qsizetype k = 0; k + 1 < out.size(); ++k) {
+        PositionedWord &a = out[k];
+        const PositionedWord &b = out[k + 1];
+        if (b.left < a.right && b.left > a.left && !b.text.isEmpty() && b.text.front().isUpper() &&
+            _startsHeading(b.text))
+            a.right = b.left;
+    }
+    return out;
+}
+
+bool _isFigure(const QString &text)
+{
+    // Every figure has its paise after a point: most words have none, and need no pattern.
+    return text.contains(u'.') && _figureRe().match(text).hasMatch();
+}
+
+bool _isMark(const QString &text)
+{
+    return _markRe().match(text).hasMatch();
+}
+
+bool _finite(const PositionedWord &w)
+{
+    return std::isfinite(w.left) && std::isfinite(w.right) && std::isfinite(w.y);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rows of print
+
+// Each line's words split where their baselines part by more than kBaselineGap: the words of one row of print
+// stand on one baseline (within a little), while a sheet's cell whose wrapped text runs up over the row above
+// prints its lines a little off that row's baseline.
+QList<Line> _splitBaselines(const QList<Line> &lines)
+{
+    QList<Line> out;
+    out.reserve(lines.size());
+    for (const Line &line : lines) {
+        QList<PositionedWord> words = line.words;
+        std::stable_sort(words.begin(), words.end(),
+                         [](const PositionedWord &a, const PositionedWord &b) { return a.y > b.y; });
+        qsizetype start = 0;
+        for (qsizetype k = 1; k <= words.size(); ++k) {
+            if (k < words.size() && words[k - 1].y - words[k].y <= kBaselineGap)
+                continue;
+            if (start == 0 && k == words.size()) {
+                out.append(line);
+                break;
+            }
+            Line part{words[start].y, words.mid(start, k - start), 0};
+            out.append(part);
+            start = k;
+        }
+    }
+    return out;
+}
+
+// Each word joins the first line made (in order of making) whose y is within the tolerance of its own,
+// otherwise it starts a line. Lines are indexed by y: as a new line starts only where no line is within the
+// tolerance, any window of twice the tolerance holds at most three lines, and a page stays near-linear.
+QList<Line> _groupLines(const QList<PositionedWord> &words)
+{
+    QList<Line> lines;
+    std::multimap<double, qsizetype> byY;
+    for (const PositionedWord &word : words) {
+        qsizetype target = -1;
+        for (auto it = byY.lower_bound(word.y - 2 * kLineTolerance);
+             it != byY.end() && it->first <= word.y + 2 * kLineTolerance; ++it) {
+            if (std::abs(lines[it->second].y - word.y) <= kLineTolerance && (target < 0 || it->second < target))
+                target = it->second;
+        }
+        if (target < 0) {
+            target = lines.size();
+            lines.append(Line{word.y, {}, 0});
+            byY.emplace(word.y, target);
+        }
+        lines[target].words.append(word);
+    }
+    lines = _splitBaselines(lines);
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.y > b.y; });
+    for (Line &line : lines) {
+        std::stable_sort(line.words.begin(), line.words.end(),
+                         [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
+    }
+    return lines;
+}
+
+QString _textOf(const QList<PositionedWord> &words)
+{
+    QStringList texts;
+    for (const PositionedWord &w : words)
+        texts.append(w.text);
+    return texts.join(u' ');
+}
+
+bool _isNoise(const QString &text)
+{
+    const QString upper = text.toUpper();
+    for (const char *phrase : kNoisePhrases) {
+        if (upper.contains(QLatin1StringView(phrase)))
+            return true;
+    }
+    return _noiseRe().match(upper).hasMatch();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+} // namespace stmt::positional
