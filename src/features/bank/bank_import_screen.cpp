@@ -75,16 +75,26 @@ QString BankImportScreen::rowErrorsText(const QList<StatementRowError> &errors, 
     return lines.join(u'\n');
 }
 
+namespace {
+
+// The first eight of the numbers of the lines a sentence lists, "…" after them when there are more.
+QString _firstNumbers(const QList<int> &lines)
+{
+    constexpr int shown = 8;
+    QStringList numbers;
+    for (int i = 0; i < lines.size() && i < shown; ++i)
+        numbers << QString::number(lines[i]);
+    return numbers.join(QStringLiteral(", ")) + (lines.size() > shown ? QStringLiteral("\u2026") : QString());
+}
+
+} // namespace
+
 QString BankImportScreen::guessedText(const QList<int> &lines, bool fromPdf)
 {
-    QStringList numbers;
-    for (int i = 0; i < lines.size() && i < 8; ++i)
-        numbers << QString::number(lines[i]);
     return QString::number(lines.size()) +
            QStringLiteral(" line(s) carry no direction (no debit or credit column, Dr/Cr mark or balance move) and "
                           "are taken as money out, or as money in where the narration begins with \"BY\" (") +
-           (fromPdf ? QStringLiteral("lines ") : QStringLiteral("file rows ")) + numbers.join(QStringLiteral(", ")) +
-           (lines.size() > 8 ? QStringLiteral("\u2026") : QString()) +
+           (fromPdf ? QStringLiteral("lines ") : QStringLiteral("file rows ")) + _firstNumbers(lines) +
            QStringLiteral("). Check them before posting.");
 }
 
@@ -94,7 +104,8 @@ namespace {
 QString _breakSide(const BalanceBreak::Side &side, bool fromPdf)
 {
     if (!side.amount)
-        return side.date.isValid() ? QStringLiteral("the balance of ") + dmy(side.date) : QStringLiteral("the balance row");
+        return side.date.isValid() ? QStringLiteral("the balance of ") + dmy(side.date)
+                                   : QStringLiteral("the balance row");
     if (!fromPdf)
         return QStringLiteral("row ") + QString::number(side.number);
     return QStringLiteral("the line of ") + dmy(side.date) + QStringLiteral(" (") +
@@ -112,9 +123,10 @@ QString BankImportScreen::balanceBreaksText(const QList<BalanceBreak> &breaks, b
         const BalanceBreak &b = breaks[i];
         const bool bothRows = !fromPdf && b.above.amount && b.below.amount;
         lines << QStringLiteral("The balance does not follow between ") +
-                     (bothRows ? QStringLiteral("file rows ") + QString::number(b.above.number) +
-                                     QStringLiteral(" and ") + QString::number(b.below.number)
-                               : _breakSide(b.above, fromPdf) + QStringLiteral(" and ") + _breakSide(b.below, fromPdf)) +
+                     (bothRows
+                          ? QStringLiteral("file rows ") + QString::number(b.above.number) + QStringLiteral(" and ") +
+                                QString::number(b.below.number)
+                          : _breakSide(b.above, fromPdf) + QStringLiteral(" and ") + _breakSide(b.below, fromPdf)) +
                      QStringLiteral(": lines may be missing there.");
     }
     if (breaks.size() > shown)
@@ -124,12 +136,16 @@ QString BankImportScreen::balanceBreaksText(const QList<BalanceBreak> &breaks, b
 
 QString BankImportScreen::againstBalanceText(const QList<int> &rows)
 {
-    QStringList numbers;
-    for (int i = 0; i < rows.size() && i < 8; ++i)
-        numbers << QString::number(rows[i]);
     return QString::number(rows.size()) + QStringLiteral(" line(s) go against their running balance (file rows ") +
-           numbers.join(QStringLiteral(", ")) + (rows.size() > 8 ? QStringLiteral("\u2026") : QString()) +
-           QStringLiteral("). Check them before posting.");
+           _firstNumbers(rows) + QStringLiteral("). Check them before posting.");
+}
+
+QString BankImportScreen::overprintedText(const QList<int> &lines)
+{
+    return QString::number(lines.size()) +
+           QStringLiteral(" narration(s) are printed over other text on the statement, so their words may be mixed "
+                          "with the lines beside them (lines ") +
+           _firstNumbers(lines) + QStringLiteral("). Check them before posting.");
 }
 
 QString BankImportScreen::repeatedText(int repeated)
@@ -304,8 +320,8 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
             }
             load(
                 readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] { return parseRows(rows, layout); }),
-                [this, layout](const StatementParseResult &reparsed) { finishReading(layout, reparsed); },
-                kReadChannel, [this](std::exception_ptr failure) { readFailed(failure); });
+                [this, layout](const StatementParseResult &reparsed) { finishReading(layout, reparsed); }, kReadChannel,
+                [this](std::exception_ptr failure) { readFailed(failure); });
         },
         kReadChannel, [this, found, parsed](std::exception_ptr) { finishReading(found, parsed); });
 }
@@ -433,8 +449,7 @@ QWidget *BankImportScreen::columnsCard()
          [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, {}, v); },
          "Only if the bank uses one column for both directions"},
         {"balanceBox", "Balance", map.balance,
-         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, {}, {}, v); },
-         nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, {}, {}, v); }, nullptr},
         {"referenceBox", "Cheque / reference", map.reference,
          [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, v); }, nullptr},
     };
@@ -511,7 +526,7 @@ QWidget *BankImportScreen::previewCard()
         column->addWidget(more);
     }
     if (result.guessedSigns > 0 || !result.againstBalance.isEmpty() || result.repeatedLines > 0 ||
-        !result.balanceBreaks.isEmpty()) {
+        !result.balanceBreaks.isEmpty() || !result.overprintedNarrations.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
@@ -526,6 +541,9 @@ QWidget *BankImportScreen::previewCard()
     if (!result.againstBalance.isEmpty())
         column->addWidget(cardui::smallLabel(QStringLiteral("againstBalanceText"),
                                              againstBalanceText(result.againstBalance), card, "warning"));
+    if (!result.overprintedNarrations.isEmpty())
+        column->addWidget(cardui::smallLabel(QStringLiteral("overprintedText"),
+                                             overprintedText(result.overprintedNarrations), card, "warning"));
     if (result.repeatedLines > 0)
         column->addWidget(
             cardui::smallLabel(QStringLiteral("repeatedText"), repeatedText(result.repeatedLines), card, "secondary"));
@@ -584,8 +602,23 @@ void BankImportScreen::_import()
         });
 }
 
-bool BankImportScreen::isReading() const { return m->read.reading; }
-QString BankImportScreen::errorMessage() const { return m->error.value_or(QString()); }
-const std::optional<BankColumnMap> &BankImportScreen::columnLayout() const { return m->map; }
-const std::optional<StatementParseResult> &BankImportScreen::result() const { return m->result; }
-bool BankImportScreen::isBusy() const { return m->busy; }
+bool BankImportScreen::isReading() const
+{
+    return m->read.reading;
+}
+QString BankImportScreen::errorMessage() const
+{
+    return m->error.value_or(QString());
+}
+const std::optional<BankColumnMap> &BankImportScreen::columnLayout() const
+{
+    return m->map;
+}
+const std::optional<StatementParseResult> &BankImportScreen::result() const
+{
+    return m->result;
+}
+bool BankImportScreen::isBusy() const
+{
+    return m->busy;
+}

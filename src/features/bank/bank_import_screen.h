@@ -66,6 +66,7 @@ public:
     static QString balanceBreaksText(const QList<BalanceBreak> &breaks, bool fromPdf);
     // "{k} line(s) go against their running balance (file rows 3, 9). Check them before posting."
     static QString againstBalanceText(const QList<int> &rows);
+    static QString overprintedText(const QList<int> &lines);
     // "{d} line(s) repeat an earlier line exactly, balance included, and are imported once."
     static QString repeatedText(int repeated);
     // "6 imported · 4 already there · 1 repeated in the file · 2 with a guessed direction · 2 matched by rules ·

@@ -44,8 +44,7 @@ TEST(PdfText, JoinsAWordHoweverItsGlyphsArePlaced)
     const Case cases[] = {
         {"one string", "(Tax Invoice) Tj", "Tax Invoice"},
         {"a kerned pair moved by TJ", "[(T) 80 (ax) -20 ( In) 15 (voice)] TJ", "Tax Invoice"},
-        {"every glyph placed by its own Tm",
-         "(T) Tj 1 0 0 1 79.332 700 Tm (a) Tj 1 0 0 1 86.004 700 Tm (x) Tj", "Tax"},
+        {"every glyph placed by its own Tm", "(T) Tj 1 0 0 1 79.332 700 Tm (a) Tj 1 0 0 1 86.004 700 Tm (x) Tj", "Tax"},
         {"every glyph with a space of its own", "(T) Tj 1 0 0 1 79.332 700 Tm (a ) Tj 1 0 0 1 86.004 700 Tm (x) Tj",
          "Tax"},
         {"a kerning as wide as a space parts words", "[(Total) -250 (Amount)] TJ", "Total Amount"},
@@ -92,10 +91,11 @@ TEST(PdfText, RebuildsRowsByPosition)
         QString text;
     };
     const Case cases[] = {
-        {"within 2 shares a row", "1 0 0 1 200 700 Tm (right) Tj 1 0 0 1 50 701.5 Tm (left) Tj", "left  right"},
+        {"within the tolerance shares a row", "1 0 0 1 200 700 Tm (right) Tj 1 0 0 1 50 702 Tm (left) Tj",
+         "left  right"},
         {"a space's gap", "1 0 0 1 50 700 Tm (next) Tj 1 0 0 1 76.2 700 Tm (word) Tj", "next word"},
         {"no gap", "1 0 0 1 50 700 Tm (to) Tj 1 0 0 1 60.008 700 Tm (gether) Tj", "together"},
-        {"beyond 2 does not", "1 0 0 1 200 700 Tm (lower) Tj 1 0 0 1 50 702.5 Tm (upper) Tj", "upper\nlower"},
+        {"beyond it does not", "1 0 0 1 200 700 Tm (lower) Tj 1 0 0 1 50 703 Tm (upper) Tj", "upper\nlower"},
         {"rows top first, x within",
          "1 0 0 1 300 100 Tm (c) Tj 1 0 0 1 10 500 Tm (a) Tj 1 0 0 1 10 100 Tm (b) Tj 1 0 0 1 90 500 Tm (a2) Tj",
          "a  a2\nb  c"},
@@ -112,8 +112,8 @@ TEST(PdfText, RebuildsRowsByPosition)
 // Every page has its place in the words, one without text too.
 TEST(PdfText, KeepsEveryPageInItsPlace)
 {
-    const QByteArray pdf = pdftest::pagesPdf({"BT /F1 12 Tf 10 700 Td (page one) Tj ET", "0 0 10 10 re f",
-                                              "BT /F1 12 Tf 10 700 Td (page three) Tj ET"});
+    const QByteArray pdf = pdftest::pagesPdf(
+        {"BT /F1 12 Tf 10 700 Td (page one) Tj ET", "0 0 10 10 re f", "BT /F1 12 Tf 10 700 Td (page three) Tj ET"});
     const PdfTextRead read = readPdfText(pdf);
     ASSERT_EQ(read.wordsByPage.size(), 3);
     EXPECT_EQ(read.wordsByPage[0].size(), 2);
@@ -145,11 +145,13 @@ TEST(PdfText, CutsWordsAndLinesAtTheLongestCell)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const PdfTextRead read = readPdfText(pdftest::pagesPdf({"BT /F1 0.1 Tf 1 0 0 1 0 700 Tm " + c.operators + " ET"}));
+        const PdfTextRead read =
+            readPdfText(pdftest::pagesPdf({"BT /F1 0.1 Tf 1 0 0 1 0 700 Tm " + c.operators + " ET"}));
         EXPECT_TRUE(read.plain == c.text) << read.plain.size();
         EXPECT_TRUE(read.byPosition == c.text) << read.byPosition.size();
     }
-    const auto pages = extractPdfWordsByPage(pdftest::pagesPdf({"BT /F1 0.1 Tf 1 0 0 1 0 700 Tm (" + atCap + "b) Tj ET"}));
+    const auto pages =
+        extractPdfWordsByPage(pdftest::pagesPdf({"BT /F1 0.1 Tf 1 0 0 1 0 700 Tm (" + atCap + "b) Tj ET"}));
     ASSERT_EQ(pages.value(0).size(), 1);
     EXPECT_TRUE(pages[0][0].text == cut);
 }

@@ -226,9 +226,9 @@ private slots:
             auto *statements = b.show(new BankStatementsScreen(b.owner, b.bank, {}));
             save(statements, "statements");
             auto *import = b.show(new BankImportScreen(b.owner, b.bank, {}));
-            import->openFile(b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00",
-                                                     "02/05/2024,RENT MAY,500.00,,500.00", "bad row,X,,,",
-                                                     "03/05/2024,TEA,20.00,,480.00"})));
+            import->openFile(
+                b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00", "02/05/2024,RENT MAY,500.00,,500.00",
+                                        "bad row,X,,,", "03/05/2024,TEA,20.00,,480.00"})));
             QTRY_VERIFY(import->result().has_value());
             save(import, "import");
             auto *directions = b.show(new BankImportScreen(b.owner, b.bank, {}));
@@ -241,11 +241,10 @@ private slots:
             directionsScroll->verticalScrollBar()->setValue(directionsScroll->verticalScrollBar()->maximum());
             save(directions, "import_directions");
             auto *limits = b.show(new BankImportScreen(b.owner, b.bank, {}));
-            limits->openFile(b.file("june.csv",
-                                    _csv({"01/06/2024,NEFT ACME TRADERS " + QString("INVOICE 104 ").repeated(120) +
-                                              ",,1000.00,1000.00",
-                                          "02/06/2024,RENT JUNE,99999999999999999999,,",
-                                          "03/06/2024,TEA,20.00,,980.00"})));
+            limits->openFile(b.file(
+                "june.csv",
+                _csv({"01/06/2024,NEFT ACME TRADERS " + QString("INVOICE 104 ").repeated(120) + ",,1000.00,1000.00",
+                      "02/06/2024,RENT JUNE,99999999999999999999,,", "03/06/2024,TEA,20.00,,980.00"})));
             QTRY_VERIFY(limits->result().has_value());
             limits->resize(1000, 720);
             testsupport::settle(b.db());
@@ -300,7 +299,8 @@ private slots:
         a.bankName = QString("HDFC Bank");
         a.bankAccountNo = QString("50100234567");
         a.ifscCode = QString("HDFC0001234");
-        QCOMPARE(BankScreen::bankDetailLine(a), QString("HDFC Bank \u00B7 \u2022\u2022\u2022\u20224567 \u00B7 HDFC0001234"));
+        QCOMPARE(BankScreen::bankDetailLine(a),
+                 QString("HDFC Bank \u00B7 \u2022\u2022\u2022\u20224567 \u00B7 HDFC0001234"));
         a.bankName = QString();
         QCOMPARE(BankScreen::bankDetailLine(a), QString("\u2022\u2022\u2022\u20224567 \u00B7 HDFC0001234"));
         a.isBankAccount = false;
@@ -309,7 +309,8 @@ private slots:
         QCOMPARE(BankScreen::countsText(std::nullopt), QString("\u2026"));
         QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 0, 0}), QString("No statement imported yet"));
         QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 5, 0}), QString("5 waiting \u00B7 0 posted"));
-        QCOMPARE(BankScreen::countsText(BankTxnCounts{2, 12, 30}), QString("12 waiting \u00B7 30 posted \u00B7 2 ignored"));
+        QCOMPARE(BankScreen::countsText(BankTxnCounts{2, 12, 30}),
+                 QString("12 waiting \u00B7 30 posted \u00B7 2 ignored"));
         QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 0, 45}), QString("0 waiting \u00B7 45 posted"));
     }
 
@@ -325,12 +326,16 @@ private slots:
 
         // A system account without statements: the chart's own refusal.
         auto *cashCard = child<QWidget>(screen, "accountCard_" + QString::number(b.cash.id));
-        child<QToolButton>(cashCard, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
+        child<QToolButton>(cashCard, "accountMenuButton")
+            ->menu()
+            ->findChild<QAction *>("deleteAccountAction")
+            ->trigger();
         auto *dialog = _dialog(screen, "deleteAccountDialog");
         QVERIFY(_dialogText(dialog).contains("Delete " + b.cash.name + "?"));
         child<QPushButton>(dialog, "confirmButton")->click();
-        QTRY_COMPARE(b.message(), b.cash.name + " is used by the app's own posting rules and cannot be deleted. You can "
-                                                "rename it instead.");
+        QTRY_COMPARE(b.message(), b.cash.name +
+                                      " is used by the app's own posting rules and cannot be deleted. You can "
+                                      "rename it instead.");
         QCOMPARE(b.count("SELECT COUNT(*) FROM accounts WHERE id = ?", {b.cash.id}), 1);
     }
 
@@ -372,9 +377,8 @@ private slots:
             rows << _row(1 + i % 28, -(i + 1), QString("line %1").arg(i));
         const auto statement = b.import(rows);
         b.temp.sync([&](sql::Executor &ex) {
-            ex.forEachRow("SELECT id FROM bank_txns ORDER BY id LIMIT 3", {}, [&](sql::Statement &st) {
-                setBankTxnMatch(ex, b.db(), st.int64(0), b.rent, std::nullopt);
-            });
+            ex.forEachRow("SELECT id FROM bank_txns ORDER BY id LIMIT 3", {},
+                          [&](sql::Statement &st) { setBankTxnMatch(ex, b.db(), st.int64(0), b.rent, std::nullopt); });
             postMatchedBankTxns(ex, b.db(), b.bank.id, std::nullopt);
         });
         QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers"), 3);
@@ -390,7 +394,8 @@ private slots:
         auto *screen = b.show(new BankStatementsScreen(b.owner, b.bank));
         QTRY_VERIFY(screen->isLoaded());
         tile = child<QWidget>(screen, "importTile_" + QString::number(*statement.importId));
-        QCOMPARE(child<QLabel>(tile, "importSubtitle")->text(), QString("01/04/2024 \u2013 28/04/2024 \u00B7 40 row(s)"));
+        QCOMPARE(child<QLabel>(tile, "importSubtitle")->text(),
+                 QString("01/04/2024 \u2013 28/04/2024 \u00B7 40 row(s)"));
         child<QToolButton>(tile, "deleteStatementButton")->click();
         auto *dialog = _dialog(screen, "deleteStatementDialog");
         QVERIFY(_dialogText(dialog).contains(BankStatementsScreen::deleteText({3, 40}, "april.csv")));
@@ -409,12 +414,11 @@ private slots:
             actions.openReconcile = [&](const Account &) { ++reconciled; };
             return b.show(new BankImportScreen(b.owner, account, actions));
         };
-        const QStringList lines{
-            "01/04/2024,NEFT ACME,,1000.00,1000.00", "02/04/2024,RENT APRIL,500.00,,500.00",
-            "03/04/2024,TEA,20.00,,480.00",          "04/04/2024,INTEREST,,5.00,485.00",
-            "05/04/2024,UPI ZEN,100.00,,385.00",     "06/04/2024,UPI ZEN,100.00,,285.00",
-            "07/04/2024,SALARY,200.00,,85.00",       "08/04/2024,NEFT ACME,,900.00,985.00",
-            "09/04/2024,CHARGES,5.00,,980.00",       "10/04/2024,ATM,80.00,,900.00"};
+        const QStringList lines{"01/04/2024,NEFT ACME,,1000.00,1000.00", "02/04/2024,RENT APRIL,500.00,,500.00",
+                                "03/04/2024,TEA,20.00,,480.00",          "04/04/2024,INTEREST,,5.00,485.00",
+                                "05/04/2024,UPI ZEN,100.00,,385.00",     "06/04/2024,UPI ZEN,100.00,,285.00",
+                                "07/04/2024,SALARY,200.00,,85.00",       "08/04/2024,NEFT ACME,,900.00,985.00",
+                                "09/04/2024,CHARGES,5.00,,980.00",       "10/04/2024,ATM,80.00,,900.00"};
         auto *first = screenFor(b.bank);
         first->openFile(b.file("first.csv", _csv(lines.mid(0, 4))));
         QTRY_VERIFY(first->result().has_value());
@@ -475,6 +479,25 @@ private slots:
                          "them before posting."));
     }
 
+    // A PDF printed with its wrapped narrations running over the rows beside them: the lines whose narration may be
+    // mixed with their neighbours' are listed before the import.
+    void narrationsPrintedOverOtherTextAreListed()
+    {
+        Books b;
+        QFile pdf(QStringLiteral(VARNELO_FIXTURES_DIR "/statements/office_dr_cr_credit_first.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
+        screen->openFile(b.file("july.pdf", pdf.readAll()));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 30);
+        const QString said = child<QLabel>(screen, "overprintedText")->text();
+        QVERIFY2(said.startsWith(QString::number(screen->result()->overprintedNarrations.size()) +
+                                 " narration(s) are printed over other text on the statement, so their words may be "
+                                 "mixed with the lines beside them (lines "),
+                 qPrintable(said));
+        QVERIFY(said.endsWith("\u2026). Check them before posting."));
+    }
+
     // A file cut short, and a balance that jumps over lines the file does not hold, are said on the screen
     // before the import: the cut row by its number, the break by the rows on either side.
     void cutFilesAndBalanceBreaksAreSaidBeforeTheImport()
@@ -491,8 +514,9 @@ private slots:
                          "Download the statement again to import every line."));
         QVERIFY(child<QPushButton>(screen, "importButton")->isEnabled());
 
-        screen->openFile(b.file("gap.csv", _csv({"01/04/2024,SALARY,,5000.00,5000.00", "02/04/2024,RENT,1000.00,,4000.00",
-                                                 "05/04/2024,TEA,20.00,,3480.00", "06/04/2024,FEE,10.00,,3470.00"})));
+        screen->openFile(
+            b.file("gap.csv", _csv({"01/04/2024,SALARY,,5000.00,5000.00", "02/04/2024,RENT,1000.00,,4000.00",
+                                    "05/04/2024,TEA,20.00,,3480.00", "06/04/2024,FEE,10.00,,3470.00"})));
         QTRY_VERIFY(screen->result().has_value());
         QVERIFY(!screen->findChild<QFrame *>("noticeCard"));
         QCOMPARE(child<QLabel>(screen, "balanceBreaksText")->text(),
@@ -514,9 +538,9 @@ private slots:
         actions.openReconcile = [&](const Account &) { ++reconciled; };
         auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
         const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
-        screen->openFile(b.file("april.csv", _csv({"01/04/2024," + QString(5000, u'n') + ",,1000.00,1000.00",
-                                                   "02/04/2024,RENT,99999999999999999999,,",
-                                                   "03/04/2024,TEA,20.00,,980.00"})));
+        screen->openFile(
+            b.file("april.csv", _csv({"01/04/2024," + QString(5000, u'n') + ",,1000.00,1000.00",
+                                      "02/04/2024,RENT,99999999999999999999,,", "03/04/2024,TEA,20.00,,980.00"})));
         QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(screen->result()->rows.size(), 2);
         QCOMPARE(screen->result()->rows[0].narration, QString(kMaxImportedNarration - 1, u'n') + QChar(0x2026));
@@ -536,9 +560,9 @@ private slots:
         const auto cell = [](const QByteArray &text) { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; };
         const QByteArray sheet = "<row>" + cell("Date") + cell("Narration") + cell("Deposit") + "</row><row>" +
                                  cell("04/04/2024") + "<c t=\"s\"><v>0</v></c>" + cell("500.00") + "</row>";
-        const QByteArray workbook = importtest::makeXlsx(
-            {{"xl/sharedStrings.xml", importtest::sharedStringsXml(shared)},
-             {"xl/worksheets/sheet1.xml", importtest::sheetXml(sheet)}});
+        const QByteArray workbook =
+            importtest::makeXlsx({{"xl/sharedStrings.xml", importtest::sharedStringsXml(shared)},
+                                  {"xl/worksheets/sheet1.xml", importtest::sheetXml(sheet)}});
         auto *huge = b.show(new BankImportScreen(b.owner, b.bank, actions));
         huge->openFile(b.file("huge.xlsx", workbook));
         QTRY_VERIFY(huge->result().has_value());
@@ -609,8 +633,9 @@ private slots:
             screen->openFile(b.file(c.name, c.bytes));
             QTRY_VERIFY(!screen->isReading());
             if (c.rows < 0) {
-                QCOMPARE(screen->errorMessage(),
-                         QString("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv."));
+                QCOMPARE(
+                    screen->errorMessage(),
+                    QString("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv."));
                 QVERIFY(!screen->result());
             } else {
                 QVERIFY2(screen->errorMessage().isEmpty(), qPrintable(screen->errorMessage()));
@@ -630,8 +655,8 @@ private slots:
         double balance = 0;
         for (int i = 0; i < 200000; ++i) {
             balance += 10;
-            csv += QByteArray::number(1 + i % 28) + "/04/2024,NEFT PAYMENT FROM CUSTOMER NUMBER " + QByteArray::number(i) +
-                   ",,10.00," + QByteArray::number(balance, 'f', 2) + "\n";
+            csv += QByteArray::number(1 + i % 28) + "/04/2024,NEFT PAYMENT FROM CUSTOMER NUMBER " +
+                   QByteArray::number(i) + ",,10.00," + QByteArray::number(balance, 'f', 2) + "\n";
         }
         BankImportScreen::Actions actions;
         actions.slowReadingAfter = std::chrono::milliseconds(100);
@@ -669,9 +694,8 @@ private slots:
         screen->openFile(b.file("year.csv", csv));
         QTRY_VERIFY_WITH_TIMEOUT(screen->result().has_value(), 60000);
         QCOMPARE(screen->result()->rows.size(), 200000);
-        QVERIFY2(stopped * 4 < whole.elapsed(), qPrintable(QString("stopped after %1 ms of a %2 ms read")
-                                                               .arg(stopped)
-                                                               .arg(whole.elapsed())));
+        QVERIFY2(stopped * 4 < whole.elapsed(),
+                 qPrintable(QString("stopped after %1 ms of a %2 ms read").arg(stopped).arg(whole.elapsed())));
     }
 
     void aPdfImportStoresNoLayout()
@@ -735,7 +759,8 @@ private slots:
         for (const char *name : {"April", "May"}) {
             Sheet &sheet = book.addSheet(name);
             sheet.add({t("Txn Date"), t("Particulars"), t("Debit"), t("Credit"), t("Balance")});
-            sheet.add({t(QString(name) == "April" ? "01/04/2024" : "01/05/2024"), t("NEFT ACME"), Cell(), n(100), n(100)});
+            sheet.add(
+                {t(QString(name) == "April" ? "01/04/2024" : "01/05/2024"), t("NEFT ACME"), Cell(), n(100), n(100)});
             sheet.add({t(QString(name) == "April" ? "02/04/2024" : "02/05/2024"), t("TEA"), n(10), Cell(), n(90)});
         }
         int reconciled = 0;
@@ -760,7 +785,8 @@ private slots:
         QCOMPARE(BankReconcileScreen::amountText(-800), QString("\u2212") + inr(800));
         QCOMPARE(BankReconcileScreen::amountText(0), QString("\u2212") + inr(0));
         QCOMPARE(BankReconcileScreen::rulesMessage({4, 1}), QString("4 matched, 1 posted"));
-        QCOMPARE(BankReconcileScreen::rulesMessage({0, 0}), QString("No rule matched anything. Add rules from the toolbar."));
+        QCOMPARE(BankReconcileScreen::rulesMessage({0, 0}),
+                 QString("No rule matched anything. Add rules from the toolbar."));
         QCOMPARE(BankReconcileScreen::postAllMessage({3, 2}), QString("3 posted, 2 still need a party or account"));
         QCOMPARE(BankReconcileScreen::postAllMessage({3, 0}), QString("3 posted"));
         QCOMPARE(BankReconcileScreen::postAllMessage({0, 5}),
@@ -781,13 +807,15 @@ private slots:
         QTRY_COMPARE(b.message(), QString("No rule matched anything. Add rules from the toolbar."));
         QTRY_VERIFY(child<QPushButton>(screen, "applyRulesButton")->isEnabled());
         child<QPushButton>(screen, "postMatchedButton")->click();
-        QTRY_COMPARE(b.message(),
-                     QString("Nothing to post \u2014 none of the waiting lines has a party or account against it yet."));
+        QTRY_COMPARE(
+            b.message(),
+            QString("Nothing to post \u2014 none of the waiting lines has a party or account against it yet."));
 
         // A target chosen elsewhere shows on the card at once; Post makes the voucher and the line moves on.
         b.temp.sync([&](sql::Executor &ex) { setBankTxnMatch(ex, b.db(), second, b.rent, std::nullopt); });
-        QTRY_COMPARE(child<QPushButton>(child<QWidget>(screen, "txnCard_" + QString::number(second)), "matchButton")->text(),
-                     QString("Office Rent"));
+        QTRY_COMPARE(
+            child<QPushButton>(child<QWidget>(screen, "txnCard_" + QString::number(second)), "matchButton")->text(),
+            QString("Office Rent"));
         child<QPushButton>(child<QWidget>(screen, "txnCard_" + QString::number(second)), "postButton")->click();
         QTRY_COMPARE(screen->rows().size(), size_t(1));
         QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers WHERE type = 'expense'"), 1);
@@ -818,7 +846,8 @@ private slots:
         QTRY_COMPARE(owners->rows().size(), size_t(1));
         owners->setStatus("ignored");
         QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
-        QVERIFY(child<QWidget>(owners, "txnCard_" + QString::number(first))->findChild<QPushButton *>("bringBackButton"));
+        QVERIFY(
+            child<QWidget>(owners, "txnCard_" + QString::number(first))->findChild<QPushButton *>("bringBackButton"));
     }
 
     void matchSheetSearchesAndCreatesALedger()
@@ -984,12 +1013,10 @@ private slots:
         const std::vector<Case> cases{
             {"bank", "bank_txns", [](Books &b) -> Page * { return new BankScreen(b.owner, {}); }},
             {"rules", "bank_rules", [](Books &b) -> Page * { return new BankRulesScreen(b.owner, {}); }},
-            {"rule form", "parties",
-             [](Books &b) -> Page * { return new BankRuleFormScreen(b.owner, std::nullopt); }},
+            {"rule form", "parties", [](Books &b) -> Page * { return new BankRuleFormScreen(b.owner, std::nullopt); }},
             {"statements", "bank_imports",
              [](Books &b) -> Page * { return new BankStatementsScreen(b.owner, b.bank); }},
-            {"reconcile", "bank_txns",
-             [](Books &b) -> Page * { return new BankReconcileScreen(b.owner, b.bank, {}); }},
+            {"reconcile", "bank_txns", [](Books &b) -> Page * { return new BankReconcileScreen(b.owner, b.bank, {}); }},
         };
         for (const Case &c : cases) {
             Books b;

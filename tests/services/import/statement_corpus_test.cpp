@@ -56,8 +56,8 @@ Truth readTruth(const QString &path)
             truth.locked = truth.locked || line == QLatin1String("# locked: yes");
             static const QRegularExpression known(QStringLiteral("^# known: (\\d+) (narrations?|balances?) "));
             if (const QRegularExpressionMatch m = known.match(line); m.hasMatch())
-                (m.captured(2).startsWith(QLatin1String("narration")) ? truth.knownNarrations
-                                                                      : truth.knownBalances) = m.captured(1).toInt();
+                (m.captured(2).startsWith(QLatin1String("narration")) ? truth.knownNarrations : truth.knownBalances) =
+                    m.captured(1).toInt();
             continue;
         }
         const QStringList parts = line.split(u'|');
@@ -85,7 +85,8 @@ struct Tally
     int missing = 0;
     int extra = 0;
     int guessed = 0;
-    int wrongNarration = 0; // read, but its narration is not the one printed
+    int wrongNarration = 0;  // read, but its narration is not the one printed, and nothing said of it
+    int listedNarration = 0; // not as printed, and listed as printed over other text
 };
 
 QString numbersOf(const QList<int> &numbers)
@@ -116,6 +117,8 @@ QString saidOf(const StatementRead &read)
             said << QStringLiteral("against balance ") + numbersOf(r.againstBalance);
         for (const BalanceBreak &b : r.balanceBreaks)
             said << QStringLiteral("break %1-%2").arg(b.above.number).arg(b.below.number);
+        if (!r.overprintedNarrations.isEmpty())
+            said << QStringLiteral("overprinted %1").arg(r.overprintedNarrations.size());
     }
     return said.isEmpty() ? QStringLiteral("-") : said.join(QStringLiteral("; "));
 }
@@ -151,12 +154,14 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
         // its start. One starting with "*" ran up over the row above, its first lines hidden: what is read is
         // its end.
         const QString narration = row.narration.simplified();
-        const bool asPrinted = line.narration.endsWith(u'*')
-                                   ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
-                               : line.narration.startsWith(u'*')
-                                   ? !narration.isEmpty() && line.narration.sliced(1).endsWith(narration)
-                                   : narration == line.narration;
-        if (!asPrinted) {
+        const bool asPrinted =
+            line.narration.endsWith(u'*')     ? !narration.isEmpty() && line.narration.chopped(1).startsWith(narration)
+            : line.narration.startsWith(u'*') ? !narration.isEmpty() && line.narration.sliced(1).endsWith(narration)
+                                              : narration == line.narration;
+        const bool listed = parsed.overprintedNarrations.contains(parsed.lineNumbers.value(found));
+        if (!asPrinted && listed) {
+            ++t.listedNarration;
+        } else if (!asPrinted) {
             ++t.wrongNarration;
             if (strict)
                 std::printf("  narration \"%s\" for \"%s\"\n", qPrintable(row.narration), qPrintable(line.narration));
@@ -191,6 +196,7 @@ void add(Tally &all, const Tally &t)
     all.extra += t.extra;
     all.guessed += t.guessed;
     all.wrongNarration += t.wrongNarration;
+    all.listedNarration += t.listedNarration;
 }
 
 void printHeading()
@@ -208,9 +214,9 @@ void printRow(const QString &name, qsizetype lines, const Tally &t, const QStrin
 void printAll(const char *what, const Tally &all)
 {
     std::printf("%s: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed; "
-                "%d narrations not as printed\n",
+                "%d narrations not as printed, %d more listed as printed over other text\n",
                 what, all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed,
-                all.wrongNarration);
+                all.wrongNarration, all.listedNarration);
     std::fflush(stdout);
 }
 
@@ -304,7 +310,8 @@ AccountLedger ownLedger()
         QStringLiteral("சென்னை சில்க்ஸ் நிறுவனத்திற்கு துணி வாங்கிய தொகை மற்றும் போக்குவரத்து கட்டணம் ஜூன் மாதம் "
                        "இரண்டாம் தவணை கடன் தொகை திருப்பிச் செலுத்துதல் வங்கி மூலம் காசோலை எண் 500123 மீதமுள்ள தொகை "
                        "அடுத்த மாதம்"),
-        QStringLiteral("ಬೆಂಗಳೂರು ಹಾರ್ಡ್‌ವೇರ್ ಅಂಗಡಿಗೆ ಪಾವತಿ"),
+        QStringLiteral(
+            "ಬೆಂಗಳೂರು ಹಾರ್ಡ್‌ವೇರ್ ಅಂಗಡಿಗೆ ಪಾವತಿ"),
         QStringLiteral("মহেশ এন্টারপ্রাইজ থেকে প্রাপ্ত অর্থ চালান নম্বর 2231 জুলাই মাসের সরবরাহ বাবদ"),
         QStringLiteral("Bank charges"),
         QStringLiteral("राजेश ट्रांसपोर्ट कंपनी को माल ढुलाई का भाड़ा नागपुर से पुणे तक तीन गाड़ियों का किराया और "
@@ -350,10 +357,10 @@ QList<TruthLine> ownLedgerTruth(const AccountLedger &ledger)
 TEST(StatementCorpus, OwnLedgerWithWrappedIndianParticularsReadsWhole)
 {
     const AccountLedger ledger = ownLedger();
-    const QByteArray pdf = renderLedgerPdf(LedgerLetterhead::fromSettings({{"business_name", "Asha Traders"}}), ledger,
-                                           QStringLiteral("Current Account 50100098765432"), std::nullopt, {},
-                                           QDateTime(QDate(2026, 4, 1), QTime(0, 0)),
-                                           QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
+    const QByteArray pdf =
+        renderLedgerPdf(LedgerLetterhead::fromSettings({{"business_name", "Asha Traders"}}), ledger,
+                        QStringLiteral("Current Account 50100098765432"), std::nullopt, {},
+                        QDateTime(QDate(2026, 4, 1), QTime(0, 0)), QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
     const QList<TruthLine> truth = ownLedgerTruth(ledger);
     const QString name = QStringLiteral("own_ledger_wrapped_indian.pdf");
     if (qEnvironmentVariableIsSet("VARNELO_UPDATE_STATEMENT_CORPUS")) {

@@ -161,19 +161,6 @@ std::optional<std::size_t> _descriptionRun(const std::vector<HeadingCell> &headi
 
 // ---- Rows of a delimited sheet whose unquoted grouped amounts split into more cells than the heading row ----
 
-bool _groupPiece(const QString &text, bool middle)
-{
-    static const QRegularExpression three(QStringLiteral("^\\d{3}(?:\\.\\d{1,2})?$"));
-    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
-    return three.match(text).hasMatch() || (middle && two.match(text).hasMatch());
-}
-
-bool _groupHead(const QString &text)
-{
-    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
-    return head.match(text).hasMatch();
-}
-
 // Every way of joining the cells from `from` on into `count` cells, each joined cell a grouped number ("45" and
 // "000.00" into "45,000.00"); at most a few, for they are tried against the line's figures.
 void _joinings(const QStringList &cells, qsizetype from, qsizetype count, QStringList sofar,
@@ -194,12 +181,12 @@ void _joinings(const QStringList &cells, qsizetype from, qsizetype count, QStrin
         next << cells[from];
         _joinings(cells, from + 1, count - 1, next, out);
     }
-    if (!_groupHead(cells[from]))
+    if (!isGroupedFigureHead(cells[from]))
         return;
     QString joined = cells[from];
     for (qsizetype end = from + 1; end < cells.size(); ++end) {
         const bool last = cells[end].contains(QLatin1Char('.')) || end + 1 == cells.size();
-        if (!_groupPiece(cells[end], !last))
+        if (!isGroupedFigurePiece(cells[end], last))
             break;
         joined += QLatin1Char(',') + cells[end];
         QStringList next = sofar;

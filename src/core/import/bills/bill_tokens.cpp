@@ -18,8 +18,6 @@ namespace {
 constexpr double kCellGap = 8.0;
 // No row of a bill holds this many tokens; those past it are not looked at.
 constexpr std::size_t kMaxRowTokens = 1024;
-// Words whose baselines differ by at most this stand on one row.
-constexpr double kRowTolerance = 2.0;
 // Words of one phrase stand apart by a space, less than a letter's width whatever the size of their type.
 constexpr double kWordGapInLetters = 0.9;
 
@@ -32,7 +30,7 @@ double _letterWidth(const PositionedWord &w)
 QRegularExpression _re(const char *source, bool caseInsensitive = true)
 {
     QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                      : QRegularExpression::NoPatternOption);
+                                                                     : QRegularExpression::NoPatternOption);
     re.optimize();
     return re;
 }
@@ -51,7 +49,8 @@ struct Shapes
             "(?<![A-Za-z])[A-Za-z]{3,9}\\.?\\s\\d{1,2}(?:st|nd|rd|th)?,?\\s?\\d{4}",
             false);
     std::vector<std::pair<QRegularExpression, Kind>> labelled{
-        {_re("\\b(?:ph|phone|mob|mobile|tel|telephone|fax|cell|call|contact|whats\\s*app)\\b\\.?(?:\\s*(?:no|number)\\b\\.?)?"
+        {_re("\\b(?:ph|phone|mob|mobile|tel|telephone|fax|cell|call|contact|whats\\s*app)\\b\\.?(?:\\s*(?:no|number)"
+             "\\b\\.?)?"
              "[\\s:.\\-]*(\\+?\\d[\\d\\-()]*(?:(?: |/|, ?)\\+?\\d[\\d\\-()]*)*)"),
          Kind::phone},
         {_re("(?:\\ba/c|\\bacct?|\\baccount)\\.?\\s*(?:no|number|#)?\\.?[\\s:.\\-]*(\\d[\\d\\-]*(?: \\d[\\d\\-]*)*)"),
@@ -68,9 +67,10 @@ struct Shapes
         {_re("\\bpage\\s*\\d+(?:\\s*(?:of|/)\\s*\\d+)?"), Kind::reference},
         {_re("(?<![\\w.])\\+\\d[\\d\\-()]*(?: [\\d\\-()]+)*", false), Kind::phone},
     };
-    QRegularExpression unitAfter = _re("^\\s?(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|"
-                                       "metres?|box(?:es)?|bags?|sets?|pairs?|units?|dozens?|doz|rolls?|bottles?|"
-                                       "packs?|pkts?|cans?|tons?|qtls?|sqft|sq\\.?\\s*ft|hrs?|hours?|days?|months?)\\b\\.?");
+    QRegularExpression unitAfter =
+        _re("^\\s?(?:nos?|pcs?|pieces?|kgs?|gms?|grams?|ltrs?|litres?|liters?|mtrs?|meters?|"
+            "metres?|box(?:es)?|bags?|sets?|pairs?|units?|dozens?|doz|rolls?|bottles?|"
+            "packs?|pkts?|cans?|tons?|qtls?|sqft|sq\\.?\\s*ft|hrs?|hours?|days?|months?)\\b\\.?");
 };
 
 const Shapes &_shapes()
@@ -79,8 +79,14 @@ const Shapes &_shapes()
     return shapes;
 }
 
-bool _isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-bool _isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool _isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+bool _isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // Whether the letters ending at `end` (exclusive) are a currency mark "Rs" or "INR".
 bool _currencyWordBefore(const QString &text, qsizetype end)
@@ -476,7 +482,7 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
         std::vector<std::vector<PositionedWord>> lines;
         double lineY = 0;
         for (const PositionedWord &w : words) {
-            if (lines.empty() || std::abs(w.y - lineY) > kRowTolerance) {
+            if (lines.empty() || std::abs(w.y - lineY) > kSameRowTolerance) {
                 lines.emplace_back();
                 lineY = w.y;
             }

@@ -42,22 +42,6 @@ int _taxPart(const QString &matched)
     return 3;
 }
 
-// Whether a cell is a piece of a grouped amount a delimited file split at its commas: "22" then "400.00".
-bool _groupHead(const QString &text)
-{
-    static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
-    return head.match(text).hasMatch();
-}
-
-bool _groupPiece(const QString &text, bool last)
-{
-    static const QRegularExpression three(QStringLiteral("^\\d{3}$"));
-    static const QRegularExpression threeDecimals(QStringLiteral("^\\d{3}\\.\\d{1,2}$"));
-    static const QRegularExpression two(QStringLiteral("^\\d{2}$"));
-    return three.match(text).hasMatch() || (last && threeDecimals.match(text).hasMatch()) ||
-           (!last && two.match(text).hasMatch());
-}
-
 // A delimited label row whose figure was split at its thousands commas ("Taxable Value,22,400.00"): its pieces
 // joined into one cell again.
 void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
@@ -69,11 +53,11 @@ void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
         qsizetype filled = row.size();
         while (filled > 0 && _trim(row[filled - 1].text).isEmpty())
             --filled;
-        if (filled < 3 || !_p().letters.match(row[0].text).hasMatch() || !_groupHead(_trim(row[1].text)))
+        if (filled < 3 || !_p().letters.match(row[0].text).hasMatch() || !isGroupedFigureHead(_trim(row[1].text)))
             continue;
         bool pieces = true;
         for (qsizetype c = 2; c < filled && pieces; ++c)
-            pieces = _groupPiece(_trim(row[c].text), c + 1 == filled);
+            pieces = isGroupedFigurePiece(_trim(row[c].text), c + 1 == filled);
         if (!pieces)
             continue;
         QStringList joined;

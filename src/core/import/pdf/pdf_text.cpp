@@ -18,8 +18,6 @@ namespace {
 
 // How far from the start a PDF's "%PDF" may stand.
 constexpr qsizetype kHeaderWindow = 1024;
-// Two words whose baselines differ by no more than this stand in one row of the position-ordered reading.
-constexpr double kSameRowY = 2;
 // A word's box runs from its font's ascent to its descent: the baseline stands this share of the box's height
 // above its bottom (fonts' descents lie between about 0.18 and 0.24 of it), and the text size is the height
 // over kBoxPerEm.
@@ -308,7 +306,7 @@ QString _textByPosition(const QList<_PageWords> &pages)
         });
         QList<QList<qsizetype>> rows;
         for (qsizetype i : order) {
-            if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowY)
+            if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowTolerance)
                 rows.last().append(i);
             else
                 rows.append(QList<qsizetype>{i});
@@ -435,8 +433,8 @@ bool _endIsMissing(const QByteArray &bytes)
 // than maxBytes; each is unpacked once, its output counted and dropped.
 bool _streamPastCap(const QByteArray &bytes, qsizetype maxBytes)
 {
-    static const QByteArray skipped[] = {"/Image", "/Length1", "/Length2", "/FontFile", "/Type1C", "/OpenType",
-                                         "/CIDFontType0C"};
+    static const QByteArray skipped[] = {"/Image",  "/Length1",  "/Length2",      "/FontFile",
+                                         "/Type1C", "/OpenType", "/CIDFontType0C"};
     QByteArray buffer;
     for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 6)) {
         if (at >= 3 && QByteArrayView(bytes).sliced(at - 3, 3) == "end")
@@ -444,9 +442,8 @@ bool _streamPastCap(const QByteArray &bytes, qsizetype maxBytes)
         const qsizetype object = bytes.lastIndexOf(" obj", at);
         const QByteArrayView dictionary =
             QByteArrayView(bytes).sliced(std::max(object, at - 4096), at - std::max(object, at - 4096));
-        if (!dictionary.contains("/Fl") ||
-            std::any_of(std::begin(skipped), std::end(skipped),
-                        [&](const QByteArray &key) { return dictionary.contains(key); }))
+        if (!dictionary.contains("/Fl") || std::any_of(std::begin(skipped), std::end(skipped),
+                                                       [&](const QByteArray &key) { return dictionary.contains(key); }))
             continue;
         qsizetype start = at + 6;
         if (start < bytes.size() && bytes[start] == '\r')

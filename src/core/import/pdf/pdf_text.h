@@ -27,6 +27,11 @@ struct PositionedWord
     bool operator==(const PositionedWord &) const = default;
 };
 
+// Words whose baselines stand no further apart than this are on one row of print: a line of text as every
+// reader of these words groups it (the words of one line share one baseline; a subscript, a larger word or a
+// writer's rounding moves a baseline a little).
+inline constexpr double kSameRowTolerance = 2.5;
+
 // What one read takes on at most: a larger file, or one with a compressed stream (other than a picture or a
 // font) that unpacks to more than kMaxPdfStreamBytes, is not opened; pages past the count and the pages after
 // the one that brings the document's text past its characters are left out. Each limit that stops a read is

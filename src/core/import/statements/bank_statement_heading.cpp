@@ -20,7 +20,7 @@ double _charWidth(const PositionedWord &w)
 void _finishCell(HeadingCell &cell)
 {
     std::stable_sort(cell.words.begin(), cell.words.end(), [](const PositionedWord &a, const PositionedWord &b) {
-        return std::abs(a.y - b.y) > kLineTolerance ? a.y > b.y : a.left < b.left;
+        return std::abs(a.y - b.y) > kSameRowTolerance ? a.y > b.y : a.left < b.left;
     });
     cell.left = kInfinity;
     cell.right = -kInfinity;
@@ -79,7 +79,7 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
         for (qsizetype j = i + 1; j < n; ++j) {
             const PositionedWord &a = words[i];
             const PositionedWord &b = words[j];
-            const bool sameRow = std::abs(a.y - b.y) <= kLineTolerance;
+            const bool sameRow = std::abs(a.y - b.y) <= kSameRowTolerance;
             bool join = false;
             if (!sameRow) {
                 join = std::min(a.right, b.right) - std::max(a.left, b.left) > 0;
@@ -87,15 +87,16 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
                 // The next word on the row (nothing of the row stands between them).
                 bool next = true;
                 for (qsizetype k = i + 1; k < j && next; ++k)
-                    next = std::abs(words[k].y - a.y) > kLineTolerance;
+                    next = std::abs(words[k].y - a.y) > kSameRowTolerance;
                 const double gap = b.left - a.right;
                 const double charWidth = std::max(_charWidth(a), _charWidth(b));
                 // A heading word that starts right where the word before it ends, no space apart, starts a cell:
                 // the one before was cut at its cell's edge ("Withdrawal Amo" against "Deposit Amount").
-                const bool cut =
-                    gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() && _startsHeading(b.text);
+                const bool cut = gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() &&
+                                 stmt::startsHeading(b.text);
                 join = next && !cut &&
-                       (gap <= 0.9 * charWidth || (gap <= kQualifierGap && _qualifierRe().match(b.text).hasMatch()));
+                       (gap <= 0.9 * charWidth ||
+                        (gap <= kQualifierGap && stmt::headingQualifierRe().match(b.text).hasMatch()));
             }
             if (join)
                 parent[find(j)] = find(i);
@@ -152,7 +153,7 @@ QList<HeadingCell> _splitByFigures(const QList<HeadingCell> &cells, const QList<
         qsizetype last = -1;
         for (const PositionedWord &w : cell.words) {
             // A word cut at its cell's edge ("Transaction Da") goes with the word before it, wherever it printed.
-            if (last >= 0 && _cutHeadingWord(w.text)) {
+            if (last >= 0 && stmt::cutHeadingWord(w.text)) {
                 parts[last].words.append(w);
                 continue;
             }
@@ -243,10 +244,10 @@ double _gapBetween(double from, double to, const QList<const Line *> &lines, Pre
         if (!widest || s.second.second - s.second.first > widest->second - widest->first)
             widest = &s.second;
         if (!best || prefer == Prefer::rightmost ||
-            (prefer == Prefer::beforeHeading && s.second.second <= nextHeading + kLineTolerance))
+            (prefer == Prefer::beforeHeading && s.second.second <= nextHeading + kSameRowTolerance))
             best = &s.second;
     }
-    if (prefer == Prefer::widest || (prefer == Prefer::beforeHeading && best->second > nextHeading + kLineTolerance))
+    if (prefer == Prefer::widest || (prefer == Prefer::beforeHeading && best->second > nextHeading + kSameRowTolerance))
         best = widest;
     return (best->first + best->second) / 2;
 }
@@ -258,7 +259,7 @@ void _nameKinds(QList<HeadingCell> &cells, int &dateCell, std::set<ColumnKind> &
     int dateRank = -1;
     for (qsizetype k = 0; k < cells.size(); ++k) {
         HeadingCell &cell = cells[k];
-        const QString named = _wholeHeading(cell.text);
+        const QString named = stmt::wholeHeading(cell.text);
         cell.kind = _columnKindOf(named);
         if (cell.kind == ColumnKind::date) {
             const int rank = stmt::dateHeadingRank(named.toLower());
@@ -272,7 +273,7 @@ void _nameKinds(QList<HeadingCell> &cells, int &dateCell, std::set<ColumnKind> &
             }
         } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second) {
             cell.kind = ColumnKind::other;
-        } else if (cell.kind == ColumnKind::other && _serialHeadingRe().match(named).hasMatch()) {
+        } else if (cell.kind == ColumnKind::other && stmt::serialHeadingRe().match(named).hasMatch()) {
             cell.kind = ColumnKind::serial;
         }
     }
@@ -403,8 +404,8 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
     const auto headingRow = [](const Line &line) {
         const QList<PositionedWord> words = _splitRunTogether(line.words);
         return std::all_of(words.begin(), words.end(), [](const PositionedWord &w) {
-            return stmt::headingOf(w.text) || _qualifierRe().match(w.text).hasMatch() || _headingFragment(w.text) ||
-                   _cutHeadingWord(w.text);
+            return stmt::headingOf(w.text) || stmt::headingQualifierRe().match(w.text).hasMatch() ||
+                   stmt::isHeadingFragment(w.text) || stmt::cutHeadingWord(w.text);
         });
     };
     if (!headingRow(lines[seed]))

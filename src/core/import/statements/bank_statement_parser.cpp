@@ -74,6 +74,13 @@ int statementRichness(const StatementParseResult &result)
 
 namespace {
 
+// Whether two readings read the same line: its date, its amount's size and its balance.
+bool _sameLine(const BankRow &a, const BankRow &b)
+{
+    return a.date == b.date && std::abs(std::abs(a.amount) - std::abs(b.amount)) < 0.005 &&
+           a.balance.has_value() == b.balance.has_value() && (!a.balance || std::abs(*a.balance - *b.balance) < 0.005);
+}
+
 // A line the chosen reading had to guess the direction of takes it from another reading that read the same line
 // (its date, its amount's size and its balance) with its direction given, by a column or a mark: the line reads
 // as that reading found it, and is no guess.
@@ -81,11 +88,6 @@ void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadin
 {
     if (chosen.guessedLines.isEmpty())
         return;
-    const auto sameLine = [](const BankRow &a, const BankRow &b) {
-        return a.date == b.date && std::abs(std::abs(a.amount) - std::abs(b.amount)) < 0.005 &&
-               a.balance.has_value() == b.balance.has_value() &&
-               (!a.balance || std::abs(*a.balance - *b.balance) < 0.005);
-    };
     for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
         const int number = chosen.lineNumbers[i];
         if (!chosen.guessedLines.contains(number))
@@ -96,7 +98,7 @@ void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadin
             if (!*other)
                 continue;
             for (qsizetype k = 0; k < (*other)->rows.size() && !given; ++k) {
-                if (sameLine((*other)->rows[k], chosen.rows[i]) &&
+                if (_sameLine((*other)->rows[k], chosen.rows[i]) &&
                     !(*other)->guessedLines.contains((*other)->lineNumbers[k]))
                     given = (*other)->rows[k].amount;
             }
@@ -106,6 +108,23 @@ void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadin
         chosen.rows[i].amount = *given;
         chosen.guessedLines.removeAll(number);
         --chosen.guessedSigns;
+    }
+}
+
+// A line read by a reading of the lines whose narration the reading by columns found printed over other text
+// is listed as such too: a line-by-line reading mixes such words no less.
+void _takeOverprinted(StatementParseResult &chosen, const std::optional<StatementParseResult> &positional)
+{
+    if (!positional || positional->overprintedNarrations.isEmpty())
+        return;
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        for (qsizetype k = 0; k < positional->rows.size(); ++k) {
+            if (positional->overprintedNarrations.contains(positional->lineNumbers[k]) &&
+                _sameLine(positional->rows[k], chosen.rows[i])) {
+                chosen.overprintedNarrations.append(chosen.lineNumbers[i]);
+                break;
+            }
+        }
     }
 }
 
@@ -137,6 +156,8 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
         return std::nullopt;
     StatementParseResult chosen = **best;
     _takeGivenDirections(chosen, readings);
+    if (best != &readings.positional)
+        _takeOverprinted(chosen, readings.positional);
     return chosen;
 }
 

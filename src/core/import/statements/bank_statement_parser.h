@@ -146,6 +146,9 @@ struct StatementParseResult
     QList<StatementRowError> rowErrors;
     // Where the running balance breaks between two lines read, in source order.
     QList<BalanceBreak> balanceBreaks;
+    // The source numbers of lines whose narration the file prints over other text (a PDF whose wrapped cells run
+    // over the rows beside them): its words may be mixed with its neighbours', so the line is listed for review.
+    QList<int> overprintedNarrations;
     // The file lists its newest line first (told by the way its balance chain holds, else by its dates).
     bool newestFirst = false;
 

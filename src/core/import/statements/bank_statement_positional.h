@@ -32,12 +32,13 @@
 namespace stmt::positional {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Words within this distance of each other's y form one row of print.
-constexpr double kLineTolerance = 2.5;
 // The rows of print of one heading stand within this distance of each other.
 constexpr double kHeadingRowGap = 12;
 // A qualifier word ("Amt.", "(INR)") belongs to the heading before it when it starts this close to it.
 constexpr double kQualifierGap = 12;
+// Two rows of print of a text column closer than this share of the pitch stand on each other: their letters
+// overlap on the page, and whose words are whose cannot be told.
+constexpr double kOverprintPitches = 0.6;
 // The distance between the rows of print of one cell when a page shows none to measure.
 constexpr double kDefaultPitch = 10;
 // Two rows of print are one pitch apart when their distance is the pitch within this share of it ...
@@ -143,7 +144,8 @@ struct Row
     QList<QStringList> columnPieces[2]; // narration, reference: one piece per row of print
     QString figures[4];                 // debit, credit, amount, balance as printed
     QString indicator;
-    QString label; // text of the date column that is no date
+    QString label;                     // text of the date column that is no date
+    bool narrationOverprinted = false; // a row of print of its narration stands on another's (see _giveText)
 };
 
 struct Unread
@@ -160,6 +162,7 @@ struct State
     int lines = 0;
     std::array<int, 3> votes{}; // top, middle, bottom
     double pitch = 0;
+    QList<PositionedWord> lastCell[2]; // narration, reference: the lowest cell of the column on the pages read
 };
 
 // One data row of print split into its columns' words.
@@ -240,18 +243,12 @@ struct TextRun
 
 const QRegularExpression &_figureRe();
 const QRegularExpression &_markRe();
-const QRegularExpression &_qualifierRe();
-const QRegularExpression &_serialHeadingRe();
 const QRegularExpression &_wholeNumberRe();
 const QRegularExpression &_wholeDateRe();
 const QRegularExpression &_dateStartRe();
 const QRegularExpression &_dateRestRe();
 const QRegularExpression &_dateGluedRe();
 const QRegularExpression &_noiseRe();
-bool _headingFragment(const QString &word);
-std::optional<QString> _cutHeadingWord(const QString &word);
-QString _wholeHeading(const QString &text);
-bool _startsHeading(const QString &word);
 int _glyphWidth(QChar c);
 QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words);
 bool _isFigure(const QString &text);
@@ -278,7 +275,8 @@ bool _onePitch(double distance, double pitch);
 std::optional<QDate> _wholeDate(const QString &text);
 bool _isWholeDate(const QString &text);
 QString _joinDate(const QString &head, const QString &rest);
-QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table &table);
+QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table &table,
+                               const QList<PositionedWord> &before);
 QString _dmy(const QDate &date);
 QString _textOfColumn(const Row &row, int column);
 QString _labelOf(const Row &row);
@@ -288,6 +286,7 @@ double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
 PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dateTexts, State &state);
 QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread);
 QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor);
+QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces);
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);
 void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows);
 bool _isSummaryFigures(const PrintPage &page, qsizetype anchor);

@@ -79,8 +79,13 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
         if (!page.rows[i].cells[dateColumn].isEmpty())
             dateTexts.insert(i, DateText(_textOf(page.rows[i].cells[dateColumn])));
     }
-    const QList<TextPiece> piecesOf[2] = {_columnPieces(page.rows, table.of(ColumnKind::narration), table),
-                                          _columnPieces(page.rows, table.of(ColumnKind::reference), table)};
+    const int textColumns[2] = {table.of(ColumnKind::narration), table.of(ColumnKind::reference)};
+    const QList<TextPiece> piecesOf[2] = {_columnPieces(page.rows, textColumns[0], table, state.lastCell[0]),
+                                          _columnPieces(page.rows, textColumns[1], table, state.lastCell[1])};
+    for (int t = 0; t < 2; ++t) {
+        if (!piecesOf[t].isEmpty())
+            state.lastCell[t] = page.rows[piecesOf[t].last().row].cells[textColumns[t]];
+    }
     page.pitch = _pagePitch(page, piecesOf, dateTexts, state.pitch);
     state.pitch = page.pitch;
 
@@ -113,7 +118,10 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
     StatementParseResult result;
     QList<stmt::ChainLine> read;
     std::set<QString> seen; // the lines with a balance read so far, by repeatKey
+    QSet<int> overprinted;  // the rows of print of lines whose narration stands on another's
     for (const Row &row : state.rows) {
+        if (row.narrationOverprinted)
+            overprinted.insert(row.number);
         const QString narration = stmt::narrationText(_textOfColumn(row, 0));
         QString reference = _textOfColumn(row, 1);
         if (reference.isEmpty())
@@ -206,5 +214,9 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
     stmt::settleLines(read, result);
     if (result.rows.isEmpty())
         return std::nullopt;
+    for (int number : std::as_const(result.lineNumbers)) {
+        if (overprinted.contains(number))
+            result.overprintedNarrations.append(number);
+    }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "core/import/statements/bank_statement_positional.h"
 
-// What a word of a statement PDF is (a figure, a date, a heading word) and which words stand on one row of print.
+// What a word of a statement PDF is (a figure, a mark, a date) and which words stand on one row of print; the
+// heading words are bank_statement_tokens.h's.
 
 namespace stmt::positional {
 
@@ -14,20 +15,6 @@ const QRegularExpression &_figureRe()
 const QRegularExpression &_markRe()
 {
     static const QRegularExpression re = stmt::pattern("^\\(?(cr|dr)\\.?\\)?$", true);
-    return re;
-}
-
-const QRegularExpression &_qualifierRe()
-{
-    static const QRegularExpression re = stmt::pattern("^(amt\\.?|amount|\\(?(rs|inr)\\.?\\)?|\\(.*\\))$", true);
-    return re;
-}
-
-// The heading of a column of the lines' numbers: "S No.", "Sl. No.", "Sr. No.", "Serial Number".
-const QRegularExpression &_serialHeadingRe()
-{
-    static const QRegularExpression re =
-        stmt::pattern("^(s|sl|sr|serial)\\.?" BANK_WS "*(no|nos|num|number)\\.?$", true);
     return re;
 }
 
@@ -85,64 +72,6 @@ const QRegularExpression &_noiseRe()
 const char *const kNoisePhrases[] = {"OPENING BALANCE", "CLOSING BALANCE", "STATEMENT OF",
                                      "ACCOUNT SUMMARY", "GRAND TOTAL",     "SUB TOTAL"};
 
-// Words that stand in a heading row without naming a column themselves: "Txn" over "Date", "Ref" over "No.".
-bool _headingFragment(const QString &word)
-{
-    static const std::set<QString> fragments = {
-        "txn",  "tran", "trans", "transaction", "value",   "val",     "posting", "post",
-        "book", "no",   "nos",   "number",      "num",     "sl",      "sr",      "serial",
-        "s",    "amt",  "inr",   "rs",          "closing", "opening", "running", "available",
-        "type", "mode", "id",    "of",          "and",     "in",      "or",      "the"};
-    const QString l = stmt::letters(word);
-    if (l.isEmpty()) // punctuation alone ("/", "-"); never a figure or a date
-        return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
-    return fragments.contains(l);
-}
-
-// The heading words a sheet program may print cut at their cell's edge ("Withdrawal Amo", "Transaction Da",
-// "Cheque Numb"), where the next column's heading begins.
-const char *const kCuttableHeadingWords[] = {"amount",   "date",       "number",      "balance",     "deposit",
-                                             "deposits", "withdrawal", "withdrawals", "debit",       "credit",
-                                             "cheque",   "remarks",    "narration",   "particulars", "description",
-                                             "details",  "reference",  "transaction", "value"};
-
-// The heading word a word is the start of, cut at its cell's edge: "Amo" and "Amoun" are "amount", "Da" is
-// "date"; none for a word that names a heading or a part of one itself, is too short, or starts more than one.
-std::optional<QString> _cutHeadingWord(const QString &word)
-{
-    const QString l = stmt::letters(word);
-    if (l.size() < 2 || l.size() != word.size() || stmt::headingOf(word) || _headingFragment(word))
-        return std::nullopt;
-    std::optional<QString> whole;
-    for (const char *candidate : kCuttableHeadingWords) {
-        const QLatin1StringView full(candidate);
-        if (full.size() > l.size() && full.startsWith(l)) {
-            if (whole && !full.startsWith(*whole) && !whole->startsWith(full))
-                return std::nullopt;
-            if (!whole || full.size() < whole->size())
-                whole = QString(full);
-        }
-    }
-    return whole;
-}
-
-// A heading cell's text with a word cut at its cell's edge written whole, to tell the column it names.
-QString _wholeHeading(const QString &text)
-{
-    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    for (QString &word : words) {
-        if (const std::optional<QString> whole = _cutHeadingWord(word))
-            word = *whole;
-    }
-    return words.join(u' ');
-}
-
-// Whether a word of a heading row starts a column's heading of its own: it names one, or is a part of one.
-bool _startsHeading(const QString &word)
-{
-    return stmt::headingOf(word) || _headingFragment(word);
-}
-
 // About how wide a character prints, in thousandths of its text size (a sans-serif face's widths): enough to tell
 // where in a word that runs two headings together the second begins.
 int _glyphWidth(QChar c)
@@ -181,7 +110,7 @@ QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
             qsizetype end = i + 1;
             while (end < rest.text.size() && rest.text[end].isLetter())
                 ++end;
-            if (!_startsHeading(rest.text.mid(i, end - i)))
+            if (!stmt::startsHeading(rest.text.mid(i, end - i)))
                 continue;
             int total = 0;
             int head = 0;
@@ -205,7 +134,7 @@ QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
         PositionedWord &a = out[k];
         const PositionedWord &b = out[k + 1];
         if (b.left < a.right && b.left > a.left && !b.text.isEmpty() && b.text.front().isUpper() &&
-            _startsHeading(b.text))
+            stmt::startsHeading(b.text))
             a.right = b.left;
     }
     return out;
@@ -266,9 +195,9 @@ QList<Line> _groupLines(const QList<PositionedWord> &words)
     std::multimap<double, qsizetype> byY;
     for (const PositionedWord &word : words) {
         qsizetype target = -1;
-        for (auto it = byY.lower_bound(word.y - 2 * kLineTolerance);
-             it != byY.end() && it->first <= word.y + 2 * kLineTolerance; ++it) {
-            if (std::abs(lines[it->second].y - word.y) <= kLineTolerance && (target < 0 || it->second < target))
+        for (auto it = byY.lower_bound(word.y - 2 * kSameRowTolerance);
+             it != byY.end() && it->first <= word.y + 2 * kSameRowTolerance; ++it) {
+            if (std::abs(lines[it->second].y - word.y) <= kSameRowTolerance && (target < 0 || it->second < target))
                 target = it->second;
         }
         if (target < 0) {

@@ -98,8 +98,10 @@ QString _joinDate(const QString &head, const QString &rest)
 }
 
 // A text column's rows of print, top first, each marked when it is where the row above it wrapped: the row above
-// ended too near the column's right edge (the furthest any of its rows reaches) to take this one's first word.
-QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table &table)
+// ended too near the column's right edge (the furthest any of its rows reaches) to take this one's first word. The
+// row above the page's first is `before`, the column's lowest cell on the page before (none on the first page).
+QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table &table,
+                               const QList<PositionedWord> &before)
 {
     QList<TextPiece> pieces;
     if (column < 0)
@@ -110,7 +112,7 @@ QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table
             room = std::max(room, row.cells[column].last().right);
     }
     room = std::min(room, table.columns[column].to);
-    const QList<PositionedWord> *above = nullptr;
+    const QList<PositionedWord> *above = before.isEmpty() ? nullptr : &before;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QList<PositionedWord> &cell = rows[i].cells[column];
         if (cell.isEmpty())
@@ -271,14 +273,14 @@ QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates,
 {
     const QList<qsizetype> &anchors = page.anchors;
     const auto distance = [](const DateCell &d, double y) {
-        if (y <= d.top + kLineTolerance && y >= d.bottom - kLineTolerance)
+        if (y <= d.top + kSameRowTolerance && y >= d.bottom - kSameRowTolerance)
             return 0.0;
         return std::min(std::abs(y - d.top), std::abs(y - d.bottom));
     };
     QList<qsizetype> nearestAnchor(dates.size(), -1);
     for (qsizetype d = 0; d < dates.size(); ++d) {
         // Anchors are top first: the first below the date's top, and its neighbours.
-        const auto it = std::lower_bound(anchors.begin(), anchors.end(), dates[d].top + kLineTolerance,
+        const auto it = std::lower_bound(anchors.begin(), anchors.end(), dates[d].top + kSameRowTolerance,
                                          [&](qsizetype a, double y) { return page.rows[a].line->y > y; });
         const qsizetype at = it - anchors.begin();
         double best = kInfinity;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace stmt {
 QRegularExpression pattern(const char *source, bool caseInsensitive)
 {
     QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                      : QRegularExpression::NoPatternOption);
+                                                                     : QRegularExpression::NoPatternOption);
     re.optimize();
     return re;
 }
@@ -197,6 +198,77 @@ QString letters(const QString &text)
             out += c;
     }
     return out;
+}
+
+const QRegularExpression &headingQualifierRe()
+{
+    static const QRegularExpression re = pattern("^(amt\\.?|amount|\\(?(rs|inr)\\.?\\)?|\\(.*\\))$", true);
+    return re;
+}
+
+// The heading of a column of the lines' numbers: "S No.", "Sl. No.", "Sr. No.", "Serial Number".
+const QRegularExpression &serialHeadingRe()
+{
+    static const QRegularExpression re = pattern("^(s|sl|sr|serial)\\.?" BANK_WS "*(no|nos|num|number)\\.?$", true);
+    return re;
+}
+
+// Words that stand in a heading row without naming a column themselves: "Txn" over "Date", "Ref" over "No.".
+bool isHeadingFragment(const QString &word)
+{
+    static const std::set<QString> fragments = {
+        "txn",  "tran", "trans", "transaction", "value",   "val",     "posting", "post",
+        "book", "no",   "nos",   "number",      "num",     "sl",      "sr",      "serial",
+        "s",    "amt",  "inr",   "rs",          "closing", "opening", "running", "available",
+        "type", "mode", "id",    "of",          "and",     "in",      "or",      "the"};
+    const QString l = letters(word);
+    if (l.isEmpty()) // punctuation alone ("/", "-"); never a figure or a date
+        return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+    return fragments.contains(l);
+}
+
+// The heading words a sheet program may print cut at their cell's edge ("Withdrawal Amo", "Transaction Da",
+// "Cheque Numb"), where the next column's heading begins.
+const char *const kCuttableHeadingWords[] = {"amount",   "date",       "number",      "balance",     "deposit",
+                                             "deposits", "withdrawal", "withdrawals", "debit",       "credit",
+                                             "cheque",   "remarks",    "narration",   "particulars", "description",
+                                             "details",  "reference",  "transaction", "value"};
+
+// The heading word a word is the start of, cut at its cell's edge: "Amo" and "Amoun" are "amount", "Da" is
+// "date"; none for a word that names a heading or a part of one itself, is too short, or starts more than one.
+std::optional<QString> cutHeadingWord(const QString &word)
+{
+    const QString l = letters(word);
+    if (l.size() < 2 || l.size() != word.size() || headingOf(word) || isHeadingFragment(word))
+        return std::nullopt;
+    std::optional<QString> whole;
+    for (const char *candidate : kCuttableHeadingWords) {
+        const QLatin1StringView full(candidate);
+        if (full.size() > l.size() && full.startsWith(l)) {
+            if (whole && !full.startsWith(*whole) && !whole->startsWith(full))
+                return std::nullopt;
+            if (!whole || full.size() < whole->size())
+                whole = QString(full);
+        }
+    }
+    return whole;
+}
+
+// A heading cell's text with a word cut at its cell's edge written whole, to tell the column it names.
+QString wholeHeading(const QString &text)
+{
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (QString &word : words) {
+        if (const std::optional<QString> whole = cutHeadingWord(word))
+            word = *whole;
+    }
+    return words.join(u' ');
+}
+
+// Whether a word of a heading row starts a column's heading of its own: it names one, or is a part of one.
+bool startsHeading(const QString &word)
+{
+    return headingOf(word) || isHeadingFragment(word);
 }
 
 } // namespace stmt

@@ -9,14 +9,15 @@
 #include <optional>
 
 // The small pieces every stage of the statement reader shares: its patterns' white space, blank and collapsed
-// texts, the Dr/Cr marks that sign an amount, references and narrations as a line keeps them. Used by the
-// column, row and PDF stages of bank_statement_parser; nothing outside them.
+// texts, the Dr/Cr marks that sign an amount, references and narrations as a line keeps them, and the words of a
+// statement's heading (every stage that looks for a heading takes them from here). Used by the column, row and PDF
+// stages of bank_statement_parser; nothing outside them.
 
 // White space in the statement patterns: the Unicode White_Space characters (no-break space included) and the
 // byte-order mark, as isImportSpace has it. Plain \s would be ASCII only, since no pattern here uses
 // Unicode properties (those would also let \d match other scripts' digits).
 #define BANK_WS                                                                                                        \
-    "[\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"       \
+    "[\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"     \
     "\\x{FEFF}]"
 
 namespace stmt {
@@ -29,7 +30,12 @@ bool isBlank(QStringView text);
 // Runs of two or more white-space characters as one space, the ends trimmed.
 QString collapseTrim(const QString &text);
 
-enum class Mark { None, Dr, Cr };
+enum class Mark
+{
+    None,
+    Dr,
+    Cr
+};
 
 // A cell of a Dr/Cr indicator column: DR, CR, D, C, Debit or Credit, with an optional full stop, any case.
 Mark markOf(const QString &cell);
@@ -80,6 +86,21 @@ std::optional<Heading> headingOf(const QString &text);
 // How strongly a date heading, lower-cased and trimmed, names the transaction date: "Txn Date" (2) over "Date" (1)
 // over "Value Date" (0).
 int dateHeadingRank(const QString &cell);
+
+// The words of a positioned heading besides the names above. A qualifier stands after a heading and belongs to
+// it ("Amt.", "(INR)"); a serial heading names a column of the lines' numbers ("S No.", "Sl. No."); a fragment
+// stands in a heading row without naming a column itself ("Txn" over "Date", "Ref" over "No.").
+const QRegularExpression &headingQualifierRe();
+const QRegularExpression &serialHeadingRe();
+bool isHeadingFragment(const QString &word);
+// The heading word a word is the start of, as a sheet program prints a heading cut at its cell's edge ("Amo",
+// "Transaction Da"); none for a word that names a heading or a part of one itself, is too short, or starts more
+// than one.
+std::optional<QString> cutHeadingWord(const QString &word);
+// A heading cell's text with a word cut at its cell's edge written whole, to tell the column it names.
+QString wholeHeading(const QString &text);
+// Whether a word of a heading row starts a column's heading of its own: it names one, or is a part of one.
+bool startsHeading(const QString &word);
 
 // The letters a to z of the text, lower-cased.
 QString letters(const QString &text);

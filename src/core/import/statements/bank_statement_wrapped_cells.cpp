@@ -35,7 +35,7 @@ QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
     for (TextRun &run : runs) {
         run.anchors = within(run, kBaselineGap);
         if (run.anchors.isEmpty())
-            run.anchors = within(run, std::max(kLineTolerance, page.pitch / 2));
+            run.anchors = within(run, std::max(kSameRowTolerance, page.pitch / 2));
     }
     return runs;
 }
@@ -56,9 +56,9 @@ std::optional<Align> _alignment(const PrintPage &page, QList<TextRun> (&runsOf)[
             if (run.pieces.size() < 2)
                 continue;
             const double y = page.yOf(run.owner);
-            if (std::abs(y - run.pieces.first().y) <= kLineTolerance)
+            if (std::abs(y - run.pieces.first().y) <= kSameRowTolerance)
                 ++state.votes[size_t(Align::top)];
-            else if (std::abs(y - run.pieces.last().y) <= kLineTolerance)
+            else if (std::abs(y - run.pieces.last().y) <= kSameRowTolerance)
                 ++state.votes[size_t(Align::bottom)];
             else
                 ++state.votes[size_t(Align::middle)];
@@ -127,6 +127,26 @@ void _shareRun(const PrintPage &page, const TextRun &run, std::optional<Align> a
     }
 }
 
+// The baselines of a text column's rows of print that stand on another row of print of the column, closer than
+// kOverprintPitches of the pitch: a sheet printed with rows one line high whose wrapped cells run up over the rows
+// above. Such a cell's words cannot be told from its neighbours', so its line is listed for review.
+QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces)
+{
+    QList<double> ys;
+    for (const TextPiece &piece : pieces)
+        ys.append(piece.y);
+    std::sort(ys.begin(), ys.end());
+    QList<double> out;
+    for (qsizetype k = 1; k < ys.size(); ++k) {
+        if (ys[k] - ys[k - 1] < kOverprintPitches * page.pitch) {
+            if (out.isEmpty() || out.last() != ys[k - 1])
+                out.append(ys[k - 1]);
+            out.append(ys[k]);
+        }
+    }
+    return out;
+}
+
 // The text columns (narration and reference): each column's rows of print in runs one pitch apart, a run broken
 // where a row of print ended with room to spare for the next one's first word (it did not wrap: a new cell
 // starts); each run is the cell of the line whose figures stand within it. Where several lines' cells run
@@ -153,8 +173,10 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
             TextRun &run = runs[r];
             if (run.owner != -1 || !run.anchors.isEmpty())
                 continue;
+            // A page without a heading has a head of its own (a running title, an address): only a run whose first
+            // row of print is where the page before's last row wrapped continues that line.
             const bool headOfPage = anchors.isEmpty() || run.pieces.first().y > page.yOf(0);
-            if (r == 0 && headOfPage && page.heading && !state.rows.isEmpty()) {
+            if (r == 0 && headOfPage && (page.heading || run.pieces.first().wrapped) && !state.rows.isEmpty()) {
                 run.carried = true;
                 continue;
             }
@@ -177,7 +199,11 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
             }
         }
     }
+    const QList<double> overprinted = _overprintedRows(page, piecesOf[0]);
     for (qsizetype a = 0; a < anchors.size(); ++a) {
+        pageRows[a].narrationOverprinted =
+            std::any_of(collected[a][0].begin(), collected[a][0].end(),
+                        [&](const auto &piece) { return overprinted.contains(piece.first); });
         for (int t = 0; t < 2; ++t) {
             std::stable_sort(collected[a][t].begin(), collected[a][t].end(),
                              [](const auto &x, const auto &y) { return x.first > y.first; });
