@@ -261,7 +261,7 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
 
 // Statements of the corpus printed through the PDF writers of a desktop (tests/fixtures/pdf_writers, made by
 // make_writer_corpus.py there), named STATEMENT__WRITER.pdf: scored file by file and writer by writer, and
-// printed; every line is read once with its balance (a direction or a narration may still be off: counted).
+// printed; every line is read once, in its direction, with its balance and its narration as printed.
 TEST(StatementCorpus, WriterCorpusIsScoredApart)
 {
     const QString dir = QStringLiteral(VARNELO_FIXTURES_DIR "/pdf_writers/");
@@ -278,10 +278,11 @@ TEST(StatementCorpus, WriterCorpusIsScoredApart)
         const StatementRead read = readStatementFile(PickedFile{dir + name, name});
         const Tally t = tallyOf(truth, read, false);
         printRow(name, truth.lines.size(), t, saidOf(read));
-        // Every line read once, with its balance; a direction may still be a guess the reading lists.
         EXPECT_EQ(t.missing, 0) << name.toStdString();
         EXPECT_EQ(t.extra, 0) << name.toStdString();
         EXPECT_EQ(t.wrongBalance, 0) << name.toStdString();
+        EXPECT_EQ(t.wrongDirection, 0) << name.toStdString();
+        EXPECT_EQ(t.wrongNarration, 0) << name.toStdString();
         add(all, t);
         auto &[lines, tally] = byWriter[name.section(QStringLiteral("__"), 1).chopped(4)];
         lines += truth.lines.size();

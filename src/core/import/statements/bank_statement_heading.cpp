@@ -396,6 +396,39 @@ void _placeColumns(const QList<HeadingCell> &cells, const QList<std::optional<st
     }
 }
 
+// The rows of print from `from` on as they set where the columns part: an opening or closing balance or a total
+// written as a sentence across the columns ("Closing Balance: 14,829.65") sets nothing, nor does a rule drawn in
+// dashes; a date written in words ("17 Apr 2024") is one word, so that no column edge falls inside it.
+QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
+{
+    static const QRegularExpression rule = stmt::pattern("^[-=_*~.]{3,}$", false);
+    QList<Line> out;
+    for (qsizetype k = from; k < lines.size(); ++k) {
+        const Line &line = lines[k];
+        if (stmt::summaryOf(_textOf(line.words)) != stmt::Summary::none)
+            continue;
+        Line parting{line.y, {}, line.number};
+        for (qsizetype i = 0; i < line.words.size(); ++i) {
+            if (rule.match(line.words[i].text).hasMatch())
+                continue;
+            PositionedWord word = line.words[i];
+            for (qsizetype j = std::min(i + 2, line.words.size() - 1); j > i; --j) {
+                QStringList texts;
+                for (qsizetype n = i; n <= j; ++n)
+                    texts << line.words[n].text;
+                if (_isWholeDate(texts.join(u' '))) {
+                    word = {texts.join(u' '), line.words[i].left, line.words[j].right, line.y};
+                    i = j;
+                    break;
+                }
+            }
+            parting.words.append(word);
+        }
+        out.append(parting);
+    }
+    return out;
+}
+
 // The heading rows around a row of print that names a column of figures: the rows above and below it, each close
 // to the next, whose words are all names of columns or parts of them. Cells of a date column and of an amount,
 // debit or credit column make it a statement's heading; the lines below it set where its columns part.
@@ -421,13 +454,14 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
     QList<PositionedWord> words;
     for (qsizetype k = first; k <= last; ++k)
         words += _splitRunTogether(lines[k].words);
+    const QList<Line> parting = _partingLines(lines, last + 1);
     QList<const Line *> below;
     QList<const Line *> figureLines;
-    for (qsizetype k = last + 1; k < lines.size(); ++k) {
-        below.append(&lines[k]);
-        if (std::any_of(lines[k].words.begin(), lines[k].words.end(),
+    for (const Line &line : parting) {
+        below.append(&line);
+        if (std::any_of(line.words.begin(), line.words.end(),
                         [](const PositionedWord &w) { return _isFigure(w.text); }))
-            figureLines.append(&lines[k]);
+            figureLines.append(&line);
     }
     QList<HeadingCell> cells = _splitByFigures(_headingCells(words), figureLines);
     std::sort(cells.begin(), cells.end(),
@@ -445,6 +479,8 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 
     Heading heading;
     heading.bottom = lines[last].y;
+    heading.first = first;
+    heading.last = last;
     for (qsizetype k = 0; k < cells.size(); ++k) {
         Column column;
         column.kind = cells[k].kind;
@@ -455,9 +491,9 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
     return heading;
 }
 
-std::optional<Heading> _findHeading(const QList<Line> &lines)
+std::optional<Heading> _findHeading(const QList<Line> &lines, qsizetype from)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = from; i < lines.size(); ++i) {
         const bool namesFigures =
             std::any_of(lines[i].words.begin(), lines[i].words.end(), [](const PositionedWord &w) {
                 const std::optional<stmt::Heading> h = stmt::headingOf(w.text);

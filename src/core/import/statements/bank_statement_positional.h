@@ -124,7 +124,9 @@ enum class Prefer
 struct Heading
 {
     Table table;
-    double bottom = 0; // y of its lowest row of print
+    double bottom = 0;   // y of its lowest row of print
+    qsizetype first = 0; // its rows of print, as indexes into the lines it was found in
+    qsizetype last = 0;
 };
 
 enum class Align
@@ -266,8 +268,9 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words);
 QList<std::pair<double, double>> _covered(const QList<const Line *> &lines);
 QList<HeadingCell> _splitByFigures(const QList<HeadingCell> &cells, const QList<const Line *> &figureLines);
 double _gapBetween(double from, double to, const QList<const Line *> &lines, Prefer prefer, double nextHeading);
+QList<Line> _partingLines(const QList<Line> &lines, qsizetype from);
 std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed);
-std::optional<Heading> _findHeading(const QList<Line> &lines);
+std::optional<Heading> _findHeading(const QList<Line> &lines, qsizetype from = 0);
 int _figureSlot(ColumnKind kind);
 std::optional<double> _mostCommon(const QList<double> &distances);
 double _pitchOf(const QList<double> &wrapped, const QList<Split> &rows, const Table &table, double before);
@@ -290,6 +293,8 @@ QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pi
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);
 void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows);
 bool _isSummaryFigures(const PrintPage &page, qsizetype anchor);
+QList<qsizetype> _tableStarts(const QList<Line> &lines);
+void _readTable(QList<Line> lines, State &state);
 void _readPage(const QList<PositionedWord> &pageWords, State &state);
 
 } // namespace stmt::positional

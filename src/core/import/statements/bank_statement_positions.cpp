@@ -29,9 +29,22 @@ bool _isSummaryFigures(const PrintPage &page, qsizetype anchor)
     return false;
 }
 
+// Where each table of a page begins: the first at the page's top, each later one at its heading's first row of print
+// (a page may hold a month's lines under one heading and the next month's under another).
+QList<qsizetype> _tableStarts(const QList<Line> &lines)
+{
+    QList<qsizetype> starts{0};
+    std::optional<Heading> heading = _findHeading(lines);
+    while (heading && (heading = _findHeading(lines, heading->last + 1))) {
+        if (heading->first > starts.last())
+            starts.append(heading->first);
+    }
+    return starts;
+}
+
 void _readPage(const QList<PositionedWord> &pageWords, State &state)
 {
-    PrintPage page;
+    QList<Line> lines;
     {
         QList<PositionedWord> words;
         words.reserve(pageWords.size());
@@ -39,15 +52,27 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
             if (_finite(w))
                 words.append(w);
         }
-        page.lines = _groupLines(words);
+        lines = _groupLines(words);
     }
     const int firstNumber = state.lines + 1;
-    for (qsizetype i = 0; i < page.lines.size(); ++i)
-        page.lines[i].number = firstNumber + int(std::min<qsizetype>(i, INT_MAX - firstNumber));
-    state.lines += int(std::min<qsizetype>(page.lines.size(), INT_MAX - state.lines));
-    if (page.lines.isEmpty())
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].number = firstNumber + int(std::min<qsizetype>(i, INT_MAX - firstNumber));
+    state.lines += int(std::min<qsizetype>(lines.size(), INT_MAX - state.lines));
+    if (lines.isEmpty())
         return;
+    const QList<qsizetype> starts = _tableStarts(lines);
+    for (qsizetype t = 0; t < starts.size(); ++t) {
+        const qsizetype end = t + 1 < starts.size() ? starts[t + 1] : lines.size();
+        _readTable(lines.mid(starts[t], end - starts[t]), state);
+    }
+}
 
+// One table of a page: its rows of print read under its heading, or, on a page without one, under the heading of
+// the page before.
+void _readTable(QList<Line> lines, State &state)
+{
+    PrintPage page;
+    page.lines = std::move(lines);
     page.heading = _findHeading(page.lines);
     if (page.heading)
         state.table = page.heading->table;
