@@ -108,25 +108,31 @@ TEST(BankColumns, FindsTheHeaderRowAndItsColumns)
         {"Dr/Cr indicators beside the amount and the balance",
          {"Txn Date", "Description", "Amount", "Dr / Cr", "Balance", "Cr/Dr"},
          indicators},
-        {"short names", {"Txn Date", "Particulars", "CHQNO", "Withdrawal Amt", "Deposit Amt", "BAL"},
+        {"short names",
+         {"Txn Date", "Particulars", "CHQNO", "Withdrawal Amt", "Deposit Amt", "BAL"},
          layoutOf(0, 1, 2, 3, 4, -1, 5)},
         {"more short names", {"Tran Date", "Chq No", "Remarks", "Wdl", "Dep", "Bal."}, layoutOf(0, 2, 1, 3, 4, -1, 5)},
-        {"abbreviated reference and amount", {"Txn Dt", "Chq/Ref", "Narration", "Txn Amt", "Closing Bal"},
+        {"abbreviated reference and amount",
+         {"Txn Dt", "Chq/Ref", "Narration", "Txn Amt", "Closing Bal"},
          layoutOf(0, 2, 1, -1, -1, 3, 4)},
         {"transaction date after a value date",
          {"Value Date", "Transaction Date", "Description", "Debit", "Credit", "Balance"},
          layoutOf(1, 2, -1, 3, 4, -1, 5)},
         {"transaction date before a value date",
-         {"Txn Date", "Value Dt", "Narration", "Withdrawal", "Deposit", "Balance"}, layoutOf(0, 2, -1, 3, 4, -1, 5)},
-        {"a plain date over a value date", {"Value Date", "Date", "Details", "Amount", "Balance"},
+         {"Txn Date", "Value Dt", "Narration", "Withdrawal", "Deposit", "Balance"},
+         layoutOf(0, 2, -1, 3, 4, -1, 5)},
+        {"a plain date over a value date",
+         {"Value Date", "Date", "Details", "Amount", "Balance"},
          layoutOf(1, 2, -1, -1, -1, 3, 4)},
         {"remarks are a narration, withdrawal amount a debit",
          {"Date", "Transaction Remarks", "Withdrawal Amt.", "Deposit Amt.", "Balance"},
          layoutOf(0, 1, -1, 2, 3, -1, 4)},
-        {"a second balance amount becomes the amount", {"Date", "Narration", "Balance Amount", "Balance Amount"},
+        {"a second balance amount becomes the amount",
+         {"Date", "Narration", "Balance Amount", "Balance Amount"},
          layoutOf(0, 1, -1, -1, -1, 3, 2)},
         {"a reference of cheque, UTR or instrument",
-         {"Posting Date", "UTR", "Payee", "Paid Out", "Paid In", "Balance"}, layoutOf(0, 2, 1, 3, 4, -1, 5)},
+         {"Posting Date", "UTR", "Payee", "Paid Out", "Paid In", "Balance"},
+         layoutOf(0, 2, 1, 3, 4, -1, 5)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,20 +193,28 @@ TEST(BankColumns, IndicatorColumnsFoundByTheirCells)
          {{"Date", "Particulars", "Amount", "Type", "Balance"},
           {"01/04/2024", "RENT", "500.00", "DR", "9,500.00"},
           {"02/04/2024", "SALE", "800.00", "cr.", "10,300.00"}},
-         3, -1, -1},
+         3,
+         -1,
+         -1},
         {"a Debit/Credit header over marks is an indicator, not the debit column",
          {{"Date", "Particulars", "Amount", "Debit/Credit", "Balance", ""},
           {"01/04/2024", "RENT", "500.00", "D", "9,500.00", "Cr"},
           {"02/04/2024", "SALE", "800.00", "C", "10,300.00", "Cr"}},
-         3, 5, -1},
+         3,
+         5,
+         -1},
         {"a column of C alone is a status, not an indicator",
          {{"Date", "Particulars", "Amount", "Status", "Balance"},
           {"01/04/2024", "RENT", "-500.00", "C", "9,500.00"},
           {"02/04/2024", "SALE", "800.00", "C", "10,300.00"}},
-         -1, -1, -1},
+         -1,
+         -1,
+         -1},
         {"without a header, a mark beside a number",
          {{"01/04/2024", "UPI/ACME TRADERS", "500.00", "Dr", "9,500.00", "Cr"}},
-         3, 5, -1},
+         3,
+         5,
+         -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,13 +422,13 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
          "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000,
          false, true, false},
         {"Dr against a balance rising by the amount",
-         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000,
-         false, true, false},
+         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000, false,
+         true, false},
         {"Dr with a move of another size: kept as marked, listed with its break",
          "Opening Balance 70,000.00\n12. 01/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000, false, true,
          true},
-        {"a dated opening balance starts the chain",
-         "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false, false, false},
+        {"a dated opening balance starts the chain", "01/04/2024 OPENING BALANCE 80,000.00\n" + line, 25000, false,
+         false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,9 +452,9 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         const char *text;
         double amount;
     };
-    for (const Single &c : {Single{"03/04/2024 UPI-ABC-123 500.00", -500}, Single{"03/04/2024 SALARY 500.00 Cr", 500},
-                            Single{"03/04/2024 BY CR TRANSFER 500.00", 500},
-                            Single{"03/04/2024 ATM WDL 500.00 Dr", -500}}) {
+    for (const Single &c :
+         {Single{"03/04/2024 UPI-ABC-123 500.00", -500}, Single{"03/04/2024 SALARY 500.00 Cr", 500},
+          Single{"03/04/2024 BY CR TRANSFER 500.00", 500}, Single{"03/04/2024 ATM WDL 500.00 Dr", -500}}) {
         SCOPED_TRACE(c.text);
         const auto read = parseStatementText(c.text);
         ASSERT_TRUE(read);
@@ -478,14 +492,18 @@ TEST(BankStatementText, ReadsBlocksOverSeveralLines)
     const Case cases[] = {
         {"a block ends at the next date line",
          "01/04/2024\nUPI/123456/\nACME TRADERS\n500.00 9,500.00\n02/04/2024 SALARY 1,000.00 10,500.00",
-         {"UPI/123456/ACME TRADERS", "SALARY"}, {-500, 1000}, {}},
-        {"a block holds six lines at most",
-         "01/04/2024 IMPS\na\nb\nc\nd\ne\n500.00 9,500.00", {}, {}, {1}},
+         {"UPI/123456/ACME TRADERS", "SALARY"},
+         {-500, 1000},
+         {}},
+        {"a block holds six lines at most", "01/04/2024 IMPS\na\nb\nc\nd\ne\n500.00 9,500.00", {}, {}, {1}},
         {"a footer ends a block", "01/04/2024 IMPS\nPage 1 of 2\n500.00 9,500.00", {}, {}, {1}},
         {"one blank line is tolerated", "01/04/2024 IMPS\nACME\n\n500.00 9,500.00", {"IMPS ACME"}, {-500}, {}},
         {"two blank lines end the block", "01/04/2024 IMPS\nACME\n\n\n500.00 9,500.00", {}, {}, {1}},
-        {"text after the figures joins the narration", "01/04/2024\nNEFT\n500.00 9,500.00 REF 77", {"NEFT REF 77"},
-         {-500}, {}},
+        {"text after the figures joins the narration",
+         "01/04/2024\nNEFT\n500.00 9,500.00 REF 77",
+         {"NEFT REF 77"},
+         {-500},
+         {}},
         {"a line of seven characters is never read", "1/4/24\nRENT 500.00", {}, {}, {}},
         {"eight characters are", "01/04/24\nRENT 500.00", {"RENT"}, {-500}, {}},
     };
@@ -610,6 +628,39 @@ TEST(BankStatementPositional, ReadsColumnsAcrossPages)
         {QDate(2024, 4, 4), "INTEREST", "", 1250, 0},
     };
     EXPECT_EQ(read->rows, expected);
+}
+
+// Lines that set no column edge (a rule of dashes, a closing balance written across the columns) and a second
+// table with its own heading further down the page, its columns placed otherwise: every line reads in its columns.
+TEST(BankStatementPositional, EachTableOfAPageReadsUnderItsOwnHeading)
+{
+    QList<PositionedWord> page = headerWords();
+    page += word(QString(120, u'-'), 30, 690);
+    page += {word("01", 30, 680),       word("Apr", 42, 680),       word("2024", 59, 680),
+             word("UPI/ACME", 80, 680), figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
+    page += {word("02", 30, 665),     word("Apr", 42, 665),         word("2024", 59, 665),
+             word("SALARY", 80, 665), figure("2,000.00", 449, 665), figure("11,500.00", 539, 665)};
+    page += {word("Closing", 30, 645), word("Balance:", 65, 645), word("11,500.00", 101, 645)};
+    // May's table: the same headings, each 40 further right.
+    for (PositionedWord w : headerWords(600)) {
+        w.left += 40;
+        w.right += 40;
+        page.append(w);
+    }
+    page += {word("02/05/2024", 30, 580), word("RENT", 120, 580), figure("1,500.00", 412, 580),
+             figure("10,000.00", 579, 580)};
+    page += {word("03/05/2024", 30, 565), word("REFUND", 120, 565), figure("250.00", 489, 565),
+             figure("10,250.00", 579, 565)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    const QList<BankRow> expected = {
+        {QDate(2024, 4, 1), "UPI/ACME", "", -500, 9500},
+        {QDate(2024, 4, 2), "SALARY", "", 2000, 11500},
+        {QDate(2024, 5, 2), "RENT", "", -1500, 10000},
+        {QDate(2024, 5, 3), "REFUND", "", 250, 10250},
+    };
+    EXPECT_EQ(read->rows, expected);
+    EXPECT_EQ(read->guessedSigns, 0);
 }
 
 TEST(BankStatementPositional, NothingWithoutAHeader)
@@ -752,7 +803,8 @@ TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
         double balance = 1000;
         for (int i = 0; i < 3; ++i) {
             balance += 10;
-            out.rows.append(BankRow{QDate(2024, 4, 1 + i), i < r.narrated ? QString("NEFT %1").arg(i) : "Bank transaction",
+            out.rows.append(BankRow{QDate(2024, 4, 1 + i),
+                                    i < r.narrated ? QString("NEFT %1").arg(i) : "Bank transaction",
                                     i < r.referenced ? QString("N0%1").arg(i) : QString(), 10, balance});
         }
         out.guessedSigns = r.guessed;
@@ -775,7 +827,7 @@ TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
         SCOPED_TRACE(c.what);
         const PdfStatementReadings readings{reading(c.plain), reading(c.positioned), reading(c.positional)};
         const std::optional<StatementParseResult> *expected[] = {&readings.plainText, &readings.positionedText,
-                                                                &readings.positional};
+                                                                 &readings.positional};
         EXPECT_EQ(chooseStatementReading(readings), **expected[c.chosen]);
     }
 
@@ -785,7 +837,8 @@ TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
     EXPECT_EQ(chooseStatementReading({shorter, reading({0, 0, 1}), std::nullopt})->rows.size(), 3);
 
     // The line reading counts the lines it had to sign without any mark or earlier balance.
-    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 1,500.00\n02/04/2024 TEA 20.00 1,480.00")->guessedSigns, 1);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 1,500.00\n02/04/2024 TEA 20.00 1,480.00")->guessedSigns,
+              1);
     EXPECT_EQ(parseStatementText("Opening balance 1,000.00\n01/04/2024 NEFT ACME 500.00 1,500.00")->guessedSigns, 0);
     EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Cr 1,500.00")->guessedSigns, 0);
     EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Dr")->guessedSigns, 0);
@@ -847,9 +900,9 @@ TEST(BankStatementFiles, TabSeparatedTextNamedXls)
               QString::fromUtf8("Caf\u00e9"));
     const QString oldFormat = QString::fromUtf8(
         "The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv, then try again.");
-    for (const QByteArray &bytes : {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10),
-                                    QByteArray("\xD0\xCF\x11\xE0 text after the mark"),
-                                    QByteArray("\x09\x00\x04\x00\x02\x00\x10\x00", 8)}) {
+    for (const QByteArray &bytes :
+         {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10),
+          QByteArray("\xD0\xCF\x11\xE0 text after the mark"), QByteArray("\x09\x00\x04\x00\x02\x00\x10\x00", 8)}) {
         try {
             readTableBytes(bytes, "statement.xls");
             ADD_FAILURE() << "read as text";
@@ -910,8 +963,8 @@ TEST(BankStatementFiles, HandMadePdfStatement)
         cells.append({539 - 4.2 * double(qstrlen(balance)), y, balance});
         return cells;
     };
-    QList<Cell> page1 = {{30, 740, "ACME TRADERS"}, {80, 720, "Statement of account"},
-                         {30, 712, "Opening Balance 10,000.00"}};
+    QList<Cell> page1 = {
+        {30, 740, "ACME TRADERS"}, {80, 720, "Statement of account"}, {30, 712, "Opening Balance 10,000.00"}};
     page1 += header;
     page1 += txn(680, "01/04/2024", {"NEFT-ACME"}, "N0912345", "", "5,000.00", "15,000.00");
     page1 += txn(660, "02/04/2024", {"UPI/4455/", "KIRANA STORE"}, "", "250.00", "", "14,750.00");
@@ -933,10 +986,9 @@ TEST(BankStatementFiles, HandMadePdfStatement)
     // The positional reading keeps the reference apart and joins the wrapped narration.
     const std::optional<StatementParseResult> positional = parseStatementPositional(extractPdfWordsByPage(pdf));
     ASSERT_TRUE(positional);
-    EXPECT_EQ(summary(*positional), QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000",
-                                                 "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
-                                                 "2024-04-03|ATM WDL||-20000|-5250",
-                                                 "2024-04-04|SALARY APRIL||30000|24750"}));
+    EXPECT_EQ(summary(*positional),
+              QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000", "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
+                           "2024-04-03|ATM WDL||-20000|-5250", "2024-04-04|SALARY APRIL||30000|24750"}));
     EXPECT_EQ(balanceChainScore(*positional), 3);
 
     // The line reading of the plain text scores as well but reads the reference as part of the narration: on
@@ -944,10 +996,9 @@ TEST(BankStatementFiles, HandMadePdfStatement)
     EXPECT_EQ(summary(*parseStatementText(extractPdfText(pdf))).first(), "2024-04-01|NEFT-ACME N0912345||5000|15000");
     const std::optional<StatementParseResult> chosen = parseStatementPdf(pdf);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000",
-                                             "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
-                                             "2024-04-03|ATM WDL||-20000|-5250",
-                                             "2024-04-04|SALARY APRIL||30000|24750"}));
+    EXPECT_EQ(summary(*chosen),
+              QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000", "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
+                           "2024-04-03|ATM WDL||-20000|-5250", "2024-04-04|SALARY APRIL||30000|24750"}));
     expectChained(chosen->rows);
 }
 
@@ -1000,7 +1051,8 @@ TEST(BankStatementFiles, LibraryMadeStatementReadsEveryFieldOfEveryLine)
         return file.readAll();
     };
     const QByteArray pdf = fixtureText("reportlab_statement.pdf");
-    const QStringList expected = QString::fromUtf8(fixtureText("reportlab_statement.expected")).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected =
+        QString::fromUtf8(fixtureText("reportlab_statement.expected")).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), 36);
 
     const std::optional<StatementParseResult> read = parseStatementPdf(pdf);
@@ -1062,77 +1114,101 @@ TEST(BankRows, DirectionFromMarksColumnsThenTheBalanceMove)
          "02/04/2025,ATM withdrawal,500.00,500.00 Cr\n"
          "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
          "04/04/2025,Rent,300.00,900.00 Cr\n",
-         {1000, -500, 700, -300}, 0, {}},
+         {1000, -500, 700, -300},
+         0,
+         {}},
         {"only debits marked, the chain started by an opening balance without a date",
          "Date,Description,Amount,Balance\n"
          ",Opening balance,,1000.00\n"
          "02/04/2025,ATM withdrawal,500.00 Dr,500.00\n"
          "03/04/2025,Salary,700.00,1200.00\n"
          "04/04/2025,Rent,300.00 DR,900.00\n",
-         {-500, 700, -300}, 0, {}},
+         {-500, 700, -300},
+         0,
+         {}},
         {"unmarked with a balance: the first line has nothing before it, a move of another size tells nothing",
          "Date,Narration,Amount,Balance\n"
          "01/04/2025,Deposit,1000.00,1000.00\n"
          "02/04/2025,ATM,500.00,500.00\n"
          "03/04/2025,Salary,700.00,1200.00\n"
          "05/04/2025,Fee,10.00,1100.00\n",
-         {-1000, -500, 700, -10}, 2, {}},
+         {-1000, -500, 700, -10},
+         2,
+         {}},
         {"unmarked with a balance, newest line first",
          "Date,Narration,Amount,Balance\n"
          "04/04/2025,Rent,300.00,900.00\n"
          "03/04/2025,Salary,700.00,1200.00\n"
          "02/04/2025,ATM,500.00,500.00\n"
          "01/04/2025,Opening balance,,1000.00\n",
-         {-300, 700, -500}, 0, {}},
+         {-300, 700, -500},
+         0,
+         {}},
         {"unmarked without a balance: money out, guessed",
          "Date,Narration,Amount\n"
          "01/04/2025,ATM,500.00\n"
          "02/04/2025,Salary,700.00\n",
-         {-500, -700}, 2, {}},
+         {-500, -700},
+         2,
+         {}},
         {"a narration that begins BY or TO leads a guess, which stays a guess",
          "Date,Narration,Amount,Balance\n"
          "03/04/2025,TO ATM CASH WDL,300.00,1700.00\n"
          "02/04/2025,BY TRANSFER-NEFT ASHA,800.00,2000.00\n"
          "01/04/2025,BY CASH DEPOSIT,1200.00,1200.00\n",
-         {-300, 800, 1200}, 1, {}},
+         {-300, 800, 1200},
+         1,
+         {}},
         {"without a balance: BY in, TO out, any other out; BYPASS and TOLL are no such word",
          "Date,Narration,Amount\n"
          "01/04/2025,by clearing chq 004512,500.00\n"
          "02/04/2025,To: Rent April,700.00\n"
          "03/04/2025,BYPASS ROAD TOLL,50.00\n"
          "04/04/2025,TOLL PLAZA,20.00\n",
-         {500, -700, -50, -20}, 4, {}},
+         {500, -700, -50, -20},
+         4,
+         {}},
         {"a signed column: a figure without a minus is money in",
          "Date,Narration,Amount\n"
          "01/04/2025,ATM,-500.00\n"
          "02/04/2025,Salary,700.00\n",
-         {-500, 700}, 0, {}},
+         {-500, 700},
+         0,
+         {}},
         {"a minus in a column of Cr marks signs its own line only",
          "Date,Narration,Amount,Balance\n"
          "01/04/2025,ATM,500.00,\n"
          "02/04/2025,Salary,700.00 Cr,\n"
          "03/04/2025,Reversal,-20.00,\n",
-         {-500, 700, -20}, 1, {}},
+         {-500, 700, -20},
+         1,
+         {}},
         {"marks that go against the balance are kept and listed",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2025,Opening,,1000.00,1000.00\n"
          "02/04/2025,Refund,,200.00,800.00\n"
          "03/04/2025,Fee,50.00,,750.00\n"
          "04/04/2025,Interest,,5.00,755.00\n",
-         {1000, 200, -50, 5}, 0, {3}},
+         {1000, 200, -50, 5},
+         0,
+         {3}},
         {"a line whose balance moves by another sum than its amount (two lines' figures run together) is listed",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2025,Opening,,1000.00,1000.00\n"
          "02/04/2025,Fee,50.00,,950.00\n"
          "03/04/2025,Rent,,500.00,900.00\n"
          "04/04/2025,Interest,,5.00,905.00\n",
-         {1000, -50, 500, 5}, 0, {4}},
+         {1000, -50, 500, 5},
+         0,
+         {4}},
         {"a Cr mark against the balance",
          "Date,Narration,Amount,Balance\n"
          "01/04/2025,Opening,1000.00 Cr,1000.00\n"
          "02/04/2025,Cheque,400.00 Cr,600.00\n"
          "03/04/2025,Cash,100.00,700.00\n",
-         {1000, 400, 100}, 0, {3}},
+         {1000, 400, 100},
+         0,
+         {3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1159,9 +1235,9 @@ TEST(BankRows, ReadsALineWrittenTwiceOnceAndNoAmountUnderHalfAPaisa)
 {
     const StatementParseResult twice = readCsv("Date,Narration,Ref,Debit,Credit,Balance\n"
                                                "01/04/2025,ATM,A1,500.00,,9500.00\n"
-                                               "01/04/2025,ATM,A1,500.00,,9500.00\n"  // the same line again
-                                               "01/04/2025,ATM,A1,500.00,,9000.00\n"  // a second withdrawal
-                                               "01/04/2025,ATM,A2,500.00,,9000.00\n"  // another reference
+                                               "01/04/2025,ATM,A1,500.00,,9500.00\n"   // the same line again
+                                               "01/04/2025,ATM,A1,500.00,,9000.00\n"   // a second withdrawal
+                                               "01/04/2025,ATM,A2,500.00,,9000.00\n"   // another reference
                                                "01/04/2025,ATM,A1,500.00,,9500.00\n"); // the first, a third time
     EXPECT_EQ(amountsOf(twice), QList<double>({-500, -500, -500}));
     EXPECT_EQ(twice.repeatedLines, 2);
@@ -1173,11 +1249,11 @@ TEST(BankRows, ReadsALineWrittenTwiceOnceAndNoAmountUnderHalfAPaisa)
     EXPECT_EQ(noBalance.repeatedLines, 0);
 
     const StatementParseResult tiny = readCsv("Date,Narration,Debit,Credit\n"
-                                              "01/04/2025,Dust,0.001,\n"          // row 2: no amount
-                                              "02/04/2025,Rounding,,0.004999\n"   // row 3: no amount
-                                              "03/04/2025,Fee,50.00,0.004\n"      // the debit counts
-                                              "04/04/2025,Interest,,0.005\n"      // a paisa
-                                              "05/04/2025,Charge,1.006,\n");      // kept to the paisa
+                                              "01/04/2025,Dust,0.001,\n"        // row 2: no amount
+                                              "02/04/2025,Rounding,,0.004999\n" // row 3: no amount
+                                              "03/04/2025,Fee,50.00,0.004\n"    // the debit counts
+                                              "04/04/2025,Interest,,0.005\n"    // a paisa
+                                              "05/04/2025,Charge,1.006,\n");    // kept to the paisa
     EXPECT_EQ(amountsOf(tiny), QList<double>({-50, 0.01, -1.01}));
     EXPECT_EQ(tiny.skipped, QList<int>({2, 3}));
 }
@@ -1185,14 +1261,16 @@ TEST(BankRows, ReadsALineWrittenTwiceOnceAndNoAmountUnderHalfAPaisa)
 // A workbook keeps a large number in its exponent form; it is listed as too large like the same figure as text.
 TEST(BankRows, ListsEveryTooLargeAmountWhateverItsCellType)
 {
-    const QByteArray sheet = "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Narration"
-                             "</t></is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
-                             "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c><v>1E+20</v></c></row>"
-                             "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c t=\"n\"><v>-1e20</v></c></row>"
-                             "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Small</t></is></c><c><v>1.5E-3</v></c></row>"
-                             "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Fee</t></is></c><c><v>2.5E+2</v></c></row>"
-                             "<row><c><v>45750</v></c><c t=\"inlineStr\"><is><t>Text</t></is></c>"
-                             "<c t=\"inlineStr\"><is><t>1" + QByteArray(400, '0') + "</t></is></c></row>";
+    const QByteArray sheet =
+        "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Narration"
+        "</t></is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+        "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c><v>1E+20</v></c></row>"
+        "<row><c><v>45748</v></c><c t=\"inlineStr\"><is><t>Huge</t></is></c><c t=\"n\"><v>-1e20</v></c></row>"
+        "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Small</t></is></c><c><v>1.5E-3</v></c></row>"
+        "<row><c><v>45749</v></c><c t=\"inlineStr\"><is><t>Fee</t></is></c><c><v>2.5E+2</v></c></row>"
+        "<row><c><v>45750</v></c><c t=\"inlineStr\"><is><t>Text</t></is></c>"
+        "<c t=\"inlineStr\"><is><t>1" +
+        QByteArray(400, '0') + "</t></is></c></row>";
     const Rows rows = readTableBytes(makeXlsx({{"xl/worksheets/sheet1.xml", sheetXml(sheet)}}), "s.xlsx")[0].rows;
     const StatementParseResult read = parseRows(rows, *detectColumns(rows));
     EXPECT_EQ(amountsOf(read), QList<double>({250})); // a column with a minus signs its figures
@@ -1260,8 +1338,8 @@ QList<ReadingRoad> readingRoads()
     return {
         {"CSV", true,
          [table](const QByteArray &w) {
-             const QByteArray csv = "Date,Narration,Withdrawal,Deposit\n01/04/2024,RENT,\"" + w +
-                                    "\",\n02/04/2024,FEE,10.00,\n";
+             const QByteArray csv =
+                 "Date,Narration,Withdrawal,Deposit\n01/04/2024,RENT,\"" + w + "\",\n02/04/2024,FEE,10.00,\n";
              return table(readTableBytes(csv, "statement.csv"));
          }},
         {"XLSX", true,
@@ -1446,13 +1524,19 @@ TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
          "12/04/2024,ATM WDL,500.00,500.00\n"
          "12/04/2024,ATM WDL,500.00,1000.00\n"
          "12/04/2024,SALARY,1500.00,1500.00\n",
-         {-500, -500, -1500}, true, {4}, {}}, // the oldest line has no balance before it: guessed
+         {-500, -500, -1500},
+         true,
+         {4},
+         {}}, // the oldest line has no balance before it: guessed
         {"newest first with the opening balance at the foot",
          "Date,Narration,Amount,Balance\n"
          "03/04/2024,RENT,300.00,1200.00\n"
          "02/04/2024,SALARY,500.00,1500.00\n"
          ",Opening balance,,1000.00\n",
-         {-300, 500}, true, {}, {}},
+         {-300, 500},
+         true,
+         {},
+         {}},
         {"dated opening, total and closing rows",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2024,OPENING BALANCE,,,6000.00\n"
@@ -1460,31 +1544,46 @@ TEST(StatementLines, TheBalanceChainDecidesOrderDirectionAndBreaks)
          "03/04/2024,SALARY,,2000.00,7000.00\n"
          ",TOTAL,1000.00,2000.00,\n"
          "03/04/2024,CLOSING BALANCE,,,7000.00\n",
-         {-1000, 2000}, false, {}, {}},
+         {-1000, 2000},
+         false,
+         {},
+         {}},
         {"a gap in the balance, oldest first",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2024,SALARY,,5000.00,5000.00\n"
          "02/04/2024,RENT,1000.00,,4000.00\n"
          "05/04/2024,TEA,20.00,,3480.00\n",
-         {5000, -1000, -20}, false, {}, {{3, 4}}},
+         {5000, -1000, -20},
+         false,
+         {},
+         {{3, 4}}},
         {"a gap in the balance, newest first",
          "Date,Narration,Debit,Credit,Balance\n"
          "05/04/2024,TEA,20.00,,3480.00\n"
          "02/04/2024,RENT,1000.00,,4000.00\n"
          "01/04/2024,SALARY,,5000.00,5000.00\n",
-         {-20, -1000, 5000}, true, {}, {{2, 3}}},
+         {-20, -1000, 5000},
+         true,
+         {},
+         {{2, 3}}},
         {"a closing balance that does not follow",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2024,OPENING BALANCE,,,100.00\n"
          "02/04/2024,RENT,10.00,,90.00\n"
          "30/04/2024,CLOSING BALANCE,,,50.00\n",
-         {-10}, false, {}, {{3, 4}}},
+         {-10},
+         false,
+         {},
+         {{3, 4}}},
         {"balance printed once a day: the day's lines make the move together",
          "Date,Narration,Debit,Credit,Balance\n"
          "01/04/2024,SALARY,,5000.00,5000.00\n"
          "02/04/2024,RENT,1000.00,,\n"
          "02/04/2024,TEA,20.00,,3980.00\n",
-         {5000, -1000, -20}, false, {}, {}},
+         {5000, -1000, -20},
+         false,
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1536,8 +1635,8 @@ TEST(BankStatementText, DatesWithTheMonthInLetters)
     }
 
     QList<PositionedWord> page = headerWords();
-    page += {word("31", 30, 680), word("May", 40.8, 680), word("2024", 55.8, 680), word("RENT", 80, 680),
-             figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
+    page += {word("31", 30, 680),   word("May", 40.8, 680),     word("2024", 55.8, 680),
+             word("RENT", 80, 680), figure("500.00", 372, 680), figure("9,500.00", 539, 680)};
     page += {word("01-Jun-2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 449, 665),
              figure("11,500.00", 539, 665)};
     const auto positioned = parseStatementPositional({page});
@@ -1553,8 +1652,8 @@ TEST(BankStatementText, DatesWithTheMonthInLetters)
 // direction; its dated opening row starts no line, nor does its total row take a line's empty slot.
 TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
 {
-    const QList<PositionedWord> header = {word("Date", 30, 700), word("Description", 80, 700),
-                                          word("Debit", 350, 700), word("Credit", 430, 700)};
+    const QList<PositionedWord> header = {word("Date", 30, 700), word("Description", 80, 700), word("Debit", 350, 700),
+                                          word("Credit", 430, 700)};
     QList<PositionedWord> page = header;
     page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), figure("1,000.00", 371, 680)};
     page += {word("02/04/2024", 30, 665), word("SALARY", 80, 665), figure("2,000.00", 455, 665)};
@@ -1776,15 +1875,27 @@ const std::string kWrappedNarrations = "NEFT CR-SHARMA TRADERS PAYMENT AGAINST I
 TEST(BankStatementPositional, NarrationsRunningUpOverTheRowAboveStayWithTheirLine)
 {
     const QList<PositionedWord> page = {
-        word("Date", 30, 700), word("Particulars", 80, 700), word("Dr", 300, 700), word("Cr", 380, 700),
+        word("Date", 30, 700),
+        word("Particulars", 80, 700),
+        word("Dr", 300, 700),
+        word("Cr", 380, 700),
         word("Balance", 460, 700),
-        word("BY", 80, 698.3), word("TRANSFER-NEFT", 93, 698.3),
-        word("01/04/2024", 30, 688), word("ASHA", 80, 688), word("TRADERS", 102, 688),
-        figure("5,20,247.45", 440, 688), figure("5,38,247.45", 520, 688),
+        word("BY", 80, 698.3),
+        word("TRANSFER-NEFT", 93, 698.3),
+        word("01/04/2024", 30, 688),
+        word("ASHA", 80, 688),
+        word("TRADERS", 102, 688),
+        figure("5,20,247.45", 440, 688),
+        figure("5,38,247.45", 520, 688),
         word("UPI/4455/KIRANA", 80, 686.3),
-        word("02/04/2024", 30, 676), word("STORE", 80, 676), word("BILL", 107, 676), figure("3,390.00", 360, 676),
+        word("02/04/2024", 30, 676),
+        word("STORE", 80, 676),
+        word("BILL", 107, 676),
+        figure("3,390.00", 360, 676),
         figure("5,34,857.45", 520, 676),
-        word("03/04/2024", 30, 664), word("ATM", 80, 664), figure("1,000.00", 360, 664),
+        word("03/04/2024", 30, 664),
+        word("ATM", 80, 664),
+        figure("1,000.00", 360, 664),
         figure("5,33,857.45", 520, 664),
     };
     const std::optional<StatementParseResult> read = parseStatementPositional({page});

@@ -94,8 +94,11 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
                 // the one before was cut at its cell's edge ("Withdrawal Amo" against "Deposit Amount").
                 const bool cut = gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() &&
                                  stmt::startsHeading(b.text);
+                // A part of a heading ("Txn", "Value") and the name after it are one cell a space apart, a space of
+                // typewriter type too (a whole character's width).
+                const bool part = !stmt::letters(a.text).isEmpty() && stmt::isHeadingFragment(a.text);
                 join = next && !cut &&
-                       (gap <= 0.9 * charWidth ||
+                       (gap <= (part ? 1.05 : 0.9) * charWidth ||
                         (gap <= kQualifierGap && stmt::headingQualifierRe().match(b.text).hasMatch()));
             }
             if (join)
@@ -434,12 +437,16 @@ QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
 // debit or credit column make it a statement's heading; the lines below it set where its columns part.
 std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 {
+    // A row of print of a heading names something: a rule of dashes under it is none of it.
     const auto headingRow = [](const Line &line) {
         const QList<PositionedWord> words = _splitRunTogether(line.words);
-        return std::all_of(words.begin(), words.end(), [](const PositionedWord &w) {
-            return stmt::headingOf(w.text) || stmt::headingQualifierRe().match(w.text).hasMatch() ||
-                   stmt::isHeadingFragment(w.text) || stmt::cutHeadingWord(w.text);
+        const bool named = std::any_of(words.begin(), words.end(), [](const PositionedWord &w) {
+            return std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); });
         });
+        return named && std::all_of(words.begin(), words.end(), [](const PositionedWord &w) {
+                   return stmt::headingOf(w.text) || stmt::headingQualifierRe().match(w.text).hasMatch() ||
+                          stmt::isHeadingFragment(w.text) || stmt::cutHeadingWord(w.text);
+               });
     };
     if (!headingRow(lines[seed]))
         return std::nullopt;
