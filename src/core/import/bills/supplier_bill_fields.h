@@ -213,6 +213,7 @@ struct Bill
     QList<Row> rows;
     std::vector<std::vector<Token>> tokens;
     std::vector<std::vector<LabelAt>> labels;
+    std::vector<qsizetype> filled; // per row, how many of its cells hold text
     bool sheets = false;
     RowsFrom from = RowsFrom::page;
     ItemTable table;

@@ -229,10 +229,13 @@ Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStri
     bill.rows = std::move(rows);
     bill.tokens.reserve(bill.rows.size());
     bill.labels.reserve(bill.rows.size());
+    bill.filled.reserve(bill.rows.size());
     for (const Row &row : bill.rows) {
         checkImportCancelled();
         bill.tokens.push_back(classifyRow(row));
         bill.labels.push_back(_labelsOf(row, bill.tokens.back()));
+        bill.filled.push_back(
+            std::count_if(row.begin(), row.end(), [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }));
     }
     return bill;
 }

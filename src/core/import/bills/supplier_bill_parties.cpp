@@ -43,8 +43,7 @@ bool _isSupplierHeading(const Bill &bill, qsizetype r, qsizetype c)
     static const QRegularExpression bareFrom(QStringLiteral("^\\s*from\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
     if (bareFrom.match(text).hasMatch())
-        return std::count_if(bill.rows[r].begin(), bill.rows[r].end(),
-                             [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }) <= 3;
+        return bill.filled[std::size_t(r)] <= 3;
     return true;
 }
 
