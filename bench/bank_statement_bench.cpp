@@ -4,6 +4,7 @@
 // benchmark groups a crafted page of a million words, one per line, by the positional reading; then a 20 MB
 // PDF of one long line and a bill of one 3,000,000-cell row, each read alone and read with its parsers.
 // Not part of the test suite: run build/bin/bank_statement_bench by hand.
+#include "bench_pdf.h"
 #include "core/export/xlsx_writer.h"
 #include "core/import/statements/bank_statement_parser.h"
 #include "core/import/pdf/pdf_text.h"
@@ -30,18 +31,22 @@ struct Line
 
 QList<Line> _statement()
 {
-    static const char *const payees[] = {"SHARMA TRADERS", "ACME INDUSTRIES PVT LTD", "GUPTA AND SONS", "SWIGGY",
-                                         "BESCOM",         "AMAZON PAY",              "RELIANCE JIO",   "INDIAN OIL"};
+    static const char *const payees[] = {
+        "SHARMA TRADERS", "ACME INDUSTRIES PVT LTD", "GUPTA AND SONS", "SWIGGY", "BESCOM", "AMAZON PAY", "RELIANCE JIO",
+        "INDIAN OIL"};
     QList<Line> lines;
     double balance = 250000;
     for (int i = 0; i < kLines; ++i) {
         Line line;
-        line.date = QStringLiteral("%1/%2/2024").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(1 + (i / 28) % 12, 2, 10,
-                                                                                         QChar(u'0'));
+        line.date =
+            QStringLiteral("%1/%2/2024").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(1 + (i / 28) % 12, 2, 10, QChar(u'0'));
         const double amount = std::round((10 + (i * 7919) % 50000 + (i % 100) / 100.0) * 100) / 100;
         const bool in = i % 3 == 0;
-        line.narration = QStringLiteral("%1/%2/%3/%4").arg(in ? "NEFT" : "UPI").arg(in ? "CR" : "DR").arg(i).arg(
-            QLatin1StringView(payees[i % 8]));
+        line.narration = QStringLiteral("%1/%2/%3/%4")
+                             .arg(in ? "NEFT" : "UPI")
+                             .arg(in ? "CR" : "DR")
+                             .arg(i)
+                             .arg(QLatin1StringView(payees[i % 8]));
         line.reference = i % 4 == 0 ? QStringLiteral("%1").arg(100000 + i) : QStringLiteral("-");
         (in ? line.credit : line.debit) = amount;
         balance = std::round((balance + (in ? amount : -amount)) * 100) / 100;
@@ -91,8 +96,7 @@ QByteArray _cell(double x, double y, const QString &text)
 QByteArray _pdf(const QList<Line> &lines)
 {
     constexpr int perPage = 50;
-    QByteArray out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
-    int object = 2;
+    QList<QByteArray> pages;
     for (int start = 0; start < lines.size(); start += perPage) {
         QByteArray content = _cell(30, 700, "Date") + _cell(80, 700, "Narration") + _cell(260, 700, "Chq/Ref") +
                              _cell(330, 700, "Withdrawal") + _cell(420, 700, "Deposit") + _cell(510, 700, "Balance");
@@ -111,10 +115,9 @@ QByteArray _pdf(const QList<Line> &lines)
                 figure(449, _money(l.credit));
             figure(539, QString::number(l.balance, 'f', 2));
         }
-        out += QByteArray::number(object++) + " 0 obj\n<< /Length " + QByteArray::number(content.size()) +
-               " >>\nstream\n" + content + "\nendstream\nendobj\n";
+        pages.append(content);
     }
-    return out + "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    return benchpdf::pdfOfPages(pages);
 }
 
 const QList<Line> &_lines()
@@ -218,10 +221,7 @@ QByteArray _oneLongLinePdf()
     QByteArray text;
     for (int i = 0; text.size() < 20 * 1024 * 1024; ++i)
         text += "01/04/2024 NEFT/CR/" + QByteArray::number(i) + " 1,250.00 " + QByteArray::number(100000 + i) + ".50 ";
-    const QByteArray content = "BT /F1 8 Tf 1 0 0 1 30 700 Tm (" + text + ") Tj ET\n";
-    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n2 0 obj\n<< /Length " +
-           QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R " +
-           ">>\n%%EOF\n";
+    return benchpdf::pdfOfPages({"BT /F1 8 Tf 1 0 0 1 30 700 Tm (" + text + ") Tj ET\n"});
 }
 
 void BM_PdfOneLongLineExtractOnly(benchmark::State &state)
@@ -270,8 +270,8 @@ void BM_BillLongRowReadCapture(benchmark::State &state)
 
 void BM_PositionalMillionWordPage(benchmark::State &state)
 {
-    QList<PositionedWord> page = {{"Withdrawal", 330, 372, 1e7}, {"Deposit", 420, 449.4, 1e7},
-                                  {"Balance", 510, 539.4, 1e7}};
+    QList<PositionedWord> page = {
+        {"Withdrawal", 330, 372, 1e7}, {"Deposit", 420, 449.4, 1e7}, {"Balance", 510, 539.4, 1e7}};
     for (int i = 0; i < 1000000; ++i)
         page.append(PositionedWord{QStringLiteral("w"), 80, 84.2, double(i) * 3});
     for (auto _ : state)

@@ -3,6 +3,7 @@
 // readPdfText, each beside `pdftotext -bbox` (the same engine's word boxes, its process start included) on the
 // same file in the same run. Not part of the test suite: run build/bin/pdf_text_bench by hand, with
 // /usr/bin/time -v and --benchmark_filter for one benchmark's peak memory.
+#include "bench_pdf.h"
 #include "core/import/pdf/pdf_text.h"
 
 #include <QFile>
@@ -11,60 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
-
 #include <chrono>
 
 namespace pdf_text_bench {
 
 constexpr int kRowsPerPage = 40;
-
-QByteArray _compressed(const QByteArray &data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), 6);
-    out.resize(qsizetype(size));
-    return out;
-}
-
-// A file of the pages' contents: a page tree over the pages, a classic cross-reference table.
-QByteArray _pdfOf(const QList<QByteArray> &contents)
-{
-    QList<QByteArray> objects;
-    const auto add = [&](const QByteArray &body) {
-        objects.append(body);
-        return int(objects.size());
-    };
-    const int font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    const int tree = add({});
-    QByteArray kids;
-    for (const QByteArray &content : contents) {
-        const QByteArray packed = _compressed(content);
-        const int stream = add("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
-                               packed + "\nendstream");
-        kids += QByteArray::number(add("<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /Contents " +
-                                       QByteArray::number(stream) + " 0 R >>")) +
-                " 0 R ";
-    }
-    objects[tree - 1] = "<< /Type /Pages /Count " + QByteArray::number(contents.size()) + " /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
-                        QByteArray::number(font) + " 0 R >> >> /Kids [" + kids + "] >>";
-    const int root = add("<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>");
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root " + QByteArray::number(root) +
-           " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
 
 // A statement of the given pages.
 QByteArray _statementPdf(int pages)
@@ -83,32 +35,37 @@ QByteArray _statementPdf(int pages)
         }
         contents.append(content);
     }
-    return _pdfOf(contents);
+    return benchpdf::pdfOfPages(contents);
 }
 
 // A one-page bill: the seller, the buyer, a table of 12 items with their tax, the totals.
 QByteArray _billPdf()
 {
-    QByteArray content = "BT /F1 14 Tf 1 0 0 1 40 800 Tm (Mehta Hardware Mart) Tj ET\n"
-                         "BT /F1 9 Tf 1 0 0 1 40 786 Tm (GSTIN 24AATFR7712G1ZX  Invoice No: MH/1101  Date: 12/03/2025) "
-                         "Tj ET\nBT /F1 9 Tf 1 0 0 1 40 772 Tm (Bill to: Sharma Kirana Stores, GSTIN 24ABCDE1234F1Z5) Tj "
-                         "ET\n";
+    QByteArray content =
+        "BT /F1 14 Tf 1 0 0 1 40 800 Tm (Mehta Hardware Mart) Tj ET\n"
+        "BT /F1 9 Tf 1 0 0 1 40 786 Tm (GSTIN 24AATFR7712G1ZX  Invoice No: MH/1101  Date: 12/03/2025) "
+        "Tj ET\nBT /F1 9 Tf 1 0 0 1 40 772 Tm (Bill to: Sharma Kirana Stores, GSTIN 24ABCDE1234F1Z5) Tj "
+        "ET\n";
     const char *headings[] = {"Item", "HSN", "Qty", "Rate", "GST %", "Amount"};
     const int columns[] = {40, 250, 320, 370, 440, 500};
     for (int k = 0; k < 6; ++k)
         content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " 740 Tm (" + headings[k] + ") Tj ET\n";
     for (int row = 0; row < 12; ++row) {
         const QByteArray y = QByteArray::number(724 - 14 * row);
-        const QByteArray cells[] = {"Brass hinge " + QByteArray::number(row + 1) + " in", "8302", QByteArray::number(row + 2),
-                                    QByteArray::number(45 + row) + ".00", "18",
+        const QByteArray cells[] = {"Brass hinge " + QByteArray::number(row + 1) + " in",
+                                    "8302",
+                                    QByteArray::number(row + 2),
+                                    QByteArray::number(45 + row) + ".00",
+                                    "18",
                                     QByteArray::number((row + 2) * (45 + row)) + ".00"};
         for (int k = 0; k < 6; ++k)
-            content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " " + y + " Tm (" + cells[k] + ") Tj ET\n";
+            content +=
+                "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " " + y + " Tm (" + cells[k] + ") Tj ET\n";
     }
     content += "BT /F1 9 Tf 1 0 0 1 370 520 Tm (Taxable value) Tj 1 0 0 1 500 520 Tm (7,410.00) Tj ET\n"
                "BT /F1 9 Tf 1 0 0 1 370 506 Tm (IGST 18%) Tj 1 0 0 1 500 506 Tm (1,333.80) Tj ET\n"
                "BT /F1 10 Tf 1 0 0 1 370 490 Tm (Grand Total) Tj 1 0 0 1 500 490 Tm (8,743.80) Tj ET\n";
-    return _pdfOf({content});
+    return benchpdf::pdfOfPages({content});
 }
 
 const QByteArray &_pdf(int which)
