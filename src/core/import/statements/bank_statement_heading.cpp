@@ -399,35 +399,96 @@ void _placeColumns(const QList<HeadingCell> &cells, const QList<std::optional<st
     }
 }
 
+// Whether a word is a month's name, perhaps shortened or followed by a point or a comma ("Apr", "April,").
+bool _isMonthName(QStringView word)
+{
+    static const char *const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    qsizetype letters = 0;
+    while (letters < word.size() && word[letters].isLetter())
+        ++letters;
+    if (letters < 3 || letters > 9 || word.size() - letters > 1)
+        return false;
+    return std::any_of(std::begin(months), std::end(months), [&](const char *month) {
+        return word.first(3).compare(QLatin1StringView(month), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Whether a word is a day of a month: one or two digits, perhaps "st", "nd", "rd" or "th", a point or a comma.
+bool _isDay(QStringView word)
+{
+    qsizetype digits = 0;
+    while (digits < word.size() && word[digits].isDigit())
+        ++digits;
+    if (digits < 1 || digits > 2)
+        return false;
+    QStringView rest = word.sliced(digits);
+    if (rest.endsWith(u',') || rest.endsWith(u'.'))
+        rest.chop(1);
+    return rest.isEmpty() || (rest.size() == 2 && rest.front().isLetter() && rest.back().isLetter());
+}
+
+// Whether two words may begin a date written in words: a day and a month's name ("17 Apr"), or a month's name and a
+// day ("Apr 17,").
+bool _mayStartDate(const QString &word, const QString &next)
+{
+    return (_isDay(word) && _isMonthName(next)) || (_isMonthName(word) && !next.isEmpty() && next.front().isDigit());
+}
+
 // The rows of print from `from` on as they set where the columns part: an opening or closing balance or a total
 // written as a sentence across the columns ("Closing Balance: 14,829.65") sets nothing, nor does a rule drawn in
 // dashes; a date written in words ("17 Apr 2024") is one word, so that no column edge falls inside it.
 QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
 {
-    static const QRegularExpression rule = stmt::pattern("^[-=_*~.]{3,}$", false);
+    // A rule: three or more of these and nothing else.
+    const auto isRule = [](const QString &text) {
+        return text.size() >= 3 &&
+               std::all_of(text.begin(), text.end(), [](QChar c) { return QStringView(u"-=_*~.").contains(c); });
+    };
     QList<Line> out;
+    out.reserve(lines.size() - std::min(from, lines.size()));
     for (qsizetype k = from; k < lines.size(); ++k) {
         const Line &line = lines[k];
-        if (stmt::summaryOf(_textOf(line.words)) != stmt::Summary::none)
+        // A summary written as a sentence begins with a word; a line that begins with its date is none.
+        if (!line.words.isEmpty() && !line.words.first().text.isEmpty() && line.words.first().text.front().isLetter() &&
+            stmt::summaryOf(_textOf(line.words)) != stmt::Summary::none)
             continue;
-        Line parting{line.y, {}, line.number};
+        // The line's words once one of them changes; the line itself, shared, while none does.
+        QList<PositionedWord> words;
+        bool changed = false;
+        const auto change = [&](qsizetype before) {
+            if (!changed)
+                words = line.words.mid(0, before);
+            changed = true;
+        };
         for (qsizetype i = 0; i < line.words.size(); ++i) {
-            if (rule.match(line.words[i].text).hasMatch())
+            const PositionedWord &w = line.words[i];
+            if (isRule(w.text)) {
+                change(i);
                 continue;
-            PositionedWord word = line.words[i];
-            for (qsizetype j = std::min(i + 2, line.words.size() - 1); j > i; --j) {
-                QStringList texts;
-                for (qsizetype n = i; n <= j; ++n)
-                    texts << line.words[n].text;
-                if (_isWholeDate(texts.join(u' '))) {
-                    word = {texts.join(u' '), line.words[i].left, line.words[j].right, line.y};
-                    i = j;
-                    break;
+            }
+            qsizetype last = i;
+            if (i + 1 < line.words.size() && _mayStartDate(w.text, line.words[i + 1].text)) {
+                for (qsizetype j = std::min(i + 2, line.words.size() - 1); j > i && last == i; --j) {
+                    QStringList texts;
+                    for (qsizetype n = i; n <= j; ++n)
+                        texts << line.words[n].text;
+                    if (_isWholeDate(texts.join(u' ')))
+                        last = j;
                 }
             }
-            parting.words.append(word);
+            if (last > i) {
+                change(i);
+                QStringList texts;
+                for (qsizetype n = i; n <= last; ++n)
+                    texts << line.words[n].text;
+                words.append({texts.join(u' '), w.left, line.words[last].right, line.y});
+                i = last;
+            } else if (changed) {
+                words.append(w);
+            }
         }
-        out.append(parting);
+        out.append(changed ? Line{line.y, words, line.number} : line);
     }
     return out;
 }
@@ -501,8 +562,19 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 std::optional<Heading> _findHeading(const QList<Line> &lines, qsizetype from)
 {
     for (qsizetype i = from; i < lines.size(); ++i) {
+        // A heading begins with a name, never with digits (a line's date or number).
+        if (lines[i].words.isEmpty() ||
+            std::any_of(lines[i].words.first().text.begin(), lines[i].words.first().text.end(),
+                        [](QChar c) { return c.isDigit(); }))
+            continue;
+        // The words that may name a column of figures hold one of these; the patterns are tried on them alone.
+        static const char16_t *const stems[] = {u"dr", u"cr", u"deb", u"dep", u"bal", u"am", u"paid", u"flow", u"wdl"};
         const bool namesFigures =
             std::any_of(lines[i].words.begin(), lines[i].words.end(), [](const PositionedWord &w) {
+                if (std::none_of(std::begin(stems), std::end(stems), [&](const char16_t *stem) {
+                        return w.text.contains(QStringView(stem), Qt::CaseInsensitive);
+                    }))
+                    return false;
                 const std::optional<stmt::Heading> h = stmt::headingOf(w.text);
                 return h == stmt::Heading::debit || h == stmt::Heading::credit || h == stmt::Heading::amount ||
                        h == stmt::Heading::balance;

@@ -268,6 +268,9 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words);
 QList<std::pair<double, double>> _covered(const QList<const Line *> &lines);
 QList<HeadingCell> _splitByFigures(const QList<HeadingCell> &cells, const QList<const Line *> &figureLines);
 double _gapBetween(double from, double to, const QList<const Line *> &lines, Prefer prefer, double nextHeading);
+bool _isMonthName(QStringView word);
+bool _isDay(QStringView word);
+bool _mayStartDate(const QString &word, const QString &next);
 QList<Line> _partingLines(const QList<Line> &lines, qsizetype from);
 std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed);
 std::optional<Heading> _findHeading(const QList<Line> &lines, qsizetype from = 0);
@@ -293,8 +296,8 @@ QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pi
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);
 void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows);
 bool _isSummaryFigures(const PrintPage &page, qsizetype anchor);
-QList<qsizetype> _tableStarts(const QList<Line> &lines);
-void _readTable(QList<Line> lines, State &state);
+QList<qsizetype> _tableStarts(const QList<Line> &lines, std::optional<Heading> &first);
+void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state);
 void _readPage(const QList<PositionedWord> &pageWords, State &state);
 
 } // namespace stmt::positional

@@ -30,11 +30,13 @@ bool _isSummaryFigures(const PrintPage &page, qsizetype anchor)
 }
 
 // Where each table of a page begins: the first at the page's top, each later one at its heading's first row of print
-// (a page may hold a month's lines under one heading and the next month's under another).
-QList<qsizetype> _tableStarts(const QList<Line> &lines)
+// (a page may hold a month's lines under one heading and the next month's under another). Gives the first table's
+// heading too, found over the whole page.
+QList<qsizetype> _tableStarts(const QList<Line> &lines, std::optional<Heading> &first)
 {
     QList<qsizetype> starts{0};
-    std::optional<Heading> heading = _findHeading(lines);
+    first = _findHeading(lines);
+    std::optional<Heading> heading = first;
     while (heading && (heading = _findHeading(lines, heading->last + 1))) {
         if (heading->first > starts.last())
             starts.append(heading->first);
@@ -60,20 +62,27 @@ void _readPage(const QList<PositionedWord> &pageWords, State &state)
     state.lines += int(std::min<qsizetype>(lines.size(), INT_MAX - state.lines));
     if (lines.isEmpty())
         return;
-    const QList<qsizetype> starts = _tableStarts(lines);
+    std::optional<Heading> heading;
+    const QList<qsizetype> starts = _tableStarts(lines, heading);
+    if (starts.size() == 1) {
+        _readTable(std::move(lines), std::move(heading), state);
+        return;
+    }
     for (qsizetype t = 0; t < starts.size(); ++t) {
         const qsizetype end = t + 1 < starts.size() ? starts[t + 1] : lines.size();
-        _readTable(lines.mid(starts[t], end - starts[t]), state);
+        QList<Line> part = lines.mid(starts[t], end - starts[t]);
+        std::optional<Heading> partHeading = _findHeading(part);
+        _readTable(std::move(part), std::move(partHeading), state);
     }
 }
 
-// One table of a page: its rows of print read under its heading, or, on a page without one, under the heading of
-// the page before.
-void _readTable(QList<Line> lines, State &state)
+// One table of a page: its rows of print read under its heading (found in them), or, on a page without one, under
+// the heading of the page before.
+void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
 {
     PrintPage page;
     page.lines = std::move(lines);
-    page.heading = _findHeading(page.lines);
+    page.heading = std::move(heading);
     if (page.heading)
         state.table = page.heading->table;
     if (!state.table)
