@@ -576,6 +576,12 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
     EXPECT_EQ(text.problems,
               QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
                            leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
+
+    // A taxable value worked out as the total less the tax is no amount where it goes past the limit.
+    const CapturedBill derived =
+        captureFromSheets(sheet({{"Grand Total", "-17.00"}, {"Tax", "9,99,99,99,991.00"}, {"Amount payable at counter"}}));
+    EXPECT_EQ(derived.tax.value, 9999999991.0);
+    EXPECT_FALSE(derived.taxable.found());
 }
 
 TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrAGstin)

@@ -644,9 +644,10 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     const std::vector<Reading> totals = _totalReadings(bill, figures, out.problems, labelledCount, statedCount);
 
     std::optional<Pick> pick = _firstAgreeing(taxables, taxes, totals, add);
-    // No taxable value that adds up: the total less the tax, when the bill gives both.
+    // No taxable value that adds up: the total less the tax, when the bill gives both and that is an amount.
     std::optional<Reading> derived;
-    if (!pick && !totals.empty() && !taxes.empty() && statedCount > 0 && !_firstStated(taxables)) {
+    if (!pick && !totals.empty() && !taxes.empty() && statedCount > 0 && !_firstStated(taxables) &&
+        isImportableAmount(totals.front().value - taxes.front().value - add.collected)) {
         const Reading &total = totals.front();
         const Reading &tax = taxes.front();
         const double value = total.value - tax.value - add.collected;
