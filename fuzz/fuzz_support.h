@@ -2,6 +2,7 @@
 
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
+#include "core/import/pdf/reading_process.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -18,6 +19,9 @@
             std::abort();                                                                                              \
         }                                                                                                              \
     } while (0)
+
+// PDFs are read in the fuzzing process itself, where the sanitizers see the reading.
+inline const bool kFuzzReadsInThisProcess = (setReadsInThisProcess(true), true);
 
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,7 @@
 #include "app/app_style.h"
 #include "app/app_threads.h"
 #include "app/app_window.h"
+#include "core/import/import_cancel.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/printer_link.h"
@@ -28,5 +29,7 @@ int main(int argc, char **argv)
                               .filePath(QStringLiteral("window.ini")));
     window.start(QApplication::arguments());
     window.show();
+    // A file still being read when the window closes is abandoned, so that the program ends at once.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { abandonEveryRead(); });
     return app.exec();
 }

@@ -3,6 +3,7 @@
 namespace {
 
 thread_local const std::atomic<bool> *t_cancelFlag = nullptr;
+std::atomic<bool> g_closing{false};
 
 } // namespace
 
@@ -18,11 +19,16 @@ ImportCancelScope::~ImportCancelScope()
 
 void checkImportCancelled()
 {
-    if (t_cancelFlag && t_cancelFlag->load(std::memory_order_relaxed))
+    if (importCancelRequested())
         throw ImportCancelled();
 }
 
 bool importCancelRequested()
 {
-    return t_cancelFlag && t_cancelFlag->load(std::memory_order_relaxed);
+    return t_cancelFlag && (t_cancelFlag->load(std::memory_order_relaxed) || g_closing.load(std::memory_order_relaxed));
+}
+
+void abandonEveryRead()
+{
+    g_closing.store(true);
 }

@@ -30,3 +30,7 @@ void checkImportCancelled();
 
 // True when the current thread's read has been abandoned, for code that must not raise (a library's callback).
 bool importCancelRequested();
+
+// Abandons every read under a scope, on every thread, now and from now on: the program is closing, and no read
+// may hold it open.
+void abandonEveryRead();

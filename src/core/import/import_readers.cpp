@@ -64,10 +64,33 @@ const QString kCutPdfNothingText =
 const QString kDamagedPdfNothingText =
     QStringLiteral("This PDF is damaged and no line could be read from it. Download the statement again, or "
                    "choose its CSV or Excel download.");
-const QString kTooLargePdfText =
-    QStringLiteral("This PDF is too large to read (over %1 MB). Download a shorter period, or choose the statement's "
-                   "CSV or Excel download.")
-        .arg(kMaxPdfFileBytes / (1024 * 1024));
+// Why a PDF is too large to read, with the size seen and the limit it passed.
+QString _tooLargePdfReason(const PdfTextRead &pdf)
+{
+    const auto megabytes = [](qsizetype bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
+    const QString limit = QString::number(pdf.tooLargeLimit / (1024 * 1024));
+    return pdf.tooLargePart
+               ? QStringLiteral("a part of it unpacks to more than %1 MB, more than a read takes on").arg(limit)
+               : QStringLiteral("the file is %1 MB, more than the %2 MB a read takes on")
+                     .arg(megabytes(pdf.tooLargeBytes), limit);
+}
+
+QString _tooLargePdfText(const PdfTextRead &pdf)
+{
+    return QStringLiteral("This PDF is too large to read: %1. Download a shorter period, or choose the statement's "
+                          "CSV or Excel download.")
+        .arg(_tooLargePdfReason(pdf));
+}
+
+const QString kTooMuchWorkPdfText =
+    QStringLiteral("This PDF is damaged, and repairing it to open it takes more work than a read takes on, so no "
+                   "line could be read from it. Download the statement again, or choose its CSV or Excel download.");
+
+// How far a read stopped by its limits went, in words: "read 3 of 40 pages: the rest draws too much to read".
+QString _stoppedPdfWords(const PdfTextRead &text)
+{
+    return QStringLiteral("read %1 of %2 pages: the rest draws too much to read").arg(text.pagesRead).arg(text.pages);
+}
 
 QString _cutPdfNotice(qsizetype lines)
 {
@@ -87,6 +110,11 @@ QString _damagedPdfNotice(qsizetype lines)
 // A read a limit stopped: how far it went, and that the lines after it were left out.
 QString _partPdfNotice(const PdfTextRead &text, qsizetype lines)
 {
+    if (text.stoppedBy == PdfLimit::work)
+        return QStringLiteral("This PDF was %1, giving %2 line(s); the lines after them are left out. Download the "
+                              "statement again, or choose its CSV or Excel download.")
+            .arg(_stoppedPdfWords(text))
+            .arg(lines);
     return QStringLiteral("This PDF has %1 pages and is too long to read whole: only its first %2 page(s) were read, "
                           "giving %3 line(s); the lines after them are left out. Import the statement in shorter "
                           "periods to bring in every line.")
@@ -145,7 +173,10 @@ StatementRead _pdfStatement(const ImportFile &file)
         read.error = kLockedPdfText;
         return read;
     case PdfFileState::tooLarge:
-        read.error = kTooLargePdfText;
+        read.error = _tooLargePdfText(text);
+        return read;
+    case PdfFileState::tooMuchWork:
+        read.error = kTooMuchWorkPdfText;
         return read;
     default:
         break;
@@ -155,6 +186,12 @@ StatementRead _pdfStatement(const ImportFile &file)
     if (text.hasText())
         read.parsed = parseStatementPdf(text);
     if (!read.parsed) {
+        if (text.stoppedBy == PdfLimit::work && !text.hasText()) {
+            read.error = QStringLiteral("No line could be read from this PDF: it was %1. Download the statement "
+                                        "again, or choose its CSV or Excel download.")
+                             .arg(_stoppedPdfWords(text));
+            return read;
+        }
         read.error = cut               ? kCutPdfNothingText
                      : damaged         ? kDamagedPdfNothingText
                      : !text.hasText() ? kScanText
@@ -360,11 +397,15 @@ QString _pdfNotice(const PdfTextRead &pdf)
     case PdfFileState::damaged:
         return _billNotice(QStringLiteral("This PDF is damaged and no text could be read from it."));
     case PdfFileState::tooLarge:
-        return _billNotice(QStringLiteral("This PDF is too large to read (over %1 MB).")
-                               .arg(kMaxPdfFileBytes / (1024 * 1024)));
+        return _billNotice(QStringLiteral("This PDF is too large to read: %1.").arg(_tooLargePdfReason(pdf)));
+    case PdfFileState::tooMuchWork:
+        return _billNotice(QStringLiteral("This PDF is damaged, and repairing it to open it takes more work than a "
+                                          "read takes on, so no text could be read from it."));
     case PdfFileState::whole:
         break;
     }
+    if (pdf.stoppedBy == PdfLimit::work)
+        return _billNotice(QStringLiteral("No text could be read from this PDF: it was %1.").arg(_stoppedPdfWords(pdf)));
     return kBillScanText;
 }
 
@@ -382,7 +423,11 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
                         .arg(pdf.damagedPages == 0   ? QString()
                              : pdf.damagedPages == 1 ? QStringLiteral(" (on 1 page)")
                                                      : QStringLiteral(" (on %1 pages)").arg(pdf.damagedPages));
-    if (pdf.readInPart())
+    if (pdf.stoppedBy == PdfLimit::work)
+        problems << QStringLiteral("This PDF was %1, so the rest of the bill is missing; check the figures against "
+                                   "the bill.")
+                        .arg(_stoppedPdfWords(pdf));
+    else if (pdf.readInPart())
         problems << QStringLiteral("This PDF is too long to read whole: only its first %1 of %2 pages were read, so "
                                    "the rest of the bill is missing; check the figures against the bill.")
                         .arg(pdf.pagesRead)
@@ -396,7 +441,7 @@ BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
         const PdfTextRead pdf = readPdfText(file.bytes);
         BillRead read;
         if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked &&
-            pdf.state != PdfFileState::tooLarge)
+            pdf.state != PdfFileState::tooLarge && pdf.state != PdfFileState::tooMuchWork)
             read.bill = captureFromPdfWords(pdf.wordsByPage, context);
         if (trimmedImportText(read.bill.rawText).isEmpty()) {
             read.bill = CapturedBill{};

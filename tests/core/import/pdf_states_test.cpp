@@ -4,8 +4,14 @@
 #include "core/import/import_test_support.h"
 #include "core/import/pdf_test_files.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -276,7 +282,7 @@ TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
         {"a dictionary of 20,000 keys", onePage(kGrandTotal, "/Big 3 0 R", {"<< " + keys + ">>"}), {},
          PdfFileState::whole, true},
         {"a damaged file that needs repair", repair, {}, PdfFileState::incomplete, true},
-        {"a cross-reference that points to itself", loop, {}, PdfFileState::damaged, true},
+        {"a cross-reference that points to itself", loop, {}, PdfFileState::whole, true},
         {"a form that draws itself",
          onePage("/Me Do " + kGrandTotal, "/XObject << /Me 3 0 R >>",
                  {"<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] /Resources << /XObject << /Me 3 0 R >> >> "
@@ -303,6 +309,190 @@ TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
         EXPECT_EQ(read.byPosition.contains(QStringLiteral("100.00")), c.readsTotal);
         EXPECT_FALSE(read.readInPart());
     }
+}
+
+namespace {
+
+// A form that draws the next one ten times, `depth` deep: the page draws the last form 10^depth times.
+QByteArray selfMultiplyingForms(int depth, const QByteArray &leaf = "BT /F1 9 Tf 10 10 Td (x) Tj ET")
+{
+    QList<QByteArray> forms;
+    QByteArray inner = leaf;
+    for (int level = 0; level < depth; ++level) {
+        // Object 3 + level draws object 3 + level - 1 (its resources name it /N).
+        QByteArray resources = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+        if (level > 0)
+            resources += " /XObject << /N " + QByteArray::number(3 + level - 1) + " 0 R >>";
+        resources += " >>";
+        forms.append("<< /Type /XObject /Subtype /Form /BBox [0 0 99 99] " + resources + " /Length " +
+                     QByteArray::number(inner.size()) + " >>\nstream\n" + inner + "\nendstream");
+        inner = QByteArray("/N Do ").repeated(10);
+    }
+    return onePage(kGrandTotal + " /N Do", "/XObject << /N " + QByteArray::number(3 + depth - 1) + " 0 R >>", forms);
+}
+
+// A one-page file whose content stream holds `packed` under the dictionary.
+QByteArray flateBombUnder(const QByteArray &dictionary, const QByteArray &packed)
+{
+    return onePage(packed, {}, {}, dictionary);
+}
+
+QByteArray asciiHex(const QByteArray &bytes)
+{
+    return bytes.toHex() + ">";
+}
+
+// The processes the test process has started and not yet reaped.
+int livingChildren()
+{
+    int children = 0;
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (file.open(QIODevice::ReadOnly))
+            children += QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts).size();
+    }
+    return children;
+}
+
+// A read's budget small enough for a test: a second of processor time whatever the file's size.
+PdfLimits smallBudget()
+{
+    PdfLimits limits;
+    limits.workSeconds = 1;
+    limits.workSecondsPerMegabyte = 0;
+    limits.workSecondsPerPage = 0;
+    return limits;
+}
+
+} // namespace
+
+// Files made to step round the checks, or to draw without end: each ends within its budget and is said as what it
+// is, with what of it was read.
+TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
+{
+    const QByteArray bomb = pdftest::zlibCompressed(QByteArray(kMaxPdfStreamBytes + 1, ' ') + kGrandTotal);
+    QByteArray trailers = onePage(kGrandTotal);
+    trailers.truncate(trailers.indexOf("xref\n"));
+    for (int k = 0; k < 20000; ++k)
+        trailers += "trailer\n<< /Root 5 0 R /Size " + QByteArray::number(k) + " >>\n";
+    trailers += "startxref\n" + QByteArray::number(trailers.size() / 2) + "\n%%EOF\n";
+    const struct
+    {
+        const char *what;
+        QByteArray pdf;
+        PdfFileState state;
+        PdfLimit stoppedBy;
+        bool readsTotal;
+    } cases[] = {
+        // Poppler draws each of the 10^7 copies; its own check for a stop is never reached inside forms.
+        {"a form drawn ten million times", selfMultiplyingForms(7), PdfFileState::whole, PdfLimit::work, false},
+        {"a filter in front of the inflate",
+         flateBombUnder("/Filter [/ASCIIHexDecode /FlateDecode]", asciiHex(bomb)), PdfFileState::tooLarge,
+         PdfLimit::none, false},
+        {"a content stream that calls itself a picture", flateBombUnder("/Subtype /Image /Filter /FlateDecode", bomb),
+         PdfFileState::tooLarge, PdfLimit::none, false},
+        {"a content stream with a font program's key", flateBombUnder("/Length1 9 /Filter /FlateDecode", bomb),
+         PdfFileState::tooLarge, PdfLimit::none, false},
+        {"a damaged file of 20,000 trailers to repair", trailers, PdfFileState::whole, PdfLimit::none, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        const PdfTextRead read = readPdfText(c.pdf, smallBudget());
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(read.state, c.state);
+        EXPECT_EQ(read.stoppedBy, c.stoppedBy);
+        EXPECT_EQ(read.byPosition.contains(QStringLiteral("100.00")), c.readsTotal);
+        if (c.stoppedBy == PdfLimit::work) {
+            EXPECT_EQ(read.pages, 1);
+            EXPECT_EQ(read.pagesRead, 0);
+        }
+        if (c.state == PdfFileState::tooLarge) {
+            EXPECT_TRUE(read.tooLargePart);
+            EXPECT_GT(read.tooLargeBytes, kMaxPdfStreamBytes);
+        }
+    }
+    EXPECT_EQ(livingChildren(), 0);
+}
+
+// A read stopped at its budget keeps the pages it read before the one that draws too much.
+TEST(PdfStates, AReadPastItsBudgetKeepsThePagesBefore)
+{
+    pdftest::PdfFile file;
+    int form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /Font << /F1 " +
+                               pdftest::kHelvetica + " >> >>",
+                           "BT /F1 9 Tf 10 10 Td (x) Tj ET");
+    for (int level = 1; level < 7; ++level)
+        form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /XObject << /N " +
+                               QByteArray::number(form) + " 0 R >> >>",
+                           QByteArray("/N Do ").repeated(10));
+    QList<QList<QByteArray>> pages;
+    for (int page = 1; page <= 3; ++page)
+        pages.append({"BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET"});
+    pages.append({"/N Do"});
+    pages.append({"BT /F1 9 Tf 40 700 Td (page 5) Tj ET"});
+    const QByteArray pdf = file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica +
+                                                            " >> /XObject << /N " + QByteArray::number(form) +
+                                                            " 0 R >> >>"));
+    const PdfTextRead read = readPdfText(pdf, smallBudget());
+    EXPECT_EQ(read.stoppedBy, PdfLimit::work);
+    EXPECT_TRUE(read.readInPart());
+    EXPECT_EQ(read.pages, 5);
+    EXPECT_EQ(read.pagesRead, 3);
+    EXPECT_EQ(read.byPosition, QStringLiteral("page 1\npage 2\npage 3"));
+}
+
+// Cancel ends the work itself: a read busy drawing forms within forms ends within a second of the flag, and
+// leaves no process behind.
+TEST(PdfStates, ACancelledReadStopsItsWorkWithinASecond)
+{
+    const QByteArray pdf = selfMultiplyingForms(8);
+    std::atomic<bool> cancel{false};
+    std::atomic<qint64> endedAfterCancel{-1};
+    QElapsedTimer clock;
+    std::thread reader([&] {
+        ImportCancelScope scope(&cancel);
+        try {
+            readPdfText(pdf);
+        } catch (const ImportCancelled &) {
+        }
+        endedAfterCancel = clock.isValid() ? clock.elapsed() : -2;
+    });
+    QThread::msleep(300);
+    EXPECT_EQ(livingChildren(), 1);
+    clock.start();
+    cancel = true;
+    reader.join();
+    EXPECT_GE(endedAfterCancel.load(), 0);
+    EXPECT_LT(endedAfterCancel.load(), 1000);
+    EXPECT_EQ(livingChildren(), 0);
+}
+
+// What Poppler reads past is no damage: a cross-reference a few bytes off, a font weight out of its range.
+// Ligatures come out as their letters.
+TEST(PdfStates, WhatPopplerReadsPastIsNoDamage)
+{
+    QByteArray shifted = onePage(kGrandTotal);
+    const qsizetype table = shifted.indexOf("xref\n");
+    for (qsizetype at = shifted.indexOf(" 00000 n", table); at >= 0; at = shifted.indexOf(" 00000 n", at + 1)) {
+        const qint64 offset = shifted.mid(at - 10, 10).toLongLong() + 3;
+        shifted.replace(at - 10, 10, QByteArray::number(offset).rightJustified(10, '0'));
+    }
+    const QByteArray weight = pdftest::pagesPdf(
+        {kGrandTotal + " BT /F2 9 Tf 1 0 0 1 72 60 Tm (Re) Tj <01> Tj (ned Sun) Tj <02> Tj (ower Oil) Tj ET"},
+        "/F1 " + pdftest::kHelvetica +
+            " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [1 /fi /fl] >> "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox [0 0 1000 1000] "
+            "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontWeight 450 >> >>");
+    for (const QByteArray &pdf : {shifted, weight}) {
+        const PdfTextRead read = readPdfText(pdf);
+        EXPECT_EQ(read.state, PdfFileState::whole);
+        EXPECT_EQ(read.damagedPages, 0);
+        EXPECT_TRUE(read.byPosition.contains(QStringLiteral("Grand Total 100.00")));
+    }
+    EXPECT_TRUE(readPdfText(weight).byPosition.contains(QStringLiteral("Refined Sunflower Oil")));
 }
 
 // A statement longer than a read takes on is read to the limit, and the read says how far it went and which

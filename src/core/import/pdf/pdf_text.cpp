@@ -3,15 +3,16 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
+#include "core/import/pdf/pdf_streams.h"
+#include "core/import/pdf/reading_process.h"
 
 #include <poppler-qt6.h>
 
 #include <QStringList>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -60,6 +61,7 @@ using _PageWords = QList<_Word>;
 struct _Messages
 {
     int count = 0;
+    int damaging = 0; // of them, those that tell of a part Poppler could not read
     QStringList kept;
 };
 
@@ -72,6 +74,46 @@ void _collectMessage(const QString &message, const QVariant &)
     ++t_messages->count;
     if (t_messages->kept.size() < kKeptMessages)
         t_messages->kept.append(message);
+}
+
+} // namespace
+
+// The function Poppler's own core gives its messages to, with their kind, which Poppler's Qt layer leaves out
+// of the messages it passes on: a warning of something Poppler read past is no damage.
+enum ErrorCategory
+{
+    errSyntaxWarning,
+    errSyntaxError,
+    errConfig,
+    errCommandLine,
+    errIO,
+    errNotAllowed,
+    errUnimplemented,
+    errInternal,
+};
+__attribute__((visibility("default"))) void setErrorCallback(void (*callback)(ErrorCategory category, long long position,
+                                                                              const char *message));
+
+namespace {
+
+// A message that tells of a part Poppler could not read: an error of the file's syntax, of reading it, or of
+// Poppler's own, except the notice that it rebuilds a cross-reference (a file a few bytes off reads whole).
+bool _tellsOfDamage(ErrorCategory category, const char *message)
+{
+    if (category != errSyntaxError && category != errIO && category != errInternal)
+        return false;
+    return !message || !std::strstr(message, "reconstruct");
+}
+
+void _collectCategorised(ErrorCategory category, long long, const char *message)
+{
+    if (!t_messages)
+        return;
+    ++t_messages->count;
+    if (_tellsOfDamage(category, message))
+        ++t_messages->damaging;
+    if (t_messages->kept.size() < kKeptMessages)
+        t_messages->kept.append(QString::fromLatin1(message ? message : ""));
 }
 
 // Collects Poppler's messages on this thread for as long as it lives.
@@ -92,11 +134,6 @@ private:
     _Messages *m_previous;
 };
 
-bool _abandoned(const QVariant &)
-{
-    return importCancelRequested();
-}
-
 _Gap _gapBetween(double gap, double em, double space, bool spaceAfter)
 {
     if (gap >= std::min(kCellGap * em, kCellSpaces * space))
@@ -104,6 +141,24 @@ _Gap _gapBetween(double gap, double em, double space, bool spaceAfter)
     if (spaceAfter || gap >= kWordGap * em || gap <= -kWordGap * em)
         return _Gap::word;
     return _Gap::none;
+}
+
+// The letters of a ligature a font maps its glyph to (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ), so that a word reads and is searched as
+// it is spelt.
+QString _withoutLigatures(QString text)
+{
+    static const char *const letters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    for (QChar c : std::as_const(text)) {
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            out += QLatin1String(letters[c.unicode() - 0xFB00]);
+        else
+            out += c;
+    }
+    return out;
 }
 
 bool _breaksWord(QChar c)
@@ -140,9 +195,7 @@ double _spaceOf(const Poppler::TextBox &box, const QString &text)
 // words hold.
 qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
 {
-    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes =
-        page.textList(Poppler::Page::Rotate0, &_abandoned, QVariant());
-    checkImportCancelled();
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList(Poppler::Page::Rotate0);
     const double height = page.pageSizeF().height();
     qsizetype characters = 0;
     out.reserve(qsizetype(boxes.size()));
@@ -158,6 +211,7 @@ qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
     const auto add = [&](QString text, const QRectF &r, bool lineStart, bool spaceBefore, double space) {
         _Word word;
         word.space = space;
+        text = _withoutLigatures(std::move(text));
         if (text.size() > kMaxImportedCell)
             text = cutImportedText(text, kMaxImportedCell);
         characters += text.size();
@@ -428,60 +482,6 @@ bool _endIsMissing(const QByteArray &bytes)
     return !digits || offset >= bytes.size();
 }
 
-// The compressed streams of a file that are not pictures or font programs: their text is what Poppler reads
-// at length, and a few hundred kilobytes of one can unpack to gigabytes. True when one of them unpacks to more
-// than maxBytes; each is unpacked once, its output counted and dropped.
-bool _streamPastCap(const QByteArray &bytes, qsizetype maxBytes)
-{
-    static const QByteArray skipped[] = {"/Image",  "/Length1",  "/Length2",      "/FontFile",
-                                         "/Type1C", "/OpenType", "/CIDFontType0C"};
-    QByteArray buffer;
-    for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 6)) {
-        if (at >= 3 && QByteArrayView(bytes).sliced(at - 3, 3) == "end")
-            continue;
-        const qsizetype object = bytes.lastIndexOf(" obj", at);
-        const QByteArrayView dictionary =
-            QByteArrayView(bytes).sliced(std::max(object, at - 4096), at - std::max(object, at - 4096));
-        if (!dictionary.contains("/Fl") || std::any_of(std::begin(skipped), std::end(skipped),
-                                                       [&](const QByteArray &key) { return dictionary.contains(key); }))
-            continue;
-        qsizetype start = at + 6;
-        if (start < bytes.size() && bytes[start] == '\r')
-            ++start;
-        if (start < bytes.size() && bytes[start] == '\n')
-            ++start;
-        qsizetype end = bytes.indexOf("endstream", start);
-        if (end < 0)
-            end = bytes.size();
-        if (buffer.isEmpty())
-            buffer.resize(64 * 1024);
-        z_stream zs{};
-        if (inflateInit(&zs) != Z_OK)
-            return false;
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + start));
-        zs.avail_in = uInt(end - start);
-        qsizetype total = 0;
-        int result = Z_OK;
-        while (result == Z_OK) {
-            if (total % (1 << 20) < buffer.size())
-                checkImportCancelled();
-            zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
-            zs.avail_out = uInt(buffer.size());
-            result = inflate(&zs, Z_NO_FLUSH);
-            total += buffer.size() - qsizetype(zs.avail_out);
-            if (total > maxBytes)
-                break;
-            if (result == Z_BUF_ERROR && zs.avail_out == 0)
-                result = Z_OK;
-        }
-        inflateEnd(&zs);
-        if (total > maxBytes)
-            return true;
-        at = end;
-    }
-    return false;
-}
-
 } // namespace
 
 bool looksLikePdf(const QByteArray &bytes)
@@ -505,6 +505,172 @@ enum _View
     _allViews = 7,
 };
 
+// What the reading process sends: a frame of what the file is once it is opened, one for each page read, one
+// when it stops. Numbers as the machine holds them (the two processes are one program).
+enum _FrameKind : quint8
+{
+    _openedFrame,
+    _pageFrame,
+    _endFrame,
+};
+
+// How the reading process found the file before reading its pages.
+enum class _Opening : quint8
+{
+    opened,
+    tooLarge, // a stream of it unpacks past the limit
+    failed,   // Poppler could not open it
+    locked,
+};
+
+class _FrameWriter
+{
+public:
+    explicit _FrameWriter(_FrameKind kind) { m_bytes.append(char(kind)); }
+    template <class T> void put(T value) { m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value); }
+    void put(const QString &text)
+    {
+        put(quint32(text.size()));
+        m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+class _FrameReader
+{
+public:
+    explicit _FrameReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    template <class T> T get()
+    {
+        T value{};
+        if (m_at + qsizetype(sizeof value) <= m_bytes.size())
+            std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+    QString text()
+    {
+        const qsizetype size = get<quint32>();
+        const qsizetype bytes = size * qsizetype(sizeof(QChar));
+        if (m_at + bytes > m_bytes.size()) {
+            m_at = m_bytes.size();
+            return {};
+        }
+        QString out(reinterpret_cast<const QChar *>(m_bytes.data() + m_at), size);
+        m_at += bytes;
+        return out;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+// The reading process: opens the file, sends what it is, then each page's words, then where it stopped.
+void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel)
+{
+    const double megabytes = double(bytes.size()) / (1024 * 1024);
+    const auto opened = [&](_Opening opening, qsizetype unpacked = 0) {
+        _FrameWriter frame(_openedFrame);
+        frame.put(opening);
+        frame.put(qint64(unpacked));
+        return frame;
+    };
+    if (const qsizetype unpacked = streamUnpackedPastLimit(bytes, limits.maxStreamBytes)) {
+        channel.send(opened(_Opening::tooLarge, unpacked).bytes());
+        return;
+    }
+    _Messages messages;
+    const _MessageScope scope(&messages);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document) {
+        channel.send(opened(_Opening::failed).bytes());
+        return;
+    }
+    if (document->isLocked()) {
+        channel.send(opened(_Opening::locked).bytes());
+        return;
+    }
+    // What Poppler met while it opened the file it has read past (a cross-reference it rebuilt, say): what it
+    // could not read shows as pages missing or damaged. From here on its messages come with their kind. (This
+    // process reads one file and ends: the function stays Poppler's until then.)
+    setErrorCallback(&_collectCategorised);
+    const int pages = std::max(document->numPages(), 0);
+    {
+        _FrameWriter frame = opened(_Opening::opened);
+        frame.put(document->isEncrypted());
+        frame.put(qint32(pages));
+        frame.put(false);
+        channel.send(frame.bytes());
+    }
+    channel.allowProcessorSeconds(limits.workSeconds + limits.workSecondsPerMegabyte * megabytes +
+                                  limits.workSecondsPerPage * std::min(pages, limits.maxPages));
+    qsizetype characters = 0;
+    PdfLimit stoppedBy = PdfLimit::none;
+    for (int index = 0; index < pages; ++index) {
+        if (index >= limits.maxPages) {
+            stoppedBy = PdfLimit::pages;
+            break;
+        }
+        if (characters > limits.maxCharacters) {
+            stoppedBy = PdfLimit::characters;
+            break;
+        }
+        const int damagingBefore = messages.damaging;
+        _PageWords words;
+        bool damaged = false;
+        if (const std::unique_ptr<Poppler::Page> page = document->page(index))
+            characters += _pageWords(*page, words);
+        else
+            damaged = true;
+        if (messages.damaging > damagingBefore)
+            damaged = true;
+        _FrameWriter frame(_pageFrame);
+        frame.put(damaged);
+        frame.put(quint32(words.size()));
+        for (const _Word &word : std::as_const(words)) {
+            frame.put(word.text);
+            frame.put(word.left);
+            frame.put(word.right);
+            frame.put(word.y);
+            frame.put(word.em);
+            frame.put(word.space);
+            frame.put(word.before);
+            frame.put(word.lineStart);
+        }
+        channel.send(frame.bytes());
+    }
+    _FrameWriter end(_endFrame);
+    end.put(stoppedBy);
+    channel.send(end.bytes());
+}
+
+void _readPage(_FrameReader &frame, PdfTextRead &read, QList<_PageWords> &pages)
+{
+    if (frame.get<bool>())
+        ++read.damagedPages;
+    const quint32 count = frame.get<quint32>();
+    _PageWords words;
+    words.reserve(std::min<qsizetype>(count, 1 << 20));
+    for (quint32 k = 0; k < count; ++k) {
+        _Word word;
+        word.text = frame.text();
+        word.left = frame.get<double>();
+        word.right = frame.get<double>();
+        word.y = frame.get<double>();
+        word.em = frame.get<double>();
+        word.space = frame.get<double>();
+        word.before = frame.get<_Gap>();
+        word.lineStart = frame.get<bool>();
+        words.append(std::move(word));
+    }
+    pages.append(std::move(words));
+    read.pagesRead = int(pages.size());
+}
+
 PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
 {
     PdfTextRead read;
@@ -518,52 +684,81 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
     }
     if (bytes.size() > limits.maxFileBytes) {
         read.state = PdfFileState::tooLarge;
+        read.tooLargeBytes = bytes.size();
+        read.tooLargeLimit = limits.maxFileBytes;
         return read;
     }
     checkImportCancelled();
-    if (_streamPastCap(bytes, limits.maxStreamBytes)) {
-        read.state = PdfFileState::tooLarge;
+    const bool endMissing = _endIsMissing(bytes);
+
+    std::optional<_Opening> opening;
+    bool structureDamaged = false;
+    bool ended = false;
+    QList<_PageWords> pages;
+    ChildLimits childLimits;
+    childLimits.processorSeconds =
+        limits.workSeconds + limits.workSecondsPerMegabyte * double(bytes.size()) / (1024 * 1024);
+    childLimits.memoryBytes = limits.maxMemoryBytes;
+    const ChildEnd end = runInChildProcess(
+        childLimits, [&](ChildChannel &channel) { _readInChild(bytes, limits, channel); },
+        [&](QByteArrayView bytesOfFrame) {
+            if (bytesOfFrame.isEmpty())
+                return;
+            _FrameReader frame(bytesOfFrame.sliced(1));
+            switch (_FrameKind(bytesOfFrame[0])) {
+            case _openedFrame:
+                opening = frame.get<_Opening>();
+                read.tooLargeBytes = qsizetype(frame.get<qint64>());
+                if (opening == _Opening::opened) {
+                    read.tooLargeBytes = 0;
+                    read.decrypted = frame.get<bool>();
+                    read.pages = frame.get<qint32>();
+                    structureDamaged = frame.get<bool>();
+                }
+                break;
+            case _pageFrame:
+                _readPage(frame, read, pages);
+                break;
+            case _endFrame:
+                read.stoppedBy = frame.get<PdfLimit>();
+                ended = true;
+                break;
+            }
+        });
+
+    if (!opening) {
+        // The process stopped before it knew what the file is: its budget ran out while it opened the file (a
+        // repair of a damaged one), or Poppler failed on it.
+        read.state = endMissing                        ? PdfFileState::incomplete
+                     : end == ChildEnd::overBudget ? PdfFileState::tooMuchWork
+                                                       : PdfFileState::damaged;
         return read;
     }
-    const bool endMissing = _endIsMissing(bytes);
-    _Messages messages;
-    const _MessageScope scope(&messages);
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document) {
+    switch (*opening) {
+    case _Opening::tooLarge:
+        read.state = PdfFileState::tooLarge;
+        read.tooLargePart = true;
+        read.tooLargeLimit = limits.maxStreamBytes;
+        return read;
+    case _Opening::failed:
         read.state = endMissing ? PdfFileState::incomplete : PdfFileState::damaged;
         return read;
-    }
-    if (document->isLocked()) {
+    case _Opening::locked:
         read.state = PdfFileState::locked;
         return read;
+    case _Opening::opened:
+        break;
     }
-    read.decrypted = document->isEncrypted();
-    const bool structureDamaged = messages.count > 0;
+    if (!ended) {
+        if (end == ChildEnd::overBudget) {
+            read.stoppedBy = PdfLimit::work;
+        } else {
+            // Poppler failed on the page after the last one read: that page is damaged, and the pages after it
+            // are not read.
+            ++read.damagedPages;
+        }
+    }
 
-    read.pages = std::max(document->numPages(), 0);
-    QList<_PageWords> pages;
-    qsizetype characters = 0;
-    for (int index = 0; index < read.pages; ++index) {
-        if (index >= limits.maxPages) {
-            read.stoppedBy = PdfLimit::pages;
-            break;
-        }
-        if (characters > limits.maxCharacters) {
-            read.stoppedBy = PdfLimit::characters;
-            break;
-        }
-        checkImportCancelled();
-        const int before = messages.count;
-        _PageWords words;
-        if (const std::unique_ptr<Poppler::Page> page = document->page(index))
-            characters += _pageWords(*page, words);
-        else
-            ++read.damagedPages;
-        if (messages.count > before)
-            ++read.damagedPages;
-        pages.append(std::move(words));
-        read.pagesRead = index + 1;
-    }
     if (views & _positionView || views & _plainView)
         read.byPosition = _tidy(_textByPosition(pages));
     if (views & _plainView)

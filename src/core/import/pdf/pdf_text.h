@@ -7,9 +7,11 @@
 // Reads the text layer of a PDF through Poppler (the engine of pdftotext and of the Linux document viewers):
 // the file opened from memory, its pages read one at a time in their order, each page's words taken with their
 // boxes. An encrypted file opens when no password is needed to open it. Scanned PDFs give empty text. A word, a
-// line and a row hold at most kMaxImportedCell characters (import_limits.h), cut with "…". Nothing here raises,
-// except ImportCancelled for a read abandoned under an ImportCancelScope; the flag is looked at between pages
-// and, through Poppler, while a page is read.
+// line and a row hold at most kMaxImportedCell characters (import_limits.h), cut with "…". Ligatures (ﬁ, ﬂ and
+// the rest of U+FB00–FB06) come out as their letters. Nothing here raises, except ImportCancelled for a read
+// abandoned under an ImportCancelScope: Poppler reads in a process of its own (reading_process.h), which is
+// ended within a fraction of a second of the flag being set, whatever it is busy with, and which a crash of
+// Poppler's ends without the program.
 //
 // Gaps between words: one space where words stand a space apart, two where they stand a cell apart (a gap of
 // more than about one and a half spaces of their text), so that a line splits into its cells at runs of two or
@@ -48,6 +50,14 @@ struct PdfLimits
     qsizetype maxStreamBytes = kMaxPdfStreamBytes;
     int maxPages = kMaxPdfPages;
     qsizetype maxCharacters = kMaxPdfCharacters;
+    // The work a read may do, in seconds of processor time: workSeconds, and workSecondsPerMegabyte for each
+    // megabyte of the file (opening it, repairing it), and workSecondsPerPage for each page it reads. A read past
+    // it stops where it is and says how far it read. The read runs in a process of its own, whose memory is held
+    // to maxMemoryBytes.
+    double workSeconds = 5;
+    double workSecondsPerMegabyte = 2;
+    double workSecondsPerPage = 0.25;
+    qint64 maxMemoryBytes = qint64(3) * 1024 * 1024 * 1024;
 };
 
 // True when the data has more than 4 bytes and begins with "%PDF". readPdfText is more lenient: a "%PDF" within
@@ -64,6 +74,7 @@ enum class PdfFileState
     incomplete, // cut short: its end (or its cross-reference) is missing
     damaged,    // a part of it (a page's content, its structure) could not be read
     tooLarge,   // larger than a read takes on (the file, or a stream of it unpacked): not opened
+    tooMuchWork, // opening it (repairing a damaged file) takes more work than a read takes on
 };
 
 // Where a limit stopped a read that had more to give.
@@ -72,6 +83,7 @@ enum class PdfLimit
     none,
     pages,      // the page count: the pages after maxPages are left out
     characters, // the document's text: the pages after the one that went past maxCharacters are left out
+    work,       // the work a read may do: a page drew too much, and it and the pages after it are left out
 };
 
 // One reading of a PDF's text layer, in its three views, with what the reading met on the way. Callers that
@@ -88,6 +100,11 @@ struct PdfTextRead
     PdfLimit stoppedBy = PdfLimit::none;
     // Pages whose content gave errors as it was read: what of them could be read is in the views.
     int damagedPages = 0;
+    // For a file too large: the size seen, the file's own or (tooLargePart) what a part of it unpacks to at
+    // least, and the limit it passed.
+    qsizetype tooLargeBytes = 0;
+    qsizetype tooLargeLimit = 0;
+    bool tooLargePart = false;
     // The views: extractPdfText, extractPdfTextByPosition and extractPdfWordsByPage of the same file.
     QString plain;
     QString byPosition;
