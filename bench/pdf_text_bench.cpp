@@ -5,6 +5,7 @@
 // /usr/bin/time -v and --benchmark_filter for one benchmark's peak memory.
 #include "bench_pdf.h"
 #include "core/import/pdf/pdf_text.h"
+#include "core/import/pdf/reading_process.h"
 
 #include <QFile>
 #include <QProcess>
@@ -120,11 +121,22 @@ void BM_PdftotextBbox(benchmark::State &state)
     }
 }
 
+// The same read with Poppler run in the reading thread itself, as before reads had a process of their own: the
+// difference is what the process costs.
+void BM_ReadPdfTextInThisProcess(benchmark::State &state)
+{
+    setReadsInThisProcess(true);
+    BM_ReadPdfText(state);
+    setReadsInThisProcess(false);
+}
+
 BENCHMARK(BM_ReadPdfText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PdftotextBbox)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadPdfText)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ReadPdfTextInThisProcess)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PdftotextBbox)->Arg(50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_ReadPdfText)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_ReadPdfTextInThisProcess)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_PdftotextBbox)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 } // namespace pdf_text_bench

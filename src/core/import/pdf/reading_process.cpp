@@ -87,7 +87,10 @@ void _becomeChild(pid_t parent, int channel, const ChildLimits &limits)
     if (::getppid() != parent)
         ::_exit(3);
     std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXCPU, SIG_DFL);
+    // A crash ends the child quietly: a handler the parent installed (a test runner's, that prints a stack
+    // trace) is not the child's.
+    for (const int crash : {SIGXCPU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM})
+        std::signal(crash, SIG_DFL);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     _setProcessorLimit(limits.processorSeconds);
