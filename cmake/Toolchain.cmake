@@ -6,9 +6,21 @@
 # so contraction is off everywhere and -ffast-math is never used.
 add_compile_options(-Wall -Wextra -Wshadow -ffp-contract=off)
 
-find_program(VARNELO_MOLD mold)
-if(VARNELO_MOLD)
-    add_link_options(-fuse-ld=mold)
+# The program's own symbols stay inside its executables. Exported, they would stand in for a shared library's
+# own symbols of the same name (Poppler has a class Page too): GNU ld exports an executable's definition of any
+# name a linked library defines, and the library's code then runs ours. tests/tools/check_exports.py checks it.
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# mold where it is found, as it links in a fraction of the time; VARNELO_USE_MOLD=OFF (scripts/test and
+# scripts/install-deps: VARNELO_LINKER=default) links with the compiler's default linker.
+option(VARNELO_USE_MOLD "Link with mold where it is found" ON)
+if(VARNELO_USE_MOLD)
+    find_program(VARNELO_MOLD mold)
+    if(VARNELO_MOLD)
+        add_link_options(-fuse-ld=mold)
+    endif()
 endif()
 
 option(VARNELO_UNITY "Compile the targets in unity batches" OFF)

@@ -67,7 +67,8 @@ template <typename T> std::exception_ptr failureHeldBy(QFuture<T> finished)
 }
 
 // Runs `f(finished)` on `context`'s thread once `future` has ended (at once when it has), through a watcher that
-// is a child of `context`: if `context` goes first, `f` is dropped without running.
+// is a child of `context`: if `context` goes first, `f` is dropped without running. The one watcher of the
+// program's futures: whenEnded and the steps here, and the screens' whenDone (features/common/when_done.h).
 template <typename T, typename F> void watch(QFuture<T> future, QObject *context, F f)
 {
     if (future.isFinished()) {
@@ -85,7 +86,7 @@ template <typename T, typename F> void watch(QFuture<T> future, QObject *context
         self->deleteLater();
         run(std::move(finished));
     });
-    watcher->setFuture(future);
+    watcher->setFuture(std::move(future));
 }
 
 // Ends `promise` as `finished` ended: its value, its failure or its cancellation.

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QCoreApplication>
+#include "core/platform/future_steps.h"
+
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QVariant>
 
 #include <exception>
@@ -15,17 +14,13 @@
 
 // What runs when a future finishes, on the window's thread, for a screen that may be gone by then.
 //
-// Nothing here goes through QFuture::then, onFailed or onCanceled. In Qt 6.4 a continuation attached at the
-// instant another thread finishes the future (between marking it finished and running its continuation) runs
-// twice: the attaching thread runs it at once, stores it back spent, and the finishing thread runs it again,
-// which reads a promise already handed on (a crash in QFutureInterfaceBase::reportStarted). A QFutureWatcher
-// learns of the finish under the future's own lock and by an event to its own thread, so it sees each finish
-// once. Besides, `future.then(page, f)` reads `page` on the finishing thread, and runs `f` for a page its stack
-// has closed but not yet deleted (which may open pages over its caller).
+// Nothing here goes through QFuture::then, onFailed or onCanceled, which in Qt 6.4 may run a continuation twice
+// (core/platform/future_steps.h says when). Besides, `future.then(page, f)` reads `page` on the finishing thread,
+// and runs `f` for a page its stack has closed but not yet deleted (which may open pages over its caller).
 //
-// `whenDone` watches the future from a QFutureWatcher that is a child of the owner: an owner deleted takes the
-// watcher with it, so nothing runs; an owner in a closed page runs nothing either (the page stack and
-// Page::finish mark a page closed before it goes). The watcher holds its own copy of the future.
+// `whenDone` watches the future as futures::whenEnded does, from a QFutureWatcher that is a child of the owner: an
+// owner deleted takes the watcher with it, so nothing runs; an owner in a closed page runs nothing either (the
+// page stack and Page::finish mark a page closed before it goes). The watcher holds its own copy of the future.
 
 namespace pageclose {
 inline constexpr char kClosed[] = "varneloPageClosed";
@@ -64,31 +59,14 @@ inline bool isInClosedPage(const QObject *object)
 // finished runs `f` at once. Called on the owner's thread.
 template <typename T, typename F> void whenDone(QFuture<T> future, QObject *owner, F f)
 {
-    auto deliver = [owner = QPointer<QObject>(owner), f = std::move(f)](QFuture<T> finished) mutable {
-        if (!owner || isInClosedPage(owner) || pageclose::cancelledWithoutFailure(finished))
-            return;
-        f(std::move(finished));
-    };
-    if (future.isFinished()) {
-        deliver(std::move(future));
-        return;
-    }
     if (!owner)
         return;
-    Q_ASSERT(owner->thread() == QThread::currentThread());
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, deliver = std::move(deliver)]() mutable {
-                         // `f` may delete the owner while it runs: the watcher leaves the owner first and
-                         // goes later, and what `f` needs is taken out of it.
-                         auto run = std::move(deliver);
-                         QFutureWatcher<T> *self = watcher;
-                         QFuture<T> finished = self->future();
-                         self->setParent(nullptr);
-                         self->deleteLater();
-                         run(std::move(finished));
-                     });
-    watcher->setFuture(std::move(future));
+    futures::whenEnded(std::move(future), owner,
+                       [owner = QPointer<QObject>(owner), f = std::move(f)](QFuture<T> finished) mutable {
+                           if (!owner || isInClosedPage(owner) || pageclose::cancelledWithoutFailure(finished))
+                               return;
+                           f(std::move(finished));
+                       });
 }
 
 // The result of `future` to `done` (nothing for a QFuture<void>), or its failure or what `done` throws to `failed`,

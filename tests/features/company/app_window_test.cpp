@@ -51,10 +51,13 @@ void _answerNextDialog(const QString &text, const QString &button)
     });
 }
 
+// The file's schema version, read as another program would: it waits while the window's connection holds the
+// file (as it does for a moment after opening or restoring it) rather than failing at once with -1.
 int _userVersion(const QString &path)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 30000);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
