@@ -5,6 +5,7 @@
 // /usr/bin/time -v and --benchmark_filter for one benchmark's peak memory.
 #include "bench_pdf.h"
 #include "core/import/pdf/pdf_text.h"
+#include "core/import/import_readers.h"
 #include "core/import/pdf/reading_process.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <sys/resource.h>
 
 namespace pdf_text_bench {
 
@@ -67,6 +70,44 @@ QByteArray _billPdf()
                "BT /F1 9 Tf 1 0 0 1 370 506 Tm (IGST 18%) Tj 1 0 0 1 500 506 Tm (1,333.80) Tj ET\n"
                "BT /F1 10 Tf 1 0 0 1 370 490 Tm (Grand Total) Tj 1 0 0 1 500 490 Tm (8,743.80) Tj ET\n";
     return benchpdf::pdfOfPages({content});
+}
+
+// A bill of `pages` pages of 40 item lines each under the table's heading, its totals on the last.
+QByteArray _longBillPdf(int pages)
+{
+    QList<QByteArray> contents;
+    const char *headings[] = {"Item", "HSN", "Qty", "Rate", "GST %", "Amount"};
+    const int columns[] = {40, 250, 320, 370, 440, 500};
+    for (int page = 0; page < pages; ++page) {
+        QByteArray content;
+        if (page == 0)
+            content += "BT /F1 14 Tf 1 0 0 1 40 800 Tm (Mehta Hardware Mart) Tj ET\n"
+                       "BT /F1 9 Tf 1 0 0 1 40 786 Tm (GSTIN 24AATFR7712G1ZX  Invoice No: MH/1101  Date: "
+                       "12/03/2025) Tj ET\n";
+        for (int k = 0; k < 6; ++k)
+            content +=
+                "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " 760 Tm (" + headings[k] + ") Tj ET\n";
+        for (int row = 0; row < kRowsPerPage; ++row) {
+            const int n = page * kRowsPerPage + row;
+            const QByteArray y = QByteArray::number(744 - 17 * row);
+            const QByteArray cells[] = {"Brass hinge " + QByteArray::number(n + 1), "8302", "2", "45.00", "18",
+                                        "90.00"};
+            for (int k = 0; k < 6; ++k)
+                content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " " + y + " Tm (" + cells[k] +
+                           ") Tj ET\n";
+        }
+        contents.append(content);
+    }
+    const QByteArray total = QByteArray::number(pages * kRowsPerPage * 90) + ".00";
+    contents.last() += "BT /F1 10 Tf 1 0 0 1 370 40 Tm (Taxable value) Tj 1 0 0 1 500 40 Tm (" + total + ") Tj ET\n";
+    return benchpdf::pdfOfPages(contents);
+}
+
+long _peakKb(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
 }
 
 const QByteArray &_pdf(int which)
@@ -130,6 +171,23 @@ void BM_ReadPdfTextInThisProcess(benchmark::State &state)
     setReadsInThisProcess(false);
 }
 
+// A 5,000-page bill of 200,000 item lines captured as the bill capture screen reads it (readBill): the reading
+// process's peak memory and the calling process's, which keeps the words and the captured bill.
+void BM_CaptureLongBill(benchmark::State &state)
+{
+    const QByteArray pdf = _longBillPdf(int(state.range(0)));
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        const BillRead read = readBill(ImportFile{pdf, QStringLiteral("bill.pdf")});
+        lines = qsizetype(read.bill.lines.size());
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["peak_mb"] = double(_peakKb(RUSAGE_SELF)) / 1024;
+    state.counters["reading_peak_mb"] = double(_peakKb(RUSAGE_CHILDREN)) / 1024;
+}
+
+BENCHMARK(BM_CaptureLongBill)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadPdfText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PdftotextBbox)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadPdfText)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -340,52 +340,47 @@ bool _less(double a, double b)
     return a < b;
 }
 
-// The reading by position: each page's words in rows top first (a word joins the row whose first word's
+// The reading by position of one page, added to the text: its words in rows top first (a word joins the row whose first word's
 // baseline is within 2 of its own), each row left to right; words that follow each other on a line of the page
 // keep the gap they have there, others are a cell apart when the space between them is wide.
-QString _textByPosition(const QList<_PageWords> &pages)
+void _appendByPosition(_LineText &out, const _PageWords &words)
 {
-    _LineText out;
-    for (const _PageWords &words : pages) {
-        checkImportCancelled();
-        QList<qsizetype> order(words.size());
-        for (qsizetype i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            if (_less(words[b].y, words[a].y))
-                return true;
-            if (_less(words[a].y, words[b].y))
-                return false;
-            return _less(words[a].left, words[b].left);
-        });
-        QList<QList<qsizetype>> rows;
-        for (qsizetype i : order) {
-            if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowTolerance)
-                rows.last().append(i);
-            else
-                rows.append(QList<qsizetype>{i});
-        }
-        for (QList<qsizetype> &row : rows) {
-            std::stable_sort(row.begin(), row.end(),
-                             [&](qsizetype a, qsizetype b) { return _less(words[a].left, words[b].left); });
-            for (qsizetype k = 0; k < row.size(); ++k) {
-                const _Word &word = words[row[k]];
-                if (k > 0) {
-                    const _Word &before = words[row[k - 1]];
-                    const bool follows = row[k] == row[k - 1] + 1 && !word.lineStart;
-                    _Gap gap = follows ? word.before
-                                       : _gapBetween(word.left - before.right, std::max(before.em, word.em),
-                                                     std::max(before.space, word.space), false);
-                    if (!follows && gap == _Gap::none)
-                        gap = _Gap::word;
-                    out.append(_separator(gap));
-                }
-                out.append(word.text);
-            }
-            out.breakLine();
-        }
+    QList<qsizetype> order(words.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (_less(words[b].y, words[a].y))
+            return true;
+        if (_less(words[a].y, words[b].y))
+            return false;
+        return _less(words[a].left, words[b].left);
+    });
+    QList<QList<qsizetype>> rows;
+    for (qsizetype i : order) {
+        if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowTolerance)
+            rows.last().append(i);
+        else
+            rows.append(QList<qsizetype>{i});
     }
-    return out.take();
+    for (QList<qsizetype> &row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [&](qsizetype a, qsizetype b) { return _less(words[a].left, words[b].left); });
+        for (qsizetype k = 0; k < row.size(); ++k) {
+            const _Word &word = words[row[k]];
+            if (k > 0) {
+                const _Word &before = words[row[k - 1]];
+                const bool follows = row[k] == row[k - 1] + 1 && !word.lineStart;
+                _Gap gap = follows ? word.before
+                                   : _gapBetween(word.left - before.right, std::max(before.em, word.em),
+                                                 std::max(before.space, word.space), false);
+                if (!follows && gap == _Gap::none)
+                    gap = _Gap::word;
+                out.append(_separator(gap));
+            }
+            out.append(word.text);
+        }
+        out.breakLine();
+    }
 }
 
 // Runs of spaces and tabs as one space, or as two where there were two or more (a tab counts two), so that
@@ -439,18 +434,13 @@ QString _tidy(const QString &text)
     return out;
 }
 
-QList<QList<PositionedWord>> _positionedWords(const QList<_PageWords> &pages)
+QList<PositionedWord> _positionedWords(const _PageWords &page)
 {
-    QList<QList<PositionedWord>> out;
-    out.reserve(pages.size());
-    for (const _PageWords &page : pages) {
-        QList<PositionedWord> words;
-        words.reserve(page.size());
-        for (const _Word &word : page)
-            words.append({word.text, word.left, word.right, word.y});
-        out.append(std::move(words));
-    }
-    return out;
+    QList<PositionedWord> words;
+    words.reserve(page.size());
+    for (const _Word &word : page)
+        words.append({word.text, word.left, word.right, word.y});
+    return words;
 }
 
 bool _hasPdfHeader(const QByteArray &bytes)
@@ -648,7 +638,7 @@ void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     channel.send(end.bytes());
 }
 
-void _readPage(_FrameReader &frame, PdfTextRead &read, QList<_PageWords> &pages)
+_PageWords _readPage(_FrameReader &frame, PdfTextRead &read)
 {
     if (frame.get<bool>())
         ++read.damagedPages;
@@ -667,8 +657,18 @@ void _readPage(_FrameReader &frame, PdfTextRead &read, QList<_PageWords> &pages)
         word.lineStart = frame.get<bool>();
         words.append(std::move(word));
     }
-    pages.append(std::move(words));
-    read.pagesRead = int(pages.size());
+    ++read.pagesRead;
+    return words;
+}
+
+// Poppler's settings and tables, made once in the program and kept by a document that stays open, so that each
+// reading process starts with them (a fork's copy) instead of making them again. Made before the first fork, on
+// the thread of the first read, while no other thread uses Poppler.
+void _preparePoppler()
+{
+    static const std::unique_ptr<Poppler::Document> prepared = Poppler::Document::loadFromData(
+        QByteArrayLiteral("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages "
+                          "/Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"));
 }
 
 PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
@@ -694,11 +694,12 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
     std::optional<_Opening> opening;
     bool structureDamaged = false;
     bool ended = false;
-    QList<_PageWords> pages;
+    _LineText text;
     ChildLimits childLimits;
     childLimits.processorSeconds =
         limits.workSeconds + limits.workSecondsPerMegabyte * double(bytes.size()) / (1024 * 1024);
     childLimits.memoryBytes = limits.maxMemoryBytes;
+    _preparePoppler();
     const ChildEnd end = runInChildProcess(
         childLimits, [&](ChildChannel &channel) { _readInChild(bytes, limits, channel); },
         [&](QByteArrayView bytesOfFrame) {
@@ -717,7 +718,15 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
                 }
                 break;
             case _pageFrame:
-                _readPage(frame, read, pages);
+            {
+                // Each page is turned into the views as it comes, and its words of the reading dropped: the
+                // read keeps what its views hold, no more.
+                const _PageWords words = _readPage(frame, read);
+                if (views & (_positionView | _plainView))
+                    _appendByPosition(text, words);
+                if (views & _wordsView)
+                    read.wordsByPage.append(_positionedWords(words));
+            }
                 break;
             case _endFrame:
                 read.stoppedBy = frame.get<PdfLimit>();
@@ -760,11 +769,9 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
     }
 
     if (views & _positionView || views & _plainView)
-        read.byPosition = _tidy(_textByPosition(pages));
+        read.byPosition = _tidy(text.take());
     if (views & _plainView)
         read.plain = read.byPosition;
-    if (views & _wordsView)
-        read.wordsByPage = _positionedWords(pages);
 
     if (endMissing)
         read.state = PdfFileState::incomplete;
