@@ -232,6 +232,45 @@ inline QByteArray makePdf(const QList<PdfStream> &streams)
     return out;
 }
 
+// A one-page PDF whose page shows "Grand Total 100.00" and draws a form that draws the next ten times, `depth`
+// deep: the last form's "x" is drawn 10^depth times (Poppler draws every copy).
+inline QByteArray formsDrawnTenfold(int depth)
+{
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> /XObject << /N " +
+            QByteArray::number(5 + depth) + " 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    const auto stream = [](const QByteArray &dictionary, const QByteArray &data) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    objects.append(stream("", "BT /F1 12 Tf 72 80 Td (Grand Total 100.00) Tj ET /N Do"));
+    for (int level = 0; level < depth; ++level) {
+        const QByteArray resources =
+            level == 0 ? QByteArray("<< /Font << /F1 4 0 R >> >>")
+                       : "<< /XObject << /N " + QByteArray::number(objects.size()) + " 0 R >> >>";
+        objects.append(stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources " + resources,
+                              level == 0 ? QByteArray("BT /F1 9 Tf 10 10 Td (x) Tj ET")
+                                         : QByteArray("/N Do ").repeated(10)));
+    }
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype n = 0; n < objects.size(); ++n) {
+        offsets.append(out.size());
+        out += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 // ASCII85 encoding of the data, without the "~>" end marker; four zero bytes as "z".
 inline QByteArray ascii85(const QByteArray &data)
 {

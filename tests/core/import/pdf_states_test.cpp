@@ -313,24 +313,6 @@ TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
 
 namespace {
 
-// A form that draws the next one ten times, `depth` deep: the page draws the last form 10^depth times.
-QByteArray selfMultiplyingForms(int depth, const QByteArray &leaf = "BT /F1 9 Tf 10 10 Td (x) Tj ET")
-{
-    QList<QByteArray> forms;
-    QByteArray inner = leaf;
-    for (int level = 0; level < depth; ++level) {
-        // Object 3 + level draws object 3 + level - 1 (its resources name it /N).
-        QByteArray resources = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
-        if (level > 0)
-            resources += " /XObject << /N " + QByteArray::number(3 + level - 1) + " 0 R >>";
-        resources += " >>";
-        forms.append("<< /Type /XObject /Subtype /Form /BBox [0 0 99 99] " + resources + " /Length " +
-                     QByteArray::number(inner.size()) + " >>\nstream\n" + inner + "\nendstream");
-        inner = QByteArray("/N Do ").repeated(10);
-    }
-    return onePage(kGrandTotal + " /N Do", "/XObject << /N " + QByteArray::number(3 + depth - 1) + " 0 R >>", forms);
-}
-
 // A one-page file whose content stream holds `packed` under the dictionary.
 QByteArray flateBombUnder(const QByteArray &dictionary, const QByteArray &packed)
 {
@@ -386,7 +368,7 @@ TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
         bool readsTotal;
     } cases[] = {
         // Poppler draws each of the 10^7 copies; its own check for a stop is never reached inside forms.
-        {"a form drawn ten million times", selfMultiplyingForms(7), PdfFileState::whole, PdfLimit::work, false},
+        {"a form drawn ten million times", importtest::formsDrawnTenfold(7), PdfFileState::whole, PdfLimit::work, false},
         {"a filter in front of the inflate",
          flateBombUnder("/Filter [/ASCIIHexDecode /FlateDecode]", asciiHex(bomb)), PdfFileState::tooLarge,
          PdfLimit::none, false},
@@ -448,7 +430,7 @@ TEST(PdfStates, AReadPastItsBudgetKeepsThePagesBefore)
 // leaves no process behind.
 TEST(PdfStates, ACancelledReadStopsItsWorkWithinASecond)
 {
-    const QByteArray pdf = selfMultiplyingForms(8);
+    const QByteArray pdf = importtest::formsDrawnTenfold(8);
     std::atomic<bool> cancel{false};
     std::atomic<qint64> endedAfterCancel{-1};
     QElapsedTimer clock;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +168,23 @@ VARNELO_TEST_HELPER(quitWhileABillIsRead)
     w.run(capture);
     if (!QTest::qWaitFor([&] { return endless.started->load() == 1; }, 60000))
         return 3;
+    std::printf("reading\n");
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return 0;
+}
+
+// Reads a PDF that Poppler would draw for hours through the program's own reader, and quits while it reads.
+VARNELO_TEST_HELPER(quitWhileAPdfDrawsWithoutEnd)
+{
+    Q_UNUSED(arguments);
+    CaptureWindow w;
+    FileBillCapture capture(*w.nav, [&](QWidget *, const QString &) {
+        return std::optional<PickedFile>(w.write("bill.pdf", importtest::formsDrawnTenfold(9)));
+    });
+    w.run(capture);
+    QTest::qWait(500);
     std::printf("reading\n");
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -413,6 +431,25 @@ private slots:
         QCOMPARE(child.readAllStandardOutput(), QByteArray("reading\n"));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+    }
+
+    // The same with the program's own reader busy in Poppler: the reading process goes with the program.
+    void quittingWhileAPdfDrawsWithoutEndEndsTheProgram()
+    {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(),
+                    testsupport::helperArguments("quitWhileAPdfDrawsWithoutEnd"));
+        QVERIFY(child.waitForStarted());
+        const bool ended = child.waitForFinished(120000);
+        if (!ended)
+            child.kill();
+        QVERIFY2(ended, "the program was still running after it quit");
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("reading\n"));
+        QCOMPARE(child.exitCode(), 0);
+        // Well inside the minutes the read alone would take, with room for a loaded machine.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void rowsWhoseFiguresDoNotCheckStartUntickedAndMarked()
