@@ -475,6 +475,10 @@ TEST(PdfStates, WhatPopplerReadsPastIsNoDamage)
         EXPECT_TRUE(read.byPosition.contains(QStringLiteral("Grand Total 100.00")));
     }
     EXPECT_TRUE(readPdfText(weight).byPosition.contains(QStringLiteral("Refined Sunflower Oil")));
+
+    // A "%PDF" over base-85 text with no object in it is no PDF, not a scan.
+    EXPECT_EQ(readPdfText("%PDF-1.4\n" + importtest::ascii85(QByteArray(4000, 'q')) + "~>\n%%EOF\n").state,
+              PdfFileState::notPdf);
 }
 
 // A statement longer than a read takes on is read to the limit, and the read says how far it went and which

@@ -678,7 +678,8 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
         read.state = PdfFileState::empty;
         return read;
     }
-    if (!_hasPdfHeader(bytes)) {
+    // A "%PDF" and no object after it (text of another kind, a base-85 dump) is no PDF either.
+    if (!_hasPdfHeader(bytes) || !bytes.contains("obj")) {
         read.state = PdfFileState::notPdf;
         return read;
     }
