@@ -479,6 +479,39 @@ TEST(BankStatementText, OverdrawnBalancesCarryTheirDrMark)
     expectChained(read->rows);
 }
 
+namespace {
+
+// The signed amounts of a reading's lines, in order.
+QList<double> signedAmounts(const StatementParseResult &result)
+{
+    QList<double> out;
+    for (const BankRow &row : result.rows)
+        out << row.amount;
+    return out;
+}
+
+} // namespace
+
+// A currency mark before a figure, stuck to it or a space apart, is no part of the figure and none of the narration;
+// "RS" at the end of a word stays in it.
+TEST(BankStatementText, CurrencyMarksBeforeFiguresAreNoPartOfThem)
+{
+    const QString text = QStringLiteral("Opening Balance \u20B91,000.00\n"
+                                        "01/04/2024 SHREE TRADERS \u20B9500.00 \u20B91,500.00\n"
+                                        "02/04/2024 ATM WDL Rs.1,250.00 Rs.250.00\n"
+                                        "03/04/2024 KRISHNA POLYMERS INR2,000.00 INR 2,250.00\n"
+                                        "04/04/2024 SHREE TRADERS 250.00 2,000.00\n");
+    const auto read = parseStatementText(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(signedAmounts(*read), QList<double>({500, -1250, 2000, -250}));
+    QStringList narrations;
+    for (const BankRow &row : read->rows)
+        narrations << row.narration;
+    EXPECT_EQ(narrations, QStringList({"SHREE TRADERS", "ATM WDL", "KRISHNA POLYMERS", "SHREE TRADERS"}));
+    EXPECT_EQ(read->rows[1].balance, 250);
+    EXPECT_TRUE(read->guessedLines.isEmpty());
+}
+
 TEST(BankStatementText, ReadsBlocksOverSeveralLines)
 {
     struct Case
@@ -787,6 +820,44 @@ TEST(BankStatementChoice, AGuessedDirectionTakesTheOneAnotherReadingFoundInItsCo
     positional.guessedLines.clear();
     positional.rows[0].balance = 538247.46;
     EXPECT_EQ(chooseStatementReading({text, std::nullopt, positional})->rows[0].amount, -520247.45);
+}
+
+// Lines of one day and one amount going both ways, without a balance: a guessed line takes a direction only from
+// its own line in the other reading, paired one to one by its narration and its place, never the first line of
+// that day and amount; where nothing tells which is which, each stays a guess and is listed.
+TEST(BankStatementChoice, AGuessTakesADirectionOnlyFromItsOwnLine)
+{
+    const auto line = [](int day, const char *narration, double amount) {
+        return BankRow{QDate(2026, 4, day), narration, "", amount, std::nullopt};
+    };
+    StatementParseResult text; // read line by line: every direction guessed, and one line more
+    text.rows = {line(2, "NEFT-KRISHNA POLYMERS", -500), line(2, "ATM WDL MUMBAI", -500),
+                 line(3, "CHQ PAID 004512", -1200), line(3, "IMPS/P2A/612400/RAJESH", -1200),
+                 line(11, "INTEREST ON DEPOSIT", -412)};
+    text.lineNumbers = {4, 5, 6, 7, 8};
+    text.guessedLines = text.lineNumbers;
+    text.guessedSigns = 5;
+    StatementParseResult positional; // by columns: the directions given, the narrations whole
+    positional.rows = {line(2, "NEFT-KRISHNA POLYMERS-KKBK0000958", 500), line(2, "ATM WDL MUMBAI FORT 0412", -500),
+                       line(3, "CHQ PAID 004512", -1200), line(3, "IMPS/P2A/612400/RAJESH KUMAR/RETURN", 1200)};
+    positional.lineNumbers = {10, 11, 12, 13};
+    const std::optional<StatementParseResult> chosen = chooseStatementReading({text, std::nullopt, positional});
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->rows.size(), 5);
+    EXPECT_EQ(signedAmounts(*chosen), QList<double>({500, -500, -1200, 1200, -412}));
+    EXPECT_EQ(chosen->guessedLines, QList<int>({8})); // the stray line: nothing tells its direction
+    EXPECT_EQ(chosen->guessedSigns, 1);
+
+    // Narrations that do not tell the two lines apart pair neither: both stay guesses.
+    positional.rows[0].narration = positional.rows[1].narration = text.rows[0].narration = text.rows[1].narration =
+        QStringLiteral("TRANSFER");
+    const std::optional<StatementParseResult> unsure = chooseStatementReading({text, std::nullopt, positional});
+    EXPECT_EQ(unsure->rows[0].amount, -500);
+    EXPECT_EQ(unsure->rows[1].amount, -500);
+    EXPECT_EQ(unsure->guessedLines, QList<int>({4, 5, 8}));
+    // A line the other reading read without a narration of its own pairs with nothing.
+    positional.rows[3].narration = QStringLiteral("Bank transaction");
+    EXPECT_TRUE(chooseStatementReading({text, std::nullopt, positional})->guessedLines.contains(7));
 }
 
 TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
@@ -1674,6 +1745,71 @@ TEST(BankStatementPositional, DebitAndCreditColumnsWithoutABalance)
     EXPECT_EQ(amountsIn(*opened), QList<double>({-500, -10}));
     ASSERT_EQ(opened->balanceBreaks.size(), 1); // 5,500 less 10 is not 5,000
     EXPECT_EQ(opened->balanceBreaks[0].below.date, QDate(2024, 4, 3));
+}
+
+// A heading that also names columns the lines do not need, as an office suite prints a bank's sheet: a transaction
+// number before the date ("Txn No.", "S70000138"), "Branch Name", "Cheque No.", "Dr Amount" / "Cr Amount", the
+// balance with "Cr." after it and a value date last. The title above and the notice below are no lines.
+TEST(BankStatementPositional, HeadingWithATransactionNumberAndABranchColumn)
+{
+    QList<PositionedWord> page = {word("Example", 30, 760), word("Bank", 66, 760), word("Ltd.", 88, 760),
+                                  word("Account", 30, 748), word("Holder:", 66, 748), word("MAHALAXMI", 100, 748)};
+    const double y = 720;
+    page += {word("Txn", 30, y),    word("No.", 46, y),      word("Txn", 90, y),     word("Date", 106, y),
+             word("Description", 150, y), word("Branch", 300, y), word("Name", 330, y), word("Cheque", 370, y),
+             word("No.", 399, y),   word("Dr", 430, y),      word("Amount", 441, y), word("Cr", 500, y),
+             word("Amount", 511, y), word("Balance", 580, y), word("Value", 640, y), word("Date", 664, y)};
+    const auto line = [&](double at, const char *number, const char *date, const QStringList &narration,
+                          const char *debit, const char *credit, const char *balance) {
+        page += {word(number, 30, at), word(date, 90, at), word("MUMBAI", 300, at), word("-", 331, at),
+                 word("FORT", 337, at), word("498348", 370, at), word(date, 640, at)};
+        double x = 150;
+        for (const QString &w : narration) {
+            page.append(word(w, x, at));
+            x += 4.2 * double(w.size() + 1);
+        }
+        if (*debit)
+            page.append(figure(debit, 466, at));
+        if (*credit)
+            page.append(figure(credit, 536, at));
+        page += {figure(balance, 609, at), word("Cr.", 612, at)};
+    };
+    line(705, "S70000138", "01/10/2026", {"CHQ", "DEP", "100200"}, "", "8,799.65", "1,21,949.65");
+    line(690, "S70000156", "02/10/2026", {"IMPS/P2A/400083068339/ACME"}, "9,388.63", "", "1,12,561.02");
+    page += {word("This", 30, 660), word("is", 50, 660), word("a", 60, 660), word("computer", 68, 660),
+             word("generated", 106, 660), word("statement.", 146, 660)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({8799.65, -9388.63}));
+    ASSERT_EQ(read->rows.size(), 2);
+    EXPECT_EQ(read->rows[0].narration, QStringLiteral("CHQ DEP 100200"));
+    EXPECT_EQ(read->rows[0].balance, 121949.65);
+    EXPECT_EQ(read->rows[1].date, QDate(2026, 10, 2));
+    EXPECT_TRUE(read->guessedLines.isEmpty());
+}
+
+// Figures with a currency mark stuck to them stand in their columns as figures; a Dr/Cr column beside the balance
+// signs the balance, so an overdrawn account's balances chain line by line.
+TEST(BankStatementPositional, MarkedFiguresAndTheBalancesOwnDrCrColumn)
+{
+    QList<PositionedWord> page = {word("Date", 30, 700),  word("Particulars", 80, 700), word("Debit", 350, 700),
+                                  word("Credit", 430, 700), word("Balance", 500, 700), word("Dr/Cr", 540, 700)};
+    page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), figure("\u20B91,000.00", 371, 680),
+             figure("\u20B9500.00", 533, 680), word("Cr", 545, 680)};
+    page += {word("02/04/2024", 30, 665), word("SUPPLIER", 80, 665), figure("Rs.2,000.00", 371, 665),
+             figure("Rs.1,500.00", 533, 665), word("Dr", 545, 665)};
+    page += {word("03/04/2024", 30, 650), word("SALES", 80, 650), figure("INR700.00", 455, 650),
+             figure("INR800.00", 533, 650), word("Dr", 545, 650)};
+    const std::optional<StatementParseResult> read = parseStatementPositional({page});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(amountsIn(*read), QList<double>({-1000, -2000, 700}));
+    ASSERT_EQ(read->rows.size(), 3);
+    EXPECT_EQ(read->rows[0].balance, 500);
+    EXPECT_EQ(read->rows[1].balance, -1500);
+    EXPECT_EQ(read->rows[2].balance, -800);
+    EXPECT_EQ(read->rows[1].narration, QStringLiteral("SUPPLIER"));
+    EXPECT_TRUE(read->againstBalance.isEmpty());
+    EXPECT_TRUE(read->balanceBreaks.isEmpty());
 }
 
 // A sheet printed by a spreadsheet program: each heading cut at its cell's edge where the next begins ("Transaction

@@ -145,7 +145,8 @@ struct Row
     QString reference;                  // a reference stuck to the date
     QList<QStringList> columnPieces[2]; // narration, reference: one piece per row of print
     QString figures[4];                 // debit, credit, amount, balance as printed
-    QString indicator;
+    QString indicator;                  // the Dr/Cr beside a single amount
+    QString balanceIndicator;           // the Dr/Cr beside the balance
     QString label;                     // text of the date column that is no date
     bool narrationOverprinted = false; // a row of print of its narration stands on another's (see _giveText)
 };
@@ -291,6 +292,7 @@ double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
                   const QMap<qsizetype, DateText> &dateTexts, double before);
 PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dateTexts, State &state);
 QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread);
+bool _indicatorSignsBalance(const Table &table, qsizetype column);
 QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor);
 QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces);
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);

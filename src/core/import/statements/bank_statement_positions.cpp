@@ -163,8 +163,13 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         const QString &balanceText = row.figures[3];
         std::optional<double> balance;
         if (!balanceText.isEmpty()) {
-            if (const std::optional<double> value = parseAmount(balanceText))
-                balance = stmt::signedBy(*value, stmt::suffixMark(balanceText));
+            if (const std::optional<double> value = parseAmount(balanceText)) {
+                // Its own Dr or Cr after it, else the one in its indicator column.
+                stmt::Mark mark = stmt::suffixMark(balanceText);
+                if (mark == stmt::Mark::None)
+                    mark = stmt::markOf(row.balanceIndicator);
+                balance = stmt::signedBy(*value, mark);
+            }
         }
         const stmt::Summary summary = stmt::summaryOf(_labelOf(row));
         if (summary != stmt::Summary::none) {
@@ -225,7 +230,8 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         // A line written twice, its balance included, is read once.
         if (balance && isImportableAmount(amount) &&
             !seen.insert(stmt::repeatKey(*date, narration, reference,
-                                         {row.figures[0], row.figures[1], row.figures[2], row.figures[3]}))
+                                         {row.figures[0], row.figures[1], row.figures[2], row.indicator,
+                                          row.figures[3], row.balanceIndicator}))
                  .second) {
             ++result.repeatedLines;
             continue;

@@ -324,6 +324,22 @@ QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates,
     return nearestDate;
 }
 
+// Whether an indicator column signs the balance: the single amount or balance column nearest on its left is the
+// balance's (on its right when none is left of it). A bank with one amount column writes "Dr"/"Cr" beside it; one
+// with debit and credit columns writes it beside the balance, as an overdrawn account needs.
+bool _indicatorSignsBalance(const Table &table, qsizetype column)
+{
+    for (qsizetype c = column - 1; c >= 0; --c) {
+        if (table.columns[c].kind == ColumnKind::amount || table.columns[c].kind == ColumnKind::balance)
+            return table.columns[c].kind == ColumnKind::balance;
+    }
+    for (qsizetype c = column + 1; c < table.columns.size(); ++c) {
+        if (table.columns[c].kind == ColumnKind::amount || table.columns[c].kind == ColumnKind::balance)
+            return table.columns[c].kind == ColumnKind::balance;
+    }
+    return false;
+}
+
 // The page's statement lines, one per row of figures: its date, the text of its date column that is no date, its
 // figures with a Cr or Dr written after them, and its indicator; a Cr, Dr or indicator wrapped onto the row of print
 // above or below its figures is theirs.
@@ -347,7 +363,7 @@ QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QLis
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const ColumnKind kind = table.columns[c].kind;
             if (kind == ColumnKind::indicator) {
-                row.indicator = _textOf(split.cells[c]);
+                (_indicatorSignsBalance(table, c) ? row.balanceIndicator : row.indicator) = _textOf(split.cells[c]);
             } else if (_isFigureKind(kind)) {
                 QStringList parts;
                 for (const PositionedWord &w : split.cells[c]) {
@@ -373,7 +389,9 @@ QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QLis
                     !_onePitch(std::abs(rows[k].line->y - rows[i].line->y), page.pitch))
                     continue;
                 Row &row = pageRows[page.anchorOfRow.value(k)];
-                QString &slot = kind == ColumnKind::indicator ? row.indicator : row.figures[_figureSlot(kind)];
+                QString &slot = kind != ColumnKind::indicator    ? row.figures[_figureSlot(kind)]
+                                : _indicatorSignsBalance(table, c) ? row.balanceIndicator
+                                                                   : row.indicator;
                 if (kind == ColumnKind::indicator ? slot.isEmpty() : !slot.isEmpty() && slot.indexOf(u' ') < 0)
                     slot = kind == ColumnKind::indicator ? rows[i].cells[c].first().text
                                                          : slot + u' ' + rows[i].cells[c].first().text;
