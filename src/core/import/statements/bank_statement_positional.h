@@ -45,6 +45,9 @@ constexpr double kDefaultPitch = 10;
 constexpr double kPitchShare = 0.045;
 // ... or within this many units, whichever is more.
 constexpr double kPitchSlack = 0.4;
+// A row of print that continues a cell (the row above had no room for its first word) stands at most this many
+// pitches below it, where a writer spaces the rows of one cell unevenly.
+constexpr double kWrapGapPitches = 1.25;
 // A date and an amount are one line's when they stand this many pitches apart or less.
 constexpr double kDatePairingPitches = 1.6;
 // The rows of print of a date wrapped in its cell stand this many pitches apart or less.
