@@ -294,7 +294,10 @@ QList<Split> _splitRows(const PrintPage &page);
 double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
                   const QMap<qsizetype, DateText> &dateTexts, double before);
 PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dateTexts, State &state);
-QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread);
+// Each row of figures' date; `undatedAbove` is the last line of the page before when it has none, which a date
+// heading this page above every row of figures completes (a row broken at the page's foot).
+QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread,
+                            Row *undatedAbove);
 bool _indicatorSignsBalance(const Table &table, qsizetype column);
 QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor);
 QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces);

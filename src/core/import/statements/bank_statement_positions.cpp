@@ -124,7 +124,12 @@ void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
     state.pitch = page.pitch;
 
     const PageDates dates = _readDates(page, dateTexts, state);
-    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread);
+    // The last line of the page before, when it has no date and is a line (no opening or closing balance).
+    Row *undatedAbove = !page.heading || state.rows.isEmpty() || state.rows.last().dated ||
+                                stmt::summaryOf(_labelOf(state.rows.last())) != stmt::Summary::none
+                            ? nullptr
+                            : &state.rows.last();
+    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread, undatedAbove);
     QList<Row> pageRows = _figureRows(page, dates, dateOfAnchor);
     _giveText(page, piecesOf, state, pageRows);
 

@@ -269,7 +269,8 @@ PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dat
 // Each date goes with the figures it stands beside: the row of figures nearest to it, when that date is also the
 // nearest to those figures. A whole date with no figures beside it, standing in the table, is a line that could not
 // be read. Returns the date of each row of figures, -1 for none.
-QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread)
+QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread,
+                            Row *undatedAbove)
 {
     const QList<qsizetype> &anchors = page.anchors;
     const auto distance = [](const DateCell &d, double y) {
@@ -318,6 +319,15 @@ QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates,
         const std::optional<QDate> date = _wholeDate(dates[d].text);
         if (!date)
             continue;
+        // A row broken at the page's foot: its figures end the page before without a date, and its date heads
+        // this page above every row of figures. The two are one line.
+        const bool headsPage = d == 0 && (anchors.isEmpty() || dates[d].bottom > page.yOf(0));
+        if (headsPage && undatedAbove && !undatedAbove->dated) {
+            undatedAbove->date = dates[d].text;
+            undatedAbove->dated = true;
+            undatedAbove->reference = dates[d].glued;
+            continue;
+        }
         unread.append({dates[d].number, QStringLiteral("The line dated ") + _dmy(*date) +
                                             QStringLiteral(" shows no amount that could be read; it is left out.")});
     }
