@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -81,9 +82,12 @@ bool _sameLine(const BankRow &a, const BankRow &b)
            a.balance.has_value() == b.balance.has_value() && (!a.balance || std::abs(*a.balance - *b.balance) < 0.005);
 }
 
-// A narration reduced to what any reading of it keeps: its letters and digits, lower-cased.
+// A narration reduced to what any reading of it keeps: its letters and digits, lower-cased; empty for a line read
+// without a narration of its own.
 QString _narrationKey(const QString &narration)
 {
+    if (narration == stmt::kNoNarration)
+        return {};
     QString key;
     key.reserve(narration.size());
     for (QChar c : narration) {
@@ -96,12 +100,8 @@ QString _narrationKey(const QString &narration)
 // Whether two readings' narrations of a line agree: one holds the other whole from its start (a reading may leave
 // a wrapped cell's last rows of print to no line, or read its first rows only). A line read without a narration
 // agrees with none.
-bool _narrationsAgree(const BankRow &a, const BankRow &b)
+bool _narrationsAgree(const QString &x, const QString &y)
 {
-    if (a.narration == stmt::kNoNarration || b.narration == stmt::kNoNarration)
-        return false;
-    const QString x = _narrationKey(a.narration);
-    const QString y = _narrationKey(b.narration);
     if (x.isEmpty() || y.isEmpty())
         return false;
     return x.size() <= y.size() ? y.startsWith(x) : x.startsWith(y);
@@ -110,17 +110,39 @@ bool _narrationsAgree(const BankRow &a, const BankRow &b)
 // The lines of `other` that are the chosen reading's own lines, paired one to one in the order both list them:
 // a pair agrees in date, amount's size, balance and narration, and neither side of it could be another line of
 // its reading just as well (two lines of one day and one amount that the narrations do not tell apart pair with
-// nothing). -1 for a line without its pair.
+// nothing). -1 for a line without its pair. Lines are compared only with those of their day and amount.
 QList<qsizetype> _pairLines(const StatementParseResult &chosen, const StatementParseResult &other)
 {
-    const auto agree = [](const BankRow &a, const BankRow &b) { return _sameLine(a, b) && _narrationsAgree(a, b); };
+    using Key = std::pair<qint64, qint64>; // the day, the amount's size in paise
+    const auto keyOf = [](const BankRow &row) {
+        return Key{row.date.toJulianDay(), std::llround(std::abs(row.amount) * 100)};
+    };
+    std::map<Key, QList<qsizetype>> chosenOf;
+    std::map<Key, QList<qsizetype>> otherOf;
+    QStringList chosenNarrations;
+    QStringList otherNarrations;
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        chosenOf[keyOf(chosen.rows[i])].append(i);
+        chosenNarrations.append(_narrationKey(chosen.rows[i].narration));
+    }
+    for (qsizetype k = 0; k < other.rows.size(); ++k) {
+        otherOf[keyOf(other.rows[k])].append(k);
+        otherNarrations.append(_narrationKey(other.rows[k].narration));
+    }
+    const auto agree = [&](qsizetype i, qsizetype k) {
+        return _sameLine(chosen.rows[i], other.rows[k]) && _narrationsAgree(chosenNarrations[i], otherNarrations[k]);
+    };
     QList<qsizetype> pairOf(chosen.rows.size(), -1);
     qsizetype from = 0; // pairs keep the order both readings list their lines in
     for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        const Key key = keyOf(chosen.rows[i]);
+        const auto candidates = otherOf.find(key);
+        if (candidates == otherOf.end())
+            continue;
         qsizetype found = -1;
         int matches = 0;
-        for (qsizetype k = from; k < other.rows.size(); ++k) {
-            if (agree(chosen.rows[i], other.rows[k])) {
+        for (qsizetype k : candidates->second) {
+            if (k >= from && agree(i, k)) {
                 found = found < 0 ? k : found;
                 ++matches;
             }
@@ -129,8 +151,8 @@ QList<qsizetype> _pairLines(const StatementParseResult &chosen, const StatementP
             continue;
         // Nor may another line of the chosen reading agree with that one.
         int rivals = 0;
-        for (qsizetype j = 0; j < chosen.rows.size(); ++j)
-            rivals += agree(chosen.rows[j], other.rows[found]) ? 1 : 0;
+        for (qsizetype j : chosenOf[key])
+            rivals += agree(j, found) ? 1 : 0;
         if (rivals != 1)
             continue;
         pairOf[i] = found;
