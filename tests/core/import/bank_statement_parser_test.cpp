@@ -2104,6 +2104,40 @@ TEST(BankStatementPositional, WrappedCellsBelongToTheirLine)
     EXPECT_EQ(narrationsIn(*read), kWrappedNarrations);
 }
 
+// A writer that spaces a cell's rows of print unevenly (the second a little more than a pitch under the first, the
+// lines further apart than that): the rows below still finish their own line, neither dropped nor given to the next.
+// And a row broken at the page's foot with its date alone at the head of the next page: one line, nothing unread.
+TEST(BankStatementPositional, UnevenWrapsAndADateOverThePageBreakStayWithTheirLine)
+{
+    QList<QList<PositionedWord>> uneven = tablePages(kWrappedLines, CellAlign::top, 9.3, 8);
+    const double third = 684 - 3 * 9.3 - 2 * 8; // the third line's first row of print
+    for (PositionedWord &w : uneven[0]) {
+        if (w.y < third - 1)
+            w.y -= 1.6;
+    }
+    const std::optional<StatementParseResult> read = parseStatementPositional(uneven);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(narrationsIn(*read), kWrappedNarrations);
+
+    // The fourth line's date moved from the foot of the first page to the head of the second, over its first line.
+    QList<QList<PositionedWord>> broken = tablePages(kWrappedLines, CellAlign::top, 9.3, 0, 4);
+    qsizetype lowest = -1;
+    for (qsizetype k = 0; k < broken[0].size(); ++k) {
+        if (broken[0][k].text == u"03/04/2024" && (lowest < 0 || broken[0][k].y < broken[0][lowest].y))
+            lowest = k;
+    }
+    ASSERT_GE(lowest, 0);
+    broken[1].append(PositionedWord{broken[0][lowest].text, broken[0][lowest].left, broken[0][lowest].right, 693});
+    broken[0].removeAt(lowest);
+    const std::optional<StatementParseResult> split = parseStatementPositional(broken);
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->rows.size(), 5);
+    EXPECT_EQ(split->rows[3].date, QDate(2024, 4, 3));
+    EXPECT_EQ(split->rows[3].amount, 700);
+    EXPECT_EQ(narrationsIn(*split), kWrappedNarrations);
+    EXPECT_TRUE(split->skipped.isEmpty());
+}
+
 // A date wrapped in its narrow column ("2 May" over "2026", "02-May-" over "2026") is one date, beside the figures
 // of its row wherever the row sets them; a date the foot of a page cuts off ends at the head of the next.
 TEST(BankStatementPositional, DatesWrappedInTheirColumn)
