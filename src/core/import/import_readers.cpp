@@ -4,6 +4,9 @@
 #include "core/import/import_text.h"
 #include "core/import/pdf/pdf_text.h"
 #include "core/import/tables/table_reader.h"
+#include "core/import/tables/value_parsers.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -138,6 +141,40 @@ QString _unendedRowNotice(qsizetype row)
                           "import every line.");
 }
 
+QString _shortFigureNotice(qsizetype row)
+{
+    return QStringLiteral("The file ends in row ") + QString::number(row) +
+           QStringLiteral(" without a line end, and the last figure of that row is written shorter than every other "
+                          "figure of its column: the file may be cut short, so that row is left out. Download the "
+                          "statement again to import every line.");
+}
+
+// Whether the last row's last cell is a figure of the layout's written without the paise every other figure of its
+// column has ("12" where the rest read "1250.00"), as a download cut inside an unquoted last cell leaves it: with or
+// without a balance to tell by.
+bool _lastFigureShort(const QList<QStringList> &rows, const BankColumnMap &layout)
+{
+    if (rows.size() < 2)
+        return false;
+    const QStringList &last = rows.last();
+    qsizetype column = last.size() - 1;
+    while (column >= 0 && last[column].trimmed().isEmpty())
+        --column;
+    if (column < 0 || !parseAmount(last[column]) ||
+        (column != layout.debit && column != layout.credit && column != layout.amount && column != layout.balance))
+        return false;
+    static const QRegularExpression paise(QStringLiteral("\\.\\d{2}(?!\\d)"));
+    int figures = 0;
+    for (qsizetype r = std::max(0, layout.headerRow + 1); r + 1 < rows.size(); ++r) {
+        if (column >= rows[r].size() || !parseAmount(rows[r][column]))
+            continue;
+        if (!paise.match(rows[r][column]).hasMatch())
+            return false;
+        ++figures;
+    }
+    return figures > 0 && !paise.match(last[column]).hasMatch();
+}
+
 // Whether the line read from a row goes against the running balance or stands beside a break in it.
 bool _breaksTheChain(const StatementParseResult &result, int row)
 {
@@ -247,6 +284,10 @@ StatementRead _tableStatement(const ImportFile &file)
         read.rows.removeLast();
         read.parsed = parseRows(read.rows, *read.detected);
         read.notice = _unendedRowNotice(last);
+    } else if (unended && !read.notice && _lastFigureShort(read.rows, *read.detected)) {
+        read.rows.removeLast();
+        read.parsed = parseRows(read.rows, *read.detected);
+        read.notice = _shortFigureNotice(last);
     }
     return read;
 }

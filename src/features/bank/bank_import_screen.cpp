@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +41,8 @@ const QString kChooseColumnsText = QStringLiteral("Choose a date column and an a
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 // The page's load channel of the file's read and what follows it.
 constexpr int kReadChannel = 1;
+// The page's load channel of the lines the account holds already.
+constexpr int kKnownChannel = 2;
 
 // The layout to show when none was found: header row 0, every column unset, day first.
 BankColumnMap _blankLayout()
@@ -154,6 +159,23 @@ QString BankImportScreen::repeatedText(int repeated)
            QStringLiteral(" line(s) repeat an earlier line exactly, balance included, and are imported once.");
 }
 
+QString BankImportScreen::summaryText(const QList<int> &rows)
+{
+    const bool one = rows.size() == 1;
+    return (one ? QStringLiteral("File row ") : QStringLiteral("File rows ")) + _firstNumbers(rows) +
+           (one ? QStringLiteral(" sums") : QStringLiteral(" sum")) +
+           QStringLiteral(" the statement up (opening balance, totals, closing balance), no transaction") +
+           (one ? QStringLiteral(".") : QStringLiteral("s."));
+}
+
+QString BankImportScreen::alreadyThereText(int alreadyThere, int lines)
+{
+    if (alreadyThere >= lines)
+        return QStringLiteral("Every transaction in that file is already imported.");
+    return QString::number(alreadyThere) + QStringLiteral(" of these ") + QString::number(lines) +
+           QStringLiteral(" line(s) are already imported into this account and will be left out.");
+}
+
 QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted,
                                        int64_t repeated, int64_t guessed)
 {
@@ -184,6 +206,9 @@ struct BankImportScreen::Parts
     std::optional<QString> error{};
     // What of the file could not be read, said until another file is chosen.
     std::optional<QString> notice{};
+    // The duplicate keys of the lines the account holds, fetched when a file is chosen: the preview says how many
+    // of the file's lines are there already before the import is asked for.
+    std::optional<QSet<QString>> known{};
     bool busy = false;
     cardui::FileReading read{};
     QVBoxLayout *column{};
@@ -239,8 +264,17 @@ void BankImportScreen::openFile(const PickedFile &file)
     m->map.reset();
     m->result.reset();
     m->fromPdf = false;
+    m->known.reset();
     m->read.begin(m->actions.slowReadingAfter);
     render();
+    // Without them the preview says nothing of lines already there, and the import still leaves them out.
+    load(
+        existingFingerprints(m->db, m->account.id),
+        [this](const QSet<QString> &known) {
+            m->known = known;
+            render();
+        },
+        kKnownChannel, [](std::exception_ptr) {});
     load(
         readAwayFromWindow(m->read.ticket, [file] { return readStatementFile(file); }),
         [this](const StatementRead &read) {
@@ -369,7 +403,7 @@ void BankImportScreen::render()
     m->importButton = nullptr;
     if (m->result) {
         m->column->addWidget(previewCard());
-        const int n = int(m->result->rows.size());
+        const int n = int(m->result->rows.size()) - alreadyThere();
         m->importButton =
             cardui::button(QStringLiteral("importButton"),
                            m->busy ? QStringLiteral("Importing\u2026")
@@ -525,7 +559,11 @@ QWidget *BankImportScreen::previewCard()
         more->setText(QStringLiteral("\u2026and ") + QString::number(n - 5) + QStringLiteral(" more"));
         column->addWidget(more);
     }
+    if (const int there = alreadyThere(); there > 0)
+        column->addWidget(cardui::smallLabel(QStringLiteral("alreadyThereText"), alreadyThereText(there, n), card,
+                                             "warning"));
     if (result.guessedSigns > 0 || !result.againstBalance.isEmpty() || result.repeatedLines > 0 ||
+        !result.summaryRows.isEmpty() ||
         !result.balanceBreaks.isEmpty() || !result.overprintedNarrations.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
@@ -547,6 +585,9 @@ QWidget *BankImportScreen::previewCard()
     if (result.repeatedLines > 0)
         column->addWidget(
             cardui::smallLabel(QStringLiteral("repeatedText"), repeatedText(result.repeatedLines), card, "secondary"));
+    if (!result.summaryRows.isEmpty())
+        column->addWidget(
+            cardui::smallLabel(QStringLiteral("summaryText"), summaryText(result.summaryRows), card, "secondary"));
     if (!result.skipped.isEmpty() || !result.rowErrors.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
@@ -600,6 +641,14 @@ void BankImportScreen::_import()
             render();
             showMessage(this, QStringLiteral("Could not import: ") + describeFailure(error));
         });
+}
+
+int BankImportScreen::alreadyThere() const
+{
+    if (!m->known || !m->result)
+        return 0;
+    return int(std::count_if(m->result->rows.begin(), m->result->rows.end(),
+                             [&](const BankRow &row) { return m->known->contains(row.fingerprint()); }));
 }
 
 bool BankImportScreen::isReading() const

@@ -69,6 +69,13 @@ public:
     static QString overprintedText(const QList<int> &lines);
     // "{d} line(s) repeat an earlier line exactly, balance included, and are imported once."
     static QString repeatedText(int repeated);
+    // "File row 45 sums the statement up (opening balance, totals, closing balance), no transaction."
+    static QString summaryText(const QList<int> &rows);
+    // "Every transaction in that file is already imported." when all `lines` are; else "{k} of these {n} line(s)
+    // are already imported into this account and will be left out."
+    static QString alreadyThereText(int alreadyThere, int lines);
+    // How many lines of the result the account holds already (0 until they are known).
+    int alreadyThere() const;
     // "6 imported · 4 already there · 1 repeated in the file · 2 with a guessed direction · 2 matched by rules ·
     // 1 posted automatically", the zero parts left out.
     static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted,

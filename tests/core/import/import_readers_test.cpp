@@ -84,7 +84,8 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
 }
 // A statement that ends without a line end after a whole-looking last row: kept where its figures follow the
 // balance, left out and said where they do not, as a download cut inside the last cell leaves it ("1,25" of
-// 1,250.00, or of an amount written last).
+// 1,250.00, or of an amount written last); without a balance, left out and said where its last figure lacks the
+// paise every other figure of its column has.
 TEST(ImportReaders, AStatementsLastRowWithoutALineEndIsLeftOutWhereItsFiguresDoNotFollow)
 {
     struct Case
@@ -103,7 +104,15 @@ TEST(ImportReaders, AStatementsLastRowWithoutALineEndIsLeftOutWhereItsFiguresDoN
         {"the amount written last, cut", "Date,Narration,Balance,Amount\n01/04/2024,CASH,5000.00,5000.00\n"
                                          "02/04/2024,ATM,3750.00,-1250.00\n03/04/2024,RENT,2500.00,-12",
          2, true},
-        {"no balance to tell by", "Date,Narration,Amount\n01/04/2024,CASH,5000.00\n02/04/2024,ATM,-12", 2, false},
+        {"no balance, the amount cut", "Date,Narration,Amount\n01/04/2024,CASH,5000.00\n02/04/2024,ATM,-12", 1, true},
+        {"no balance, withdrawal and deposit, the deposit cut",
+         "Date,Narration,Withdrawal,Deposit\n01/04/2024,CASH,,5000.00\n02/04/2024,ATM,750.00,\n03/04/2024,SALES,,12",
+         2, true},
+        {"no balance, figures without paise throughout", "Date,Narration,Amount\n01/04/2024,CASH,5000\n"
+                                                         "02/04/2024,ATM,-12",
+         2, false},
+        {"no balance, the last figure whole", "Date,Narration,Amount\n01/04/2024,CASH,5000.00\n02/04/2024,ATM,-12.50",
+         2, false},
         {"newest first, the oldest row whole", "Date,Narration,Amount,Balance\n03/04/2024,RENT,1250.00,2500.00\n"
                                                "02/04/2024,ATM,1250.00,3750.00\n01/04/2024,CASH,5000.00,5000.00",
          3, false},

@@ -430,7 +430,10 @@ private slots:
         auto *second = screenFor(b.bank);
         second->openFile(b.file("all.csv", _csv(lines)));
         QTRY_VERIFY(second->result().has_value());
-        QCOMPARE(child<QPushButton>(second, "importButton")->text(), QString("Import 10 transaction(s)"));
+        // The lines the account holds are said before the import, and the button counts only the new ones.
+        QTRY_COMPARE(child<QPushButton>(second, "importButton")->text(), QString("Import 6 transaction(s)"));
+        QCOMPARE(child<QLabel>(second, "alreadyThereText")->text(),
+                 QString("4 of these 10 line(s) are already imported into this account and will be left out."));
         QVERIFY(second->columnLayout()->toJsonText() == first->columnLayout()->toJsonText());
         child<QPushButton>(second, "importButton")->click();
         QTRY_COMPARE(reconciled, 2);
@@ -442,6 +445,15 @@ private slots:
         QTRY_COMPARE(b.message(), QString("Every transaction in that file is already imported."));
         QCOMPARE(reconciled, 2);
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 2);
+
+        // The same file chosen again: said before the click, and nothing to import.
+        auto *third = screenFor(b.bank);
+        third->openFile(b.file("all.csv", _csv(lines)));
+        QTRY_VERIFY(third->result().has_value());
+        QTRY_COMPARE(child<QPushButton>(third, "importButton")->text(), QString("Import 0 transaction(s)"));
+        QVERIFY(!child<QPushButton>(third, "importButton")->isEnabled());
+        QCOMPARE(child<QLabel>(third, "alreadyThereText")->text(),
+                 QString("Every transaction in that file is already imported."));
         QCOMPARE(BankImportScreen::importedText(6, 0, 2, 1),
                  QString("6 imported \u00B7 2 matched by rules \u00B7 1 posted automatically"));
     }
@@ -521,6 +533,29 @@ private slots:
         QVERIFY(!screen->findChild<QFrame *>("noticeCard"));
         QCOMPARE(child<QLabel>(screen, "balanceBreaksText")->text(),
                  QString("The balance does not follow between file rows 3 and 4: lines may be missing there."));
+
+        // Without a balance column, a last amount cut short before its paise is said too.
+        screen->openFile(b.file("nobalance.csv", "Date,Narration,Withdrawal,Deposit\n01/04/2024,SALARY,,5000.00\n"
+                                                 "02/04/2024,RENT,1000.00,\n03/04/2024,SALES,,12"));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 2);
+        QTRY_VERIFY(child<QFrame>(screen, "noticeCard")
+                        ->findChild<QLabel *>("errorMessage")
+                        ->text()
+                        .startsWith("The file ends in row 4 without a line end, and the last figure of that row is "
+                                    "written shorter than every other figure of its column"));
+
+        // A workbook's summary under its own heading is named as one, not as a row that could not be read.
+        screen->openFile(b.file("summary.csv", _csv({"01/04/2024,SALARY,,5000.00,5000.00",
+                                                     "02/04/2024,RENT,1000.00,,4000.00", "STATEMENT SUMMARY",
+                                                     "Opening Balance,Debits,Credits,Closing Balance",
+                                                     "0.00,1000.00,5000.00,4000.00"})));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 2);
+        QVERIFY(!screen->findChild<QLabel *>("skippedText"));
+        QCOMPARE(child<QLabel>(screen, "summaryText")->text(),
+                 QString("File row 6 sums the statement up (opening balance, totals, closing balance), no "
+                         "transaction."));
         BalanceBreak pdfBreak{{7, QDate(2024, 4, 2), -1000}, {9, QDate(2024, 4, 5), 20.5}};
         BalanceBreak closing{{9, QDate(2024, 4, 5), 20.5}, {12, QDate(2024, 4, 30), std::nullopt}};
         QCOMPARE(BankImportScreen::balanceBreaksText({pdfBreak, closing}, true),

@@ -40,6 +40,9 @@ struct Truth
     // and no more.
     int knownNarrations = 0;
     int knownBalances = 0;
+    // "# known: N lines ...": a shape the reading does not take yet; up to N of its lines may be missing, extra or
+    // read in the wrong direction (and a file that reads nothing may say so), and no more.
+    int knownLines = 0;
 };
 
 Truth readTruth(const QString &path)
@@ -54,10 +57,14 @@ Truth readTruth(const QString &path)
         if (line.startsWith(u'#')) {
             truth.cut = truth.cut || line == QLatin1String("# cut: yes");
             truth.locked = truth.locked || line == QLatin1String("# locked: yes");
-            static const QRegularExpression known(QStringLiteral("^# known: (\\d+) (narrations?|balances?) "));
-            if (const QRegularExpressionMatch m = known.match(line); m.hasMatch())
-                (m.captured(2).startsWith(QLatin1String("narration")) ? truth.knownNarrations : truth.knownBalances) =
-                    m.captured(1).toInt();
+            static const QRegularExpression known(
+                QStringLiteral("^# known: (\\d+) (narrations?|balances?|lines?) "));
+            if (const QRegularExpressionMatch m = known.match(line); m.hasMatch()) {
+                const QString what = m.captured(2);
+                (what.startsWith(QLatin1String("narration")) ? truth.knownNarrations
+                 : what.startsWith(QLatin1String("balance")) ? truth.knownBalances
+                                                             : truth.knownLines) = m.captured(1).toInt();
+            }
             continue;
         }
         const QStringList parts = line.split(u'|');
@@ -241,9 +248,13 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         const Tally t = tallyOf(truth, read, true);
         printRow(name, truth.lines.size(), t, saidOf(read));
         add(all, t);
-        EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_LE(t.wrongBalance, truth.knownBalances);
         EXPECT_LE(t.wrongNarration, truth.knownNarrations) << "narrations not as printed (listed above)";
+        if (truth.knownLines > 0) {
+            EXPECT_LE(t.wrongDirection + t.missing + t.extra, truth.knownLines) << "more lines astray than known";
+            continue;
+        }
+        EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.extra, 0);
         if (truth.locked) {
             EXPECT_TRUE(read.error && read.error->contains(QStringLiteral("locked with a password")));

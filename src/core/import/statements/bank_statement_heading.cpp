@@ -498,16 +498,32 @@ QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
 // debit or credit column make it a statement's heading; the lines below it set where its columns part.
 std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
 {
-    // A row of print of a heading names something: a rule of dashes under it is none of it.
+    // A row of print of a heading names something: a rule of dashes under it is none of it. Its words name columns
+    // or are parts of their names; a heading may also name columns the statement's lines do not need ("Branch
+    // Name", "Txn No."), as long as it holds no figure or date and names at least three columns of its own, more
+    // than the words it holds besides.
     const auto headingRow = [](const Line &line) {
         const QList<PositionedWord> words = _splitRunTogether(line.words);
         const bool named = std::any_of(words.begin(), words.end(), [](const PositionedWord &w) {
             return std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); });
         });
-        return named && std::all_of(words.begin(), words.end(), [](const PositionedWord &w) {
-                   return stmt::headingOf(w.text) || stmt::headingQualifierRe().match(w.text).hasMatch() ||
-                          stmt::isHeadingFragment(w.text) || stmt::cutHeadingWord(w.text);
-               });
+        if (!named)
+            return false;
+        int naming = 0;
+        int parts = 0;
+        int others = 0;
+        bool digits = false;
+        for (const PositionedWord &w : words) {
+            digits = digits || std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); });
+            if (stmt::headingOf(w.text))
+                ++naming;
+            else if (stmt::headingQualifierRe().match(w.text).hasMatch() || stmt::isHeadingFragment(w.text) ||
+                     stmt::cutHeadingWord(w.text))
+                ++parts;
+            else
+                ++others;
+        }
+        return others == 0 || (!digits && naming >= 3 && others < naming);
     };
     if (!headingRow(lines[seed]))
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -81,31 +82,111 @@ bool _sameLine(const BankRow &a, const BankRow &b)
            a.balance.has_value() == b.balance.has_value() && (!a.balance || std::abs(*a.balance - *b.balance) < 0.005);
 }
 
-// A line the chosen reading had to guess the direction of takes it from another reading that read the same line
-// (its date, its amount's size and its balance) with its direction given, by a column or a mark: the line reads
-// as that reading found it, and is no guess.
+// A narration reduced to what any reading of it keeps: its letters and digits, lower-cased; empty for a line read
+// without a narration of its own.
+QString _narrationKey(const QString &narration)
+{
+    if (narration == stmt::kNoNarration)
+        return {};
+    QString key;
+    key.reserve(narration.size());
+    for (QChar c : narration) {
+        if (c.isLetterOrNumber())
+            key += c.toLower();
+    }
+    return key;
+}
+
+// Whether two readings' narrations of a line agree: one holds the other whole from its start (a reading may leave
+// a wrapped cell's last rows of print to no line, or read its first rows only). A line read without a narration
+// agrees with none.
+bool _narrationsAgree(const QString &x, const QString &y)
+{
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    return x.size() <= y.size() ? y.startsWith(x) : x.startsWith(y);
+}
+
+// The lines of `other` that are the chosen reading's own lines, paired one to one in the order both list them:
+// a pair agrees in date, amount's size, balance and narration, and neither side of it could be another line of
+// its reading just as well (two lines of one day and one amount that the narrations do not tell apart pair with
+// nothing). -1 for a line without its pair. Lines are compared only with those of their day and amount.
+QList<qsizetype> _pairLines(const StatementParseResult &chosen, const StatementParseResult &other)
+{
+    using Key = std::pair<qint64, qint64>; // the day, the amount's size in paise
+    const auto keyOf = [](const BankRow &row) {
+        return Key{row.date.toJulianDay(), std::llround(std::abs(row.amount) * 100)};
+    };
+    std::map<Key, QList<qsizetype>> chosenOf;
+    std::map<Key, QList<qsizetype>> otherOf;
+    QStringList chosenNarrations;
+    QStringList otherNarrations;
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        chosenOf[keyOf(chosen.rows[i])].append(i);
+        chosenNarrations.append(_narrationKey(chosen.rows[i].narration));
+    }
+    for (qsizetype k = 0; k < other.rows.size(); ++k) {
+        otherOf[keyOf(other.rows[k])].append(k);
+        otherNarrations.append(_narrationKey(other.rows[k].narration));
+    }
+    const auto agree = [&](qsizetype i, qsizetype k) {
+        return _sameLine(chosen.rows[i], other.rows[k]) && _narrationsAgree(chosenNarrations[i], otherNarrations[k]);
+    };
+    QList<qsizetype> pairOf(chosen.rows.size(), -1);
+    qsizetype from = 0; // pairs keep the order both readings list their lines in
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        const Key key = keyOf(chosen.rows[i]);
+        const auto candidates = otherOf.find(key);
+        if (candidates == otherOf.end())
+            continue;
+        qsizetype found = -1;
+        int matches = 0;
+        for (qsizetype k : candidates->second) {
+            if (k >= from && agree(i, k)) {
+                found = found < 0 ? k : found;
+                ++matches;
+            }
+        }
+        if (matches != 1)
+            continue;
+        // Nor may another line of the chosen reading agree with that one.
+        int rivals = 0;
+        for (qsizetype j : chosenOf[key])
+            rivals += agree(j, found) ? 1 : 0;
+        if (rivals != 1)
+            continue;
+        pairOf[i] = found;
+        from = found + 1;
+    }
+    return pairOf;
+}
+
+// A line the chosen reading had to guess the direction of takes it from another reading that read the same line,
+// paired with it one to one (date, amount, balance, narration and order agree), with its direction given by a
+// column or a mark there: the line reads as that reading found it, and is no guess. A line without such a pair
+// stays a guess, and is listed as one.
 void _takeGivenDirections(StatementParseResult &chosen, const PdfStatementReadings &readings)
 {
     if (chosen.guessedLines.isEmpty())
         return;
+    QList<std::optional<double>> given(chosen.rows.size());
+    for (const std::optional<StatementParseResult> *other :
+         {&readings.positional, &readings.positionedText, &readings.plainText}) {
+        if (!*other)
+            continue;
+        const QList<qsizetype> pairOf = _pairLines(chosen, **other);
+        for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+            const qsizetype k = pairOf[i];
+            if (given[i] || k < 0 || (*other)->guessedLines.contains((*other)->lineNumbers[k]))
+                continue;
+            given[i] = (*other)->rows[k].amount;
+        }
+    }
     for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
         const int number = chosen.lineNumbers[i];
-        if (!chosen.guessedLines.contains(number))
+        if (!given[i] || !chosen.guessedLines.contains(number))
             continue;
-        std::optional<double> given;
-        for (const std::optional<StatementParseResult> *other :
-             {&readings.plainText, &readings.positionedText, &readings.positional}) {
-            if (!*other)
-                continue;
-            for (qsizetype k = 0; k < (*other)->rows.size() && !given; ++k) {
-                if (_sameLine((*other)->rows[k], chosen.rows[i]) &&
-                    !(*other)->guessedLines.contains((*other)->lineNumbers[k]))
-                    given = (*other)->rows[k].amount;
-            }
-        }
-        if (!given)
-            continue;
-        chosen.rows[i].amount = *given;
+        chosen.rows[i].amount = *given[i];
         chosen.guessedLines.removeAll(number);
         --chosen.guessedSigns;
     }

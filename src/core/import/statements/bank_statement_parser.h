@@ -149,6 +149,9 @@ struct StatementParseResult
     // The source numbers of lines whose narration the file prints over other text (a PDF whose wrapped cells run
     // over the rows beside them): its words may be mixed with its neighbours', so the line is listed for review.
     QList<int> overprintedNarrations;
+    // The 1-based numbers of the rows that sum the statement up under a heading of their own (a workbook's
+    // "Opening Balance / Debits / Credits / Closing Balance" with its figures below): no lines, and none unread.
+    QList<int> summaryRows;
     // The file lists its newest line first (told by the way its balance chain holds, else by its dates).
     bool newestFirst = false;
 

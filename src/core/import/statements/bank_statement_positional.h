@@ -45,6 +45,9 @@ constexpr double kDefaultPitch = 10;
 constexpr double kPitchShare = 0.045;
 // ... or within this many units, whichever is more.
 constexpr double kPitchSlack = 0.4;
+// A row of print that continues a cell (the row above had no room for its first word) stands at most this many
+// pitches below it, where a writer spaces the rows of one cell unevenly.
+constexpr double kWrapGapPitches = 1.25;
 // A date and an amount are one line's when they stand this many pitches apart or less.
 constexpr double kDatePairingPitches = 1.6;
 // The rows of print of a date wrapped in its cell stand this many pitches apart or less.
@@ -145,7 +148,8 @@ struct Row
     QString reference;                  // a reference stuck to the date
     QList<QStringList> columnPieces[2]; // narration, reference: one piece per row of print
     QString figures[4];                 // debit, credit, amount, balance as printed
-    QString indicator;
+    QString indicator;                  // the Dr/Cr beside a single amount
+    QString balanceIndicator;           // the Dr/Cr beside the balance
     QString label;                     // text of the date column that is no date
     bool narrationOverprinted = false; // a row of print of its narration stands on another's (see _giveText)
 };
@@ -290,7 +294,11 @@ QList<Split> _splitRows(const PrintPage &page);
 double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
                   const QMap<qsizetype, DateText> &dateTexts, double before);
 PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dateTexts, State &state);
-QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread);
+// Each row of figures' date; `undatedAbove` is the last line of the page before when it has none, which a date
+// heading this page above every row of figures completes (a row broken at the page's foot).
+QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread,
+                            Row *undatedAbove);
+bool _indicatorSignsBalance(const Table &table, qsizetype column);
 QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor);
 QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces);
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);

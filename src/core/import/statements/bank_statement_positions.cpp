@@ -124,7 +124,12 @@ void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
     state.pitch = page.pitch;
 
     const PageDates dates = _readDates(page, dateTexts, state);
-    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread);
+    // The last line of the page before, when it has no date and is a line (no opening or closing balance).
+    Row *undatedAbove = !page.heading || state.rows.isEmpty() || state.rows.last().dated ||
+                                stmt::summaryOf(_labelOf(state.rows.last())) != stmt::Summary::none
+                            ? nullptr
+                            : &state.rows.last();
+    const QList<qsizetype> dateOfAnchor = _pairDates(page, dates.dates, state.unread, undatedAbove);
     QList<Row> pageRows = _figureRows(page, dates, dateOfAnchor);
     _giveText(page, piecesOf, state, pageRows);
 
@@ -163,8 +168,13 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         const QString &balanceText = row.figures[3];
         std::optional<double> balance;
         if (!balanceText.isEmpty()) {
-            if (const std::optional<double> value = parseAmount(balanceText))
-                balance = stmt::signedBy(*value, stmt::suffixMark(balanceText));
+            if (const std::optional<double> value = parseAmount(balanceText)) {
+                // Its own Dr or Cr after it, else the one in its indicator column.
+                stmt::Mark mark = stmt::suffixMark(balanceText);
+                if (mark == stmt::Mark::None)
+                    mark = stmt::markOf(row.balanceIndicator);
+                balance = stmt::signedBy(*value, mark);
+            }
         }
         const stmt::Summary summary = stmt::summaryOf(_labelOf(row));
         if (summary != stmt::Summary::none) {
@@ -225,7 +235,8 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         // A line written twice, its balance included, is read once.
         if (balance && isImportableAmount(amount) &&
             !seen.insert(stmt::repeatKey(*date, narration, reference,
-                                         {row.figures[0], row.figures[1], row.figures[2], row.figures[3]}))
+                                         {row.figures[0], row.figures[1], row.figures[2], row.indicator,
+                                          row.figures[3], row.balanceIndicator}))
                  .second) {
             ++result.repeatedLines;
             continue;

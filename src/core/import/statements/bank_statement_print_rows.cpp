@@ -5,10 +5,14 @@
 
 namespace stmt::positional {
 
+// A figure as a column of figures prints it: its paise after a point, perhaps grouped, bracketed or with a minus, a
+// Dr or Cr after it, and a currency mark stuck before it ("₹1,250.00", "Rs.1,250.00", "INR1,250.00"), which
+// parseAmount drops.
 const QRegularExpression &_figureRe()
 {
     static const QRegularExpression re =
-        stmt::pattern("^\\(?-?(\\d{1,3}(,\\d{2,3})*|\\d+)\\.\\d{2}\\)?-?(" BANK_WS "?(cr|dr)\\.?)?$", true);
+        stmt::pattern("^(\\x{20B9}|rs\\.?|inr)?\\(?-?(\\d{1,3}(,\\d{2,3})*|\\d+)\\.\\d{2}\\)?-?(" BANK_WS "?(cr|dr)\\.?)?$",
+                      true);
     return re;
 }
 

@@ -269,7 +269,8 @@ PageDates _readDates(const PrintPage &page, const QMap<qsizetype, DateText> &dat
 // Each date goes with the figures it stands beside: the row of figures nearest to it, when that date is also the
 // nearest to those figures. A whole date with no figures beside it, standing in the table, is a line that could not
 // be read. Returns the date of each row of figures, -1 for none.
-QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread)
+QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates, QList<Unread> &unread,
+                            Row *undatedAbove)
 {
     const QList<qsizetype> &anchors = page.anchors;
     const auto distance = [](const DateCell &d, double y) {
@@ -318,10 +319,35 @@ QList<qsizetype> _pairDates(const PrintPage &page, const QList<DateCell> &dates,
         const std::optional<QDate> date = _wholeDate(dates[d].text);
         if (!date)
             continue;
+        // A row broken at the page's foot: its figures end the page before without a date, and its date heads
+        // this page above every row of figures. The two are one line.
+        const bool headsPage = d == 0 && (anchors.isEmpty() || dates[d].bottom > page.yOf(0));
+        if (headsPage && undatedAbove && !undatedAbove->dated) {
+            undatedAbove->date = dates[d].text;
+            undatedAbove->dated = true;
+            undatedAbove->reference = dates[d].glued;
+            continue;
+        }
         unread.append({dates[d].number, QStringLiteral("The line dated ") + _dmy(*date) +
                                             QStringLiteral(" shows no amount that could be read; it is left out.")});
     }
     return nearestDate;
+}
+
+// Whether an indicator column signs the balance: the single amount or balance column nearest on its left is the
+// balance's (on its right when none is left of it). A bank with one amount column writes "Dr"/"Cr" beside it; one
+// with debit and credit columns writes it beside the balance, as an overdrawn account needs.
+bool _indicatorSignsBalance(const Table &table, qsizetype column)
+{
+    for (qsizetype c = column - 1; c >= 0; --c) {
+        if (table.columns[c].kind == ColumnKind::amount || table.columns[c].kind == ColumnKind::balance)
+            return table.columns[c].kind == ColumnKind::balance;
+    }
+    for (qsizetype c = column + 1; c < table.columns.size(); ++c) {
+        if (table.columns[c].kind == ColumnKind::amount || table.columns[c].kind == ColumnKind::balance)
+            return table.columns[c].kind == ColumnKind::balance;
+    }
+    return false;
 }
 
 // The page's statement lines, one per row of figures: its date, the text of its date column that is no date, its
@@ -347,7 +373,7 @@ QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QLis
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const ColumnKind kind = table.columns[c].kind;
             if (kind == ColumnKind::indicator) {
-                row.indicator = _textOf(split.cells[c]);
+                (_indicatorSignsBalance(table, c) ? row.balanceIndicator : row.indicator) = _textOf(split.cells[c]);
             } else if (_isFigureKind(kind)) {
                 QStringList parts;
                 for (const PositionedWord &w : split.cells[c]) {
@@ -373,7 +399,9 @@ QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QLis
                     !_onePitch(std::abs(rows[k].line->y - rows[i].line->y), page.pitch))
                     continue;
                 Row &row = pageRows[page.anchorOfRow.value(k)];
-                QString &slot = kind == ColumnKind::indicator ? row.indicator : row.figures[_figureSlot(kind)];
+                QString &slot = kind != ColumnKind::indicator    ? row.figures[_figureSlot(kind)]
+                                : _indicatorSignsBalance(table, c) ? row.balanceIndicator
+                                                                   : row.indicator;
                 if (kind == ColumnKind::indicator ? slot.isEmpty() : !slot.isEmpty() && slot.indexOf(u' ') < 0)
                     slot = kind == ColumnKind::indicator ? rows[i].cells[c].first().text
                                                          : slot + u' ' + rows[i].cells[c].first().text;

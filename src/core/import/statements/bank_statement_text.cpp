@@ -65,19 +65,24 @@ const QRegularExpression &_leadingDate()
     return re;
 }
 
+// A currency mark before a figure, stuck to it or a space apart ("₹1,250.00", "Rs.1,250.00", "INR 1,250.00"): part
+// of the figure's text, so that it neither parts the figures of a line nor stays in its narration; parseAmount
+// drops it. Rs and INR only where no letter runs into them ("TRADERS 500.00" keeps its "RS").
+#define BANK_CURRENCY "(?:(?:\\x{20B9}|(?<![A-Za-z])(?:rs\\.?|inr))" BANK_WS "?)?"
+
 const QRegularExpression &_amountToken()
 {
     static const QRegularExpression re =
-        stmt::pattern("\\(?-?\\d{1,3}(?:,\\d{2,3})*\\.\\d{1,2}\\)?(?:" BANK_WS "*(?:Cr|Dr))?|"
-                      "\\(?-?\\d{1,3}(?:,\\d{2,3})+\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
+        stmt::pattern(BANK_CURRENCY "\\(?-?\\d{1,3}(?:,\\d{2,3})*\\.\\d{1,2}\\)?(?:" BANK_WS "*(?:Cr|Dr))?|"
+                      BANK_CURRENCY "\\(?-?\\d{1,3}(?:,\\d{2,3})+\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
                       true);
     return re;
 }
 
 const QRegularExpression &_trailingNumber()
 {
-    static const QRegularExpression re =
-        stmt::pattern("-?\\(?\\d[\\d,]*(?:\\.\\d{1,2})?\\)?(?:" BANK_WS "*(?:Cr|Dr))?", true);
+    static const QRegularExpression re = stmt::pattern(
+        BANK_CURRENCY "-?\\(?\\d[\\d,]*(?:\\.\\d{1,2})?\\)?(?:" BANK_WS "*(?:Cr|Dr))?", true);
     return re;
 }
 
@@ -130,7 +135,9 @@ QList<Number> _trailingNumbers(const QString &line)
         const QStringView between = QStringView(line).sliced(n.end, limit - n.end);
         if (!stmt::isBlank(between) && (taken.isEmpty() || between.trimmed() != u"-"))
             break;
-        if (!parseAmount(n.text) || !(n.text.contains(u'.') || n.text.contains(u',')))
+        static const QRegularExpression mark = stmt::pattern("^" BANK_CURRENCY, true);
+        const QString figure = QString(n.text).remove(mark);
+        if (!parseAmount(n.text) || !(figure.contains(u'.') || figure.contains(u',')))
             break;
         taken.prepend(n);
         limit = n.start;

@@ -150,6 +150,26 @@ std::optional<double> _rowBalance(const QStringList &row, const QString &balance
     return balance;
 }
 
+// Whether a row heads a statement's summary: two or more cells, none with a digit, at least two of them naming
+// a summary's figures ("Opening Balance", "Dr Count", "Total Debits", "Closing Bal").
+bool _summaryHeading(const QStringList &row)
+{
+    static const QRegularExpression names = stmt::pattern(
+        "open|clos|total|count|debits|credits|withdrawals|deposits|\\bbal(ance)?\\b|\\b(dr|cr)s?\\b", true);
+    int cells = 0;
+    int naming = 0;
+    for (const QString &cell : row) {
+        const QString text = trimImportText(cell);
+        if (text.isEmpty())
+            continue;
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        ++cells;
+        naming += names.match(text).hasMatch() ? 1 : 0;
+    }
+    return cells >= 2 && naming >= 2;
+}
+
 // A row's amount, the cell it was read from, and whether the row itself gave its direction.
 struct RowAmount
 {
@@ -215,11 +235,14 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
 
     QList<stmt::ChainLine> read;
     QSet<QString> seen;
+    bool underSummaryHeading = false; // the row before heads a summary of the statement
     for (qsizetype r = start; r < rows.size(); ++r) {
         checkImportCancelled();
         const QStringList &row = rows[r];
         if (std::all_of(row.begin(), row.end(), [](const QString &c) { return stmt::isBlank(c); }))
             continue;
+        const bool summaryFigures = underSummaryHeading;
+        underSummaryHeading = _summaryHeading(row);
         const int number = int(std::min<qsizetype>(r + 1, INT_MAX));
 
         const QString balanceText = _cell(row, layout.balance);
@@ -227,6 +250,12 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
 
         const QString dateText = _cell(row, layout.date);
         std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
+        // The figures under a summary's own heading are no line and nothing unread, though a workbook's number
+        // in the date column would read as a day: the summary is named as one.
+        if (summaryFigures && !date) {
+            result.summaryRows.append(number);
+            continue;
+        }
         if (!date)
             date = _serialDate(dateText);
 

@@ -188,6 +188,28 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
                 return _onePitch(gap, page.pitch) ? runs[k].owner : -1;
             };
             run.owner = _chooseBetween(page, align, ownerOf(r - 1), ownerOf(r + 1), run.pieces.first().y);
+            // A run that a cell wraps into or out of (the row above it had no room for its first word, or it had
+            // none for the first word of the run below) but that stands not quite a pitch from it, as a writer that
+            // spaces its rows unevenly or breaks a row at the page's foot sets it, is still that cell's: it joins
+            // the nearer of the two, within a little more than a pitch.
+            if (run.owner < 0) {
+                const double limit = kWrapGapPitches * page.pitch;
+                const double above = r > 0 && runs[r - 1].owner >= 0 && run.pieces.first().wrapped
+                                         ? runs[r - 1].pieces.last().y - run.pieces.first().y
+                                         : kInfinity;
+                const double below = r + 1 < runs.size() && runs[r + 1].owner >= 0 &&
+                                             runs[r + 1].pieces.first().wrapped
+                                         ? run.pieces.last().y - runs[r + 1].pieces.first().y
+                                         : kInfinity;
+                if (std::min(above, below) < limit)
+                    run.owner = above <= below ? runs[r - 1].owner : runs[r + 1].owner;
+            }
+            // The rows of print one pitch under the cell carried over from the page before are that cell's too.
+            if (run.owner < 0 && r > 0 && runs[r - 1].carried &&
+                _onePitch(runs[r - 1].pieces.last().y - run.pieces.first().y, page.pitch)) {
+                run.carried = true;
+                continue;
+            }
         }
         for (const TextRun &run : runs) {
             if (run.carried) {
