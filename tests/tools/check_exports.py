@@ -110,8 +110,8 @@ def own_scopes_of(strong_demangled):
     return {s for s in scopes if s} - LIBRARY_SCOPES
 
 
-# readelf -sW: "   Num:    Value          Size Type    Bind   Vis      Ndx Name"
-SYMBOL_LINE = re.compile(r"^\s*\d+:\s+[0-9a-fA-F]+\s+\d+\s+(\w+)\s+(\w+)\s+(\w+)\s+(\S+)\s+(\S+)")
+# readelf -sW: "   Num:    Value          Size Type    Bind   Vis      Ndx Name", a size past 99999 in hex.
+SYMBOL_LINE = re.compile(r"^\s*\d+:\s+[0-9a-fA-F]+\s+(?:0x[0-9a-fA-F]+|\d+)\s+(\w+)\s+(\w+)\s+(\w+)\s+(\S+)\s+(\S+)")
 
 
 def object_symbols(paths):
