@@ -85,6 +85,10 @@ QString _tooLargePdfText(const PdfTextRead &pdf)
         .arg(_tooLargePdfReason(pdf));
 }
 
+const QString kNoLettersPdfText =
+    QStringLiteral("This PDF draws its text in a font that carries no letters, so its text cannot be read (copying it "
+                   "from a PDF viewer gives the same). Download the statement as CSV or Excel from net banking "
+                   "instead.");
 const QString kTooMuchWorkPdfText =
     QStringLiteral("This PDF is damaged, and repairing it to open it takes more work than a read takes on, so no "
                    "line could be read from it. Download the statement again, or choose its CSV or Excel download.");
@@ -227,6 +231,10 @@ StatementRead _pdfStatement(const ImportFile &file)
             read.error = QStringLiteral("No line could be read from this PDF: it was %1. Download the statement "
                                         "again, or choose its CSV or Excel download.")
                              .arg(_stoppedPdfWords(text));
+            return read;
+        }
+        if (text.textWithoutLetters && !text.hasText()) {
+            read.error = kNoLettersPdfText;
             return read;
         }
         read.error = cut               ? kCutPdfNothingText
@@ -447,6 +455,9 @@ QString _pdfNotice(const PdfTextRead &pdf)
     }
     if (pdf.stoppedBy == PdfLimit::work)
         return _billNotice(QStringLiteral("No text could be read from this PDF: it was %1.").arg(_stoppedPdfWords(pdf)));
+    if (pdf.textWithoutLetters)
+        return _billNotice(QStringLiteral("This PDF draws its text in a font that carries no letters, so its text "
+                                          "cannot be read: type the figures in from it."));
     return kBillScanText;
 }
 

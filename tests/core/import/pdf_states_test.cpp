@@ -476,6 +476,16 @@ TEST(PdfStates, WhatPopplerReadsPastIsNoDamage)
     }
     EXPECT_TRUE(readPdfText(weight).byPosition.contains(QStringLiteral("Refined Sunflower Oil")));
 
+    // Text in a font whose glyphs carry no letters (no map to Unicode) is said as that, not as a scan.
+    const PdfTextRead noLetters = readPdfText(pdftest::pagesPdf(
+        {"BT /F1 9 Tf 40 700 Td <00010002> Tj ET"},
+        "/F1 << /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+        "/Subtype /CIDFontType2 /BaseFont /X /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+        ">> >>] >>"));
+    EXPECT_FALSE(noLetters.hasText());
+    EXPECT_TRUE(noLetters.textWithoutLetters);
+    EXPECT_FALSE(readPdfText(importtest::makePdf({{"/Subtype /Image", QByteArray(64, '\x80')}})).textWithoutLetters);
+
     // A "%PDF" over base-85 text with no object in it is no PDF, not a scan.
     EXPECT_EQ(readPdfText("%PDF-1.4\n" + importtest::ascii85(QByteArray(4000, 'q')) + "~>\n%%EOF\n").state,
               PdfFileState::notPdf);

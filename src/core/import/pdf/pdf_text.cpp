@@ -635,6 +635,11 @@ void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     }
     _FrameWriter end(_endFrame);
     end.put(stoppedBy);
+    // No character at all from pages that have fonts and no picture: their glyphs carry no letters (a font
+    // without its map to Unicode), which is not a scan. (A picture's stream is never inside an object stream:
+    // its dictionary stands in the file as written.)
+    const bool pictures = bytes.contains("/Subtype /Image") || bytes.contains("/Subtype/Image");
+    end.put(characters == 0 && stoppedBy == PdfLimit::none && !pictures && !document->fonts().isEmpty());
     channel.send(end.bytes());
 }
 
@@ -731,6 +736,7 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
                 break;
             case _endFrame:
                 read.stoppedBy = frame.get<PdfLimit>();
+                read.textWithoutLetters = frame.get<bool>();
                 ended = true;
                 break;
             }

@@ -105,6 +105,9 @@ struct PdfTextRead
     qsizetype tooLargeBytes = 0;
     qsizetype tooLargeLimit = 0;
     bool tooLargePart = false;
+    // The pages draw text, in fonts, but no letter of it could be read: the fonts carry no map from their glyphs
+    // to letters. Not a scan, though it reads as one.
+    bool textWithoutLetters = false;
     // The views: extractPdfText, extractPdfTextByPosition and extractPdfWordsByPage of the same file.
     QString plain;
     QString byPosition;
