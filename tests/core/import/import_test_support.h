@@ -186,6 +186,24 @@ struct PdfStream
     QByteArray data;
 };
 
+// A PDF of the objects (numbered from 1, the first the catalog), ended by a cross-reference table.
+inline QByteArray pdfOfObjects(const QList<QByteArray> &objects)
+{
+    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets;
+    for (qsizetype n = 0; n < objects.size(); ++n) {
+        offsets.append(out.size());
+        out += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 inline QByteArray makePdf(const QList<PdfStream> &streams)
 {
     QList<QByteArray> objects = {
@@ -217,19 +235,7 @@ inline QByteArray makePdf(const QList<PdfStream> &streams)
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(streams.size()) +
                  " /Resources << /Font << /F1 3 0 R >> >> >>";
-    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    QList<qsizetype> offsets;
-    for (qsizetype n = 0; n < objects.size(); ++n) {
-        offsets.append(out.size());
-        out += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOfObjects(objects);
 }
 
 // A one-page PDF whose page shows "Grand Total 100.00" and draws a form that draws the next ten times, `depth`
@@ -256,19 +262,7 @@ inline QByteArray formsDrawnTenfold(int depth)
                               level == 0 ? QByteArray("BT /F1 9 Tf 10 10 Td (x) Tj ET")
                                          : QByteArray("/N Do ").repeated(10)));
     }
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype n = 0; n < objects.size(); ++n) {
-        offsets.append(out.size());
-        out += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOfObjects(objects);
 }
 
 // ASCII85 encoding of the data, without the "~>" end marker; four zero bytes as "z".

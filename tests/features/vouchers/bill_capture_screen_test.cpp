@@ -418,38 +418,29 @@ private slots:
         QCOMPARE(**closed, Answer());
     }
 
+    // Each helper starts a read, says "reading" and quits: the program ends, well inside the minutes the read
+    // alone would take (bounded only so that a read never abandoned fails here, not at the suite's timeout).
+    void quittingWhileABillIsReadEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::newRow("a reader that waits for its flag") << QString("quitWhileABillIsRead");
+        // The program's own reader busy in Poppler: the reading process goes with the program.
+        QTest::newRow("a PDF that draws without end") << QString("quitWhileAPdfDrawsWithoutEnd");
+    }
+
     void quittingWhileABillIsReadEndsTheProgram()
     {
+        QFETCH(QString, helper);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("quitWhileABillIsRead"));
+        child.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments(helper.toLatin1().constData()));
         QVERIFY(child.waitForStarted());
-        // Bounded only so that a read that is never abandoned fails here rather than at the suite's timeout.
-        const bool ended = child.waitForFinished(120000);
+        const bool ended = child.waitForFinished(60000);
         if (!ended)
             child.kill();
         QVERIFY2(ended, "the program was still running after it quit");
         QCOMPARE(child.readAllStandardOutput(), QByteArray("reading\n"));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-    }
-
-    // The same with the program's own reader busy in Poppler: the reading process goes with the program.
-    void quittingWhileAPdfDrawsWithoutEndEndsTheProgram()
-    {
-        QProcess child;
-        QElapsedTimer clock;
-        clock.start();
-        child.start(QCoreApplication::applicationFilePath(),
-                    testsupport::helperArguments("quitWhileAPdfDrawsWithoutEnd"));
-        QVERIFY(child.waitForStarted());
-        const bool ended = child.waitForFinished(120000);
-        if (!ended)
-            child.kill();
-        QVERIFY2(ended, "the program was still running after it quit");
-        QCOMPARE(child.readAllStandardOutput(), QByteArray("reading\n"));
-        QCOMPARE(child.exitCode(), 0);
-        // Well inside the minutes the read alone would take, with room for a loaded machine.
-        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void rowsWhoseFiguresDoNotCheckStartUntickedAndMarked()
