@@ -112,10 +112,18 @@ long _peakKb(int who)
 
 const QByteArray &_pdf(int which)
 {
-    static const QByteArray statement5000 = _statementPdf(5000);
-    static const QByteArray statement50 = _statementPdf(50);
+    // Each made when first asked for: a run of one benchmark holds only its own file (a read's process is forked
+    // from the benchmark's, whose size its start costs).
+    if (which == 5000) {
+        static const QByteArray statement5000 = _statementPdf(5000);
+        return statement5000;
+    }
+    if (which == 50) {
+        static const QByteArray statement50 = _statementPdf(50);
+        return statement50;
+    }
     static const QByteArray bill = _billPdf();
-    return which == 5000 ? statement5000 : which == 50 ? statement50 : bill;
+    return bill;
 }
 
 // The file's words through readPdfText: 5,000 or 50 statement pages, or (0) the bill.
