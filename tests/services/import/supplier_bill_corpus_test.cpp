@@ -524,6 +524,21 @@ TEST(SupplierBillCorpus, FreshBillsAreScored)
     score(readFolder(dir, QString()), Bar{true, true});
 }
 
+// Bills written to aim at the places a reader goes wrong (tests/fixtures/bills/aimed, make_aimed_bills.py there):
+// another document's number and date beside the bill's own, buyer blocks under every heading, a seller under
+// "Sold By", lines at two rates with the tax stated by rate, discounts and tax lines that name their base, free
+// goods, through Chromium, wkhtmltopdf, WeasyPrint and reportlab. Every field and line is scored and printed.
+TEST(SupplierBillCorpus, AimedBillsAreScored)
+{
+    const QString dir = kBillsDir + QStringLiteral("aimed/");
+    const QJsonObject expected = expectedBills(dir);
+    ASSERT_GE(expected.size(), 10) << "aimed/expected.json is missing or short";
+    const QStringList files = QDir(dir).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    for (const QString &name : files)
+        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
+    score(readFolder(dir, QString()), Bar{false, false});
+}
+
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
 TEST(SupplierBillCorpus, BlindBillsAreScoredWhenAsked)
 {
