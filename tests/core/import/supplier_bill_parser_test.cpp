@@ -110,6 +110,14 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {{{"No.", "Item", "Qty", "Amount"}, {"1", "Pen", "2", "10"}}, {}}, // nor its "No." column
         {{{"Bill # 2231"}}, high("2231")},
         {{{"No. 412"}, {"No.", "Item", "Amount"}, {"1", "Pen", "10"}}, guess("412")}, // a bare "No." is a guess
+        // A number and its date under one label, beside an e-way bill's: the number before the date.
+        {{{"Invoice No. / Date", "VT/0412 / 08-01-2025", "E-Way Bill No. / Dt.", "3312 4455 6678 / 10-01-2025"}},
+         high("VT/0412")},
+        // Another document's number, and a house number, are never the bill's.
+        {{{"Ref. Invoice No: NP/0990"}, {"Invoice No.: NP/1003"}}, high("NP/1003")},
+        {{{"Against Invoice No", "NP/0990"}}, {}},
+        {{{"Kaveri Office Supplies"}, {"No. 14, 2nd Cross, MG Road"}}, {}},
+        {{{"No 7 Gandhi Road, Pune 411001"}}, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
@@ -171,12 +179,23 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
          {QDate(2025, 7, 8), Confidence::high}},
         {"Vehicle No: MH12 QW 8812 Date: 20/06/2026", {QDate(2026, 6, 20), Confidence::high}},
+        {"Invoice No. / Date  VT/0412 / 08-01-2025  E-Way Bill No. / Dt.  3312 4455 6678 / 10-01-2025",
+         {QDate(2025, 1, 8), Confidence::high}},
         // The bill's own labels give two dates: the first, a guess.
         {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromText(QString::fromUtf8(c.text)).date, c.expected) << c.text;
+
+    // "Date :" with its value beside it and a challan's number and date right under it, in its column: the
+    // challan's date is never the bill's.
+    EXPECT_EQ(captureFromPdfWords(page({{40, 800, "SHREE KRISHNA OIL DEPOT"},
+                                        {400, 800, "Invoice No. : SK/118"},
+                                        {400, 788, "Date :"},
+                                        {400, 776, "Challan No. : 2291 Dt. 19/06/2026"}}))
+                  .date,
+              CapturedField<QDate>{});
 
     // A date wrapped at its separator in a narrow cell of a page, the cell beside it written between.
     EXPECT_EQ(captureFromPdfWords(page({{40, 800, "SVM Agencies"},
@@ -213,6 +232,18 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                                              {"Other", "99,999"}}));
          },
          high(1000), high(180), high(1180)},
+        {"a tax written on its base: the base is never the tax",
+         [] {
+             return captureFromText("Taxable Value  2,266.80\nCGST 2.5% on 2266.80  56.67\nSGST 2.5% on 2266.80  56.67\n"
+                                    "Grand Total  2,380.00");
+         },
+         high(2266.8), high(113.34), high(2380)},
+        {"IGST @ 12% on its base",
+         [] {
+             return captureFromText(
+                 "Taxable Value  38,400.00\nIGST @ 12% on 38,400.00  4,608.00\nGrand Total  43,008.00");
+         },
+         high(38400), high(4608), high(43008)},
         {"a taxable value and a total with no tax to check them: guesses",
          [] { return captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n"); }, low(2000), none, low(2360)},
         {"a total alone, with nothing to check it: a guess", [] { return captureFromText("Grand Total: 1500000000"); },
@@ -752,6 +783,27 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
               "GST Registration No: " +
               seller + "          GST Registration No: " + buyer),
          sellerHigh, high("Zenith Retail Ventures")},
+        {"a Purchaser's Name & Address block holds the buyer's GSTIN, whether the company's own is another of its "
+         "registrations or none",
+         text("NEW PRAGATI PACKAGING\nChakan MIDC, Pune 410501\nPurchaser's Name & Address\nVarsha Provision Stores\n"
+              "Karve Road, Pune\nGSTIN: " +
+                  buyer + "\n\nOur GSTIN: " + seller,
+              QStringLiteral("29AAACV4411M1ZK")),
+         sellerHigh, guess("NEW PRAGATI PACKAGING")},
+        {"an order's number above Sold By is no name; the seller under Sold By is the supplier",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Order Number: 408-2231907-5562210"},
+                                              {300, 800, "Invoice Number : BLR8-221907"},
+                                              {40, 788, "Order Date: 02.12.2025"},
+                                              {300, 788, "Invoice Date : 03.12.2025"},
+                                              {40, 770, "Sold By :"},
+                                              {300, 770, "Billing Address :"},
+                                              {40, 758, "MEDIKART HEALTH SOLUTIONS PVT LTD"},
+                                              {300, 758, "Varsha Provision Stores"},
+                                              {40, 746, ("GST Registration No: " + seller).toUtf8().constData()},
+                                              {300, 746, ("GST Registration No: " + buyer).toUtf8().constData()}}));
+         },
+         sellerHigh, high("MEDIKART HEALTH SOLUTIONS PVT LTD")},
         {"labels at the top are no name: the due date box before the company's name",
          text("Due Date           BHARAT TELENET LIMITED\n20 Oct 2024        Postpaid Mobile\nAmount Due\nGSTIN: " +
               seller),
@@ -885,7 +937,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
-        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description",
+        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; lines that do not "
+         "check leave none ticked, since the rest cannot make the bill",
          [] {
              return captureFromSheets(
                  sheet({{"Sl", "Item Description", "HSN", "Qty", "Unit", "Unit Price", "GST Rate", "Amount"},
@@ -893,7 +946,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                         {"2", "Ink", "", "", "", "", "12%", "240"},
                         {"3", "Stapler", "", "2", "", "60", "18", "130"}}));
          },
-         {line("Blue Pen", 10, "NOS", 5, 5), line("Ink", 1, "", 240, 12, false),
+         {line("Blue Pen", 10, "NOS", 5, 5, false), line("Ink", 1, "", 240, 12, false),
           line("Stapler", 2, "", 60, 18, false)}},
         {"sheet: CGST % and SGST % make the line's whole rate",
          [] {
@@ -988,7 +1041,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                              {"Invoice Value", "29500"}}));
          },
          {line("Warehousing", 1, "", 18500, 18, true, true), line("Freight", 1, "", 6500, 18, true, true)}},
-        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures",
+        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures, and the others "
+         "only with it: a line alone does not make the bill",
          [] {
              return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"},
                                              {"Marble slab", "", "", "19840"},
@@ -997,7 +1051,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                              {"IGST @ 18%", "", "", "8269.20"},
                                              {"Invoice Value", "", "", "54209.20"}}));
          },
-         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, true, true)}},
+         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, false, true)}},
         {"PDF: the table runs on to the next page under the same heading",
          [] {
              return captureFromPdfWords({QList<PositionedWord>{{"Item", 40, 57, 700},
@@ -1290,8 +1344,36 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
         const char *name;
         const char *text;
         std::vector<Bought> lines;
+        const char *problem = nullptr; // what the bill must say of its lines
     };
     const Case cases[] = {
+        {"a TD % column",
+         "Product          Qty   Rate   TD %  GST %    Amount\n"
+         "Pan 40 Tab        30  98.20      5     12  2,798.70\n"
+         "Taxable Value  2,798.70\nCGST  167.92\nSGST  167.92\nNet Amount  3,134.54",
+         {{"Pan 40 Tab", 30, 98.2, 5, 12, true}}},
+        {"free goods written after the quantity: the quantity bought, and the free goods said",
+         "Product          Qty   Rate  GST %    Amount\n"
+         "Crocin Tab    200+20  17.85     12  3,570.00\n"
+         "Taxable Value  3,570.00\nCGST  214.20\nSGST  214.20\nNet Amount  3,998.40",
+         {{"Crocin Tab", 200, 17.85, 0, 12, true}},
+         "Item row \"Crocin Tab\": 20 free not taken in"},
+        {"a discount row that names the goods it is taken off: spread over all lines it would not make the tax the "
+         "bill states, so no line is ticked and the bill says by how much",
+         "Item              Qty    Rate  GST %     Amount\n"
+         "Rayon Fabric       60  100.00      5   6,000.00\n"
+         "Satin Lining       80   50.00     18   4,000.00\n"
+         "Total  10,000.00\nLess: Discount (on fabric)  600.00\nTaxable Value  9,400.00\nCGST  495.00\n"
+         "SGST  495.00\nGrand Total  10,390.00",
+         {{"Rayon Fabric", 60, 100, 6, 5, false}, {"Satin Lining", 80, 50, 6, 18, false}},
+         "tax of \u20B9958.80 where the bill says \u20B9990.00"},
+        {"lines at two rates with no rate of their own: an Exempt row elsewhere sets no line's rate",
+         "Item             Qty    Rate    Amount\n"
+         "Cotton Fabric     60  100.00  6,000.00\n"
+         "Lining            80   50.00  4,000.00\n"
+         "Taxable Value  10,000.00\nCGST 2.5%  150.00\nSGST 2.5%  150.00\nCGST 9%  360.00\nSGST 9%  360.00\n"
+         "Exempt / Nil rated  0.00\nGrand Total  11,020.00",
+         {{"Cotton Fabric", 60, 100, 0, 0, false, true}, {"Lining", 80, 50, 0, 0, false, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"
@@ -1370,6 +1452,9 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
             EXPECT_EQ(got.figuresAgree, want.ticked) << c.name << ": " << want.description;
             EXPECT_EQ(got.gstRateUnknown, want.gstUnknown) << c.name << ": " << want.description;
         }
+        if (c.problem)
+            EXPECT_TRUE(bill.problems.join('\n').contains(QString::fromUtf8(c.problem)))
+                << c.name << ": " << bill.problems.join('\n').toStdString();
     }
 }
 

@@ -413,7 +413,8 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
     PartiesChanges p;
     p.stateCode = QStringLiteral("29");
     p.gstin = buyer;
-    p.address = QStringLiteral("14, MG Road, Bengaluru 560001");
+    // A house number in the buyer's address is no invoice number.
+    p.address = QStringLiteral("No. 14, 2nd Cross, MG Road, Bengaluru 560001");
     VouchersChanges v;
     v.partyId = books.party(QStringLiteral("Kaveri Office Supplies"), p);
     v.subtotal = 2930.0;
@@ -536,7 +537,8 @@ TEST(SupplierBillCorpus, AimedBillsAreScored)
     const QStringList files = QDir(dir).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
-    score(readFolder(dir, QString()), Bar{false, false});
+    // No field wrong as certain, and no line offered ticked that is wrong.
+    score(readFolder(dir, QString()), Bar{true, true});
 }
 
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.

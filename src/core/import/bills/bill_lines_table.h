@@ -41,7 +41,7 @@ struct HeadingPatterns
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
         _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
-                   "^c\\.?\\s*d\\.?\\s*(?:%|$)");
+                   "^[ct]\\.?\\s*d\\.?\\s*(?:%|$)|\\btrade\\s*disc");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -142,6 +142,7 @@ struct RowRead
     QString description;
     bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
     bool gstRead = false;  // the line writes its GST rate (a rate column, its tax parts' rates or amounts)
+    double free = 0;       // its free quantity: a Free column's, or the second of "200+20" in its quantity
 };
 
 RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,

@@ -599,6 +599,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.gstRead.push_back(read.gstRead);
+        table.free.push_back(read.free);
     }
     std::sort(table.tableRows.begin(), table.tableRows.end());
     table.totalRow = totalRow;

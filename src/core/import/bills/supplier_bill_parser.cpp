@@ -135,6 +135,10 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
     static const QRegularExpression exempt(
         QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // A word of exempt or nil-rated supplies counts only where the bill states no tax above nothing: on a bill that
+    // charges tax it names a row of its summary, not the lines.
+    if (out.tax.value && *out.tax.value > 0)
+        return false;
     if (exempt.match(out.rawText).hasMatch())
         return true;
     if (out.tax.value)
@@ -145,6 +149,8 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
                 return false;
     return true;
 }
+
+void _linesMakeTheBill(CapturedBill &out);
 
 void _finishLines(const Bill &bill, CapturedBill &out)
 {
@@ -222,6 +228,55 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             line.figuresAgree = false;
         }
     }
+    _linesMakeTheBill(out);
+
+    // Goods given free with a line ("Free 2", "200+20") are not taken into the purchase: the bill says so line by
+    // line, so that they can be added by hand.
+    for (std::size_t i = 0; i < out.lines.size() && i < bill.table.free.size(); ++i)
+        if (const double free = bill.table.free[i]; free > 0 && std::isfinite(free))
+            out.problems << QStringLiteral("Item row \"%1\": %2 free not taken in")
+                                .arg(out.lines[i].description, QString::number(free, 'g', 12));
+}
+
+// The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
+// value, tax and total, within the rounding of each line's tax; otherwise none is offered ticked, and the bill says
+// in figures where they differ. Lines of which some are unticked cannot make the bill: then none is ticked either.
+void _linesMakeTheBill(CapturedBill &out)
+{
+    std::vector<CapturedLine> &lines = out.lines;
+    const auto ticked = std::count_if(lines.begin(), lines.end(), [](const CapturedLine &l) { return l.figuresAgree; });
+    if (ticked == 0)
+        return;
+    double value = 0;
+    double tax = 0;
+    for (const CapturedLine &line : lines) {
+        const double v = _lineValue(line);
+        value += v;
+        tax += v * line.gstRate / 100;
+    }
+    value = std::round(value * 100) / 100;
+    tax = std::round(tax * 100) / 100;
+    const double taxRounding = 0.02 * double(lines.size() + 2) + 0.05;
+    const auto certain = [](const CapturedField<double> &f) { return f.value && f.confidence == Confidence::high; };
+    QStringList differ;
+    if (certain(out.taxable) && !_within(value, *out.taxable.value, 1.0))
+        differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
+    if (certain(out.tax) && std::abs(tax - *out.tax.value) > taxRounding)
+        differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
+    if (!certain(out.taxable) && !certain(out.tax) && certain(out.total) &&
+        std::abs(value + tax - *out.total.value) > 1.0 + taxRounding)
+        differ << QStringLiteral("a total of %1 where the bill says %2").arg(inr(value + tax), inr(*out.total.value));
+    // A bill that states none of its figures for certain proves nothing against its lines: each is ticked by its
+    // own figures.
+    if (!certain(out.taxable) && !certain(out.tax) && !certain(out.total))
+        return;
+    if (differ.isEmpty() && ticked == qsizetype(lines.size()))
+        return;
+    for (CapturedLine &line : lines)
+        line.figuresAgree = false;
+    if (!differ.isEmpty())
+        out.problems << QStringLiteral("Item rows: the lines make %1; none is ticked, check them")
+                            .arg(differ.join(QStringLiteral(", and ")));
 }
 
 QStringList _rowTexts(const QList<Row> &rows)

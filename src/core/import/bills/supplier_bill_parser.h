@@ -33,19 +33,21 @@
 //   label's figure is the next figure right of it on its row; a run of labels with no figure between is a row
 //   of column headings, whose figures stand under them;
 // - the GSTIN, when one is left after the company's own (BillReadContext) and every buyer's block (a heading
-//   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap, beside the
+//   such as Bill To, Ship To, Buyer, Purchaser, Consignee, To, and the lines under it down to the next gap, beside the
 //   columns of another party's block or the invoice's labels); one the bill calls its own ("Our GSTIN") is the
 //   supplier's;
 // - the invoice number from an invoice or bill number label, the whole of it up to the next label ("NIT 2024
 //   0457"), or from a column of a one-row-per-item export that gives the same number on every row (a bare "No." or
-//   a number with no label is a guess), the date from an invoice or bill date label (a bare "Date" only when the
-//   bill writes no other date). A date on a label of another document (an order's, a PO's, a challan's, a delivery
-//   note's, an e-way bill's, a lorry receipt's, a due date, a period) is that document's, never the bill's, and no
-//   other date of the bill's; where the bill's own date labels give dates that disagree, the date is a guess;
+//   a number with no label is a guess; a house number of an address, "No. 14, 2nd Cross", is none), the date from an
+//   invoice or bill date label (a bare "Date" only when the bill writes no other date). A number or date on a label
+//   of another document (a referenced invoice's, an order's, a PO's, a challan's, a delivery note's, an e-way
+//   bill's, a lorry receipt's, a due date, a period), in its cell, the cell before it or a cell under a bare label,
+//   is that document's, never the bill's, not even as a guess; where the bill's own date labels give dates that
+//   disagree, the date is a guess;
 // - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By, From); the
 //   letterhead's first name (never an address line; in large type wrapped onto two lines, read whole) is a guess,
-//   certain where the bill signs for the same name ("For …"); a label, greeting, sentence or heading is never a
-//   name.
+//   certain where the bill signs for the same name ("For …"); a label (another document's too, "Order Number"),
+//   greeting, sentence or heading is never a name.
 // Item lines are read by the item table's columns (bill_lines.h), an item of several lines on a page as one (its
 // description's lines, a figure's cell of two lines, its own tax rows), or, where the bill prints no heading row,
 // from rows of "description, quantity, rate, amount" whose figures check; a line is offered ticked (figuresAgree)
@@ -53,8 +55,12 @@
 // A line's discount (CapturedLine::discountPercent) is its discount columns' or a discount row's under the table
 // spread over the lines when the lines less it make the taxable value (otherwise no line is ticked). Lines that
 // carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
-// left without a rate is 0 % only where the bill charges no tax (a bill of supply, exempt, unregistered, no tax
-// written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked. A number that names something
+// left without a rate is 0 % only where the bill charges no tax (a bill of supply, or exempt or unregistered with no
+// tax above nothing, or no tax written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked.
+// The purchase equals the bill: where the bill states a figure for certain, the lines are offered ticked only when
+// all of them are and together they make its taxable value, tax and total within rounding; otherwise none is, and
+// `problems` says in figures where they differ. A tax written on its base ("CGST 2.5% on 2,266.80  56.67") is the
+// figure after the base. Goods given free ("200+20", a Free column) are said line by line ("20 free not taken in"). A number that names something
 // (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
 // are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
 // kMaxImportedName characters, cut with "…" (import_limits.h).
