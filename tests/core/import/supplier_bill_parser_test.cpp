@@ -244,6 +244,10 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                  "Taxable Value  38,400.00\nIGST @ 12% on 38,400.00  4,608.00\nGrand Total  43,008.00");
          },
          high(38400), high(4608), high(43008)},
+        {"a tax past the total: no taxable value below nothing is worked out, and the tax is not offered",
+         [] { return captureFromText("Total Tax  5,000.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
+        {"a taxable value past the total is not offered either",
+         [] { return captureFromText("Taxable Value  38,400.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
         {"a taxable value and a total with no tax to check them: guesses",
          [] { return captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n"); }, low(2000), none, low(2360)},
         {"a total alone, with nothing to check it: a guess", [] { return captureFromText("Grand Total: 1500000000"); },
@@ -608,10 +612,11 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
               QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
                            leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
 
-    // A taxable value worked out as the total less the tax is no amount where it goes past the limit.
+    // A taxable value worked out as the total less the tax is no amount where it goes past the limit; a tax past the
+    // total is not offered either.
     const CapturedBill derived =
         captureFromSheets(sheet({{"Grand Total", "-17.00"}, {"Tax", "9,99,99,99,991.00"}, {"Amount payable at counter"}}));
-    EXPECT_EQ(derived.tax.value, 9999999991.0);
+    EXPECT_FALSE(derived.tax.found());
     EXPECT_FALSE(derived.taxable.found());
 }
 
@@ -1091,6 +1096,26 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
+        {"a Description heading centred over short descriptions, a Part No. column before it",
+         page({{40, 700, "S.No"},
+               {80, 700, "Part No."},
+               {250, 700, "Description"},
+               {380, 700, "Qty"},
+               {420, 700, "Rate"},
+               {480, 700, "Amount"},
+               {40, 688, "1"},
+               {80, 688, "AP-3111"},
+               {170, 688, "Bolt M10x40"},
+               {380, 688, "2"},
+               {420, 688, "205.00"},
+               {480, 688, "410.00"},
+               {40, 676, "2"},
+               {80, 676, "AP-3112"},
+               {170, 676, "Nut M10"},
+               {380, 676, "3"},
+               {420, 676, "222.00"},
+               {480, 676, "666.00"}}),
+         {line("Bolt M10x40", 2, "", 205, 0), line("Nut M10", 3, "", 222, 0)}},
         {"descriptions of two lines centred beside their figures; an HSN written in the description is none of it",
          page({{40, 700, "#"},
                {60, 700, "Item"},

@@ -370,6 +370,9 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 shown << QStringLiteral("… and %1 more").arg(lines.faults.size() - 5);
             std::printf("    lines: %s\n", qPrintable(shown.join(QStringLiteral("\n           "))));
         }
+        // What the capture screen says of the bill.
+        if (!bill.problems.isEmpty())
+            std::printf("    says: %s\n", qPrintable(bill.problems.join(QStringLiteral("\n          "))));
     }
     std::printf("%d of %d bills with every field right, %d with every line right; fields: %d right, %d missing, "
                 "%d wrong as a guess, %d wrong as certain; %d lines ticked wrong\n",

@@ -674,6 +674,13 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         _settlePicked(*pick, figures.found, taxableRefused, taxRefused, totals, labelledCount, out);
     else
         _settleUnagreeing(taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
+    // No taxable value or tax below nothing or past the total is offered, not even as a guess.
+    const auto impossible = [&](const CapturedField<double> &f) {
+        return f.value && (*f.value < 0 || (out.total.value && *f.value > *out.total.value + 1.0));
+    };
+    for (CapturedField<double> *f : {&out.taxable, &out.tax})
+        if (impossible(*f))
+            *f = {};
 }
 
 } // namespace billread::fields

@@ -152,8 +152,38 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
 
 void _linesMakeTheBill(CapturedBill &out);
 
+// Rows inside the item table that hold an amount and gave no line: counted, so that no line is lost unsaid.
+void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
+{
+    const ItemTable &table = bill.table;
+    if (table.header < 0 || table.tableRows.empty())
+        return;
+    const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    qsizetype unread = 0;
+    for (qsizetype r = table.headerEnd + 1; r < table.tableRows.back(); ++r) {
+        if (read.count(r) || r == table.totalRow || !bill.labels[std::size_t(r)].empty())
+            continue;
+        const std::vector<Token> &tokens = bill.tokens[std::size_t(r)];
+        // A party's lines repeated on a later page (an address and a GSTIN) are no item.
+        static const QRegularExpression address(QStringLiteral("^\\s*[A-Za-z]?-?\\d+\\s*,"));
+        if (std::any_of(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Kind::gstin; }) ||
+            address.match(rowText(bill.rows[r])).hasMatch())
+            continue;
+        // An item's row has figures (a quantity, a rate, an amount); a page's letterhead repeated ("27, Nagdevi
+        // Street") has one at most.
+        if (std::count_if(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Kind::amount; }) >= 2) {
+            ++unread;
+        }
+    }
+    if (unread == 1)
+        out.problems << QStringLiteral("1 row of the table was not read as a line");
+    else if (unread > 1)
+        out.problems << QStringLiteral("%1 rows of the table were not read as lines").arg(unread);
+}
+
 void _finishLines(const Bill &bill, CapturedBill &out)
 {
+    _sayRowsNotRead(bill, out);
     out.lines = bill.table.lines;
     if (out.lines.empty())
         return;
