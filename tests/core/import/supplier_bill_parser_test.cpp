@@ -1402,6 +1402,18 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Taxable Value  3,570.00\nCGST  214.20\nSGST  214.20\nNet Amount  3,998.40",
          {{"Crocin Tab", 200, 17.85, 0, 12, true}},
          "Item row \"Crocin Tab\": 20 free not taken in"},
+        {"free goods in a Free column written with their word",
+         "Product         Qty   Free    Rate  GST %    Amount\n"
+         "Telma 40 Tab     15   Fr 3  118.60     12  1,779.00\n"
+         "Taxable Value  1,779.00\nCGST  106.74\nSGST  106.74\nNet Amount  1,992.48",
+         {{"Telma 40 Tab", 15, 118.6, 0, 12, true}},
+         "Item row \"Telma 40 Tab\": 3 free not taken in"},
+        {"free goods written with their word after the quantity",
+         "Product             Qty   Rate  GST %  Amount\n"
+         "ORS Sachet    10 Free 2  17.50     12  175.00\n"
+         "Taxable Value  175.00\nCGST  10.50\nSGST  10.50\nNet Amount  196.00",
+         {{"ORS Sachet", 10, 17.5, 0, 12, true}},
+         "Item row \"ORS Sachet\": 2 free not taken in"},
         {"a discount row that names the goods it is taken off: spread over all lines it would not make the tax the "
          "bill states, so no line is ticked and the bill says by how much",
          "Item              Qty    Rate  GST %     Amount\n"

@@ -123,12 +123,21 @@ struct RowFigures
     bool figures = false;
 };
 
-// A quantity and the goods given free with it, written as one sum ("200+20", "10 + 2 free").
+// A quantity and the goods given free with it, in one cell ("200+20", "10 + 2 free", "10 Free 2", "10 (2 free)").
 const QRegularExpression &withFree()
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*\\+\\s*(\\d[\\d,]*(?:\\.\\d+)?)\\s*(?:free|fr\\.?)?$"),
+        QStringLiteral("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*(?:\\+\\s*|(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*|\\(\\s*)"
+                       "(\\d[\\d,]*(?:\\.\\d+)?)\\s*(?:free|fr\\.?)?\\s*\\)?$"),
         QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Free goods written with their word in a Free column ("Free 2", "Fr 3", "Free Qty 1").
+const QRegularExpression &freeWords()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -143,11 +152,16 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
     for (const auto &[h, text] : cells) {
         switch (h->column) {
         case Column::free:
-            if (const std::optional<Quantity> q = _quantityIn(text); q && q->value > 0)
+            // "2", "Free 2", "Fr 3", "Free Qty 1".
+            if (const QRegularExpressionMatch m = freeWords().match(_trimmed(text)); m.hasMatch()) {
+                if (const std::optional<double> v = _amountIn(m.captured(1)); v && *v > 0)
+                    f.free = *v;
+            } else if (const std::optional<Quantity> q = _quantityIn(text); q && q->value > 0) {
                 f.free = q->value;
+            }
             break;
         case Column::qty:
-            // A quantity with the free goods added to it ("200+20", "10 + 2").
+            // A quantity with the free goods added to it ("200+20", "10 + 2", "10 Free 2", "10 (2 free)").
             if (const QRegularExpressionMatch m = withFree().match(_trimmed(text)); m.hasMatch()) {
                 const std::optional<double> paid = _amountIn(m.captured(1));
                 const std::optional<double> free = _amountIn(m.captured(2));

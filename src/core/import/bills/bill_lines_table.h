@@ -37,7 +37,7 @@ struct HeadingPatterns
     QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
     QRegularExpression description =
         _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
-    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
+    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus|f\\.\\s*qty)\\b|^fr\\.?$");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
         _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
