@@ -1414,15 +1414,22 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Taxable Value  175.00\nCGST  10.50\nSGST  10.50\nNet Amount  196.00",
          {{"ORS Sachet", 10, 17.5, 0, 12, true}},
          "Item row \"ORS Sachet\": 2 free not taken in"},
-        {"a discount row that names the goods it is taken off: spread over all lines it would not make the tax the "
-         "bill states, so no line is ticked and the bill says by how much",
+        {"a discount row taken off the lines the bill's tax puts it on: spread over both lines it would not make the "
+         "tax, taken off the 5 % fabric alone it does",
          "Item              Qty    Rate  GST %     Amount\n"
          "Rayon Fabric       60  100.00      5   6,000.00\n"
          "Satin Lining       80   50.00     18   4,000.00\n"
          "Total  10,000.00\nLess: Discount (on fabric)  600.00\nTaxable Value  9,400.00\nCGST  495.00\n"
          "SGST  495.00\nGrand Total  10,390.00",
+         {{"Rayon Fabric", 60, 100, 10, 5, true}, {"Satin Lining", 80, 50, 0, 18, true}}},
+        {"a discount row that no set of lines makes the bill's tax with: no line ticked, and the bill says by how much",
+         "Item              Qty    Rate  GST %     Amount\n"
+         "Rayon Fabric       60  100.00      5   6,000.00\n"
+         "Satin Lining       80   50.00     18   4,000.00\n"
+         "Total  10,000.00\nLess: Discount  600.00\nTaxable Value  9,400.00\nCGST  500.00\n"
+         "SGST  500.00\nGrand Total  10,400.00",
          {{"Rayon Fabric", 60, 100, 6, 5, false}, {"Satin Lining", 80, 50, 6, 18, false}},
-         "tax of \u20B9958.80 where the bill says \u20B9990.00"},
+         "tax of \u20B9958.80 where the bill says \u20B91,000.00"},
         {"lines at two rates with no rate of their own: an Exempt row elsewhere sets no line's rate",
          "Item             Qty    Rate    Amount\n"
          "Cotton Fabric     60  100.00  6,000.00\n"

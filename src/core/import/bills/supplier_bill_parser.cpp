@@ -152,6 +152,56 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
 
 void _linesMakeTheBill(CapturedBill &out);
 
+// The lines a discount row of `discount` rupees is taken off, where the bill's own figures put it: all of them,
+// unless spread so they would not make the bill's certain tax; then the one set of lines at one GST rate, or the one
+// line, that makes it (a "Less: Discount (on fabric)" under a 5 % fabric and an 18 % lining). All of them when none
+// or several do: the lines are then checked against the bill as they stand.
+std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
+{
+    const std::vector<CapturedLine> &lines = out.lines;
+    std::vector<bool> all(lines.size(), true);
+    if (!out.tax.value || out.tax.confidence != Confidence::high ||
+        std::any_of(lines.begin(), lines.end(), [](const CapturedLine &l) { return l.gstRate <= 0; }))
+        return all;
+    const double rounding = 0.02 * double(lines.size() + 2) + 0.05;
+    const auto makesTax = [&](const std::vector<bool> &onto) {
+        double ontoValue = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ontoValue += onto[i] ? _lineValue(lines[i]) : 0.0;
+        if (!(ontoValue > discount))
+            return false;
+        const double factor = (ontoValue - discount) / ontoValue;
+        double tax = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            tax += _lineValue(lines[i]) * (onto[i] ? factor : 1.0) * lines[i].gstRate / 100;
+        return std::abs(tax - *out.tax.value) <= rounding;
+    };
+    if (makesTax(all))
+        return all;
+    std::vector<std::vector<bool>> sets;
+    std::set<double> rates;
+    for (const CapturedLine &l : lines)
+        rates.insert(l.gstRate);
+    if (rates.size() > 1)
+        for (const double rate : rates) {
+            std::vector<bool> onto(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                onto[i] = lines[i].gstRate == rate;
+            sets.push_back(onto);
+        }
+    for (std::size_t k = 0; k < lines.size() && lines.size() > 1; ++k) {
+        std::vector<bool> onto(lines.size(), false);
+        onto[k] = true;
+        if (std::find(sets.begin(), sets.end(), onto) == sets.end())
+            sets.push_back(onto);
+    }
+    std::vector<std::vector<bool>> making;
+    for (const std::vector<bool> &onto : sets)
+        if (makesTax(onto))
+            making.push_back(onto);
+    return making.size() == 1 ? making.front() : all;
+}
+
 // Rows inside the item table that hold an amount and gave no line: counted, so that no line is lost unsaid.
 void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
 {
@@ -204,12 +254,20 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
                 factor = (value - *row->amount) / value;
         }
-        if (factor)
-            for (CapturedLine &line : out.lines) {
-                const double percent = 100 - (100 - line.discountPercent) * *factor;
+        if (factor) {
+            const std::vector<bool> onto = _discountedLines(out, value * (1 - *factor));
+            double ontoValue = 0;
+            for (std::size_t i = 0; i < out.lines.size(); ++i)
+                ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
+            const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
+            for (std::size_t i = 0; i < out.lines.size(); ++i) {
+                if (!onto[i])
+                    continue;
+                CapturedLine &line = out.lines[i];
+                const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
                 line.discountPercent = std::round(percent * 10000) / 10000;
             }
-        else
+        } else
             discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
     }
 

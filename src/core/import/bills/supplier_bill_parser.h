@@ -53,7 +53,9 @@
 // from rows of "description, quantity, rate, amount" whose figures check; a line is offered ticked (figuresAgree)
 // when quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value.
 // A line's discount (CapturedLine::discountPercent) is its discount columns' or a discount row's under the table
-// spread over the lines when the lines less it make the taxable value (otherwise no line is ticked). Lines that
+// spread over the lines when the lines less it make the taxable value (otherwise no line is ticked); where spread
+// over all of them it would not make the bill's certain tax, it is taken off the one set of lines at one GST rate, or
+// the one line, that does. Lines that
 // carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
 // left without a rate is 0 % only where the bill charges no tax (a bill of supply, or exempt or unregistered with no
 // tax above nothing, or no tax written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked.
