@@ -974,14 +974,16 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                  "2  Wireless Mouse    8471     5    650.00     18%       292.50    292.50    3,835.00");
          },
          {line("Dell Laptop", 1, "", 24000, 18), line("Wireless Mouse", 5, "", 650, 18)}},
-        {"text: a distributor's MRP, Free, Rate, Sch. Disc and GST Amt: the rate is the Rate column",
+        {"text: a distributor's MRP, Free, Rate, Sch. Disc and GST Amt: the rate is the Rate column; the free goods a "
+         "line of their own at no price",
          [] {
              return captureFromText(
                  "Product        MRP     Qty  Free  Rate    Sch. Disc  Taxable   GST %  GST Amt  Net Amt\n"
                  "Parle-G 800g   100.00  24   2     84.75   50.85      1,983.15  18     356.97   2,340.12\n"
                  "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
          },
-         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Dabur Honey", 10, "", 208, 5)}},
+         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Parle-G 800g", 2, "", 0, 18),
+          line("Dabur Honey", 10, "", 208, 5)}},
         {"text: Sch% and Disc% taken off one after the other, GST % after the amount",
          [] {
              return captureFromText("Item             Qty    Rate   Sch%  Disc%     Amount   GST%\n"
@@ -1396,24 +1398,22 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Pan 40 Tab        30  98.20      5     12  2,798.70\n"
          "Taxable Value  2,798.70\nCGST  167.92\nSGST  167.92\nNet Amount  3,134.54",
          {{"Pan 40 Tab", 30, 98.2, 5, 12, true}}},
-        {"free goods written after the quantity: the quantity bought, and the free goods said",
+        {"free goods written after the quantity: the quantity bought, and the free goods a line of their own at no "
+         "price, ticked with it",
          "Product          Qty   Rate  GST %    Amount\n"
          "Crocin Tab    200+20  17.85     12  3,570.00\n"
          "Taxable Value  3,570.00\nCGST  214.20\nSGST  214.20\nNet Amount  3,998.40",
-         {{"Crocin Tab", 200, 17.85, 0, 12, true}},
-         "Item row \"Crocin Tab\": 20 free not taken in"},
+         {{"Crocin Tab", 200, 17.85, 0, 12, true}, {"Crocin Tab", 20, 0, 0, 12, true}}},
         {"free goods in a Free column written with their word",
          "Product         Qty   Free    Rate  GST %    Amount\n"
          "Telma 40 Tab     15   Fr 3  118.60     12  1,779.00\n"
          "Taxable Value  1,779.00\nCGST  106.74\nSGST  106.74\nNet Amount  1,992.48",
-         {{"Telma 40 Tab", 15, 118.6, 0, 12, true}},
-         "Item row \"Telma 40 Tab\": 3 free not taken in"},
+         {{"Telma 40 Tab", 15, 118.6, 0, 12, true}, {"Telma 40 Tab", 3, 0, 0, 12, true}}},
         {"free goods written with their word after the quantity",
          "Product             Qty   Rate  GST %  Amount\n"
          "ORS Sachet    10 Free 2  17.50     12  175.00\n"
          "Taxable Value  175.00\nCGST  10.50\nSGST  10.50\nNet Amount  196.00",
-         {{"ORS Sachet", 10, 17.5, 0, 12, true}},
-         "Item row \"ORS Sachet\": 2 free not taken in"},
+         {{"ORS Sachet", 10, 17.5, 0, 12, true}, {"ORS Sachet", 2, 0, 0, 12, true}}},
         {"a discount row taken off the lines the bill's tax puts it on: spread over both lines it would not make the "
          "tax, taken off the 5 % fabric alone it does",
          "Item              Qty    Rate  GST %     Amount\n"

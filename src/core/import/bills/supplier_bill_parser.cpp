@@ -318,12 +318,22 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     }
     _linesMakeTheBill(out);
 
-    // Goods given free with a line ("Free 2", "200+20") are not taken into the purchase: the bill says so line by
-    // line, so that they can be added by hand.
-    for (std::size_t i = 0; i < out.lines.size() && i < bill.table.free.size(); ++i)
-        if (const double free = bill.table.free[i]; free > 0 && std::isfinite(free))
-            out.problems << QStringLiteral("Item row \"%1\": %2 free not taken in")
-                                .arg(out.lines[i].description, QString::number(free, 'g', 12));
+    // Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same
+    // item at a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as
+    // the line they come with.
+    std::vector<CapturedLine> withFree;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        withFree.push_back(out.lines[i]);
+        const double free = i < bill.table.free.size() ? bill.table.free[i] : 0.0;
+        if (free > 0 && std::isfinite(free) && isImportableAmount(free)) {
+            CapturedLine line = out.lines[i];
+            line.qty = free;
+            line.rate = 0;
+            line.discountPercent = 0;
+            withFree.push_back(std::move(line));
+        }
+    }
+    out.lines = std::move(withFree);
 }
 
 // The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable

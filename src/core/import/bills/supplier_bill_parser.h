@@ -63,7 +63,8 @@
 // all of them are and together they make its taxable value, tax and total within rounding; otherwise none is, and
 // `problems` says in figures where they differ. A tax written on its base ("CGST 2.5% on 2,266.80  56.67") is the
 // figure after the base; no taxable value or tax below nothing or past the total is offered, not even as a guess.
-// Goods given free ("200+20", a Free column) are said line by line ("20 free not taken in"), and rows inside the
+// Goods given free ("200+20", "Fr 3", a Free column) come in as a line of their own, the same item at a rate of 0
+// right after the line they come with, and ticked as it is; rows inside the
 // item table with figures that gave no line are counted ("2 rows of the table were not read as lines"). A number that names something
 // (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
 // are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
