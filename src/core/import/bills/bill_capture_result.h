@@ -44,6 +44,10 @@ struct BillCaptureResult
     std::optional<QString> supplierName{};
     std::vector<CapturedLine> lines{};     // in the bill's order
     std::optional<double> total{};         // the bill's total as the user kept it, none when not kept
+    // The number and the date as the review marked them "check this" (read as a guess) and the user left them: the
+    // purchase form keeps them marked until the user changes or accepts them.
+    bool invoiceNoGuess = false;
+    bool billDateGuess = false;
 
     // A result carrying only the file.
     static BillCaptureResult attachOnly(PickedFile file)
