@@ -113,6 +113,7 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         // A number and its date under one label, beside an e-way bill's: the number before the date.
         {{{"Invoice No. / Date", "VT/0412 / 08-01-2025", "E-Way Bill No. / Dt.", "3312 4455 6678 / 10-01-2025"}},
          high("VT/0412")},
+        {{{"Invoice No. / Date", "VT/0412 / 08-01-"}, {"", "2025"}}, high("VT/0412")}, // the year wrapped below
         // Another document's number, and a house number, are never the bill's.
         {{{"Ref. Invoice No: NP/0990"}, {"Invoice No.: NP/1003"}}, high("NP/1003")},
         {{{"Against Invoice No", "NP/0990"}}, {}},
@@ -809,6 +810,9 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
                                               {300, 746, ("GST Registration No: " + buyer).toUtf8().constData()}}));
          },
          sellerHigh, high("MEDIKART HEALTH SOLUTIONS PVT LTD")},
+        {"a letterhead's name run into the invoice's number beside it: the name before the label",
+         text("Mumbai Bearing House Invoice No.: MBH/2425/1290\n27, Nagdevi Street, Mumbai 400003\nGSTIN: " + seller),
+         sellerHigh, guess("Mumbai Bearing House")},
         {"labels at the top are no name: the due date box before the company's name",
          text("Due Date           BHARAT TELENET LIMITED\n20 Oct 2024        Postpaid Mobile\nAmount Due\nGSTIN: " +
               seller),

@@ -105,8 +105,11 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     trimmed.remove(separators);
     if (trimmed.isEmpty() || _holdsLabel(trimmed))
         return std::nullopt;
-    // A number and its date in one cell, under "Invoice No. / Date" ("VT/0412 / 08-01-2025"): the number before
-    // the date.
+    // A number and its date in one cell, under "Invoice No. / Date" ("VT/0412 / 08-01-2025", or "VT/0412 / 08-01-"
+    // with the year wrapped onto the next line): the number before the date.
+    static const QRegularExpression cutDate(QStringLiteral("^(\\S+)\\s+/\\s*\\d{1,2}[-/.]\\d{1,2}[-/.]?\\d{0,4}$"));
+    if (const QRegularExpressionMatch m = cutDate.match(trimmed); m.hasMatch())
+        trimmed = m.captured(1);
     if (trimmed.contains(QLatin1Char(' ')))
         for (const Token &t : classifyRow(Row{Cell{trimmed, 0, 1, 0}}))
             if (t.kind == Kind::date && t.start > 0) {

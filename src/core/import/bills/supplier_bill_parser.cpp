@@ -132,15 +132,8 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
 {
     if (_p().billOfSupply.match(out.rawText).hasMatch())
         return true;
-    static const QRegularExpression exempt(
-        QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    // A word of exempt or nil-rated supplies counts only where the bill states no tax above nothing: on a bill that
-    // charges tax it names a row of its summary, not the lines.
-    if (out.tax.value && *out.tax.value > 0)
-        return false;
-    if (exempt.match(out.rawText).hasMatch())
-        return true;
+    // A word of exempt or nil-rated supplies sets no line's rate: on a bill that charges tax it names a row of its
+    // summary, not the lines; a bill that charges none says so by writing no tax, or a tax of nothing.
     if (out.tax.value)
         return *out.tax.value == 0.0;
     for (qsizetype r = 0; r < bill.rows.size(); ++r)

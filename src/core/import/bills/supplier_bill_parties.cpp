@@ -483,9 +483,20 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
             const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) {
                 return b.buyer && b.cells.count({r, c});
             });
-            if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
+            // A name run into the invoice's label beside it ("Mumbai Bearing House Invoice No.: MBH/2425/1290"):
+            // the name before the label.
+            QString text = row[c].text;
+            for (const LabelAt &l : bill.labels[r])
+                if (l.cell == c && l.start > 2 && l.start < text.size() &&
+                    (l.kind == Label::invoiceNo || l.kind == Label::invoiceDate || l.kind == Label::date ||
+                     l.kind == Label::number)) {
+                    text = text.left(l.start);
+                    break;
+                }
+            if (!inBuyer && _isName(text) && !_isAddress(text)) {
                 const auto [nr, nc] = _largerNameBeside(bill, blocks, r, c, stop);
-                const QString name = _nameOf(_wrappedName(bill, nr, nc));
+                const QString name =
+                    _nameOf(nr == r && nc == c && text.size() < row[c].text.size() ? text : _wrappedName(bill, nr, nc));
                 return _signedFor(bill, name) ? _high(name) : _low(name);
             }
         }
