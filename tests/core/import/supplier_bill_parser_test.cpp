@@ -1434,13 +1434,21 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "SGST  500.00\nGrand Total  10,400.00",
          {{"Rayon Fabric", 60, 100, 6, 5, false}, {"Satin Lining", 80, 50, 6, 18, false}},
          "tax of \u20B9958.80 where the bill says \u20B91,000.00"},
-        {"lines at two rates with no rate of their own: an Exempt row elsewhere sets no line's rate",
+        {"lines at two rates with no rate of their own: each rate's tax gives the value at that rate, and the one way "
+         "the lines make those values gives their rates; an Exempt row elsewhere sets none",
          "Item             Qty    Rate    Amount\n"
          "Cotton Fabric     60  100.00  6,000.00\n"
          "Lining            80   50.00  4,000.00\n"
          "Taxable Value  10,000.00\nCGST 2.5%  150.00\nSGST 2.5%  150.00\nCGST 9%  360.00\nSGST 9%  360.00\n"
          "Exempt / Nil rated  0.00\nGrand Total  11,020.00",
-         {{"Cotton Fabric", 60, 100, 0, 0, false, true}, {"Lining", 80, 50, 0, 0, false, true}}},
+         {{"Cotton Fabric", 60, 100, 0, 5, true}, {"Lining", 80, 50, 0, 18, true}}},
+        {"lines of equal value at two rates: either could be either, so no rate is read",
+         "Item             Qty    Rate    Amount\n"
+         "Cotton Fabric     50  100.00  5,000.00\n"
+         "Lining           100   50.00  5,000.00\n"
+         "Taxable Value  10,000.00\nCGST 2.5%  125.00\nSGST 2.5%  125.00\nCGST 9%  450.00\nSGST 9%  450.00\n"
+         "Exempt / Nil rated  0.00\nGrand Total  11,150.00",
+         {{"Cotton Fabric", 50, 100, 0, 0, false, true}, {"Lining", 100, 50, 0, 0, false, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"

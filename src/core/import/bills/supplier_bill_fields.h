@@ -235,6 +235,8 @@ struct Bill
 Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems);
 bool _inTable(const Bill &bill, qsizetype r);
 Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label);
+// The amount right of a label on its row ("CGST 2.5%  235.00"), a tax's base passed over; none when there is none.
+std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label);
 bool _within(double a, double b, double tolerance);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);

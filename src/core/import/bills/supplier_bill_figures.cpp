@@ -611,6 +611,12 @@ void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<R
 
 } // namespace
 
+std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    const std::optional<Token> t = _figureRightOf(bill, r, label);
+    return t && t->kind == Kind::amount ? t->value : std::nullopt;
+}
+
 // Where a label stands across the page.
 Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
 {

@@ -81,6 +81,72 @@ std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
     return std::nullopt;
 }
 
+double _lineValue(const CapturedLine &line);
+
+// Lines at several rates that write none of their own, on a bill whose tax parts give each rate's tax ("CGST 2.5%
+// 235.00", "CGST 9%  360.00"): each rate's taxable value is its tax at that rate, and the one way of giving each line
+// a rate that makes every rate's value (within the rounding of the tax) gives the lines their rates. None when no
+// way does, or more than one.
+std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
+{
+    std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::taxPart || (label.part != 0 && label.part != 2))
+                continue;
+            QString rest = bill.rows[r][label.cell].text.mid(label.end);
+            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
+            if (!m.hasMatch())
+                continue;
+            const double partRate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            const std::optional<double> amount = _amountRightOf(bill, r, label);
+            if (!(partRate > 0) || !amount || !(*amount > 0))
+                continue;
+            const double whole = label.part == 0 ? partRate * 2 : partRate;
+            if (valueAt.count(whole))
+                return std::nullopt; // a rate's tax written twice: no telling which
+            valueAt[whole] = *amount / (partRate / 100);
+        }
+    }
+    const std::size_t n = lines.size();
+    if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
+        return std::nullopt;
+    std::vector<double> rates;
+    std::vector<double> targets;
+    for (const auto &[rate, value] : valueAt) {
+        rates.push_back(rate);
+        targets.push_back(value);
+    }
+    std::vector<double> values;
+    for (const CapturedLine &line : lines)
+        values.push_back(_lineValue(line));
+    std::optional<std::vector<double>> found;
+    std::vector<std::size_t> pick(n, 0);
+    for (;;) {
+        std::vector<double> sums(rates.size(), 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            sums[pick[i]] += values[i];
+        bool fits = true;
+        for (std::size_t k = 0; k < rates.size() && fits; ++k)
+            fits = std::abs(sums[k] - targets[k]) <= 0.006 / (rates[k] / 200) + 0.01 * double(n);
+        if (fits) {
+            if (found)
+                return std::nullopt;
+            found = std::vector<double>(n);
+            for (std::size_t i = 0; i < n; ++i)
+                (*found)[i] = rates[pick[i]];
+        }
+        std::size_t i = 0;
+        while (i < n && ++pick[i] == rates.size())
+            pick[i++] = 0;
+        if (i == n)
+            break;
+    }
+    return found;
+}
+
 // A line's value before tax as the purchase takes it: quantity × rate less its discount.
 double _lineValue(const CapturedLine &line)
 {
@@ -286,6 +352,11 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                     line.gstRate = 0;
                     line.gstRateFromBill = false;
                 }
+        } else if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines)) {
+            for (std::size_t i = 0; i < out.lines.size(); ++i) {
+                out.lines[i].gstRate = (*rates)[i];
+                out.lines[i].gstRateFromBill = true;
+            }
         }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
     // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked

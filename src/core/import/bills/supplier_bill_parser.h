@@ -59,6 +59,8 @@
 // carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
 // left without a rate is 0 % only where the bill charges no tax (a bill of supply, or exempt or unregistered with no
 // tax above nothing, or no tax written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked.
+// Lines at several rates that write none take the rates the bill's tax parts give ("CGST 2.5%  235.00" is the tax on
+// ₹9,400 at 5 %) where exactly one way of giving each line a rate makes every rate's value.
 // The purchase equals the bill: where the bill states a figure for certain, the lines are offered ticked only when
 // all of them are and together they make its taxable value, tax and total within rounding; otherwise none is, and
 // `problems` says in figures where they differ. A tax written on its base ("CGST 2.5% on 2,266.80  56.67") is the
