@@ -12,7 +12,7 @@
 // none), the rate per unit before tax (as printed, or brought to the price before tax where the bill's rate
 // includes it), the discount the bill takes off it in percent (its discount columns, one after another, or a
 // discount row under the table spread over the lines) and the GST rate in percent. The line's value before tax
-// is quantity × rate less the discount.
+// is quantity × rate less the discount. Goods the bill gives free are a line of their own at a rate of 0.
 struct CapturedLine
 {
     QString description;
@@ -20,7 +20,8 @@ struct CapturedLine
     QString unit;
     double rate = 0;
     double gstRate = 0;
-    // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate.
+    // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate, or the
+    // bill's tax by rate gave each line its rate.
     bool gstRateFromBill = false;
     // Its figures check (quantity × rate, less any discount, gives its amount within rounding): offered ticked.
     // A line whose figures do not check is offered unticked and marked for checking.

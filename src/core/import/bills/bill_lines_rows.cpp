@@ -123,14 +123,26 @@ struct RowFigures
     bool figures = false;
 };
 
-// A quantity and the goods given free with it, in one cell ("200+20", "10 + 2 free", "10 Free 2", "10 (2 free)").
-const QRegularExpression &withFree()
+// A quantity and the goods given free with it, in one cell ("200+20", "10 + 2 free", "10 Free 2", "10 (2 free)"):
+// the quantity bought and the free goods, as texts.
+std::optional<std::pair<QString, QString>> _withFree(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d[\\d,]*(?:\\.\\d+)?)\\s*(?:\\+\\s*|(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*|\\(\\s*)"
-                       "(\\d[\\d,]*(?:\\.\\d+)?)\\s*(?:free|fr\\.?)?\\s*\\)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    static const QString number = QStringLiteral("(\\d[\\d,]*(?:\\.\\d+)?)");
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\+\\s*") + number +
+                               QStringLiteral("\\s*(?:free|fr\\.?)?$"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*") + number +
+                               QStringLiteral("$"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\(\\s*") + number +
+                               QStringLiteral("\\s*(?:free|fr\\.?)\\s*\\)$"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression &form : forms)
+        if (const QRegularExpressionMatch m = form.match(text); m.hasMatch())
+            return std::pair{m.captured(1), m.captured(2)};
+    return std::nullopt;
 }
 
 // Free goods written with their word in a Free column ("Free 2", "Fr 3", "Free Qty 1").
@@ -162,9 +174,9 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
             break;
         case Column::qty:
             // A quantity with the free goods added to it ("200+20", "10 + 2", "10 Free 2", "10 (2 free)").
-            if (const QRegularExpressionMatch m = withFree().match(_trimmed(text)); m.hasMatch()) {
-                const std::optional<double> paid = _amountIn(m.captured(1));
-                const std::optional<double> free = _amountIn(m.captured(2));
+            if (const std::optional<std::pair<QString, QString>> parts = _withFree(_trimmed(text))) {
+                const std::optional<double> paid = _amountIn(parts->first);
+                const std::optional<double> free = _amountIn(parts->second);
                 if (paid && free) {
                     f.qtys.emplace_back(*paid, h->unit);
                     f.free = *free;
