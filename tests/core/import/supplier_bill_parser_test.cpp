@@ -1527,9 +1527,10 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
             EXPECT_EQ(got.figuresAgree, want.ticked) << c.name << ": " << want.description;
             EXPECT_EQ(got.gstRateUnknown, want.gstUnknown) << c.name << ": " << want.description;
         }
-        if (c.problem)
+        if (c.problem) {
             EXPECT_TRUE(bill.problems.join('\n').contains(QString::fromUtf8(c.problem)))
                 << c.name << ": " << bill.problems.join('\n').toStdString();
+        }
     }
 }
 

@@ -333,7 +333,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     const bool anyOwn =
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
     bool billRateAgrees = true;
-    if (!anyOwn)
+    if (!anyOwn) {
         if (const std::optional<double> rate = _billRate(bill, out)) {
             for (CapturedLine &line : out.lines) {
                 line.gstRate = *rate;
@@ -358,6 +358,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                 out.lines[i].gstRateFromBill = true;
             }
         }
+    }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
     // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
     // only when its own quantity, rate and amount check.
