@@ -524,6 +524,10 @@ BillCaptureResult BillCaptureScreen::result() const
         r.invoiceNo = number;
     if (m->date)
         r.billDate = QDateTime(*m->date, QTime(0, 0));
+    // A guess the user left as it was read stays a guess on the purchase form.
+    r.invoiceNoGuess = r.invoiceNo && m->bill.invoiceNo.confidence == Confidence::low && m->bill.invoiceNo.value &&
+                       number == m->bill.invoiceNo.value->trimmed();
+    r.billDateGuess = m->date && m->bill.date.confidence == Confidence::low && m->bill.date.value == m->date;
     r.gstin = m->bill.gstin.value;
     r.supplierName = m->bill.supplierName.value;
     r.total = m->bill.total.value;

@@ -150,6 +150,7 @@ void VoucherFormScreen::pickBillDate()
         if (!day.isValid())
             return;
         m->form.supplierInvoiceDate = QDateTime(day, QTime(0, 0));
+        m->billDateGuess = false;
         refresh();
     });
 }
@@ -173,6 +174,9 @@ void VoucherFormScreen::captureBill()
                                      ? m->billDateMove->before
                                      : m->form.date.date();
             applyCapturedFields(m->form, *result);
+            // What the review marked as guesses stays marked here: a second bill's reading replaces the first's.
+            m->invoiceNoGuess = result->invoiceNo && result->invoiceNoGuess;
+            m->billDateGuess = result->billDate && result->billDateGuess;
             if (result->billDate)
                 m->billDateMove = Parts::BillDateMove{result->billDate->date(), before};
             m->supplierField->setText(m->form.supplierInvoiceNo);
@@ -267,6 +271,8 @@ void VoucherFormScreen::refreshBillFields()
 {
     m->billDateButton->setText(m->form.supplierInvoiceDate ? dmy(*m->form.supplierInvoiceDate)
                                                            : QStringLiteral("Bill date"));
+    m->invoiceGuessRow->setVisible(m->form.isPurchase() && m->invoiceNoGuess);
+    m->dateGuessRow->setVisible(m->form.isPurchase() && m->billDateGuess);
     m->uploadButton->setVisible(!m->billFile);
     m->billCard->setVisible(m->billFile.has_value());
     if (!m->billFile)

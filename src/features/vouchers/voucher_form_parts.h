@@ -49,6 +49,11 @@ struct VoucherFormScreen::Parts
     };
     std::optional<BillDateMove> billDateMove{};
     QLabel *billDateNote = nullptr;
+    // The supplier's invoice number and bill date a bill gave as guesses, marked until changed or accepted.
+    bool invoiceNoGuess = false;
+    bool billDateGuess = false;
+    QWidget *invoiceGuessRow = nullptr;
+    QWidget *dateGuessRow = nullptr;
     QLabel *billTotalNote = nullptr;
     QPushButton *billDateButton = nullptr;
     QPushButton *uploadButton = nullptr;

@@ -173,6 +173,32 @@ void VoucherFormScreen::buildSupplierBill()
     _upperCaseAsTyped(m->supplierField, [this](const QString &text) { m->form.supplierInvoiceNo = text; });
     numberColumn->addWidget(m->supplierField);
     numberColumn->addWidget(wrappedLabel(QStringLiteral("As printed on their bill"), m->supplierRow, "secondary"));
+    // A number or date the bill gave as a guess stays marked until it is changed or accepted.
+    connect(m->supplierField, &QLineEdit::textEdited, this, [this] {
+        m->invoiceNoGuess = false;
+        refreshBillFields();
+    });
+    const auto guessRow = [this](const QString &text, const char *name, const char *accept, bool *flag) {
+        auto *row = new QWidget(m->supplierRow);
+        row->setObjectName(QString::fromLatin1(name));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(wrappedLabel(text, row, "warning"), 1);
+        auto *ok = new QPushButton(QStringLiteral("It's right"), row);
+        ok->setObjectName(QString::fromLatin1(accept));
+        ok->setFlat(true);
+        ok->setAutoDefault(false);
+        connect(ok, &QPushButton::clicked, this, [this, flag] {
+            *flag = false;
+            refreshBillFields();
+        });
+        layout->addWidget(ok, 0);
+        row->hide();
+        return row;
+    };
+    m->invoiceGuessRow = guessRow(QStringLiteral("Check this — the bill's number was read as a guess"),
+                                  "supplierInvoiceGuess", "acceptInvoiceGuess", &m->invoiceNoGuess);
+    numberColumn->addWidget(m->invoiceGuessRow);
     billRow->addLayout(numberColumn, 3);
     m->billDateButton = new QPushButton(m->supplierRow);
     m->billDateButton->setObjectName(QStringLiteral("billDateButton"));
@@ -181,6 +207,9 @@ void VoucherFormScreen::buildSupplierBill()
     connect(m->billDateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickBillDate);
     billRow->addWidget(m->billDateButton, 2, Qt::AlignVCenter);
     supplierLayout->addLayout(billRow);
+    m->dateGuessRow = guessRow(QStringLiteral("Check this — the bill's date was read as a guess"), "billDateGuess",
+                               "acceptBillDateGuess", &m->billDateGuess);
+    supplierLayout->addWidget(m->dateGuessRow);
     m->uploadButton = _formButton(QStringLiteral("Upload supplier bill (PDF / Excel)"), QStringLiteral("uploadBillButton"),
                                   Glyph::fileImport, m->supplierRow);
     connect(m->uploadButton, &QPushButton::clicked, this, &VoucherFormScreen::captureBill);

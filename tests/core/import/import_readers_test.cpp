@@ -210,10 +210,11 @@ TEST(ImportReaders, APdfBillSaysWhatItIsAndWhatWasLeftOut)
                            "text could be read from it. ") +
              wayOut,
          {}},
-        {"a damaged page",
+        {"a damaged page: its garbled item row is counted, and the damage said",
          fixture("three_page_list_damaged.pdf"),
          std::nullopt,
-         {"Part of this PDF is damaged and could not be read (on 1 page); check the figures against the bill."}},
+         {"1 row of the table was not read as a line",
+          "Part of this PDF is damaged and could not be read (on 1 page); check the figures against the bill."}},
         {"a picture only", importtest::makePdf({importtest::PdfStream{"/Subtype /Image", "xx"}}),
          QStringLiteral("This PDF has no text in it \u2014 it is a scan or a photo. ") + wayOut, {}},
         {"opened from its owner password alone", fixture("encrypted_aes_256.pdf"), std::nullopt, {}},

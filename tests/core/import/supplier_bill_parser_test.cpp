@@ -110,6 +110,15 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {{{"No.", "Item", "Qty", "Amount"}, {"1", "Pen", "2", "10"}}, {}}, // nor its "No." column
         {{{"Bill # 2231"}}, high("2231")},
         {{{"No. 412"}, {"No.", "Item", "Amount"}, {"1", "Pen", "10"}}, guess("412")}, // a bare "No." is a guess
+        // A number and its date under one label, beside an e-way bill's: the number before the date.
+        {{{"Invoice No. / Date", "VT/0412 / 08-01-2025", "E-Way Bill No. / Dt.", "3312 4455 6678 / 10-01-2025"}},
+         high("VT/0412")},
+        {{{"Invoice No. / Date", "VT/0412 / 08-01-"}, {"", "2025"}}, high("VT/0412")}, // the year wrapped below
+        // Another document's number, and a house number, are never the bill's.
+        {{{"Ref. Invoice No: NP/0990"}, {"Invoice No.: NP/1003"}}, high("NP/1003")},
+        {{{"Against Invoice No", "NP/0990"}}, {}},
+        {{{"Kaveri Office Supplies"}, {"No. 14, 2nd Cross, MG Road"}}, {}},
+        {{{"No 7 Gandhi Road, Pune 411001"}}, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
@@ -171,12 +180,23 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         {"Invoice No.  Dated\nPP/0712  08-Jul-2025\nBuyer's Order No.  Dated\nVPS/44  01-Jul-2025",
          {QDate(2025, 7, 8), Confidence::high}},
         {"Vehicle No: MH12 QW 8812 Date: 20/06/2026", {QDate(2026, 6, 20), Confidence::high}},
+        {"Invoice No. / Date  VT/0412 / 08-01-2025  E-Way Bill No. / Dt.  3312 4455 6678 / 10-01-2025",
+         {QDate(2025, 1, 8), Confidence::high}},
         // The bill's own labels give two dates: the first, a guess.
         {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromText(QString::fromUtf8(c.text)).date, c.expected) << c.text;
+
+    // "Date :" with its value beside it and a challan's number and date right under it, in its column: the
+    // challan's date is never the bill's.
+    EXPECT_EQ(captureFromPdfWords(page({{40, 800, "SHREE KRISHNA OIL DEPOT"},
+                                        {400, 800, "Invoice No. : SK/118"},
+                                        {400, 788, "Date :"},
+                                        {400, 776, "Challan No. : 2291 Dt. 19/06/2026"}}))
+                  .date,
+              CapturedField<QDate>{});
 
     // A date wrapped at its separator in a narrow cell of a page, the cell beside it written between.
     EXPECT_EQ(captureFromPdfWords(page({{40, 800, "SVM Agencies"},
@@ -213,6 +233,22 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                                              {"Other", "99,999"}}));
          },
          high(1000), high(180), high(1180)},
+        {"a tax written on its base: the base is never the tax",
+         [] {
+             return captureFromText("Taxable Value  2,266.80\nCGST 2.5% on 2266.80  56.67\nSGST 2.5% on 2266.80  56.67\n"
+                                    "Grand Total  2,380.00");
+         },
+         high(2266.8), high(113.34), high(2380)},
+        {"IGST @ 12% on its base",
+         [] {
+             return captureFromText(
+                 "Taxable Value  38,400.00\nIGST @ 12% on 38,400.00  4,608.00\nGrand Total  43,008.00");
+         },
+         high(38400), high(4608), high(43008)},
+        {"a tax past the total: no taxable value below nothing is worked out, and the tax is not offered",
+         [] { return captureFromText("Total Tax  5,000.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
+        {"a taxable value past the total is not offered either",
+         [] { return captureFromText("Taxable Value  38,400.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
         {"a taxable value and a total with no tax to check them: guesses",
          [] { return captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n"); }, low(2000), none, low(2360)},
         {"a total alone, with nothing to check it: a guess", [] { return captureFromText("Grand Total: 1500000000"); },
@@ -577,10 +613,11 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
               QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
                            leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
 
-    // A taxable value worked out as the total less the tax is no amount where it goes past the limit.
+    // A taxable value worked out as the total less the tax is no amount where it goes past the limit; a tax past the
+    // total is not offered either.
     const CapturedBill derived =
         captureFromSheets(sheet({{"Grand Total", "-17.00"}, {"Tax", "9,99,99,99,991.00"}, {"Amount payable at counter"}}));
-    EXPECT_EQ(derived.tax.value, 9999999991.0);
+    EXPECT_FALSE(derived.tax.found());
     EXPECT_FALSE(derived.taxable.found());
 }
 
@@ -752,6 +789,30 @@ TEST(SupplierBill, TheSupplierIsWhoTheBillSaysAndNeverTheBuyer)
               "GST Registration No: " +
               seller + "          GST Registration No: " + buyer),
          sellerHigh, high("Zenith Retail Ventures")},
+        {"a Purchaser's Name & Address block holds the buyer's GSTIN, whether the company's own is another of its "
+         "registrations or none",
+         text("NEW PRAGATI PACKAGING\nChakan MIDC, Pune 410501\nPurchaser's Name & Address\nVarsha Provision Stores\n"
+              "Karve Road, Pune\nGSTIN: " +
+                  buyer + "\n\nOur GSTIN: " + seller,
+              QStringLiteral("29AAACV4411M1ZK")),
+         sellerHigh, guess("NEW PRAGATI PACKAGING")},
+        {"an order's number above Sold By is no name; the seller under Sold By is the supplier",
+         [&] {
+             return captureFromPdfWords(page({{40, 800, "Order Number: 408-2231907-5562210"},
+                                              {300, 800, "Invoice Number : BLR8-221907"},
+                                              {40, 788, "Order Date: 02.12.2025"},
+                                              {300, 788, "Invoice Date : 03.12.2025"},
+                                              {40, 770, "Sold By :"},
+                                              {300, 770, "Billing Address :"},
+                                              {40, 758, "MEDIKART HEALTH SOLUTIONS PVT LTD"},
+                                              {300, 758, "Varsha Provision Stores"},
+                                              {40, 746, ("GST Registration No: " + seller).toUtf8().constData()},
+                                              {300, 746, ("GST Registration No: " + buyer).toUtf8().constData()}}));
+         },
+         sellerHigh, high("MEDIKART HEALTH SOLUTIONS PVT LTD")},
+        {"a letterhead's name run into the invoice's number beside it: the name before the label",
+         text("Mumbai Bearing House Invoice No.: MBH/2425/1290\n27, Nagdevi Street, Mumbai 400003\nGSTIN: " + seller),
+         sellerHigh, guess("Mumbai Bearing House")},
         {"labels at the top are no name: the due date box before the company's name",
          text("Due Date           BHARAT TELENET LIMITED\n20 Oct 2024        Postpaid Mobile\nAmount Due\nGSTIN: " +
               seller),
@@ -885,7 +946,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
-        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description",
+        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; lines that do not "
+         "check leave none ticked, since the rest cannot make the bill",
          [] {
              return captureFromSheets(
                  sheet({{"Sl", "Item Description", "HSN", "Qty", "Unit", "Unit Price", "GST Rate", "Amount"},
@@ -893,7 +955,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                         {"2", "Ink", "", "", "", "", "12%", "240"},
                         {"3", "Stapler", "", "2", "", "60", "18", "130"}}));
          },
-         {line("Blue Pen", 10, "NOS", 5, 5), line("Ink", 1, "", 240, 12, false),
+         {line("Blue Pen", 10, "NOS", 5, 5, false), line("Ink", 1, "", 240, 12, false),
           line("Stapler", 2, "", 60, 18, false)}},
         {"sheet: CGST % and SGST % make the line's whole rate",
          [] {
@@ -916,14 +978,16 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                  "2  Wireless Mouse    8471     5    650.00     18%       292.50    292.50    3,835.00");
          },
          {line("Dell Laptop", 1, "", 24000, 18), line("Wireless Mouse", 5, "", 650, 18)}},
-        {"text: a distributor's MRP, Free, Rate, Sch. Disc and GST Amt: the rate is the Rate column",
+        {"text: a distributor's MRP, Free, Rate, Sch. Disc and GST Amt: the rate is the Rate column; the free goods a "
+         "line of their own at no price",
          [] {
              return captureFromText(
                  "Product        MRP     Qty  Free  Rate    Sch. Disc  Taxable   GST %  GST Amt  Net Amt\n"
                  "Parle-G 800g   100.00  24   2     84.75   50.85      1,983.15  18     356.97   2,340.12\n"
                  "Dabur Honey    245.00  10   0     208.00  0.00       2,080.00  5      104.00   2,184.00");
          },
-         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Dabur Honey", 10, "", 208, 5)}},
+         {less(line("Parle-G 800g", 24, "", 84.75, 18), 2.5), line("Parle-G 800g", 2, "", 0, 18),
+          line("Dabur Honey", 10, "", 208, 5)}},
         {"text: Sch% and Disc% taken off one after the other, GST % after the amount",
          [] {
              return captureFromText("Item             Qty    Rate   Sch%  Disc%     Amount   GST%\n"
@@ -988,7 +1052,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                              {"Invoice Value", "29500"}}));
          },
          {line("Warehousing", 1, "", 18500, 18, true, true), line("Freight", 1, "", 6500, 18, true, true)}},
-        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures",
+        {"sheet: a line of a table with quantity and rate columns is ticked only by its own figures, and the others "
+         "only with it: a line alone does not make the bill",
          [] {
              return captureFromSheets(sheet({{"Item", "Qty", "Rate", "Amount"},
                                              {"Marble slab", "", "", "19840"},
@@ -997,7 +1062,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                              {"IGST @ 18%", "", "", "8269.20"},
                                              {"Invoice Value", "", "", "54209.20"}}));
          },
-         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, true, true)}},
+         {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, false, true)}},
         {"PDF: the table runs on to the next page under the same heading",
          [] {
              return captureFromPdfWords({QList<PositionedWord>{{"Item", 40, 57, 700},
@@ -1037,6 +1102,45 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
+        {"a Description heading centred over short descriptions, a Part No. column before it",
+         page({{40, 700, "S.No"},
+               {80, 700, "Part No."},
+               {250, 700, "Description"},
+               {380, 700, "Qty"},
+               {420, 700, "Rate"},
+               {480, 700, "Amount"},
+               {40, 688, "1"},
+               {80, 688, "AP-3111"},
+               {170, 688, "Bolt M10x40"},
+               {380, 688, "2"},
+               {420, 688, "205.00"},
+               {480, 688, "410.00"},
+               {40, 676, "2"},
+               {80, 676, "AP-3112"},
+               {170, 676, "Nut M10"},
+               {380, 676, "3"},
+               {420, 676, "222.00"},
+               {480, 676, "666.00"}}),
+         {line("Bolt M10x40", 2, "", 205, 0), line("Nut M10", 3, "", 222, 0)}},
+        {"names over two lines centred on their figures, the second a model or a size: kept whole",
+         page({{40, 700, "#"},
+               {60, 700, "Description"},
+               {200, 700, "Qty"},
+               {250, 700, "Rate"},
+               {320, 700, "Amount"},
+               {60, 690, "Surgical Blade"},
+               {40, 684, "1"},
+               {200, 684, "100"},
+               {250, 684, "4.50"},
+               {320, 684, "450.00"},
+               {60, 678, "No 22"},
+               {60, 666, "Bearing"},
+               {40, 660, "2"},
+               {200, 660, "2"},
+               {250, 660, "107.50"},
+               {320, 660, "215.00"},
+               {60, 654, "6201ZZ"}}),
+         {line("Surgical Blade No 22", 100, "", 4.5, 0), line("Bearing 6201ZZ", 2, "", 107.5, 0)}},
         {"descriptions of two lines centred beside their figures; an HSN written in the description is none of it",
          page({{40, 700, "#"},
                {60, 700, "Item"},
@@ -1290,8 +1394,61 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
         const char *name;
         const char *text;
         std::vector<Bought> lines;
+        const char *problem = nullptr; // what the bill must say of its lines
     };
     const Case cases[] = {
+        {"a TD % column",
+         "Product          Qty   Rate   TD %  GST %    Amount\n"
+         "Pan 40 Tab        30  98.20      5     12  2,798.70\n"
+         "Taxable Value  2,798.70\nCGST  167.92\nSGST  167.92\nNet Amount  3,134.54",
+         {{"Pan 40 Tab", 30, 98.2, 5, 12, true}}},
+        {"free goods written after the quantity: the quantity bought, and the free goods a line of their own at no "
+         "price, ticked with it",
+         "Product          Qty   Rate  GST %    Amount\n"
+         "Crocin Tab    200+20  17.85     12  3,570.00\n"
+         "Taxable Value  3,570.00\nCGST  214.20\nSGST  214.20\nNet Amount  3,998.40",
+         {{"Crocin Tab", 200, 17.85, 0, 12, true}, {"Crocin Tab", 20, 0, 0, 12, true}}},
+        {"free goods in a Free column written with their word",
+         "Product         Qty   Free    Rate  GST %    Amount\n"
+         "Telma 40 Tab     15   Fr 3  118.60     12  1,779.00\n"
+         "Taxable Value  1,779.00\nCGST  106.74\nSGST  106.74\nNet Amount  1,992.48",
+         {{"Telma 40 Tab", 15, 118.6, 0, 12, true}, {"Telma 40 Tab", 3, 0, 0, 12, true}}},
+        {"free goods written with their word after the quantity",
+         "Product             Qty   Rate  GST %  Amount\n"
+         "ORS Sachet    10 Free 2  17.50     12  175.00\n"
+         "Taxable Value  175.00\nCGST  10.50\nSGST  10.50\nNet Amount  196.00",
+         {{"ORS Sachet", 10, 17.5, 0, 12, true}, {"ORS Sachet", 2, 0, 0, 12, true}}},
+        {"a discount row taken off the lines the bill's tax puts it on: spread over both lines it would not make the "
+         "tax, taken off the 5 % fabric alone it does",
+         "Item              Qty    Rate  GST %     Amount\n"
+         "Rayon Fabric       60  100.00      5   6,000.00\n"
+         "Satin Lining       80   50.00     18   4,000.00\n"
+         "Total  10,000.00\nLess: Discount (on fabric)  600.00\nTaxable Value  9,400.00\nCGST  495.00\n"
+         "SGST  495.00\nGrand Total  10,390.00",
+         {{"Rayon Fabric", 60, 100, 10, 5, true}, {"Satin Lining", 80, 50, 0, 18, true}}},
+        {"a discount row that no set of lines makes the bill's tax with: no line ticked, and the bill says by how much",
+         "Item              Qty    Rate  GST %     Amount\n"
+         "Rayon Fabric       60  100.00      5   6,000.00\n"
+         "Satin Lining       80   50.00     18   4,000.00\n"
+         "Total  10,000.00\nLess: Discount  600.00\nTaxable Value  9,400.00\nCGST  500.00\n"
+         "SGST  500.00\nGrand Total  10,400.00",
+         {{"Rayon Fabric", 60, 100, 6, 5, false}, {"Satin Lining", 80, 50, 6, 18, false}},
+         "tax of \u20B9958.80 where the bill says \u20B91,000.00"},
+        {"lines at two rates with no rate of their own: each rate's tax gives the value at that rate, and the one way "
+         "the lines make those values gives their rates; an Exempt row elsewhere sets none",
+         "Item             Qty    Rate    Amount\n"
+         "Cotton Fabric     60  100.00  6,000.00\n"
+         "Lining            80   50.00  4,000.00\n"
+         "Taxable Value  10,000.00\nCGST 2.5%  150.00\nSGST 2.5%  150.00\nCGST 9%  360.00\nSGST 9%  360.00\n"
+         "Exempt / Nil rated  0.00\nGrand Total  11,020.00",
+         {{"Cotton Fabric", 60, 100, 0, 5, true}, {"Lining", 80, 50, 0, 18, true}}},
+        {"lines of equal value at two rates: either could be either, so no rate is read",
+         "Item             Qty    Rate    Amount\n"
+         "Cotton Fabric     50  100.00  5,000.00\n"
+         "Lining           100   50.00  5,000.00\n"
+         "Taxable Value  10,000.00\nCGST 2.5%  125.00\nSGST 2.5%  125.00\nCGST 9%  450.00\nSGST 9%  450.00\n"
+         "Exempt / Nil rated  0.00\nGrand Total  11,150.00",
+         {{"Cotton Fabric", 50, 100, 0, 0, false, true}, {"Lining", 100, 50, 0, 0, false, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"
@@ -1369,6 +1526,10 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
             EXPECT_EQ(got.gstRate, want.gst) << c.name << ": " << want.description;
             EXPECT_EQ(got.figuresAgree, want.ticked) << c.name << ": " << want.description;
             EXPECT_EQ(got.gstRateUnknown, want.gstUnknown) << c.name << ": " << want.description;
+        }
+        if (c.problem) {
+            EXPECT_TRUE(bill.problems.join('\n').contains(QString::fromUtf8(c.problem)))
+                << c.name << ": " << bill.problems.join('\n').toStdString();
         }
     }
 }

@@ -292,6 +292,35 @@ private slots:
         }
     }
 
+    void aGuessLeftAsReadGoesBackMarkedAndOneChangedDoesNot()
+    {
+        CapturedBill guessed;
+        guessed.invoiceNo = {QString("14"), Confidence::low};
+        guessed.date = {QDate(2026, 4, 2), Confidence::low};
+        guessed.rawText = "No. 14, 2nd Cross\n02/04/2026";
+        {
+            Review r(guessed);
+            r.click("billCaptureUseButton");
+            QVERIFY(r.answer->invoiceNoGuess);
+            QVERIFY(r.answer->billDateGuess);
+        }
+        {
+            Review r(guessed);
+            r.find<QLineEdit>("billCaptureInvoiceNo")->setText("SK/118");
+            r.click("billCaptureUseButton");
+            QCOMPARE(r.answer->invoiceNo, std::optional<QString>("SK/118"));
+            QVERIFY(!r.answer->invoiceNoGuess);
+            QVERIFY(r.answer->billDateGuess);
+        }
+        CapturedBill certain = guessed;
+        certain.invoiceNo.confidence = Confidence::high;
+        certain.date.confidence = Confidence::high;
+        Review r(certain);
+        r.click("billCaptureUseButton");
+        QVERIFY(!r.answer->invoiceNoGuess);
+        QVERIFY(!r.answer->billDateGuess);
+    }
+
     void emptyAndUnreadableBillsSayWhyAndStillAttach()
     {
         CapturedBill small;

@@ -311,6 +311,39 @@ private slots:
         QCOMPARE(w.count("SELECT COUNT(*) FROM attachments"), int64_t(1));
     }
 
+    void aNumberOrDateReadAsAGuessStaysMarkedUntilChangedOrAccepted()
+    {
+        Window w;
+        VoucherFormDialogs dialogs;
+        dialogs.extras.billDate = [](QWidget *, const QDate &, std::function<void(const QDate &)> done) {
+            done(QDate(2026, 4, 3));
+        };
+        w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        BillCaptureResult bill = BillCaptureResult::attachOnly(*pickFileAtPath(w.billFile("bill.pdf")));
+        bill.invoiceNo = QString("14");
+        bill.invoiceNoGuess = true;
+        bill.billDate = QDateTime(QDate(2026, 4, 2), QTime(0, 0));
+        bill.billDateGuess = true;
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QWidget>("supplierInvoiceGuess")->isVisible());
+        QVERIFY(w.find<QWidget>("billDateGuess")->isVisible());
+
+        // Accepted, the number's mark goes; another date picked, the date's.
+        QTest::mouseClick(w.find<QPushButton>("acceptInvoiceGuess"), Qt::LeftButton);
+        QVERIFY(!w.find<QWidget>("supplierInvoiceGuess")->isVisible());
+        QTest::mouseClick(w.find<QPushButton>("billDateButton"), Qt::LeftButton);
+        QTRY_VERIFY(!w.find<QWidget>("billDateGuess")->isVisible());
+
+        // The bill read again: marked again, and a number typed over clears it.
+        QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QWidget>("supplierInvoiceGuess")->isVisible());
+        QTest::keyClicks(w.find<QLineEdit>("supplierInvoiceField"), "A");
+        QVERIFY(!w.find<QWidget>("supplierInvoiceGuess")->isVisible());
+        QVERIFY(w.find<QWidget>("billDateGuess")->isVisible());
+    }
+
     void theCompanysOwnGstinIsToldToTheReaderAndNeverTakenForTheSupplier()
     {
         Window w;

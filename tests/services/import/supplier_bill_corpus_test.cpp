@@ -370,6 +370,9 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 shown << QStringLiteral("… and %1 more").arg(lines.faults.size() - 5);
             std::printf("    lines: %s\n", qPrintable(shown.join(QStringLiteral("\n           "))));
         }
+        // What the capture screen says of the bill.
+        if (!bill.problems.isEmpty())
+            std::printf("    says: %s\n", qPrintable(bill.problems.join(QStringLiteral("\n          "))));
     }
     std::printf("%d of %d bills with every field right, %d with every line right; fields: %d right, %d missing, "
                 "%d wrong as a guess, %d wrong as certain; %d lines ticked wrong\n",
@@ -413,7 +416,8 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
     PartiesChanges p;
     p.stateCode = QStringLiteral("29");
     p.gstin = buyer;
-    p.address = QStringLiteral("14, MG Road, Bengaluru 560001");
+    // A house number in the buyer's address is no invoice number.
+    p.address = QStringLiteral("No. 14, 2nd Cross, MG Road, Bengaluru 560001");
     VouchersChanges v;
     v.partyId = books.party(QStringLiteral("Kaveri Office Supplies"), p);
     v.subtotal = 2930.0;
@@ -518,6 +522,22 @@ TEST(SupplierBillCorpus, FreshBillsAreScored)
     const QJsonObject expected = expectedBills(dir);
     ASSERT_GE(expected.size(), 20) << "fresh/expected.json is missing or short";
     const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.csv", "*.txt"}, QDir::Files, QDir::Name);
+    for (const QString &name : files)
+        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
+    // No field wrong as certain, and no line offered ticked that is wrong.
+    score(readFolder(dir, QString()), Bar{true, true});
+}
+
+// Bills written to aim at the places a reader goes wrong (tests/fixtures/bills/aimed, make_aimed_bills.py there):
+// another document's number and date beside the bill's own, buyer blocks under every heading, a seller under
+// "Sold By", lines at two rates with the tax stated by rate, discounts and tax lines that name their base, free
+// goods, through Chromium, wkhtmltopdf, WeasyPrint and reportlab. Every field and line is scored and printed.
+TEST(SupplierBillCorpus, AimedBillsAreScored)
+{
+    const QString dir = kBillsDir + QStringLiteral("aimed/");
+    const QJsonObject expected = expectedBills(dir);
+    ASSERT_GE(expected.size(), 10) << "aimed/expected.json is missing or short";
+    const QStringList files = QDir(dir).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
     // No field wrong as certain, and no line offered ticked that is wrong.

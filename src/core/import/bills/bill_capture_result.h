@@ -12,7 +12,7 @@
 // none), the rate per unit before tax (as printed, or brought to the price before tax where the bill's rate
 // includes it), the discount the bill takes off it in percent (its discount columns, one after another, or a
 // discount row under the table spread over the lines) and the GST rate in percent. The line's value before tax
-// is quantity × rate less the discount.
+// is quantity × rate less the discount. Goods the bill gives free are a line of their own at a rate of 0.
 struct CapturedLine
 {
     QString description;
@@ -20,7 +20,8 @@ struct CapturedLine
     QString unit;
     double rate = 0;
     double gstRate = 0;
-    // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate.
+    // The GST rate is not the line's own: the bill charges one rate on all of it and the line took that rate, or the
+    // bill's tax by rate gave each line its rate.
     bool gstRateFromBill = false;
     // Its figures check (quantity × rate, less any discount, gives its amount within rounding): offered ticked.
     // A line whose figures do not check is offered unticked and marked for checking.
@@ -44,6 +45,10 @@ struct BillCaptureResult
     std::optional<QString> supplierName{};
     std::vector<CapturedLine> lines{};     // in the bill's order
     std::optional<double> total{};         // the bill's total as the user kept it, none when not kept
+    // The number and the date as the review marked them "check this" (read as a guess) and the user left them: the
+    // purchase form keeps them marked until the user changes or accepts them.
+    bool invoiceNoGuess = false;
+    bool billDateGuess = false;
 
     // A result carrying only the file.
     static BillCaptureResult attachOnly(PickedFile file)

@@ -119,11 +119,13 @@ void _readHeadingless(const QList<Row> &rows, ItemTable &table)
     table.amounts.clear();
     table.checked.clear();
     table.gstRead.clear();
+    table.free.clear();
     for (auto &[r, line] : found) {
         table.tableRows.push_back(r);
         table.amounts.push_back(_paiseRound(line.qty * line.rate));
         table.checked.push_back(true);
         table.gstRead.push_back(false);
+        table.free.push_back(0);
         table.lines.push_back(std::move(line));
     }
     std::sort(table.tableRows.begin(), table.tableRows.end());
@@ -178,6 +180,7 @@ void _readSheetRows(const QList<Row> &rows, const std::vector<HeadingCell> &head
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.gstRead.push_back(read.gstRead);
+        table.free.push_back(read.free);
         table.tableRows.push_back(row);
         misses = 0;
     };

@@ -79,6 +79,7 @@ struct ItemTable
     std::vector<std::optional<double>> amounts;
     std::vector<bool> checked;
     std::vector<bool> gstRead; // the line writes its own GST rate (0 % among them)
+    std::vector<double> free;  // the goods the line gives free ("Free 2", "200+20"), 0 when none
 
     bool contains(qsizetype row) const;
     bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }

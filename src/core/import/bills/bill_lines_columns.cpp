@@ -46,6 +46,16 @@ std::optional<std::size_t> _textColumn(const std::vector<HeadingCell> &headings,
         if (headings[i].cell.left <= piece.left && _isTextColumn(headings[i].column) &&
             headings[i].column != Column::serial && (!left || headings[i].cell.left > headings[*left].cell.left))
             left = i;
+    // In the gap past a code's or unit's column, right before a description's heading centred over short
+    // descriptions ("Part No." then "Description"): the description's.
+    if (left && headings[*left].column != Column::description && piece.left >= headings[*left].cell.right) {
+        std::optional<std::size_t> right;
+        for (std::size_t i = 0; i < headings.size(); ++i)
+            if (headings[i].cell.left >= piece.left && (!right || headings[i].cell.left < headings[*right].cell.left))
+                right = i;
+        if (right && headings[*right].column == Column::description)
+            return right;
+    }
     if (left)
         return left;
     // Else the nearest column; a word is never a serial number.

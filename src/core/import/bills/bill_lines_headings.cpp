@@ -28,7 +28,7 @@ std::vector<Cell> _headingParts(const Cell &cell)
 {
     static const QRegularExpression begins(QStringLiteral(
         "^(?:qty|quantity|rate|price|mrp|disc|discount|gst%?|cgst|sgst|igst|utgst|cess|tax|taxable|amount|amt|"
-        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch|mfg|mfr|mkt)%?$"));
+        "total|value|hsn|sac|hsn/sac|unit|uom|per|free|batch|exp|expiry|pack|ptr|net|sch|td|cd|mfg|mfr|mkt)%?$"));
     static const std::map<QString, QStringList> finishes{
         {QStringLiteral("unit"), {"price", "rate", "cost"}},
         {QStringLiteral("tax"), {"rate", "amount", "amt", "type", "%", "value"}},
@@ -47,6 +47,8 @@ std::vector<Cell> _headingParts(const Cell &cell)
         {QStringLiteral("disc"), {"%", "amt", "amount", "rate"}},
         {QStringLiteral("discount"), {"%", "amt", "amount", "rate"}},
         {QStringLiteral("sch"), {"disc", "discount", "qty", "amt", "amount", "%"}},
+        {QStringLiteral("td"), {"%"}},
+        {QStringLiteral("cd"), {"%"}},
         {QStringLiteral("free"), {"qty", "quantity"}},
         {QStringLiteral("mrp"), {"rate", "value"}},
         {QStringLiteral("rate"), {"%"}},

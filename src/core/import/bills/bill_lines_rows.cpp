@@ -118,9 +118,40 @@ struct RowFigures
     std::optional<double> amount;
     std::optional<double> total;
     std::optional<double> gross;
+    double free = 0; // goods given free with the line
     QStringList written;
     bool figures = false;
 };
+
+// A quantity and the goods given free with it, in one cell ("200+20", "10 + 2 free", "10 Free 2", "10 (2 free)"):
+// the quantity bought and the free goods, as texts.
+std::optional<std::pair<QString, QString>> _withFree(const QString &text)
+{
+    static const QString number = QStringLiteral("(\\d[\\d,]*(?:\\.\\d+)?)");
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\+\\s*") + number +
+                               QStringLiteral("\\s*(?:free|fr\\.?)?$"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*") + number +
+                               QStringLiteral("$"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\(\\s*") + number +
+                               QStringLiteral("\\s*(?:free|fr\\.?)\\s*\\)$"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression &form : forms)
+        if (const QRegularExpressionMatch m = form.match(text); m.hasMatch())
+            return std::pair{m.captured(1), m.captured(2)};
+    return std::nullopt;
+}
+
+// Free goods written with their word in a Free column ("Free 2", "Fr 3", "Free Qty 1").
+const QRegularExpression &freeWords()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
 
 // Each cell's figure, as its column reads it, into the row's figures.
 void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cells, RowFigures &f)
@@ -132,7 +163,27 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
     });
     for (const auto &[h, text] : cells) {
         switch (h->column) {
+        case Column::free:
+            // "2", "Free 2", "Fr 3", "Free Qty 1".
+            if (const QRegularExpressionMatch m = freeWords().match(_trimmed(text)); m.hasMatch()) {
+                if (const std::optional<double> v = _amountIn(m.captured(1)); v && *v > 0)
+                    f.free = *v;
+            } else if (const std::optional<Quantity> q = _quantityIn(text); q && q->value > 0) {
+                f.free = q->value;
+            }
+            break;
         case Column::qty:
+            // A quantity with the free goods added to it ("200+20", "10 + 2", "10 Free 2", "10 (2 free)").
+            if (const std::optional<std::pair<QString, QString>> parts = _withFree(_trimmed(text))) {
+                const std::optional<double> paid = _amountIn(parts->first);
+                const std::optional<double> free = _amountIn(parts->second);
+                if (paid && free) {
+                    f.qtys.emplace_back(*paid, h->unit);
+                    f.free = *free;
+                    f.figures = true;
+                }
+                break;
+            }
             if (const std::optional<Quantity> q = _quantityIn(text)) {
                 f.qtys.emplace_back(q->value, q->unit.isEmpty() ? h->unit : q->unit);
                 f.figures = true;
@@ -425,11 +476,20 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
                     f.gst = slab;
     }
 
+    // A batch, expiry or MRP written under the item's name ("Batch: AZ5X12 | Exp: 06/28 | MRP: ₹71.50") is no part
+    // of the item's name.
+    static const QRegularExpression batchInfo(
+        QStringLiteral("\\s*[|,;\\-]?\\s*\\b(?:batch(?:\\s*no\\.?)?|b\\.\\s*no\\.?|exp(?:iry)?(?:\\s*(?:dt|date))?|"
+                       "mfg(?:\\s*(?:dt|date))?|mrp)\\s*:.*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = batchInfo.match(desc); m.hasMatch() && m.capturedStart() > 0)
+        desc = _trimmed(desc.left(m.capturedStart()));
     CapturedLine line;
     line.description = cutImportedText(desc, kMaxImportedName);
     line.unit = cutImportedText(_trimmed(f.unit), kMaxImportedName);
     line.gstRate = f.gst.value_or(0);
     out.gstRead = f.gst.has_value();
+    out.free = f.free;
     const std::optional<bool> figuresChecked = _checkFigures(f, line, before, after);
     if (!figuresChecked)
         return out;

@@ -37,11 +37,11 @@ struct HeadingPatterns
     QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
     QRegularExpression description =
         _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
-    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus)\\b");
+    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus|f\\.\\s*qty)\\b|^fr\\.?$");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
         _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
-                   "^c\\.?\\s*d\\.?\\s*(?:%|$)");
+                   "^[ct]\\.?\\s*d\\.?\\s*(?:%|$)|\\btrade\\s*disc");
     QRegularExpression cess = _headingRe("\\bcess\\b");
     QRegularExpression cgst = _headingRe("\\b(?:cgst|central\\s*tax)\\b");
     QRegularExpression sgst = _headingRe("\\b(?:sgst|utgst|state\\s*tax|ut\\s*tax)\\b");
@@ -142,6 +142,7 @@ struct RowRead
     QString description;
     bool gstWhole = false; // the GST rate is the line's whole rate, from a column of the whole rate
     bool gstRead = false;  // the line writes its GST rate (a rate column, its tax parts' rates or amounts)
+    double free = 0;       // its free quantity: a Free column's, or the second of "200+20" in its quantity
 };
 
 RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,

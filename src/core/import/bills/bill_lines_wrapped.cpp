@@ -135,7 +135,7 @@ double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
 }
 
 // A description as a person reads it: its lines joined, less an HSN or SAC code written in it ("| HSN:8504") and
-// lines after the first that are only codes ("B0CXYZ1234 ( ERGO-CH-01 )").
+// lines after the first that are only codes a person reads past ("B0CXYZ1234 ( ERGO-CH-01 )", an HSN's digits).
 QString _cleanDescription(const QStringList &lines)
 {
     static const QRegularExpression hsn(
@@ -158,7 +158,13 @@ QString _cleanDescription(const QStringList &lines)
             const bool codes = std::all_of(words.begin(), words.end(), [](const QString &w) {
                 return digit.match(w).hasMatch() || !letter.match(w).hasMatch();
             });
-            if (codes)
+            // Only codes a person reads past: a long one ("B0CXYZ1234"), one in brackets, or an HSN's digits; a
+            // short model or size that ends the name's first line ("6201ZZ", "22") is the name's.
+            static const QRegularExpression hsnDigits(QStringLiteral("^(?:\\d{4}|\\d{6}|\\d{8})$"));
+            const bool readPast = std::any_of(words.begin(), words.end(), [](const QString &w) {
+                return w.size() >= 8 || w.contains(QLatin1Char('(')) || hsnDigits.match(w).hasMatch();
+            });
+            if (codes && readPast)
                 continue;
         }
         kept << text;
@@ -599,6 +605,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.gstRead.push_back(read.gstRead);
+        table.free.push_back(read.free);
     }
     std::sort(table.tableRows.begin(), table.tableRows.end());
     table.totalRow = totalRow;

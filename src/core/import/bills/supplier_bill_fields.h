@@ -146,10 +146,22 @@ struct Patterns
                  "\\b(?:customer|buyer|recipient|supplier)'?s?\\s*copy\\b",
                  true);
     QRegularExpression buyer =
-        _pattern("\\b(?:buyer|bill(?:ed)?\\s*to|invoice(?:d)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
+        _pattern("\\b(?:buyer|purchaser|bill(?:ed)?\\s*to|invoice(?:d)?\\s*to|ship(?:ped)?\\s*to|consignee|recipient|"
                  "customer(?!\\s*(?:care|support|service))|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to|party|client|"
                  "(?:billing|shipping|delivery)\\s*address)\\b|^\\s*(?:to|m/s)\\b",
                  true);
+    // Words that name another document than the bill itself: its number and date are that document's.
+    QRegularExpression otherDocument = _pattern(
+        "\\b(?:ref(?:erence)?|against|order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way|eway|"
+        "l\\.?\\s*r|g\\.?\\s*r|lorry|transport|vehicle|due|quotation|quote|ack(?:nowledge?ment)?|booking|docket|awb|"
+        "shipping|shipment|tracking|consignment|irn)\\b",
+        true);
+    // A label of another document's number or date, standing alone ("Order Number:", "PO No.", "Challan Date").
+    QRegularExpression otherDocumentLabel = _pattern(
+        "^\\s*(?:ref(?:erence)?|order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way\\s*bill|"
+        "l\\.?\\s*r|g\\.?\\s*r|lorry\\s*receipt|transport|vehicle|due|quotation|ack(?:nowledge?ment)?|booking|"
+        "docket|awb|shipment|tracking|consignment|irn)\\.?\\s*(?:no\\.?|number|#|id|date|dt\\.?)?\\s*[:.\\-]?\\s*$",
+        true);
     QRegularExpression mrsPrefix = _pattern("^\\s*m/s\\.?\\s*", true);
     QRegularExpression greeting = _pattern("^\\s*(?:dear|respected|sir|madam|to\\b|the\\s+manager|kind\\s*attn|"
                                            "thank|for\\s+\\S|we\\s|please|subject|sub\\s*:)",
@@ -223,6 +235,8 @@ struct Bill
 Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems);
 bool _inTable(const Bill &bill, qsizetype r);
 Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label);
+// The amount right of a label on its row ("CGST 2.5%  235.00"), a tax's base passed over; none when there is none.
+std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label);
 bool _within(double a, double b, double tolerance);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);

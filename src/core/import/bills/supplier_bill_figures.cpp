@@ -37,13 +37,29 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
             next = &other;
             break;
         }
+    // A tax's base written after its rate ("CGST 2.5% on 2,266.80", "IGST @ 12% on Rs. 38,400.00") is the value
+    // the tax is on, never the tax.
+    static const QRegularExpression base(QStringLiteral("\\bon\\s*(?:rs\\.?|inr|\\x{20B9})?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const bool taxLabel = label.kind == Label::taxPart || label.kind == Label::taxTotal || label.kind == Label::bareTax;
     for (const Token &t : bill.tokens[r]) {
         if (_before(t.cell, t.start, label.cell, label.end))
             continue;
         if (next && _before(next->cell, next->start, t.cell, t.start))
             return std::nullopt;
-        if (_isFigure(t))
-            return t;
+        if (!_isFigure(t))
+            continue;
+        if (taxLabel) {
+            // The words before the figure in its cell, else the cell before it (back to the label).
+            const Row &row = bill.rows[r];
+            qsizetype from = t.cell == label.cell ? label.end : 0;
+            QString before = row[t.cell].text.mid(from, t.start - from);
+            for (qsizetype c = t.cell - 1; _trim(before).isEmpty() && c >= label.cell; --c)
+                before = row[c].text.mid(c == label.cell ? label.end : 0);
+            if (base.match(before).hasMatch())
+                continue;
+        }
+        return t;
     }
     return std::nullopt;
 }
@@ -595,6 +611,12 @@ void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<R
 
 } // namespace
 
+std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    const std::optional<Token> t = _figureRightOf(bill, r, label);
+    return t && t->kind == Kind::amount ? t->value : std::nullopt;
+}
+
 // Where a label stands across the page.
 Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
 {
@@ -658,6 +680,13 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         _settlePicked(*pick, figures.found, taxableRefused, taxRefused, totals, labelledCount, out);
     else
         _settleUnagreeing(taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
+    // No taxable value or tax below nothing or past the total is offered, not even as a guess.
+    const auto impossible = [&](const CapturedField<double> &f) {
+        return f.value && (*f.value < 0 || (out.total.value && *f.value > *out.total.value + 1.0));
+    };
+    for (CapturedField<double> *f : {&out.taxable, &out.tax})
+        if (impossible(*f))
+            *f = {};
 }
 
 } // namespace billread::fields

@@ -105,6 +105,21 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     trimmed.remove(separators);
     if (trimmed.isEmpty() || _holdsLabel(trimmed))
         return std::nullopt;
+    // A number and its date in one cell, under "Invoice No. / Date" ("VT/0412 / 08-01-2025", or "VT/0412 / 08-01-"
+    // with the year wrapped onto the next line): the number before the date.
+    static const QRegularExpression cutDate(QStringLiteral("^(\\S+)\\s+/\\s*\\d{1,2}[-/.]\\d{1,2}[-/.]?\\d{0,4}$"));
+    if (const QRegularExpressionMatch m = cutDate.match(trimmed); m.hasMatch())
+        trimmed = m.captured(1);
+    if (trimmed.contains(QLatin1Char(' ')))
+        for (const Token &t : classifyRow(Row{Cell{trimmed, 0, 1, 0}}))
+            if (t.kind == Kind::date && t.start > 0) {
+                static const QRegularExpression tail(QStringLiteral("[\\s/,\\-]*(?:dt\\.?|dated|date)?[\\s/,:\\-]*$"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+                trimmed = trimmed.left(t.start).remove(tail);
+                if (trimmed.isEmpty())
+                    return std::nullopt;
+                break;
+            }
     if (!ownCell && _looksLikeInvoiceNo(trimmed))
         return trimmed;
     // A number written in groups with spaces inside ("INV 001", "NIT 2024 0457"): the whole of it, its groups of
@@ -204,25 +219,61 @@ bool _otherDocumentsDate(const Bill &bill, qsizetype r, const LabelAt &label)
     return false;
 }
 
+// Whether a number's label is another document's: the few words before it in its cell, back to the label
+// before them, name that document ("Ref. Invoice No", "Against Invoice No", "Order / Bill No").
+bool _otherDocumentsNumber(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    const QString &text = bill.rows[r][label.cell].text;
+    qsizetype from = 0;
+    for (const LabelAt &l : bill.labels[r])
+        if (l.cell == label.cell && l.end <= label.start && l.kind != Label::other)
+            from = std::max(from, l.end);
+    const QStringList words = text.mid(from, label.start - from).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return _p().otherDocument.match(words.mid(std::max<qsizetype>(0, words.size() - 3)).join(QLatin1Char(' '))).hasMatch();
+}
+
+// A number taken from an address ("No. 14, 2nd Cross", "No 7, MG Road, Bengaluru 560001"): the value goes on with
+// a comma and words, or the line names a road or a PIN code.
+bool _addressAfter(const QString &text)
+{
+    static const QRegularExpression address(
+        QStringLiteral("^[\\s.:#\\-]*[A-Za-z0-9/\\-]+\\s*,\\s*\\S|\\b(?:cross|road|rd|main|street|st|lane|marg|nagar|"
+                       "layout|sector|plot|floor|building|bldg|block|phase|stage|colony|society|apartments?|complex|"
+                       "chawl|peth|galli|gali)\\b|(?<![\\d\\-/])\\d{3}\\s?\\d{3}(?![\\d\\-/])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return address.match(text).hasMatch();
+}
+
 } // namespace
 
 CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
     if (const std::optional<QString> v = _invoiceNoColumn(bill))
         return _high(*v);
+    // Another document's numbers, which no reading below gives as the bill's.
+    std::set<QString> others;
     for (const Label kind : {Label::invoiceNo, Label::number})
         for (qsizetype r = 0; r < bill.rows.size(); ++r) {
             if (_inTable(bill, r))
                 continue;
-            for (const LabelAt &label : bill.labels[r])
-                if (label.kind == kind)
+            for (const LabelAt &label : bill.labels[r]) {
+                if (label.kind != kind)
+                    continue;
+                if (_otherDocumentsNumber(bill, r, label)) {
                     if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
-                        return kind == Label::invoiceNo ? _high(*v) : _low(*v);
+                        others.insert(*v);
+                    continue;
+                }
+                if (kind == Label::number && _addressAfter(bill.rows[r][label.cell].text.mid(label.end)))
+                    continue;
+                if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
+                    return kind == Label::invoiceNo ? _high(*v) : _low(*v);
+            }
         }
     // Without a label of its own: the pattern over the whole text, whose number must hold a digit.
     for (auto it = _p().invoiceNo.globalMatch(text); it.hasNext();) {
         const QString value = _trim(it.next().captured(1));
-        if (_looksLikeInvoiceNo(value))
+        if (_looksLikeInvoiceNo(value) && !others.count(value))
             return _high(value);
     }
     // No label at all: a cell at the top of the bill that is one document number ("INV-1", "GT/24-25/0187"), a
@@ -235,7 +286,8 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
             // A cell, or a part of one set off by a bullet or a bar ("INV-1 • 05 Apr 2025").
             for (const QString &part : bill.rows[r][c].text.split(separator)) {
                 const QString value = _trim(part);
-                if (number.match(value).hasMatch() && _looksLikeInvoiceNo(value) && !findGstin(value))
+                if (number.match(value).hasMatch() && _looksLikeInvoiceNo(value) && !findGstin(value) &&
+                    !others.count(value))
                     return _low(value);
             }
         }
@@ -265,6 +317,10 @@ CapturedField<QDate> _date(const Bill &bill)
                     continue;
                 std::optional<QDate> found;
                 _textNear(bill, r, label, [&](const QString &text, bool ownCell) -> std::optional<QString> {
+                    // A cell beside or under the label that names another document ("Challan No. 2291 Dt.
+                    // 19/06/2026" under "Date :") holds that document's date.
+                    if (!ownCell && _p().otherDocument.match(text).hasMatch())
+                        return std::nullopt;
                     if (const std::optional<QDate> d = _dateIn(text, bill.sheets && !ownCell)) {
                         found = d;
                         return QString();
@@ -295,10 +351,10 @@ CapturedField<QDate> _date(const Bill &bill)
             return _low(first.date);
         return first.kind == Label::invoiceDate || dates.size() <= 1 ? _high(first.date) : _low(first.date);
     }
-    // No label: the first date the bill writes, as a guess.
+    // No label: the first date the bill writes, as a guess; never another document's.
     for (const std::vector<Token> &tokens : bill.tokens)
         for (const Token &t : tokens)
-            if (t.kind == Kind::date && t.date)
+            if (t.kind == Kind::date && t.date && !othersDates.count(*t.date))
                 return _low(*t.date);
     return {};
 }

@@ -81,6 +81,72 @@ std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
     return std::nullopt;
 }
 
+double _lineValue(const CapturedLine &line);
+
+// Lines at several rates that write none of their own, on a bill whose tax parts give each rate's tax ("CGST 2.5%
+// 235.00", "CGST 9%  360.00"): each rate's taxable value is its tax at that rate, and the one way of giving each line
+// a rate that makes every rate's value (within the rounding of the tax) gives the lines their rates. None when no
+// way does, or more than one.
+std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
+{
+    std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::taxPart || (label.part != 0 && label.part != 2))
+                continue;
+            QString rest = bill.rows[r][label.cell].text.mid(label.end);
+            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
+            if (!m.hasMatch())
+                continue;
+            const double partRate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            const std::optional<double> amount = _amountRightOf(bill, r, label);
+            if (!(partRate > 0) || !amount || !(*amount > 0))
+                continue;
+            const double whole = label.part == 0 ? partRate * 2 : partRate;
+            if (valueAt.count(whole))
+                return std::nullopt; // a rate's tax written twice: no telling which
+            valueAt[whole] = *amount / (partRate / 100);
+        }
+    }
+    const std::size_t n = lines.size();
+    if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
+        return std::nullopt;
+    std::vector<double> rates;
+    std::vector<double> targets;
+    for (const auto &[rate, value] : valueAt) {
+        rates.push_back(rate);
+        targets.push_back(value);
+    }
+    std::vector<double> values;
+    for (const CapturedLine &line : lines)
+        values.push_back(_lineValue(line));
+    std::optional<std::vector<double>> found;
+    std::vector<std::size_t> pick(n, 0);
+    for (;;) {
+        std::vector<double> sums(rates.size(), 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            sums[pick[i]] += values[i];
+        bool fits = true;
+        for (std::size_t k = 0; k < rates.size() && fits; ++k)
+            fits = std::abs(sums[k] - targets[k]) <= 0.006 / (rates[k] / 200) + 0.01 * double(n);
+        if (fits) {
+            if (found)
+                return std::nullopt;
+            found = std::vector<double>(n);
+            for (std::size_t i = 0; i < n; ++i)
+                (*found)[i] = rates[pick[i]];
+        }
+        std::size_t i = 0;
+        while (i < n && ++pick[i] == rates.size())
+            pick[i++] = 0;
+        if (i == n)
+            break;
+    }
+    return found;
+}
+
 // A line's value before tax as the purchase takes it: quantity × rate less its discount.
 double _lineValue(const CapturedLine &line)
 {
@@ -132,11 +198,8 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
 {
     if (_p().billOfSupply.match(out.rawText).hasMatch())
         return true;
-    static const QRegularExpression exempt(
-        QStringLiteral("\\b(?:exempt(?:ed)?|nil\\s*-?\\s*rated|non\\s*-?\\s*gst|not\\s*registered|unregistered)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (exempt.match(out.rawText).hasMatch())
-        return true;
+    // A word of exempt or nil-rated supplies sets no line's rate: on a bill that charges tax it names a row of its
+    // summary, not the lines; a bill that charges none says so by writing no tax, or a tax of nothing.
     if (out.tax.value)
         return *out.tax.value == 0.0;
     for (qsizetype r = 0; r < bill.rows.size(); ++r)
@@ -146,8 +209,90 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
     return true;
 }
 
+void _linesMakeTheBill(CapturedBill &out);
+
+// The lines a discount row of `discount` rupees is taken off, where the bill's own figures put it: all of them,
+// unless spread so they would not make the bill's certain tax; then the one set of lines at one GST rate, or the one
+// line, that makes it (a "Less: Discount (on fabric)" under a 5 % fabric and an 18 % lining). All of them when none
+// or several do: the lines are then checked against the bill as they stand.
+std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
+{
+    const std::vector<CapturedLine> &lines = out.lines;
+    std::vector<bool> all(lines.size(), true);
+    if (!out.tax.value || out.tax.confidence != Confidence::high ||
+        std::any_of(lines.begin(), lines.end(), [](const CapturedLine &l) { return l.gstRate <= 0; }))
+        return all;
+    const double rounding = 0.02 * double(lines.size() + 2) + 0.05;
+    const auto makesTax = [&](const std::vector<bool> &onto) {
+        double ontoValue = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ontoValue += onto[i] ? _lineValue(lines[i]) : 0.0;
+        if (!(ontoValue > discount))
+            return false;
+        const double factor = (ontoValue - discount) / ontoValue;
+        double tax = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            tax += _lineValue(lines[i]) * (onto[i] ? factor : 1.0) * lines[i].gstRate / 100;
+        return std::abs(tax - *out.tax.value) <= rounding;
+    };
+    if (makesTax(all))
+        return all;
+    std::vector<std::vector<bool>> sets;
+    std::set<double> rates;
+    for (const CapturedLine &l : lines)
+        rates.insert(l.gstRate);
+    if (rates.size() > 1)
+        for (const double rate : rates) {
+            std::vector<bool> onto(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                onto[i] = lines[i].gstRate == rate;
+            sets.push_back(onto);
+        }
+    for (std::size_t k = 0; k < lines.size() && lines.size() > 1; ++k) {
+        std::vector<bool> onto(lines.size(), false);
+        onto[k] = true;
+        if (std::find(sets.begin(), sets.end(), onto) == sets.end())
+            sets.push_back(onto);
+    }
+    std::vector<std::vector<bool>> making;
+    for (const std::vector<bool> &onto : sets)
+        if (makesTax(onto))
+            making.push_back(onto);
+    return making.size() == 1 ? making.front() : all;
+}
+
+// Rows inside the item table that hold an amount and gave no line: counted, so that no line is lost unsaid.
+void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
+{
+    const ItemTable &table = bill.table;
+    if (table.header < 0 || table.tableRows.empty())
+        return;
+    const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    qsizetype unread = 0;
+    for (qsizetype r = table.headerEnd + 1; r < table.tableRows.back(); ++r) {
+        if (read.count(r) || r == table.totalRow || !bill.labels[std::size_t(r)].empty())
+            continue;
+        const std::vector<Token> &tokens = bill.tokens[std::size_t(r)];
+        // A party's lines repeated on a later page (an address and a GSTIN) are no item.
+        static const QRegularExpression address(QStringLiteral("^\\s*[A-Za-z]?-?\\d+\\s*,"));
+        if (std::any_of(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Kind::gstin; }) ||
+            address.match(rowText(bill.rows[r])).hasMatch())
+            continue;
+        // An item's row has figures (a quantity, a rate, an amount); a page's letterhead repeated ("27, Nagdevi
+        // Street") has one at most.
+        if (std::count_if(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Kind::amount; }) >= 2) {
+            ++unread;
+        }
+    }
+    if (unread == 1)
+        out.problems << QStringLiteral("1 row of the table was not read as a line");
+    else if (unread > 1)
+        out.problems << QStringLiteral("%1 rows of the table were not read as lines").arg(unread);
+}
+
 void _finishLines(const Bill &bill, CapturedBill &out)
 {
+    _sayRowsNotRead(bill, out);
     out.lines = bill.table.lines;
     if (out.lines.empty())
         return;
@@ -168,19 +313,27 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
                 factor = (value - *row->amount) / value;
         }
-        if (factor)
-            for (CapturedLine &line : out.lines) {
-                const double percent = 100 - (100 - line.discountPercent) * *factor;
+        if (factor) {
+            const std::vector<bool> onto = _discountedLines(out, value * (1 - *factor));
+            double ontoValue = 0;
+            for (std::size_t i = 0; i < out.lines.size(); ++i)
+                ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
+            const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
+            for (std::size_t i = 0; i < out.lines.size(); ++i) {
+                if (!onto[i])
+                    continue;
+                CapturedLine &line = out.lines[i];
+                const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
                 line.discountPercent = std::round(percent * 10000) / 10000;
             }
-        else
+        } else
             discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
     }
 
     const bool anyOwn =
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
     bool billRateAgrees = true;
-    if (!anyOwn)
+    if (!anyOwn) {
         if (const std::optional<double> rate = _billRate(bill, out)) {
             for (CapturedLine &line : out.lines) {
                 line.gstRate = *rate;
@@ -199,7 +352,13 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                     line.gstRate = 0;
                     line.gstRateFromBill = false;
                 }
+        } else if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines)) {
+            for (std::size_t i = 0; i < out.lines.size(); ++i) {
+                out.lines[i].gstRate = (*rates)[i];
+                out.lines[i].gstRateFromBill = true;
+            }
         }
+    }
     // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
     // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
     // only when its own quantity, rate and amount check.
@@ -222,6 +381,65 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             line.figuresAgree = false;
         }
     }
+    _linesMakeTheBill(out);
+
+    // Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same
+    // item at a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as
+    // the line they come with.
+    std::vector<CapturedLine> withFree;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        withFree.push_back(out.lines[i]);
+        const double free = i < bill.table.free.size() ? bill.table.free[i] : 0.0;
+        if (free > 0 && std::isfinite(free) && isImportableAmount(free)) {
+            CapturedLine line = out.lines[i];
+            line.qty = free;
+            line.rate = 0;
+            line.discountPercent = 0;
+            withFree.push_back(std::move(line));
+        }
+    }
+    out.lines = std::move(withFree);
+}
+
+// The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
+// value, tax and total, within the rounding of each line's tax; otherwise none is offered ticked, and the bill says
+// in figures where they differ. Lines of which some are unticked cannot make the bill: then none is ticked either.
+void _linesMakeTheBill(CapturedBill &out)
+{
+    std::vector<CapturedLine> &lines = out.lines;
+    const auto ticked = std::count_if(lines.begin(), lines.end(), [](const CapturedLine &l) { return l.figuresAgree; });
+    if (ticked == 0)
+        return;
+    double value = 0;
+    double tax = 0;
+    for (const CapturedLine &line : lines) {
+        const double v = _lineValue(line);
+        value += v;
+        tax += v * line.gstRate / 100;
+    }
+    value = std::round(value * 100) / 100;
+    tax = std::round(tax * 100) / 100;
+    const double taxRounding = 0.02 * double(lines.size() + 2) + 0.05;
+    const auto certain = [](const CapturedField<double> &f) { return f.value && f.confidence == Confidence::high; };
+    QStringList differ;
+    if (certain(out.taxable) && !_within(value, *out.taxable.value, 1.0))
+        differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
+    if (certain(out.tax) && std::abs(tax - *out.tax.value) > taxRounding)
+        differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
+    if (!certain(out.taxable) && !certain(out.tax) && certain(out.total) &&
+        std::abs(value + tax - *out.total.value) > 1.0 + taxRounding)
+        differ << QStringLiteral("a total of %1 where the bill says %2").arg(inr(value + tax), inr(*out.total.value));
+    // A bill that states none of its figures for certain proves nothing against its lines: each is ticked by its
+    // own figures.
+    if (!certain(out.taxable) && !certain(out.tax) && !certain(out.total))
+        return;
+    if (differ.isEmpty() && ticked == qsizetype(lines.size()))
+        return;
+    for (CapturedLine &line : lines)
+        line.figuresAgree = false;
+    if (!differ.isEmpty())
+        out.problems << QStringLiteral("Item rows: the lines make %1; none is ticked, check them")
+                            .arg(differ.join(QStringLiteral(", and ")));
 }
 
 QStringList _rowTexts(const QList<Row> &rows)

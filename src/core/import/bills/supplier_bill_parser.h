@@ -33,28 +33,41 @@
 //   label's figure is the next figure right of it on its row; a run of labels with no figure between is a row
 //   of column headings, whose figures stand under them;
 // - the GSTIN, when one is left after the company's own (BillReadContext) and every buyer's block (a heading
-//   such as Bill To, Ship To, Buyer, Consignee, To, and the lines under it down to the next gap, beside the
+//   such as Bill To, Ship To, Buyer, Purchaser, Consignee, To, and the lines under it down to the next gap, beside the
 //   columns of another party's block or the invoice's labels); one the bill calls its own ("Our GSTIN") is the
 //   supplier's;
 // - the invoice number from an invoice or bill number label, the whole of it up to the next label ("NIT 2024
 //   0457"), or from a column of a one-row-per-item export that gives the same number on every row (a bare "No." or
-//   a number with no label is a guess), the date from an invoice or bill date label (a bare "Date" only when the
-//   bill writes no other date). A date on a label of another document (an order's, a PO's, a challan's, a delivery
-//   note's, an e-way bill's, a lorry receipt's, a due date, a period) is that document's, never the bill's, and no
-//   other date of the bill's; where the bill's own date labels give dates that disagree, the date is a guess;
+//   a number with no label is a guess; a house number of an address, "No. 14, 2nd Cross", is none), the date from an
+//   invoice or bill date label (a bare "Date" only when the bill writes no other date). A number or date on a label
+//   of another document (a referenced invoice's, an order's, a PO's, a challan's, a delivery note's, an e-way
+//   bill's, a lorry receipt's, a due date, a period), in its cell, the cell before it or a cell under a bare label,
+//   is that document's, never the bill's, not even as a guess; where the bill's own date labels give dates that
+//   disagree, the date is a guess;
 // - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By, From); the
 //   letterhead's first name (never an address line; in large type wrapped onto two lines, read whole) is a guess,
-//   certain where the bill signs for the same name ("For …"); a label, greeting, sentence or heading is never a
-//   name.
+//   certain where the bill signs for the same name ("For …"); a label (another document's too, "Order Number"),
+//   greeting, sentence or heading is never a name.
 // Item lines are read by the item table's columns (bill_lines.h), an item of several lines on a page as one (its
 // description's lines, a figure's cell of two lines, its own tax rows), or, where the bill prints no heading row,
 // from rows of "description, quantity, rate, amount" whose figures check; a line is offered ticked (figuresAgree)
 // when quantity × rate less its discount gives its amount, or when the lines add up to the certain taxable value.
 // A line's discount (CapturedLine::discountPercent) is its discount columns' or a discount row's under the table
-// spread over the lines when the lines less it make the taxable value (otherwise no line is ticked). Lines that
+// spread over the lines when the lines less it make the taxable value (otherwise no line is ticked); where spread
+// over all of them it would not make the bill's certain tax, it is taken off the one set of lines at one GST rate, or
+// the one line, that does. Lines that
 // carry no GST rate take the bill's one rate, marked gstRateFromBill, when that rate makes the bill's tax; a line
-// left without a rate is 0 % only where the bill charges no tax (a bill of supply, exempt, unregistered, no tax
-// written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked. A number that names something
+// left without a rate is 0 % only where the bill charges no tax (a bill of supply, or exempt or unregistered with no
+// tax above nothing, or no tax written), otherwise its rate is not read (gstRateUnknown) and it is offered unticked.
+// Lines at several rates that write none take the rates the bill's tax parts give ("CGST 2.5%  235.00" is the tax on
+// ₹9,400 at 5 %) where exactly one way of giving each line a rate makes every rate's value.
+// The purchase equals the bill: where the bill states a figure for certain, the lines are offered ticked only when
+// all of them are and together they make its taxable value, tax and total within rounding; otherwise none is, and
+// `problems` says in figures where they differ. A tax written on its base ("CGST 2.5% on 2,266.80  56.67") is the
+// figure after the base; no taxable value or tax below nothing or past the total is offered, not even as a guess.
+// Goods given free ("200+20", "Fr 3", a Free column) come in as a line of their own, the same item at a rate of 0
+// right after the line they come with, and ticked as it is; rows inside the
+// item table with figures that gave no line are counted ("2 rows of the table were not read as lines"). A number that names something
 // (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
 // are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
 // kMaxImportedName characters, cut with "…" (import_limits.h).

@@ -121,6 +121,14 @@ bool _isName(const QString &text)
             return false;
     if (_p().buyer.match(t).hasMatch() || _p().supplierLabel.match(t).hasMatch())
         return false;
+    // Another document's label, alone or with its value ("Order Number", "Order Number: 408-2231907").
+    static const QRegularExpression documentLabel(
+        QStringLiteral("^\\s*(?:order|p\\.?\\s*o|challan|delivery|e-?\\s*way\\s*bill|l\\.?\\s*r|g\\.?\\s*r|transport|"
+                       "vehicle|ref(?:erence)?|ack(?:nowledge?ment)?|awb|docket|tracking|irn)\\.?\\s*"
+                       "(?:no\\b\\.?|number|#|id\\b|date|dt\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (_p().otherDocumentLabel.match(t).hasMatch() || documentLabel.match(t).hasMatch())
+        return false;
     return true;
 }
 
@@ -475,9 +483,20 @@ CapturedField<QString> _supplierName(const Bill &bill, const std::vector<Block> 
             const bool inBuyer = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) {
                 return b.buyer && b.cells.count({r, c});
             });
-            if (!inBuyer && _isName(row[c].text) && !_isAddress(row[c].text)) {
+            // A name run into the invoice's label beside it ("Mumbai Bearing House Invoice No.: MBH/2425/1290"):
+            // the name before the label.
+            QString text = row[c].text;
+            for (const LabelAt &l : bill.labels[r])
+                if (l.cell == c && l.start > 2 && l.start < text.size() &&
+                    (l.kind == Label::invoiceNo || l.kind == Label::invoiceDate || l.kind == Label::date ||
+                     l.kind == Label::number)) {
+                    text = text.left(l.start);
+                    break;
+                }
+            if (!inBuyer && _isName(text) && !_isAddress(text)) {
                 const auto [nr, nc] = _largerNameBeside(bill, blocks, r, c, stop);
-                const QString name = _nameOf(_wrappedName(bill, nr, nc));
+                const QString name =
+                    _nameOf(nr == r && nc == c && text.size() < row[c].text.size() ? text : _wrappedName(bill, nr, nc));
                 return _signedFor(bill, name) ? _high(name) : _low(name);
             }
         }
