@@ -484,7 +484,9 @@ TEST(PdfStates, WhatPopplerReadsPastIsNoDamage)
         ">> >>] >>"));
     EXPECT_FALSE(noLetters.hasText());
     EXPECT_TRUE(noLetters.textWithoutLetters);
-    EXPECT_FALSE(readPdfText(importtest::makePdf({{"/Subtype /Image", QByteArray(64, '\x80')}})).textWithoutLetters);
+    for (const QByteArray &none : {importtest::makePdf({{"/Subtype /Image", QByteArray(64, '\x80')}}),
+                                   importtest::makePdf({}), pdftest::pagesPdf({"0 0 9 9 re f"})})
+        EXPECT_FALSE(readPdfText(none).textWithoutLetters);
 
     // A "%PDF" over base-85 text with no object in it is no PDF, not a scan.
     EXPECT_EQ(readPdfText("%PDF-1.4\n" + importtest::ascii85(QByteArray(4000, 'q')) + "~>\n%%EOF\n").state,

@@ -362,3 +362,51 @@ qsizetype streamUnpackedPastLimit(const QByteArray &bytes, qsizetype maxBytes)
     return 0;
 }
 
+
+namespace {
+
+// A text-showing operator (Tj, TJ, ' or ") in a content stream's text, after its operand.
+bool _showsText(QByteArrayView content)
+{
+    for (qsizetype at = 0; at + 1 < content.size(); ++at) {
+        if (content[at] != 'T' || (content[at + 1] != 'j' && content[at + 1] != 'J'))
+            continue;
+        const bool endsThere = at + 2 >= content.size() || _isDelimiter(content[at + 2]);
+        const char before = at > 0 ? content[at - 1] : ' ';
+        if (endsThere && (std::isspace(uchar(before)) || before == ')' || before == ']' || before == '>'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool drawsText(const QByteArray &bytes, qsizetype maxBytes)
+{
+    const QList<_Stream> streams = _streams(bytes);
+    QSet<qint64> contents;
+    _referencesUnder(bytes, "/Contents", contents);
+    QList<bool> objectStream(streams.size(), false);
+    for (qsizetype k = 0; k < streams.size(); ++k) {
+        const _Stream &stream = streams[k];
+        if (_nameAfter(stream.dictionary, "/Type") != "ObjStm")
+            continue;
+        QByteArray text;
+        _unpackedSize(QByteArrayView(bytes).sliced(stream.start, stream.end - stream.start), _filters(stream.dictionary),
+                      maxBytes, &text);
+        _referencesUnder(text, "/Contents", contents);
+        objectStream[k] = true;
+    }
+    for (qsizetype k = 0; k < streams.size(); ++k) {
+        const _Stream &stream = streams[k];
+        if (objectStream[k] ||
+            (!contents.contains(stream.object) && _nameAfter(stream.dictionary, "/Subtype") != "Form"))
+            continue;
+        QByteArray text;
+        _unpackedSize(QByteArrayView(bytes).sliced(stream.start, stream.end - stream.start), _filters(stream.dictionary),
+                      maxBytes, &text);
+        if (_showsText(text))
+            return true;
+    }
+    return false;
+}

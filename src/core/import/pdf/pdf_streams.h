@@ -9,3 +9,7 @@
 // references are looked for in the object streams too. Returns the size of the first stream found to unpack past
 // maxBytes (counted to a little past it), or 0 when none does. Each stream is unpacked once and its output dropped.
 qsizetype streamUnpackedPastLimit(const QByteArray &bytes, qsizetype maxBytes);
+
+// True when a page's content (a stream drawn as a page's /Contents, or a form) holds an operator that shows text,
+// its streams unpacked as above, each to at most maxBytes.
+bool drawsText(const QByteArray &bytes, qsizetype maxBytes);

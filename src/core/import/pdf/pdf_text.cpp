@@ -635,12 +635,12 @@ void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     }
     _FrameWriter end(_endFrame);
     end.put(stoppedBy);
-    // No character at all from a file that has fonts and no picture: their glyphs carry no letters (a font
-    // without its map to Unicode), which is not a scan. Both are looked for in the file as written (a picture's
-    // stream is never inside an object stream; a font's dictionary may be, and such a file is then taken for a
-    // scan), not through Poppler's list of fonts, which looks each one up among the system's fonts.
+    // No character at all from pages whose content shows text, in a file with no picture: the glyphs carry no
+    // letters (a font without its map to Unicode), which is not a scan. (A picture's stream is never inside an
+    // object stream: its dictionary stands in the file as written.)
     const bool pictures = bytes.contains("/Subtype /Image") || bytes.contains("/Subtype/Image");
-    end.put(characters == 0 && stoppedBy == PdfLimit::none && !pictures && bytes.contains("/Font"));
+    end.put(characters == 0 && stoppedBy == PdfLimit::none && !pictures &&
+            drawsText(bytes, limits.maxStreamBytes));
     channel.send(end.bytes());
 }
 
