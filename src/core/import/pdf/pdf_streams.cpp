@@ -316,31 +316,53 @@ qsizetype _unpackedSize(QByteArrayView raw, const QList<QByteArrayView> &filters
     return size;
 }
 
-} // namespace
-
-qsizetype streamUnpackedPastLimit(const QByteArray &bytes, qsizetype maxBytes)
+// The objects a file refers to as pages' content and as font programs, in its text as written and in its object
+// streams, and which streams are object streams.
+struct _References
 {
-    const QList<_Stream> streams = _streams(bytes);
-    QSet<qint64> contents, fonts;
-    _referencesUnder(bytes, "/Contents", contents);
-    for (const char *key : {"/FontFile", "/FontFile2", "/FontFile3"})
-        _referencesUnder(bytes, key, fonts);
-    // Object streams first: they hold objects, and their references count too.
-    QList<bool> counted(streams.size(), false);
+    QSet<qint64> contents;
+    QSet<qint64> fonts;
+    QList<bool> objectStream;
+};
+
+// Reads the references of the file and of its object streams (each unpacked to at most maxBytes). Returns the size
+// of an object stream that unpacks past maxBytes, or 0.
+qsizetype _readReferences(const QByteArray &bytes, const QList<_Stream> &streams, qsizetype maxBytes,
+                          _References &out)
+{
+    const auto read = [&](QByteArrayView text) {
+        _referencesUnder(text, "/Contents", out.contents);
+        for (const char *key : {"/FontFile", "/FontFile2", "/FontFile3"})
+            _referencesUnder(text, key, out.fonts);
+    };
+    read(bytes);
+    out.objectStream = QList<bool>(streams.size(), false);
     for (qsizetype k = 0; k < streams.size(); ++k) {
         const _Stream &stream = streams[k];
         if (_nameAfter(stream.dictionary, "/Type") != "ObjStm")
             continue;
+        out.objectStream[k] = true;
         QByteArray text;
         const qsizetype size = _unpackedSize(QByteArrayView(bytes).sliced(stream.start, stream.end - stream.start),
                                              _filters(stream.dictionary), maxBytes, &text);
         if (size > maxBytes)
             return size;
-        _referencesUnder(text, "/Contents", contents);
-        for (const char *key : {"/FontFile", "/FontFile2", "/FontFile3"})
-            _referencesUnder(text, key, fonts);
-        counted[k] = true;
+        read(text);
     }
+    return 0;
+}
+
+} // namespace
+
+qsizetype streamUnpackedPastLimit(const QByteArray &bytes, qsizetype maxBytes)
+{
+    const QList<_Stream> streams = _streams(bytes);
+    _References references;
+    if (const qsizetype size = _readReferences(bytes, streams, maxBytes, references))
+        return size;
+    const QSet<qint64> &contents = references.contents;
+    const QSet<qint64> &fonts = references.fonts;
+    const QList<bool> &counted = references.objectStream;
     for (qsizetype k = 0; k < streams.size(); ++k) {
         const _Stream &stream = streams[k];
         if (counted[k])
@@ -384,19 +406,10 @@ bool _showsText(QByteArrayView content)
 bool drawsText(const QByteArray &bytes, qsizetype maxBytes)
 {
     const QList<_Stream> streams = _streams(bytes);
-    QSet<qint64> contents;
-    _referencesUnder(bytes, "/Contents", contents);
-    QList<bool> objectStream(streams.size(), false);
-    for (qsizetype k = 0; k < streams.size(); ++k) {
-        const _Stream &stream = streams[k];
-        if (_nameAfter(stream.dictionary, "/Type") != "ObjStm")
-            continue;
-        QByteArray text;
-        _unpackedSize(QByteArrayView(bytes).sliced(stream.start, stream.end - stream.start), _filters(stream.dictionary),
-                      maxBytes, &text);
-        _referencesUnder(text, "/Contents", contents);
-        objectStream[k] = true;
-    }
+    _References references;
+    _readReferences(bytes, streams, maxBytes, references);
+    const QSet<qint64> &contents = references.contents;
+    const QList<bool> &objectStream = references.objectStream;
     for (qsizetype k = 0; k < streams.size(); ++k) {
         const _Stream &stream = streams[k];
         if (objectStream[k] ||

@@ -70,7 +70,9 @@ void _setProcessorLimit(double seconds)
 {
     rlimit limit{};
     limit.rlim_cur = rlim_t(std::ceil(std::max(seconds, 1.0)));
-    limit.rlim_max = limit.rlim_cur + 5; // past the soft limit SIGXCPU; past this SIGKILL
+    // Past the soft limit SIGXCPU ends the child. The hard limit stays open: a process that is not root may not
+    // raise it again, and the budget is raised once the page count is known.
+    limit.rlim_max = RLIM_INFINITY;
     ::setrlimit(RLIMIT_CPU, &limit);
 }
 
