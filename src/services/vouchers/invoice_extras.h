@@ -91,6 +91,10 @@ std::optional<QString> billTotalNote(std::optional<double> billTotal, double pur
 std::optional<QString> billDateNote(const QDate &billDate, const QDate &before, std::optional<QDate> booksStart);
 // The books' opening date from the business profile, none when it is not set.
 std::optional<QDate> booksStartOf(const SettingsMap &settings);
+// The question before a purchase is saved whose supplier, date and total are those of `entered`, a purchase
+// already in the books: "PUR-12 of 03 Mar 2026 (their bill no. 14) from Mehta Traders has the same supplier,
+// date and total, ₹12,390.00. Save this one as another purchase?" (without the bill part when it has none).
+QString samePurchaseText(const Voucher &entered, const QString &partyName, const SettingsMap &settings);
 
 // ----- the colour × size quantity grid -----
 
