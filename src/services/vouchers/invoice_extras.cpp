@@ -180,6 +180,7 @@ std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items)
         line.qty = l.qty;
         line.rate = l.rate;
         line.discountPct = l.discountPct;
+        line.description = l.description;
         line.unitCode = l.item.unit;
         out.push_back(std::move(line));
     }

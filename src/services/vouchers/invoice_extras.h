@@ -70,7 +70,8 @@ QString applyReturnButtonText(const VoucherForm &form);
 // Fills what the bill gives to the form itself: the supplier's invoice number when one came back, and the
 // bill date as both the bill date and the voucher date.
 void applyCapturedFields(VoucherForm &form, const BillCaptureResult &result);
-// Form lines for bill lines whose items are known: the item's own unit, no discount, description or variant.
+// Form lines for bill lines whose items are known: the item's own unit, the bill's discount, the bill's
+// description where the item's name does not hold all of it, no variant.
 std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items);
 // "3 line(s) added, 1 new item(s) created. Check the rates before saving."
 QString capturedLinesMessage(int added, int created);

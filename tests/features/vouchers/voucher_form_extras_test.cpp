@@ -488,6 +488,44 @@ private slots:
         QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
     }
 
+    // A bill's description longer than an item's name reaches the purchase line whole; the new item's name is
+    // what fits of it, ending at a whole word.
+    void aLongDescriptionReachesThePurchaseLineWhole()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        const QString words = QStringLiteral(
+            "Cotton poplin shirting 58 inch width, combed 40s yarn, reactive dyed navy blue, pre-shrunk and "
+            "mercerised, wrinkle free finish, ");
+        const QString whole = words + words.left(250 - words.size() - 8) + QStringLiteral("lot 2291");
+        QCOMPARE(whole.size(), 250);
+        BillCaptureResult bill = metroBill(w.billFile("long.pdf"));
+        bill.lines = {{whole, 40, "mtr", 120, 5}, {"Ink", 3, "kg", 40, 5}};
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(2));
+        QTRY_VERIFY(form->form().party);
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+
+        const auto saved = w.db().runSync([&](sql::Executor &ex) {
+            std::vector<std::pair<QString, std::optional<QString>>> rows;
+            ex.forEachRow("SELECT i.name, l.description FROM voucher_lines l JOIN items i ON i.id = l.item_id "
+                          "ORDER BY l.id",
+                          {}, [&](sql::Statement &st) {
+                              rows.emplace_back(st.text(0), st.isNull(1) ? std::nullopt
+                                                                         : std::optional<QString>(st.text(1)));
+                          });
+            return rows;
+        });
+        QCOMPARE(saved.size(), size_t(2));
+        QCOMPARE(saved[0].second, std::optional<QString>(whole));
+        QCOMPARE(saved[0].first, QString("Cotton poplin shirting 58 inch width, combed 40s yarn, reactive dyed navy "
+                                         "blue, pre-shrunk and mercerised, wrinkle free"));
+        QCOMPARE(saved[1], (std::pair<QString, std::optional<QString>>{"Ink", std::nullopt}));
+    }
+
     void salesReturnCopiedFromItsSourceStoresTheSource()
     {
         Window w;
