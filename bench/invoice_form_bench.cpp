@@ -1,7 +1,9 @@
 // The invoice form on generated books of 100,000 and 1,000,000 vouchers: one sale saved through the form's save
 // function (its checks, the number, a series number, the voucher, two lines, two Split payments and the
-// posting, in one transaction) beside the plainest SQL writing the same rows in one transaction. Wall time:
-// database work runs on the worker thread while the benchmark thread waits.
+// posting, in one transaction) beside the plainest SQL writing the same rows in one transaction; and the question
+// before a purchase is saved (a purchase of the same supplier, day and total already entered) for the supplier
+// with the most purchases, beside the plainest SELECT of the same row. Wall time: database work runs on the worker
+// thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
@@ -9,6 +11,8 @@
 #include "data/database/store/app_database.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
 #include "data/database/vouchers/series_queries_worker.h"
+#include "data/database/vouchers/voucher_queries_worker.h"
+#include "data/sql/column.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
 #include "services/vouchers/voucher_form_model_worker.h"
@@ -32,6 +36,10 @@ struct Books
     SettingsMap settings{{"state_code", "27"}};
     int64_t plainNumber = 9000000;
     int64_t user = 0;
+    // The supplier with the most purchases, and the day and total of its last one.
+    int64_t busiestSupplier = 0;
+    QDate purchaseDay;
+    double purchaseTotal = 0;
 
     explicit Books(int vouchers)
     {
@@ -58,6 +66,14 @@ struct Books
             const double total = form.compute(settings).grandTotal;
             form.choosePayMode("combo", total);
             form.comboRows = {{cash, twoDecimals(total / 2)}, {bank, twoDecimals(total - total / 2)}};
+            busiestSupplier = std::get<int64_t>(ex.scalar(
+                "SELECT party_id FROM vouchers WHERE type = 'purchase' AND party_id IS NOT NULL "
+                "GROUP BY party_id ORDER BY COUNT(*) DESC LIMIT 1"));
+            const auto last = ex.selectOne("SELECT date, total FROM vouchers WHERE party_id = ? AND type = 'purchase' "
+                                           "AND status <> 'cancelled' ORDER BY id DESC LIMIT 1",
+                                           {busiestSupplier});
+            purchaseDay = sql::fromEpochSeconds(last->intValue("date")).date();
+            purchaseTotal = last->realValue("total");
         });
     }
 
@@ -122,10 +138,49 @@ void BM_PlainSave(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
 }
 
+// The question before a purchase is saved, for the supplier with the most purchases: found (its last purchase's
+// day and total) and not found (a total no purchase has).
+void BM_SamePurchaseEntered(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        const bool found = b.db->runSync([&](sql::Executor &ex) {
+            return samePurchaseEntered(ex, *b.db, b.busiestSupplier, b.purchaseDay, b.purchaseTotal).has_value() &&
+                   !samePurchaseEntered(ex, *b.db, b.busiestSupplier, b.purchaseDay, 0.01).has_value();
+        });
+        if (!found)
+            state.SkipWithError("the purchase was not found");
+    }
+}
+
+// The plainest SQL for the same two answers: the party's purchases of the day with the total, as anyone would
+// first write it.
+void BM_PlainSamePurchase(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const int64_t from = sql::toEpochSeconds(b.purchaseDay.startOfDay());
+    const int64_t to = sql::toEpochSeconds(b.purchaseDay.addDays(1).startOfDay());
+    for (auto _ : state) {
+        const bool found = b.db->runSync([&](sql::Executor &ex) {
+            const auto one = [&](double total) {
+                return ex.selectOne("SELECT * FROM vouchers WHERE type = 'purchase' AND party_id = ? AND date >= ? "
+                                    "AND date < ? AND status <> 'cancelled' AND ABS(total - ?) < 0.005 LIMIT 1",
+                                    {b.busiestSupplier, from, to, total})
+                    .has_value();
+            };
+            return one(b.purchaseTotal) && !one(0.01);
+        });
+        if (!found)
+            state.SkipWithError("the purchase was not found");
+    }
+}
+
 #define FORM_BENCH(fn)                                                                                                 \
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
 
 FORM_BENCH(BM_SaveThroughForm);
 FORM_BENCH(BM_PlainSave);
+BENCHMARK(BM_SamePurchaseEntered)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainSamePurchase)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace invoice_form_bench

@@ -130,6 +130,77 @@ TEST_F(VoucherStore, SupplierBillIsPerPartyCountsCancelledAndSkipsTheEditedVouch
     EXPECT_FALSE(exists(partyId, bill));
 }
 
+// A purchase about to be saved is asked about when the party's purchase of that day has its total: whatever the
+// time of day, to the paisa, and never a sale, a cancelled or deleted purchase, or the purchase being edited.
+TEST_F(VoucherStore, SamePurchaseIsThePartysPurchaseOfTheDayWithItsTotal)
+{
+    const auto at = [](int day, int hour, int minute) { return QDateTime(QDate(2025, 6, day), QTime(hour, minute)); };
+    const auto add = [&](const char *type, int64_t party, const QDateTime &when, double total, const char *status) {
+        return run([&](sql::Executor &ex) {
+            VouchersChanges rest;
+            rest.partyId = std::optional<int64_t>(party);
+            rest.status = QString::fromLatin1(status);
+            return db().vouchers().insert(ex, VouchersChanges::insert(type, 0, when, total, rest));
+        });
+    };
+    const int64_t entered = add("purchase", partyId, at(1, 10, 0), 11800.50, "active");
+    add("purchase", partyId, at(1, 11, 0), 900, "cancelled");
+    add("sale", partyId, at(1, 12, 0), 700, "active");
+    const int64_t others = add("purchase", otherPartyId, at(1, 12, 0), 500, "active");
+    const int64_t midnight = add("purchase", partyId, at(2, 0, 0), 300, "active");
+    const int64_t deleted = add("purchase", partyId, at(1, 13, 0), 250, "active");
+    run([&](sql::Executor &ex) { return deleteVoucher(ex, db(), deleted); });
+
+    const auto same = [&](int64_t party, const QDate &day, double total, std::optional<int64_t> ignore) {
+        const std::optional<Voucher> found =
+            run([&](sql::Executor &ex) { return samePurchaseEntered(ex, db(), party, day, total, ignore); });
+        return found ? found->id : int64_t(0);
+    };
+    const QDate june1(2025, 6, 1), june2(2025, 6, 2);
+    struct Case
+    {
+        const char *what;
+        int64_t party;
+        QDate day;
+        double total;
+        int64_t found;
+    };
+    const Case cases[] = {
+        {"same party, day and total", partyId, june1, 11800.50, entered},
+        {"a total off by a fraction of a paisa", partyId, june1, 11800.501, entered},
+        {"a total a paisa more", partyId, june1, 11800.51, 0},
+        {"another party", otherPartyId, june1, 11800.50, 0},
+        {"the next day", partyId, june2, 11800.50, 0},
+        {"the other party's purchase", otherPartyId, june1, 500, others},
+        {"a purchase at midnight, on its own day", partyId, june2, 300, midnight},
+        {"a purchase at midnight, not the day before", partyId, june1, 300, 0},
+        {"a cancelled purchase", partyId, june1, 900, 0},
+        {"a sale", partyId, june1, 700, 0},
+        {"a deleted purchase", partyId, june1, 250, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(same(c.party, c.day, c.total, std::nullopt), c.found) << c.what;
+
+    // The purchase being edited is not its own double; a second one of the same day and total is, and of two the
+    // first entered is named.
+    EXPECT_EQ(same(partyId, june1, 11800.50, entered), 0);
+    const int64_t again = add("purchase", partyId, at(1, 17, 45), 11800.50, "active");
+    EXPECT_EQ(same(partyId, june1, 11800.50, entered), again);
+    EXPECT_EQ(same(partyId, june1, 11800.50, again), entered);
+    EXPECT_EQ(same(partyId, june1, 11800.50, std::nullopt), entered);
+
+    // Asked before every purchase is saved: the party's day is read from the index alone, whatever the books' size.
+    const QString plan = run([&](sql::Executor &ex) {
+        QString text;
+        for (const auto &row : ex.select(std::string("EXPLAIN QUERY PLAN ") + vouchersql::kSamePurchase,
+                                         {partyId, int64_t(0), int64_t(1), int64_t(-1), 1.0}))
+            text += row.textValue("detail") + ";";
+        return text;
+    });
+    EXPECT_TRUE(plan.contains("USING COVERING INDEX aux_vouchers_party_date (party_id=? AND date>? AND date<?)"))
+        << plan.toStdString();
+}
+
 // ---- sales-return credit
 
 TEST_F(VoucherStore, SaleCreditAdjustmentReplacesOrClears)

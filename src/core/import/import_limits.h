@@ -17,6 +17,9 @@ inline constexpr qsizetype kMaxImportedReference = 1000;
 inline constexpr qsizetype kMaxImportedName = 120;
 // A voucher's notes made by an import.
 inline constexpr qsizetype kMaxImportedNotes = 2000;
+// An item line's description as a bill writes it, all its lines and words: the purchase line carries it whole,
+// while the item's name takes what fits of it.
+inline constexpr qsizetype kMaxImportedDescription = 1000;
 // One cell of a table file, one string or line of a PDF's text: above every cap here, so each is cut only
 // where it is used, and a huge cell costs no more than this.
 inline constexpr qsizetype kMaxImportedCell = 4000;

@@ -2,6 +2,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
+#include "core/import/import_limits.h"
 #include "core/theme/app_theme.h"
 #include "features/common/labels.h"
 #include "features/common/company_context.h"
@@ -165,7 +166,7 @@ QString billLinesCheckText(const CapturedBill &bill)
     QStringList doubtful;
     for (const CapturedLine &line : bill.lines)
         if (!line.figuresAgree)
-            doubtful << line.description;
+            doubtful << cutImportedText(line.description, kMaxImportedName);
     const auto leftOut = std::count_if(bill.problems.begin(), bill.problems.end(), [](const QString &problem) {
         return problem.startsWith(QStringLiteral("Left out — Item row"));
     });
@@ -442,6 +443,8 @@ void BillCaptureScreen::addLines()
         texts->setSpacing(2);
         QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
         d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
+        // Two lines show; the whole description, which the purchase line takes, is under the pointer.
+        d->setToolTip(line.description);
         texts->addWidget(d);
         texts->addWidget(_small(billLineSubtitle(line), column, line.figuresAgree ? "secondary" : "warning",
                                 QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));

@@ -10,6 +10,7 @@
 #include "data/database/items/stock_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/series_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
@@ -406,12 +407,14 @@ void VoucherFormScreen::save()
         return;
     }
     setBusy(true);
-    const std::optional<AppUser> &user = m_context.currentUser().user();
-    onResult(
-        saveNewInvoice(m_context.database(), m->form, m->settings,
-                       user ? std::optional<int64_t>(user->id) : std::nullopt, billToAttach()),
-        this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
-        [this](std::exception_ptr error) { saveFailed(error); });
+    askBeforeSecondEntry([this] {
+        const std::optional<AppUser> &user = m_context.currentUser().user();
+        onResult(
+            saveNewInvoice(m_context.database(), m->form, m->settings,
+                           user ? std::optional<int64_t>(user->id) : std::nullopt, billToAttach()),
+            this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+            [this](std::exception_ptr error) { saveFailed(error); });
+    });
 }
 
 void VoucherFormScreen::saveEdit()
@@ -426,16 +429,43 @@ void VoucherFormScreen::saveEdit()
                 showMessage(this, refusal->text, refusal->durationMs);
                 return;
             }
-            const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
-            if (!reason) {
+            askBeforeSecondEntry([this, canEdit] {
+                const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
+                if (!reason) {
+                    setBusy(false);
+                    return;
+                }
+                onResult(
+                    saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit,
+                                    auditUserOf(m_context.currentUser()), *reason, billToAttach()),
+                    this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+                    [this](std::exception_ptr error) { saveFailed(error); });
+            });
+        },
+        [this](std::exception_ptr error) { saveFailed(error); });
+}
+
+void VoucherFormScreen::askBeforeSecondEntry(std::function<void()> proceed)
+{
+    // Without a supplier or a bill number the save refuses anyway, and says why.
+    if (!m->form.isPurchase() || !m->form.party || m->form.supplierInvoiceNo.trimmed().isEmpty()) {
+        proceed();
+        return;
+    }
+    const QString partyName = m->form.party->name;
+    const std::optional<int64_t> self = m->form.loaded ? std::optional<int64_t>(m->form.loaded->id) : std::nullopt;
+    onResult(
+        samePurchaseEntered(m_context.database(), m->form.party->id, m->form.date.date(),
+                            m->form.compute(m->settings).grandTotal, self),
+        this,
+        [this, partyName, proceed = std::move(proceed)](const std::optional<Voucher> &entered) {
+            if (entered && !m->dialogs.extras.confirm(this, QStringLiteral("Entered already?"),
+                                                      samePurchaseText(*entered, partyName, m->settings),
+                                                      QStringLiteral("Save anyway"))) {
                 setBusy(false);
                 return;
             }
-            onResult(
-                saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit,
-                                auditUserOf(m_context.currentUser()), *reason, billToAttach()),
-                this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
-                [this](std::exception_ptr error) { saveFailed(error); });
+            proceed();
         },
         [this](std::exception_ptr error) { saveFailed(error); });
 }

@@ -83,6 +83,10 @@ private:
     void askNextLineVariants();
     void choosePayMode(const QString &mode);
     void saveEdit();
+    // Before a purchase is saved: when one of the same supplier, date and total is already in the books (not the
+    // one being edited), asks whether this is another purchase, and goes on only on "Save anyway"; on Cancel the
+    // save ends. The save button stays busy while it asks.
+    void askBeforeSecondEntry(std::function<void()> proceed);
     // A save that ran: the preview on success, else the refusal in the message bar.
     void saveEnded(const SaveOutcome &outcome);
     // The form gives way to the preview of the saved voucher.

@@ -180,6 +180,7 @@ std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items)
         line.qty = l.qty;
         line.rate = l.rate;
         line.discountPct = l.discountPct;
+        line.description = l.description;
         line.unitCode = l.item.unit;
         out.push_back(std::move(line));
     }
@@ -223,6 +224,17 @@ std::optional<QString> billTotalNote(std::optional<double> billTotal, double pur
     if (bill == own || std::round(bill) == own)
         return std::nullopt;
     return QStringLiteral("The bill says ") + inr(bill) + QStringLiteral("; this purchase comes to ") + inr(own);
+}
+
+QString samePurchaseText(const Voucher &entered, const QString &partyName, const SettingsMap &settings)
+{
+    QString text = printedNumber(entered.type, entered.number, entered.docNo, settings) + QStringLiteral(" of ") +
+                   dmy(entered.date);
+    if (const std::optional<QString> bill = trimmedOrNone(entered.supplierInvoiceNo))
+        text += QStringLiteral(" (their bill no. ") + clipForMessage(*bill) + QLatin1Char(')');
+    return text + QStringLiteral(" from ") + clipForMessage(partyName) +
+           QStringLiteral(" has the same supplier, date and total, ") + inr(entered.total) +
+           QStringLiteral(". Save this one as another purchase?");
 }
 
 std::optional<QString> billDateNote(const QDate &billDate, const QDate &before, std::optional<QDate> booksStart)

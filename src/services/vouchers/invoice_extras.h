@@ -70,7 +70,8 @@ QString applyReturnButtonText(const VoucherForm &form);
 // Fills what the bill gives to the form itself: the supplier's invoice number when one came back, and the
 // bill date as both the bill date and the voucher date.
 void applyCapturedFields(VoucherForm &form, const BillCaptureResult &result);
-// Form lines for bill lines whose items are known: the item's own unit, no discount, description or variant.
+// Form lines for bill lines whose items are known: the item's own unit, the bill's discount, the bill's
+// description where the item's name does not hold all of it, no variant.
 std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items);
 // "3 line(s) added, 1 new item(s) created. Check the rates before saving."
 QString capturedLinesMessage(int added, int created);
@@ -91,6 +92,10 @@ std::optional<QString> billTotalNote(std::optional<double> billTotal, double pur
 std::optional<QString> billDateNote(const QDate &billDate, const QDate &before, std::optional<QDate> booksStart);
 // The books' opening date from the business profile, none when it is not set.
 std::optional<QDate> booksStartOf(const SettingsMap &settings);
+// The question before a purchase is saved whose supplier, date and total are those of `entered`, a purchase
+// already in the books: "PUR-12 of 03 Mar 2026 (their bill no. 14) from Mehta Traders has the same supplier,
+// date and total, ₹12,390.00. Save this one as another purchase?" (without the bill part when it has none).
+QString samePurchaseText(const Voucher &entered, const QString &partyName, const SettingsMap &settings);
 
 // ----- the colour × size quantity grid -----
 

@@ -42,7 +42,7 @@ TEST(ImportLimits, CutsATextPastItsLengthWithAnEllipsis)
     EXPECT_EQ(markCutText(u"abcdefgh", 5), QStringLiteral("abcd") + kEllipsis);
     // Every cap leaves room for what uses the text: names fit the party and item columns.
     EXPECT_EQ(kMaxImportedName, 120);
-    EXPECT_GE(kMaxImportedCell, std::max({kMaxImportedNarration, kMaxImportedReference, kMaxImportedNotes}));
+    EXPECT_GE(kMaxImportedCell, std::max({kMaxImportedNarration, kMaxImportedReference, kMaxImportedNotes, kMaxImportedDescription}));
 }
 
 TEST(ImportLimits, TakesAmountsUpToTheFormsLimitEitherWay)

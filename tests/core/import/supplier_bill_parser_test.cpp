@@ -575,6 +575,11 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
     const QString leftOut = QString::fromUtf8("Left out — ");
     const QString name(kMaxImportedName + 80, u'S');
     const QString cutName = name.left(kMaxImportedName - 1) + QChar(0x2026);
+    // An item's description keeps all its words up to a limit of its own, far past a name's.
+    QString described = QStringLiteral("Kraft liner board");
+    while (described.size() < kMaxImportedDescription + 60)
+        described += QStringLiteral(" kraft liner board");
+    const QString cutDescription = described.left(kMaxImportedDescription - 1) + QChar(0x2026);
 
     // A spreadsheet bill: a figure at the limit is kept, one past it is left out and named; item rows likewise,
     // and a row left out does not end the rows.
@@ -587,12 +592,14 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
         {"Nut", "NOS", "2", "10,00,00,00,000.00", "20,00,00,00,000.00"},
         {"Shim", "NOS", "1000000", "20000", ""},
         {name, name, "3", "5.00", "15.00"},
+        {described, "", "1", "2.00", "2.00"},
     }));
     EXPECT_EQ(sheets.supplierName.value, cutName);
     EXPECT_EQ(sheets.taxable.value, kMaxAmount);
     EXPECT_FALSE(sheets.total.found()); // refused, and no guess takes its place
     EXPECT_EQ(sheets.lines, (std::vector<CapturedLine>{line("Bolt", 1, "NOS", kMaxAmount, 0),
-                                                       {cutName, 3, cutName, 5, 0, false, true}}));
+                                                       {name, 3, cutName, 5, 0, false, true},
+                                                       {cutDescription, 1, "", 2, 0, false, true}}));
     EXPECT_EQ(
         sheets.problems,
         QStringList({leftOut + "Total: Amount too large: 10,00,00,00,000.01" + limit,
@@ -605,10 +612,12 @@ TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
                                               "Description  Qty  Rate  Amount\n"
                                               "1. Steel bolt 7318 10 12.50 125.00 18%\n"
                                               "2. Gold bar 1 20,00,00,00,000.00 20,00,00,00,000.00\n"
-                                              "3. Nut 5 2.00 10.00\n");
+                                              "3. Nut 5 2.00 10.00\n"
+                                              "4. " + described.left(287) + " 2 5.00 10.00\n");
     EXPECT_EQ(text.supplierName, (CapturedField<QString>{cutName, Confidence::low}));
     EXPECT_FALSE(text.total.found());
-    EXPECT_EQ(text.lines, (std::vector<CapturedLine>{line("Steel bolt", 10, "", 12.5, 18), line("Nut", 5, "", 2, 0)}));
+    EXPECT_EQ(text.lines, (std::vector<CapturedLine>{line("Steel bolt", 10, "", 12.5, 18), line("Nut", 5, "", 2, 0),
+                                                     {described.left(287), 2, "", 5, 0}}));
     EXPECT_EQ(text.problems,
               QStringList({leftOut + "Total: Amount too large: 999999999999999999.00" + limit,
                            leftOut + "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));

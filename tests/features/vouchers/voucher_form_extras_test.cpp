@@ -83,11 +83,12 @@ struct Window : testsupport::CompanyWindow
     ~Window() { navigator->closeAll(); }
 
     // The form of `type` opened on the navigator with the fake bill capture and `dialogs`.
-    VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {})
+    VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {},
+                            std::optional<int64_t> voucherId = std::nullopt)
     {
         dialogs.billCapture = capture;
         auto page = std::make_shared<QWidget *>(nullptr);
-        auto *screen = new VoucherFormScreen(*scope, *navigator, type, std::nullopt, std::nullopt,
+        auto *screen = new VoucherFormScreen(*scope, *navigator, type, voucherId, std::nullopt,
                                              [this, page] { navigator->close(*page); }, dialogs);
         *page = screen;
         formPage = screen;
@@ -388,6 +389,141 @@ private slots:
         QCOMPARE(w.bar->text(), QString("The purchase was saved, but the bill file could not be attached."));
         QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
         QCOMPARE(w.count("SELECT COUNT(*) FROM attachments"), int64_t(0));
+    }
+
+    // A purchase whose supplier, date and total are those of one already entered asks first, naming that one,
+    // with the save button busy meanwhile: Cancel saves nothing, "Save anyway" saves it.
+    void aPurchaseTypedLikeOneEnteredAsksBeforeItIsSaved()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) {
+            VoucherForm first(QStringLiteral("purchase"), w.clock.now());
+            first.party = invoiceform::partyById(ex, w.db(), w.supplierId);
+            first.addPickedItem(*invoiceform::itemById(ex, w.db(), w.teaId));
+            first.supplierInvoiceNo = QStringLiteral("MW-90");
+            return *saveNewInvoice(ex, w.db(), first, w.scope->settings(), std::nullopt).voucherId;
+        });
+        QStringList asked;
+        bool answer = false;
+        bool busyWhileAsked = false;
+        VoucherFormDialogs dialogs;
+        dialogs.extras.confirm = [&](QWidget *, const QString &title, const QString &text, const QString &action) {
+            asked << title << text << action;
+            busyWhileAsked = !w.find<QPushButton>("saveButton")->isEnabled();
+            return answer;
+        };
+        VoucherFormScreen *form = w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("partyButton")->isVisible());
+        QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        Window::chooseRow(0);
+        QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Metro Wholesale"));
+        form->addByBarcode("8901");
+        QTRY_COMPARE(form->form().lines.size(), size_t(1));
+        Window::type(w.find<QLineEdit>("supplierInvoiceField"), "MW-91");
+
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(asked.size(), 3);
+        QCOMPARE(asked, (QStringList{"Entered already?",
+                                     QString::fromUtf8("PUR-1 of 13 Dec 2026 (their bill no. MW-90) from Metro "
+                                                       "Wholesale has the same supplier, date and total, ₹944.00. "
+                                                       "Save this one as another purchase?"),
+                                     "Save anyway"}));
+        QVERIFY(busyWhileAsked);
+        QTRY_VERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+        testsupport::settle(w.db());
+        QCOMPARE(w.navigator->top(), static_cast<QWidget *>(form));
+        QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
+
+        answer = true;
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(asked.size(), 6);
+        QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase' AND supplier_invoice_no = 'MW-91'"),
+                 int64_t(1));
+    }
+
+    // The same bill read in again under a misread number asks before it is entered a second time; the purchase
+    // itself, opened and saved again, is not asked about.
+    void aBillReadInAgainAsksAndAnEditedPurchaseIsNotItsOwnDouble()
+    {
+        Window w;
+        QStringList asked;
+        VoucherFormDialogs dialogs;
+        dialogs.extras.confirm = [&](QWidget *, const QString &, const QString &text, const QString &) {
+            asked << text;
+            return false;
+        };
+        dialogs.reason = [](QWidget *, const ReasonPrompt &) { return std::optional<QString>("Rate checked"); };
+        VoucherFormScreen *form = w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        w.capture->result = metroBill(w.billFile("metro bill.pdf"));
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(3));
+        QTRY_VERIFY(form->form().party);
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QVERIFY(asked.isEmpty());
+        const int64_t first = w.count("SELECT MAX(id) FROM vouchers WHERE type = 'purchase'");
+        w.navigator->closeAll();
+
+        form = w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        w.capture->result->invoiceNo = QString("14");
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(3));
+        QTRY_VERIFY(form->form().party);
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked.front().startsWith(QString("PUR-1 of 03 Dec 2026 (their bill no. MW-501) from Metro Wholesale")));
+        QTRY_VERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+        QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
+        w.navigator->closeAll();
+
+        form = w.open("purchase", dialogs, first);
+        QTRY_COMPARE(form->form().lines.size(), size_t(3));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE type = 'purchase'"), int64_t(1));
+    }
+
+    // A bill's description longer than an item's name reaches the purchase line whole; the new item's name is
+    // what fits of it, ending at a whole word.
+    void aLongDescriptionReachesThePurchaseLineWhole()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        const QString words = QStringLiteral(
+            "Cotton poplin shirting 58 inch width, combed 40s yarn, reactive dyed navy blue, pre-shrunk and "
+            "mercerised, wrinkle free finish, ");
+        const QString whole = words + words.left(250 - words.size() - 8) + QStringLiteral("lot 2291");
+        QCOMPARE(whole.size(), 250);
+        BillCaptureResult bill = metroBill(w.billFile("long.pdf"));
+        bill.lines = {{whole, 40, "mtr", 120, 5}, {"Ink", 3, "kg", 40, 5}};
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(2));
+        QTRY_VERIFY(form->form().party);
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+
+        const auto saved = w.db().runSync([&](sql::Executor &ex) {
+            std::vector<std::pair<QString, std::optional<QString>>> rows;
+            ex.forEachRow("SELECT i.name, l.description FROM voucher_lines l JOIN items i ON i.id = l.item_id "
+                          "ORDER BY l.id",
+                          {}, [&](sql::Statement &st) {
+                              rows.emplace_back(st.text(0), st.isNull(1) ? std::nullopt
+                                                                         : std::optional<QString>(st.text(1)));
+                          });
+            return rows;
+        });
+        QCOMPARE(saved.size(), size_t(2));
+        QCOMPARE(saved[0].second, std::optional<QString>(whole));
+        QCOMPARE(saved[0].first, QString("Cotton poplin shirting 58 inch width, combed 40s yarn, reactive dyed navy "
+                                         "blue, pre-shrunk and mercerised, wrinkle free"));
+        QCOMPARE(saved[1], (std::pair<QString, std::optional<QString>>{"Ink", std::nullopt}));
     }
 
     void salesReturnCopiedFromItsSourceStoresTheSource()

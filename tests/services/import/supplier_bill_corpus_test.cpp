@@ -5,6 +5,7 @@
 // screen cannot show, so there must be none. An item line offered ticked goes into the purchase as it is, so none
 // may be offered ticked whose quantity, rate or GST rate is not the bill's. Nineteen bills in twenty must have
 // every field right, and nine in ten every line.
+#include "core/import/import_limits.h"
 #include "services/import/import_files.h"
 #include "services/invoice/invoice_books.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -465,6 +467,47 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesInEveryLayoutReadAsTheirTextSays)
     const Score s = score(entries, Bar{true, true});
     EXPECT_EQ(s.billsRight, s.bills);
     EXPECT_EQ(s.linesRight, s.bills);
+}
+
+// This program's own invoices print a line's description under its item's name (beside it, in brackets, in the
+// compact layout): read back, a description longer than an item's name keeps all its words.
+TEST(SupplierBillCorpus, TheProgramsOwnInvoicesKeepALongDescriptionWhole)
+{
+    testsupport::InvoiceBooks books;
+    const QString buyer = QStringLiteral("29AAJFK5555M1ZM");
+    PartiesChanges p;
+    p.stateCode = QStringLiteral("29");
+    p.gstin = buyer;
+    VouchersChanges v;
+    v.partyId = books.party(QStringLiteral("Kaveri Office Supplies"), p);
+    const int64_t sale = books.voucher(QStringLiteral("sale"), v);
+    const std::pair<QString, QString> described[] = {
+        {QStringLiteral("Steel Almirah"),
+         QStringLiteral("Four door, 6.5 ft, powder coated grey, with locker and two adjustable shelves, CRCA sheet "
+                        "0.8 mm, delivered and installed at site")},
+        {QStringLiteral("Copper Wire"),
+         QStringLiteral("FR PVC insulated, 2.5 sq mm, 90 m coil, red, ISI marked, for the ground floor wiring of the "
+                        "new godown as per drawing E-104 revision C")},
+    };
+    for (const auto &[name, description] : described)
+        books.line(sale, {.itemId = books.item(name), .qty = 2, .rate = 4500, .taxable = 9000, .cgst = 810,
+                          .sgst = 810, .description = description});
+    books.line(sale, {.itemId = books.item(QStringLiteral("Ball Valve")), .qty = 1, .rate = 600, .taxable = 600,
+                      .cgst = 54, .sgst = 54});
+    for (const char *layout : {"classic", "compact", "modern"}) {
+        const QString file = QStringLiteral("own_%1.pdf").arg(QLatin1String(layout));
+        const CapturedBill bill = readBill(ImportFile{books.pdf(sale, QLatin1String(layout)), file}, BillReadContext{buyer}).bill;
+        for (const auto &[name, description] : described) {
+            const QString printed = QLatin1String(layout) == QLatin1String("compact")
+                                        ? name + QStringLiteral(" (") + description + QLatin1Char(')')
+                                        : name + QLatin1Char(' ') + description;
+            ASSERT_GT(printed.size(), kMaxImportedName);
+            const auto read = std::find_if(bill.lines.begin(), bill.lines.end(),
+                                           [&](const CapturedLine &l) { return l.description.startsWith(name); });
+            ASSERT_NE(read, bill.lines.end()) << layout << ": " << name.toStdString();
+            EXPECT_EQ(simplified(read->description), simplified(printed)) << layout;
+        }
+    }
 }
 
 // Bills new to the corpus ("set": "new"), scored apart from it until the reader reads them as it reads the

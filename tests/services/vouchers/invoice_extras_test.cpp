@@ -333,6 +333,51 @@ TEST_F(InvoiceExtras, BillLinesFindItemsByNameAndCreateEachMissingOneOnce)
     EXPECT_EQ(capturedLinesMessage(2, 0), QString("2 line(s) added. Check the rates before saving."));
 }
 
+// An item's name from a bill description holds what fits of it in whole words; the line carries the whole text
+// wherever the name is not all of it.
+TEST_F(InvoiceExtras, ALongDescriptionNamesTheItemInWholeWordsAndStaysWholeOnTheLine)
+{
+    const QString word9 = QStringLiteral("abcdefgh ");         // 9 characters with its space
+    const QString twelve = word9.repeated(12);                  // 108
+    const QString full120 = twelve + QStringLiteral("abcdefghijk"); // 119, then one more letter
+    const QString clef = QString::fromUtf8("\U0001D11E");         // two UTF-16 units
+    struct Case
+    {
+        const char *what;
+        QString description;
+        QString name;
+    };
+    const Case cases[] = {
+        {"120 characters fit", full120 + "l", full120 + "l"},
+        {"a word past 120 is left out whole", twelve + "abcdefghijklmn opq", twelve.trimmed()},
+        {"a space right after the 120th character", full120 + "l rest", full120 + "l"},
+        {"spaces around are no part of it", "  " + twelve + "  ", twelve.trimmed()},
+        {"one word longer than a name is cut", QString(130, u'x'), QString(120, u'x')},
+        {"a short word then a long one", "Kit " + QString(130, u'x'), "Kit"},
+        {"never half a character", QString(119, u'y') + clef + "z", QString(119, u'y')},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(invoiceform::billItemName(c.description), c.name) << c.what;
+
+    run([&](sql::Executor &ex) { db().items().insert(ex, ItemsChanges::insert("Blue Pen")); });
+    const QString whole = twelve + QStringLiteral("navy blue, combed 40s");
+    const QString name = twelve + QStringLiteral("navy blue,");
+    const auto made = run([&](sql::Executor &ex) {
+        return invoiceform::itemsForBillLines(
+            ex, db(), {{whole, 1, "", 9, 0}, {" blue PEN ", 2, "", 6, 0}, {"Ink", 3, "", 40, 5}, {name, 1, "", 9, 0}});
+    });
+    ASSERT_EQ(made.lines.size(), 4u);
+    EXPECT_EQ(made.lines[0].item.name, name);
+    EXPECT_EQ(made.lines[0].description, std::optional<QString>(whole));
+    EXPECT_EQ(made.lines[1].description, std::nullopt); // the item's name in other capitals
+    EXPECT_EQ(made.lines[2].description, std::nullopt);
+    EXPECT_EQ(made.lines[3].item.id, made.lines[0].item.id); // the shorter text is the item's whole name
+    EXPECT_EQ(made.lines[3].description, std::nullopt);
+    const std::vector<FormLine> lines = linesFromBill(made);
+    EXPECT_EQ(lines[0].description, std::optional<QString>(whole));
+    EXPECT_EQ(lines[2].description, std::nullopt);
+}
+
 TEST(InvoiceExtrasTexts, CapturedFieldsMoveTheDatesAndAttachOnlyChangesNothing)
 {
     VoucherForm f(QStringLiteral("purchase"), kDay);

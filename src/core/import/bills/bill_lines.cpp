@@ -83,7 +83,7 @@ std::optional<CapturedLine> _headinglessLine(const Row &row)
         _hp().totalsPhrase.match(description).hasMatch())
         return std::nullopt;
     CapturedLine line;
-    line.description = cutImportedText(description, kMaxImportedName);
+    line.description = cutImportedText(description, kMaxImportedDescription);
     line.qty = qty;
     line.unit = cutImportedText(unit, kMaxImportedName);
     line.rate = rate;

@@ -78,7 +78,8 @@ bool _agree(double a, double b)
 std::optional<QString> _lineProblem(const CapturedLine &line, const QStringList &written)
 {
     const auto problem = [&](const QString &tooLarge) {
-        return QStringLiteral("Left out — Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
+        return QStringLiteral("Left out — Item row \"") + cutImportedText(line.description, kMaxImportedName) +
+               QStringLiteral("\": ") + tooLarge;
     };
     for (const QString &w : written) {
         const std::optional<double> v = _amountIn(w);
@@ -485,7 +486,7 @@ RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::s
     if (const QRegularExpressionMatch m = batchInfo.match(desc); m.hasMatch() && m.capturedStart() > 0)
         desc = _trimmed(desc.left(m.capturedStart()));
     CapturedLine line;
-    line.description = cutImportedText(desc, kMaxImportedName);
+    line.description = cutImportedText(desc, kMaxImportedDescription);
     line.unit = cutImportedText(_trimmed(f.unit), kMaxImportedName);
     line.gstRate = f.gst.value_or(0);
     out.gstRead = f.gst.has_value();

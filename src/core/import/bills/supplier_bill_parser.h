@@ -69,8 +69,9 @@
 // right after the line they come with, and ticked as it is; rows inside the
 // item table with figures that gave no line are counted ("2 rows of the table were not read as lines"). A number that names something
 // (a GSTIN, PAN, IFSC, phone, account, PIN, HSN/SAC or reference number) is never an amount. Amounts past kMaxAmount
-// are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit hold at most
-// kMaxImportedName characters, cut with "…" (import_limits.h).
+// are not taken (CapturedBill::problems says which); the supplier's name and an item's unit hold at most
+// kMaxImportedName characters, an item's description (all its lines) kMaxImportedDescription, cut with "…"
+// (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.
 enum class Confidence

@@ -81,7 +81,15 @@ std::optional<Party> partyByName(sql::Executor &ex, const AppDatabase &db, const
 
 QString billItemName(const QString &description)
 {
-    return description.trimmed().left(kItemNameMax).trimmed();
+    const QString text = description.trimmed();
+    if (text.size() <= kItemNameMax)
+        return text;
+    // Up to the last space that leaves whole words within the limit (the one right after it counts).
+    for (qsizetype at = kItemNameMax; at > 0; --at)
+        if (text.at(at).isSpace())
+            return text.left(at).trimmed();
+    // One word longer than the limit: cut it, never half of a character outside the basic plane.
+    return text.left(text.at(kItemNameMax).isLowSurrogate() ? kItemNameMax - 1 : kItemNameMax);
 }
 
 BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const std::vector<CapturedLine> &lines)
@@ -113,8 +121,10 @@ BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const 
                 found = byKey.insert_or_assign(key, *db.items().byId(ex, id)).first;
                 ++out.created;
             }
+            const QString whole = lines[i].description.trimmed();
             out.lines.push_back({found->second, lines[i].qty, lines[i].rate,
-                                 std::isfinite(lines[i].discountPercent) ? lines[i].discountPercent : 0.0});
+                                 std::isfinite(lines[i].discountPercent) ? lines[i].discountPercent : 0.0,
+                                 _key(whole) == _key(found->second.name) ? std::nullopt : std::optional<QString>(whole)});
         }
         return out;
     });

@@ -41,14 +41,18 @@ struct BillLineItem
     double qty = 0;
     double rate = 0;
     double discountPct = 0;
+    // The bill's whole description, trimmed, when the item's name is not the same text (a name cut to its
+    // column's length, or an item found by a shorter name): the line carries it. None otherwise.
+    std::optional<QString> description{};
 };
 struct BillLineItems
 {
     std::vector<BillLineItem> lines{}; // in bill order, blank descriptions left out
     int created = 0;
 };
-// The item name a bill description gives: trimmed and held to the 120 characters a name may have. Empty for a
-// blank description (the line is skipped).
+// The item name a bill description gives: trimmed and held to the 120 characters a name may have, cut after the
+// last whole word that fits (mid-word only when the first word alone is longer). Empty for a blank description
+// (the line is skipped).
 QString billItemName(const QString &description);
 
 // A supplier's bill to save with its purchase: the company's database file (the attachments folder is beside

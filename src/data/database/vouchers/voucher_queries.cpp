@@ -62,6 +62,27 @@ bool supplierInvoiceExists(sql::Executor &ex, const AppDatabase &, int64_t party
                > 0;
 }
 
+namespace vouchersql {
+// The party's day is a range of aux_vouchers_party_date, which holds the status, type and total too: no voucher row
+// is read. The unary plus keeps the planner off the (type, date) index, which would walk every purchase of the day.
+const char *const kSamePurchase =
+    "SELECT MIN(id) FROM vouchers WHERE party_id = ? AND date >= ? AND date < ? AND +type = 'purchase' AND "
+    "status <> 'cancelled' AND id != ? AND ABS(total - ?) < 0.005";
+} // namespace vouchersql
+
+std::optional<Voucher> samePurchaseEntered(sql::Executor &ex, const AppDatabase &db, int64_t partyId,
+                                           const QDate &day, double total, std::optional<int64_t> ignoreVoucherId)
+{
+    if (!day.isValid() || !std::isfinite(total))
+        return std::nullopt;
+    const sql::SqlValue first = ex.scalar(
+        vouchersql::kSamePurchase, {partyId, sql::toEpochSeconds(day.startOfDay()),
+                                    sql::toEpochSeconds(day.addDays(1).startOfDay()), ignoreVoucherId.value_or(-1), total});
+    if (sql::isNull(first))
+        return std::nullopt;
+    return db.vouchers().byId(ex, std::get<int64_t>(first));
+}
+
 void setSaleCreditAdjustment(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> returnVoucherId,
                              int64_t saleVoucherId, double amount)
 {
@@ -254,6 +275,14 @@ QFuture<bool> supplierInvoiceExists(AppDatabase &db, int64_t partyId, const QStr
 {
     return db.run([&db, partyId, supplierInvoiceNo, ignoreVoucherId](sql::Executor &ex) {
         return supplierInvoiceExists(ex, db, partyId, supplierInvoiceNo, ignoreVoucherId);
+    });
+}
+
+QFuture<std::optional<Voucher>> samePurchaseEntered(AppDatabase &db, int64_t partyId, const QDate &day, double total,
+                                                   std::optional<int64_t> ignoreVoucherId)
+{
+    return db.run([&db, partyId, day, total, ignoreVoucherId](sql::Executor &ex) {
+        return samePurchaseEntered(ex, db, partyId, day, total, ignoreVoucherId);
     });
 }
 

@@ -67,6 +67,9 @@ public:
 [[nodiscard]] QFuture<bool> saleDocNoExists(AppDatabase &db, const QString &docNo, const QString &prefix);
 [[nodiscard]] QFuture<bool> supplierInvoiceExists(AppDatabase &db, int64_t partyId, const QString &supplierInvoiceNo,
                                                   std::optional<int64_t> ignoreVoucherId = {});
+[[nodiscard]] QFuture<std::optional<Voucher>> samePurchaseEntered(AppDatabase &db, int64_t partyId, const QDate &day,
+                                                                  double total,
+                                                                  std::optional<int64_t> ignoreVoucherId = {});
 [[nodiscard]] QFuture<void> setSaleCreditAdjustment(AppDatabase &db, std::optional<int64_t> returnVoucherId,
                                                     int64_t saleVoucherId, double amount);
 [[nodiscard]] QFuture<std::vector<NamedVoucherLine>> voucherLinesWithNames(AppDatabase &db, int64_t voucherId);

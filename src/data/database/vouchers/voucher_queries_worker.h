@@ -18,6 +18,16 @@ bool saleDocNoExists(sql::Executor &ex, const AppDatabase &db, const QString &do
 // Whether another purchase of the party carries the supplier's bill number (the edited voucher excluded).
 bool supplierInvoiceExists(sql::Executor &ex, const AppDatabase &db, int64_t partyId,
                            const QString &supplierInvoiceNo, std::optional<int64_t> ignoreVoucherId = {});
+// A purchase of the party on the same day with the same total to the paisa, which a purchase about to be saved
+// may be a second entry of: the first entered (the lowest id); cancelled ones and `ignoreVoucherId` (the purchase
+// being edited) left out. The party's vouchers of that day are read from an index alone.
+std::optional<Voucher> samePurchaseEntered(sql::Executor &ex, const AppDatabase &db, int64_t partyId,
+                                           const QDate &day, double total,
+                                           std::optional<int64_t> ignoreVoucherId = {});
+namespace vouchersql {
+// Its statement, for the test of its plan: party, start of the day, start of the next, the id left out, total.
+extern const char *const kSamePurchase;
+} // namespace vouchersql
 
 // Replaces the sales-return credit applied to a sale, in one transaction: no return, or an amount of half a
 // paisa or less, leaves the sale with none.
