@@ -1449,6 +1449,41 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Taxable Value  10,000.00\nCGST 2.5%  125.00\nSGST 2.5%  125.00\nCGST 9%  450.00\nSGST 9%  450.00\n"
          "Exempt / Nil rated  0.00\nGrand Total  11,150.00",
          {{"Cotton Fabric", 50, 100, 0, 0, false, true}, {"Lining", 100, 50, 0, 0, false, true}}},
+        {"lines whose own GST column makes the bill's taxable value and tax, but not its tax rate by rate: none "
+         "ticked, and the bill says at which rates they differ",
+         "Item              Qty    Rate  GST %    Amount\n"
+         "Assam Tea 1kg      10  180.00      5  1,800.00\n"
+         "Cow Ghee 500ml      2  300.00      5    600.00\n"
+         "Table Butter        2  350.00     18    700.00\n"
+         "Bath Soap          20  100.00     18  2,000.00\n"
+         "Taxable Value  5,100.00\nCGST 2.5%  45.00\nSGST 2.5%  45.00\nCGST 6%  78.00\nSGST 6%  78.00\n"
+         "CGST 9%  180.00\nSGST 9%  180.00\nGrand Total  5,706.00",
+         {{"Assam Tea 1kg", 10, 180, 0, 5, false}, {"Cow Ghee 500ml", 2, 300, 0, 5, false},
+          {"Table Butter", 2, 350, 0, 18, false}, {"Bath Soap", 20, 100, 0, 18, false}},
+         "tax at 5% of \u20B9120.00 where the bill says \u20B990.00"},
+        {"the same in a summary table by rate under its tax parts' headings",
+         "Item              Qty    Rate  GST %    Amount\n"
+         "Almonds 250g        2  150.00     12    300.00\n"
+         "Fruit Jam 500g      8  162.50     12  1,300.00\n"
+         "Lunch Box           1  350.00     12    350.00\n"
+         "Detergent 1kg      15  120.00     18  1,800.00\n"
+         "Taxable Amount  3,750.00\nTotal GST  558.00\nNet Amount  4,308.00\n\n"
+         "GST Rate     Taxable      CGST      SGST\n"
+         "5%            300.00      7.50      7.50\n"
+         "12%         1,300.00     78.00     78.00\n"
+         "18%         2,150.00    193.50    193.50",
+         {{"Almonds 250g", 2, 150, 0, 12, false}, {"Fruit Jam 500g", 8, 162.5, 0, 12, false},
+          {"Lunch Box", 1, 350, 0, 12, false}, {"Detergent 1kg", 15, 120, 0, 18, false}},
+         "tax at 18% of \u20B9324.00 where the bill says \u20B9387.00"},
+        {"lines with no rate of their own take the rates a summary table by rate gives them",
+         "Item              Qty    Rate    Amount\n"
+         "Cotton Saree        4  1,450.00  5,800.00\n"
+         "Mixer Grinder       3  3,190.00  9,570.00\n"
+         "Taxable Value  15,370.00\nTax  2,012.60\nTotal  17,382.60\n\n"
+         "GST%        Taxable      CGST      SGST\n"
+         "5          5,800.00    145.00    145.00\n"
+         "18         9,570.00    861.30    861.30",
+         {{"Cotton Saree", 4, 1450, 0, 5, true}, {"Mixer Grinder", 3, 3190, 0, 18, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"

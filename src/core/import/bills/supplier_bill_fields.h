@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -238,6 +239,7 @@ Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label);
 // The amount right of a label on its row ("CGST 2.5%  235.00"), a tax's base passed over; none when there is none.
 std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label);
 bool _within(double a, double b, double tolerance);
+std::map<double, double> _taxByRate(const Bill &bill);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);
 
