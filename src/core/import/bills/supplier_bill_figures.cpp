@@ -667,10 +667,9 @@ std::map<double, double> _taxByRate(const Bill &bill)
             if (!amount || !(*amount > 0))
                 continue;
             inline_ = true;
-            const QRegularExpressionMatch m =
-                _p().percentRate.match(row[label.cell].text.mid(label.end).left(24));
-            const double partRate = m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble()
-                                                 : 0.0;
+            const QRegularExpressionMatch m = _p().percentRate.match(row[label.cell].text.mid(label.end).left(24));
+            const double partRate =
+                m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble() : 0.0;
             if (partRate > 0)
                 add(-2, label.part == 2 ? partRate : partRate * 2, label.part, *amount, false);
             else if (rowRate && *rowRate > 0)
@@ -688,9 +687,8 @@ std::map<double, double> _taxByRate(const Bill &bill)
             };
             if (!(!_rowHasFigure(bill, k) && above.size() >= 2) && std::none_of(above.begin(), above.end(), headsParts))
                 continue;
-            if (std::none_of(above.begin(), above.end(), [](const LabelAt &l) {
-                    return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2;
-                }))
+            if (std::none_of(above.begin(), above.end(),
+                             [](const LabelAt &l) { return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2; }))
                 break;
             // No label of the row under the headings: a totals block beside the table may share its baseline.
             double headingsEnd = -HUGE_VAL;
