@@ -245,6 +245,18 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                  "Taxable Value  38,400.00\nIGST @ 12% on 38,400.00  4,608.00\nGrand Total  43,008.00");
          },
          high(38400), high(4608), high(43008)},
+        {"a total whose label names the tax it includes, written above the tax rows by rate and a summary by HSN: "
+         "the tax is each rate's once",
+         [] {
+             return captureFromText("Invoice Value (incl. IGST)  18,520.40\n"
+                                    "Taxable Value  16,081.95\nIGST @ 12%  912.60\nIGST @ 18%  1,525.85\n"
+                                    "Total Amount (incl. IGST)  18,520.40\n\n"
+                                    "HSN     Taxable Value   IGST Rate   IGST Amount\n"
+                                    "8413         7,605.00         12%        912.60\n"
+                                    "8413         8,476.95         18%      1,525.85\n"
+                                    "Total       16,081.95                  2,438.45");
+         },
+         high(16081.95), high(2438.45), high(18520.4)},
         {"a tax past the total: no taxable value below nothing is worked out, and the tax is not offered",
          [] { return captureFromText("Total Tax  5,000.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
         {"a taxable value past the total is not offered either",

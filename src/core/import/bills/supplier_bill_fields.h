@@ -124,6 +124,12 @@ struct Patterns
     }();
     // A tax part followed by these is a rate's column, not a figure of tax.
     QRegularExpression partRate = _pattern("^\\s*(?:rate|%|\\(\\s*%)", true);
+    // What a figure includes, written in its label ("Total Amount (incl. IGST)", "Invoice Value inclusive of GST"):
+    // the taxes it names are no labels of their own.
+    QRegularExpression included =
+        _pattern("\\b(?:incl(?:uding|usive|\\.|\\b)|inc\\.)\\s*(?:of\\s*)?(?:all\\s*)?(?:taxes|tax|gst|"
+                 "(?:cgst|sgst|utgst|igst|cess)(?:\\s*(?:[&+/,]|and)\\s*(?:cgst|sgst|utgst|igst|cess))*)\\b",
+                 true);
     // A supplier's label, opening its cell: its block holds the supplier's name and GSTIN.
     QRegularExpression supplierLabel =
         _pattern("^\\s*(?:details\\s*of\\s*)?(?:supplier|vendor|seller|sold\\s*by|billed\\s*by|bill\\s*from)"

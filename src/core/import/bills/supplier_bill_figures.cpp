@@ -421,9 +421,11 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     return taxables;
 }
 
-// The readings of the tax: its label (a bare "Tax" else), its parts added up, the tax table's; none on a bill
-// of supply. `refused` says the label's figure is past the limit.
-std::vector<Reading> _taxReadings(const Figures &figures, bool billOfSupply, QStringList &problems, bool &refused)
+// The readings of the tax: its label (a bare "Tax" else), its parts added up, its tax rate by rate added up (each
+// rate once, however many times the bill writes it), the tax table's; none on a bill of supply. `refused` says the
+// label's figure is past the limit.
+std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool billOfSupply, QStringList &problems,
+                                  bool &refused)
 {
     const std::vector<Found> &found = figures.found;
     std::vector<Reading> taxes;
@@ -451,6 +453,12 @@ std::vector<Reading> _taxReadings(const Figures &figures, bool billOfSupply, QSt
             _addReading(taxes, {firsts, inr(firsts), true});
             _addReading(taxes, {all, inr(all), true});
         }
+    }
+    if (const std::map<double, double> byRate = _taxByRate(bill); !byRate.empty()) {
+        double sum = 0;
+        for (const auto &[rate, tax] : byRate)
+            sum += tax;
+        _addReading(taxes, {sum, inr(sum), true});
     }
     if (figures.tableTax && figures.tableTax->value)
         _addReading(taxes, {*figures.tableTax->value, figures.tableTax->text, true});
@@ -826,7 +834,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     std::size_t labelledCount = 0;
     std::size_t statedCount = 0;
     const std::vector<Reading> taxables = _taxableReadings(bill, figures, linesSum, out.problems, taxableRefused);
-    const std::vector<Reading> taxes = _taxReadings(figures, billOfSupply, out.problems, taxRefused);
+    const std::vector<Reading> taxes = _taxReadings(bill, figures, billOfSupply, out.problems, taxRefused);
     const std::vector<Reading> totals = _totalReadings(bill, figures, out.problems, labelledCount, statedCount);
 
     std::optional<Pick> pick = _firstAgreeing(taxables, taxes, totals, add);
