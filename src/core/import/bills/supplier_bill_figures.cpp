@@ -654,6 +654,8 @@ std::map<double, double> _taxByRate(const Bill &bill)
         QStringLiteral("^\\s*(?:(?:gst|igst|tax)\\s*(?:rate)?\\s*@?\\s*)?(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
         QRegularExpression::CaseInsensitiveOption);
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (r % 256 == 0)
+            checkImportCancelled();
         if (_inTable(bill, r))
             continue;
         const Row &row = bill.rows[r];
