@@ -1552,6 +1552,15 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "5          5,800.00    145.00    145.00\n"
          "18         9,570.00    861.30    861.30",
          {{"Cotton Saree", 4, 1450, 0, 5, true}, {"Mixer Grinder", 3, 3190, 0, 18, true}}},
+        {"the same with each line's amount after its tax: it checks at the rate the bill gives it",
+         "Item              Qty      Rate     Amount\n"
+         "Cotton Saree        4  1,450.00   6,090.00\n"
+         "Mixer Grinder       3  3,190.00  11,292.60\n"
+         "Subtotal  15,370.00\nTax  2,012.60\nTotal  17,382.60\n\n"
+         "GST%        Taxable      CGST      SGST\n"
+         "5          5,800.00    145.00    145.00\n"
+         "18         9,570.00    861.30    861.30",
+         {{"Cotton Saree", 4, 1450, 0, 5, true}, {"Mixer Grinder", 3, 3190, 0, 18, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"

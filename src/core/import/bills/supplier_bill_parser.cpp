@@ -350,8 +350,18 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     const std::optional<double> sum = _linesSum(bill.table);
     const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
+    // A line given its rate by the bill's tax checks when its amount is its value with that tax added (an amount
+    // column after tax).
+    const auto checksWithBillRate = [&](std::size_t i) {
+        const CapturedLine &line = out.lines[i];
+        if (!line.gstRateFromBill || i >= bill.table.amounts.size() || !bill.table.amounts[i])
+            return false;
+        const double value = _lineValue(line);
+        return value > 0 && std::abs(value + value * line.gstRate / 100 - *bill.table.amounts[i]) <= 0.02;
+    };
     for (std::size_t i = 0; i < out.lines.size(); ++i)
-        out.lines[i].figuresAgree = (bill.table.checked[i] || proven) && billRateAgrees && !discountUnspread;
+        out.lines[i].figuresAgree =
+            (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
 
     // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
     // the bill charges no tax, otherwise offered for checking.
