@@ -245,6 +245,18 @@ TEST(SupplierBill, TheTaxableValueTaxAndTotalAreCertainOnlyTogether)
                  "Taxable Value  38,400.00\nIGST @ 12% on 38,400.00  4,608.00\nGrand Total  43,008.00");
          },
          high(38400), high(4608), high(43008)},
+        {"a total whose label names the tax it includes, written above the tax rows by rate and a summary by HSN: "
+         "the tax is each rate's once",
+         [] {
+             return captureFromText("Invoice Value (incl. IGST)  18,520.40\n"
+                                    "Taxable Value  16,081.95\nIGST @ 12%  912.60\nIGST @ 18%  1,525.85\n"
+                                    "Total Amount (incl. IGST)  18,520.40\n\n"
+                                    "HSN     Taxable Value   IGST Rate   IGST Amount\n"
+                                    "8413         7,605.00         12%        912.60\n"
+                                    "8413         8,476.95         18%      1,525.85\n"
+                                    "Total       16,081.95                  2,438.45");
+         },
+         high(16081.95), high(2438.45), high(18520.4)},
         {"a tax past the total: no taxable value below nothing is worked out, and the tax is not offered",
          [] { return captureFromText("Total Tax  5,000.00\nGrand Total  3,000.00\n"); }, none, none, low(3000)},
         {"a taxable value past the total is not offered either",
@@ -1197,6 +1209,62 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {360, 682, "24,500.00"},
                {60, 677, "25 kg bag"}}),
          {line("Basmati Rice 25 kg bag", 10, "", 2450, 0)}},
+        {"descriptions of many lines, each a row of its own, over and under their figures; a word broken at its "
+         "hyphen is one word again",
+         page({{40, 700, "#"},
+               {60, 700, "Item"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {60, 684, "Mixer Grinder 750W"},
+               {60, 671, "three jars, copper-"},
+               {40, 658, "1"},
+               {60, 658, "wound motor, ISI"},
+               {250, 658, "3"},
+               {300, 658, "3,190.00"},
+               {360, 658, "9,570.00"},
+               {60, 645, "marked, two-year"},
+               {60, 632, "warranty, spare"},
+               {60, 619, "gasket set"},
+               {60, 600, "Cotton Saree"},
+               {60, 587, "pure cotton with zari"},
+               {40, 574, "2"},
+               {60, 574, "border, 6.3 metres"},
+               {250, 574, "4"},
+               {300, 574, "1,450.00"},
+               {360, 574, "5,800.00"},
+               {60, 561, "woven at Ilkal, wash"},
+               {60, 548, "in cold water"}}),
+         {line("Mixer Grinder 750W three jars, copper-wound motor, ISI marked, two-year warranty, spare gasket set", 3,
+               "", 3190, 0),
+          line("Cotton Saree pure cotton with zari border, 6.3 metres woven at Ilkal, wash in cold water", 4, "", 1450,
+               0)}},
+        {"a one-line last item, then the tax summary's heading across the columns: none of it joins the name",
+         page({{40, 700, "#"},
+               {60, 700, "Item"},
+               {250, 700, "Qty"},
+               {300, 700, "Rate"},
+               {360, 700, "Amount"},
+               {40, 684, "1"},
+               {60, 684, "Silk Saree"},
+               {250, 684, "2"},
+               {300, 684, "4,500.00"},
+               {360, 684, "9,000.00"},
+               {40, 672, "2"},
+               {60, 672, "Jute Bag"},
+               {250, 672, "20"},
+               {300, 672, "45.00"},
+               {360, 672, "900.00"},
+               {45, 662, "GST%"},
+               {120, 662, "Taxable"},
+               {200, 662, "CGST"},
+               {260, 662, "SGST"},
+               {40, 652, "5"},
+               {120, 652, "9,900.00"},
+               {200, 652, "247.50"},
+               {260, 652, "247.50"}}),
+         {CapturedLine{QStringLiteral("Silk Saree"), 2, QString(), 4500, 0, false, false, 0, true},
+          CapturedLine{QStringLiteral("Jute Bag"), 20, QString(), 45, 0, false, false, 0, true}}},
         {"a quantity and its unit wrapped in their cell, above and below the row's other figures",
          page({{60, 700, "Description"},
                {250, 700, "Qty"},
@@ -1458,6 +1526,50 @@ TEST(SupplierBill, EveryLineAtThePriceItChargesAndItsOwnGst)
          "Taxable Value  10,000.00\nCGST 2.5%  125.00\nSGST 2.5%  125.00\nCGST 9%  450.00\nSGST 9%  450.00\n"
          "Exempt / Nil rated  0.00\nGrand Total  11,150.00",
          {{"Cotton Fabric", 50, 100, 0, 0, false, true}, {"Lining", 100, 50, 0, 0, false, true}}},
+        {"lines whose own GST column makes the bill's taxable value and tax, but not its tax rate by rate: none "
+         "ticked, and the bill says at which rates they differ",
+         "Item              Qty    Rate  GST %    Amount\n"
+         "Assam Tea 1kg      10  180.00      5  1,800.00\n"
+         "Cow Ghee 500ml      2  300.00      5    600.00\n"
+         "Table Butter        2  350.00     18    700.00\n"
+         "Bath Soap          20  100.00     18  2,000.00\n"
+         "Taxable Value  5,100.00\nCGST 2.5%  45.00\nSGST 2.5%  45.00\nCGST 6%  78.00\nSGST 6%  78.00\n"
+         "CGST 9%  180.00\nSGST 9%  180.00\nGrand Total  5,706.00",
+         {{"Assam Tea 1kg", 10, 180, 0, 5, false}, {"Cow Ghee 500ml", 2, 300, 0, 5, false},
+          {"Table Butter", 2, 350, 0, 18, false}, {"Bath Soap", 20, 100, 0, 18, false}},
+         "tax at 5% of \u20B9120.00 where the bill says \u20B990.00"},
+        {"the same in a summary table by rate under its tax parts' headings",
+         "Item              Qty    Rate  GST %    Amount\n"
+         "Almonds 250g        2  150.00     12    300.00\n"
+         "Fruit Jam 500g      8  162.50     12  1,300.00\n"
+         "Lunch Box           1  350.00     12    350.00\n"
+         "Detergent 1kg      15  120.00     18  1,800.00\n"
+         "Taxable Amount  3,750.00\nTotal GST  558.00\nNet Amount  4,308.00\n\n"
+         "GST Rate     Taxable      CGST      SGST\n"
+         "5%            300.00      7.50      7.50\n"
+         "12%         1,300.00     78.00     78.00\n"
+         "18%         2,150.00    193.50    193.50",
+         {{"Almonds 250g", 2, 150, 0, 12, false}, {"Fruit Jam 500g", 8, 162.5, 0, 12, false},
+          {"Lunch Box", 1, 350, 0, 12, false}, {"Detergent 1kg", 15, 120, 0, 18, false}},
+         "tax at 18% of \u20B9324.00 where the bill says \u20B9387.00"},
+        {"lines with no rate of their own take the rates a summary table by rate gives them",
+         "Item              Qty    Rate    Amount\n"
+         "Cotton Saree        4  1,450.00  5,800.00\n"
+         "Mixer Grinder       3  3,190.00  9,570.00\n"
+         "Taxable Value  15,370.00\nTax  2,012.60\nTotal  17,382.60\n\n"
+         "GST%        Taxable      CGST      SGST\n"
+         "5          5,800.00    145.00    145.00\n"
+         "18         9,570.00    861.30    861.30",
+         {{"Cotton Saree", 4, 1450, 0, 5, true}, {"Mixer Grinder", 3, 3190, 0, 18, true}}},
+        {"the same with each line's amount after its tax: it checks at the rate the bill gives it",
+         "Item              Qty      Rate     Amount\n"
+         "Cotton Saree        4  1,450.00   6,090.00\n"
+         "Mixer Grinder       3  3,190.00  11,292.60\n"
+         "Subtotal  15,370.00\nTax  2,012.60\nTotal  17,382.60\n\n"
+         "GST%        Taxable      CGST      SGST\n"
+         "5          5,800.00    145.00    145.00\n"
+         "18         9,570.00    861.30    861.30",
+         {{"Cotton Saree", 4, 1450, 0, 5, true}, {"Mixer Grinder", 3, 3190, 0, 18, true}}},
         {"a Disc % column, and Sch % and CD % taken one after the other",
          "Item            Qty   Rate   Sch %  CD %  GST%     Amount\n"
          "Marie 250g      120  28.50       4   1.5    18   3,233.95\n"

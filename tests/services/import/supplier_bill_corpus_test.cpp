@@ -144,6 +144,21 @@ double purchaseValue(double qty, double rate, double discountPercent)
     return std::round(qty * rate * (1 - discountPercent / 100) * 100) / 100;
 }
 
+// A line's description against the bill's: the same words, whatever their capitals and spacing. One cut at the
+// item name's length and marked so ("…") counts by the words it keeps: the bill's, from its start, at least the
+// first hundred characters of them.
+bool sameDescription(const QString &got, const QString &said)
+{
+    const QString read = simplified(got);
+    const QString want = simplified(said);
+    if (read == want)
+        return true;
+    if (!read.endsWith(QChar(0x2026)))
+        return false;
+    const QString kept = read.chopped(1).trimmed();
+    return kept.size() >= 100 && want.startsWith(kept);
+}
+
 LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &said, const QJsonValue &taxable)
 {
     LinesJudged out;
@@ -158,7 +173,7 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
         qsizetype match = -1;
         for (qsizetype k = 0; k < said.size() && match < 0; ++k)
             if (!used[std::size_t(k)] &&
-                simplified(said[k].toObject().value("description").toString()) == simplified(line.description))
+                sameDescription(line.description, said[k].toObject().value("description").toString()))
                 match = k;
         if (match < 0 && qsizetype(i) < said.size() && !used[i])
             match = qsizetype(i);
@@ -187,7 +202,7 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
                              near(line.gstRate, want.value("gst").toDouble(), 0.005);
         const bool unit =
             want.value("unit").isNull() || simplified(line.unit) == simplified(want.value("unit").toString());
-        const bool description = simplified(line.description) == simplified(want.value("description").toString());
+        const bool description = sameDescription(line.description, want.value("description").toString());
         const double value = purchaseValue(line.qty, line.rate, line.discountPercent);
         bool valueRight = false;
         if (want.contains("amount") || want.contains("discount")) {
@@ -508,6 +523,113 @@ TEST(SupplierBillCorpus, TheProgramsOwnInvoicesKeepALongDescriptionWhole)
             EXPECT_EQ(simplified(read->description), simplified(printed)) << layout;
         }
     }
+}
+
+// This program's own invoices with items whose descriptions run to several lines (150 to 300 characters, in
+// English, Hindi and Tamil) at three GST rates, the last item one short line, in every layout the writer has: each
+// read back as a supplier's bill. A description is judged on the words it carries (a name cut at the item name's
+// length and marked so counts by what it keeps); nothing of the tax table below the items may join one.
+TEST(SupplierBillCorpus, TheProgramsOwnInvoicesWithLongDescriptionsReadAsTheirTextSays)
+{
+    testsupport::InvoiceBooks books; // Asha Traders, 29ABCDE1234F1ZW
+    const QString buyer = QStringLiteral("29AAJFK5555M1ZM");
+    PartiesChanges p;
+    p.stateCode = QStringLiteral("29");
+    p.gstin = buyer;
+    p.address = QStringLiteral("No. 14, 2nd Cross, MG Road, Bengaluru 560001");
+    const int64_t party = books.party(QStringLiteral("Kaveri Home Needs"), p);
+    struct Item
+    {
+        const char *name;
+        const char *description;
+        double qty;
+        double rate;
+        double gst;
+    };
+    const Item items[] = {
+        {"Handloom Cotton Saree",
+         "Pure cotton handloom saree with a contrast zari border, 6.3 metres with an unstitched blouse piece, woven "
+         "at Ilkal by a weavers' co-operative; wash separately in cold water and dry in shade",
+         4, 1450, 5},
+        {"बासमती चावल",
+         "पुराना बासमती चावल, लंबे दाने वाला, पच्चीस किलो की बोरी में; हरियाणा के खेतों से सीधे, बिना पॉलिश, "
+         "पकाने पर खुशबूदार और खिला-खिला, होटल और घरेलू उपयोग के लिए उपयुक्त",
+         2, 2350, 5},
+        {"Stainless Steel Mixer Grinder 750W",
+         "Three jars (1.5 litre wet, 1 litre dry, 0.4 litre chutney), copper-wound motor with overload protection, "
+         "ISI marked, two-year warranty on the motor and five years on the jars, booklet in English, Hindi and "
+         "Kannada, spare coupler and gasket set in the box",
+         3, 3190, 18},
+        {"எவர்சில்வர் பாத்திரம்",
+         "எவர்சில்வர் சமையல் பாத்திரங்கள் ஐந்து அளவுகளில், மூடியுடன், அடிப்பகுதி தடிமனானது, எரிவாயு மற்றும் "
+         "இண்டக்ஷன் அடுப்புகளுக்கு ஏற்றது, ஒரு வருட உத்தரவாதம்",
+         5, 860, 12},
+        {"Jute Shopping Bag", "", 20, 45, 5},
+    };
+    VouchersChanges v;
+    v.partyId = party;
+    double subtotal = 0;
+    double tax = 0;
+    for (const Item &i : items) {
+        const double taxable = i.qty * i.rate;
+        const double half = std::round(taxable * i.gst / 2) / 100;
+        subtotal += taxable;
+        tax += 2 * half;
+    }
+    v.subtotal = subtotal;
+    tax = std::round(tax * 100) / 100;
+    const double total = std::round((subtotal + tax) * 100) / 100;
+    v.taxAmount = tax;
+    v.total = total;
+    const int64_t sale = books.voucher(QStringLiteral("sale"), v);
+    for (const Item &i : items) {
+        const double taxable = i.qty * i.rate;
+        const double half = std::round(taxable * i.gst / 2) / 100;
+        books.line(sale, {.itemId = books.item(QString::fromUtf8(i.name)),
+                          .qty = i.qty,
+                          .rate = i.rate,
+                          .gstRate = i.gst,
+                          .taxable = taxable,
+                          .cgst = half,
+                          .sgst = half,
+                          .description = QString::fromUtf8(i.description)});
+    }
+    std::vector<Entry> entries;
+    for (const InvoiceTemplate layout : InvoiceTemplate::all()) {
+        // The compact layout writes the description beside the name, in brackets; the others under it.
+        QJsonArray lines;
+        for (const Item &i : items) {
+            QString description = QString::fromUtf8(i.name);
+            if (*i.description)
+                description += layout == InvoiceTemplate::compact
+                                   ? QStringLiteral(" (") + QString::fromUtf8(i.description) + u')'
+                                   : u' ' + QString::fromUtf8(i.description);
+            lines.append(QJsonObject{{"description", description},
+                                     {"qty", i.qty},
+                                     {"unit", QJsonValue::Null},
+                                     {"rate", i.rate},
+                                     {"gst", i.gst}});
+        }
+        const QJsonObject said{{"invoiceNo", "INV-1"},
+                               {"date", "2025-04-05"},
+                               {"supplierName", "Asha Traders"},
+                               {"gstin", "29ABCDE1234F1ZW"},
+                               {"taxable", subtotal},
+                               {"tax", tax},
+                               {"total", total},
+                               {"lines", lines}};
+        const QString name = QStringLiteral("own_long_%1.pdf").arg(layout.id());
+        entries.push_back(
+            {name, readBill(ImportFile{books.pdf(sale, layout.id()), name}, BillReadContext{buyer}), said});
+    }
+    const Score s = score(entries, Bar{true, true});
+    EXPECT_EQ(s.fieldsRight, 7 * s.bills);
+    EXPECT_EQ(s.linesRight, s.bills);
+    EXPECT_EQ(s.linesBought, s.lines);
+    for (const Entry &entry : entries)
+        for (const CapturedLine &line : entry.read.bill.lines)
+            EXPECT_FALSE(line.description.contains(QRegularExpression(QStringLiteral("\\b(?:GST|CGST|SGST|Taxable)\\b"))))
+                << entry.name.toStdString() << ": " << line.description.toStdString();
 }
 
 // Bills new to the corpus ("set": "new"), scored apart from it until the reader reads them as it reads the

@@ -167,6 +167,13 @@ QString _cleanDescription(const QStringList &lines)
             if (codes && readPast)
                 continue;
         }
+        // A word broken at its hyphen at the line's end ("copper-" over "wound") is one word again.
+        static const QRegularExpression brokenWord(QStringLiteral("\\p{L}-$"));
+        static const QRegularExpression wordStart(QStringLiteral("^\\p{L}"));
+        if (!kept.isEmpty() && brokenWord.match(kept.back()).hasMatch() && wordStart.match(text).hasMatch()) {
+            kept.back() += text;
+            continue;
+        }
         kept << text;
     }
     return kept.join(QLatin1Char(' ')).remove(trailing);
@@ -187,6 +194,15 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
             return true;
     // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
     if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
+        return true;
+    // The heading of the tax summary under the items ("GST%  Taxable  CGST  SGST"): cells that name a tax's figures
+    // and no figure.
+    static const QRegularExpression taxHeading(
+        QStringLiteral("^(?:gst|igst|tax)\\s*(?:%|rate|\\(\\s*%\\s*\\))|^taxable\\b|^(?:cgst|sgst|utgst|igst)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (std::count_if(row.begin(), row.end(),
+                      [](const Cell &c) { return taxHeading.match(_trimmed(c.text)).hasMatch(); }) >= 2 &&
+        std::none_of(row.begin(), row.end(), [](const Cell &c) { return _figureIn(c.text); }))
         return true;
     return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
 }
@@ -279,6 +295,20 @@ bool _repeatedHeading(const Row &row, const std::set<Column> &keys)
     for (const HeadingCell &h : again)
         againKeys.insert(h.column);
     return againKeys.size() >= 3 && std::includes(keys.begin(), keys.end(), againKeys.begin(), againKeys.end());
+}
+
+// Whether a unit writes text under the description's heading alone: a description's lines, of which an item
+// written over several lines between two others has many.
+bool _descriptionAlone(const std::vector<HeadingCell> &headings, const Unit &unit)
+{
+    bool any = false;
+    for (const std::map<std::size_t, QString> &texts : unit.texts)
+        for (const auto &[index, text] : texts) {
+            if (index >= headings.size() || headings[index].column != Column::description)
+                return false;
+            any = true;
+        }
+    return any;
 }
 
 // The unit that begins at row `i` (its texts by column given), with the other lines of the same table row; `i`
@@ -390,7 +420,8 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
             anyItem = true;
             misses = 0;
             runOn = 0;
-        } else if (last.kind == Unit::Kind::fragment && (figure || last.lone || ++runOn > 3)) {
+        } else if (last.kind == Unit::Kind::fragment &&
+                   (figure || last.lone || ++runOn > (_descriptionAlone(headings, last) ? 12 : 3))) {
             ++misses;
         }
         if (misses >= 2) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -123,6 +124,12 @@ struct Patterns
     }();
     // A tax part followed by these is a rate's column, not a figure of tax.
     QRegularExpression partRate = _pattern("^\\s*(?:rate|%|\\(\\s*%)", true);
+    // What a figure includes, written in its label ("Total Amount (incl. IGST)", "Invoice Value inclusive of GST"):
+    // the taxes it names are no labels of their own.
+    QRegularExpression included =
+        _pattern("\\b(?:incl(?:uding|usive|\\.|\\b)|inc\\.)\\s*(?:of\\s*)?(?:all\\s*)?(?:taxes|tax|gst|"
+                 "(?:cgst|sgst|utgst|igst|cess)(?:\\s*(?:[&+/,]|and)\\s*(?:cgst|sgst|utgst|igst|cess))*)\\b",
+                 true);
     // A supplier's label, opening its cell: its block holds the supplier's name and GSTIN.
     QRegularExpression supplierLabel =
         _pattern("^\\s*(?:details\\s*of\\s*)?(?:supplier|vendor|seller|sold\\s*by|billed\\s*by|bill\\s*from)"
@@ -238,6 +245,7 @@ Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label);
 // The amount right of a label on its row ("CGST 2.5%  235.00"), a tax's base passed over; none when there is none.
 std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label);
 bool _within(double a, double b, double tolerance);
+std::map<double, double> _taxByRate(const Bill &bill);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);
 

@@ -156,6 +156,11 @@ std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
             const QRegularExpressionMatch m = it.next();
             marked.emplace_back(m.capturedStart(), m.capturedEnd());
         }
+        // Nor are the taxes a figure's label says it includes ("Total Amount (incl. IGST)").
+        for (auto it = _p().included.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            marked.emplace_back(m.capturedStart(), m.capturedEnd());
+        }
         const auto free = [&](qsizetype start, qsizetype end) {
             for (const LabelAt &l : inCell)
                 if (l.start < end && start < l.end)

@@ -83,33 +83,15 @@ std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
 
 double _lineValue(const CapturedLine &line);
 
-// Lines at several rates that write none of their own, on a bill whose tax parts give each rate's tax ("CGST 2.5%
-// 235.00", "CGST 9%  360.00"): each rate's taxable value is its tax at that rate, and the one way of giving each line
-// a rate that makes every rate's value (within the rounding of the tax) gives the lines their rates. None when no
-// way does, or more than one.
+// Lines at several rates that write none of their own, on a bill that states its tax rate by rate ("CGST 2.5%
+// 235.00", "CGST 9%  360.00", a summary table by rate): each rate's taxable value is its tax at that rate, and the
+// one way of giving each line a rate that makes every rate's value (within the rounding of the tax) gives the lines
+// their rates. None when no way does, or more than one.
 std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
 {
     std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        if (_inTable(bill, r))
-            continue;
-        for (const LabelAt &label : bill.labels[r]) {
-            if (label.kind != Label::taxPart || (label.part != 0 && label.part != 2))
-                continue;
-            QString rest = bill.rows[r][label.cell].text.mid(label.end);
-            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
-            if (!m.hasMatch())
-                continue;
-            const double partRate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
-            const std::optional<double> amount = _amountRightOf(bill, r, label);
-            if (!(partRate > 0) || !amount || !(*amount > 0))
-                continue;
-            const double whole = label.part == 0 ? partRate * 2 : partRate;
-            if (valueAt.count(whole))
-                return std::nullopt; // a rate's tax written twice: no telling which
-            valueAt[whole] = *amount / (partRate / 100);
-        }
-    }
+    for (const auto &[rate, tax] : _taxByRate(bill))
+        valueAt[rate] = tax / (rate / 100);
     const std::size_t n = lines.size();
     if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
         return std::nullopt;
@@ -130,7 +112,7 @@ std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std:
             sums[pick[i]] += values[i];
         bool fits = true;
         for (std::size_t k = 0; k < rates.size() && fits; ++k)
-            fits = std::abs(sums[k] - targets[k]) <= 0.006 / (rates[k] / 200) + 0.01 * double(n);
+            fits = std::abs(sums[k] - targets[k]) <= 0.012 / (rates[k] / 100) + 0.01 * double(n);
         if (fits) {
             if (found)
                 return std::nullopt;
@@ -209,7 +191,7 @@ bool _chargesNoTax(const Bill &bill, const CapturedBill &out)
     return true;
 }
 
-void _linesMakeTheBill(CapturedBill &out);
+void _linesMakeTheBill(const Bill &bill, CapturedBill &out);
 
 // The lines a discount row of `discount` rupees is taken off, where the bill's own figures put it: all of them,
 // unless spread so they would not make the bill's certain tax; then the one set of lines at one GST rate, or the one
@@ -368,8 +350,18 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     const std::optional<double> sum = _linesSum(bill.table);
     const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
+    // A line given its rate by the bill's tax checks when its amount is its value with that tax added (an amount
+    // column after tax).
+    const auto checksWithBillRate = [&](std::size_t i) {
+        const CapturedLine &line = out.lines[i];
+        if (!line.gstRateFromBill || i >= bill.table.amounts.size() || !bill.table.amounts[i])
+            return false;
+        const double value = _lineValue(line);
+        return value > 0 && std::abs(value + value * line.gstRate / 100 - *bill.table.amounts[i]) <= 0.02;
+    };
     for (std::size_t i = 0; i < out.lines.size(); ++i)
-        out.lines[i].figuresAgree = (bill.table.checked[i] || proven) && billRateAgrees && !discountUnspread;
+        out.lines[i].figuresAgree =
+            (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
 
     // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
     // the bill charges no tax, otherwise offered for checking.
@@ -381,7 +373,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             line.figuresAgree = false;
         }
     }
-    _linesMakeTheBill(out);
+    _linesMakeTheBill(bill, out);
 
     // Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same
     // item at a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as
@@ -401,10 +393,56 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     out.lines = std::move(withFree);
 }
 
+// Where the lines' tax differs from the bill's rate by rate ("tax at 5% of ₹120.00 where the bill says ₹90.00"), on
+// a bill that states its tax by rate, those rates adding up to its certain tax and their values to no more than its
+// certain taxable value (a rate read as the central half would not).
+QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out)
+{
+    const std::map<double, double> stated = _taxByRate(bill);
+    if (stated.empty() || !out.tax.value || out.tax.confidence != Confidence::high)
+        return {};
+    double tax = 0;
+    double value = 0;
+    double slack = 1.0;
+    for (const auto &[rate, t] : stated) {
+        tax += t;
+        value += t / (rate / 100);
+        slack += 0.03 / (rate / 100);
+    }
+    const double taxRounding = 0.02 * double(out.lines.size() + stated.size() + 2) + 0.05;
+    if (std::abs(tax - *out.tax.value) > taxRounding)
+        return {};
+    if (out.taxable.value && out.taxable.confidence == Confidence::high && value > *out.taxable.value + slack)
+        return {};
+    std::map<double, double> lines;
+    std::map<double, int> count;
+    for (const CapturedLine &line : out.lines) {
+        if (line.gstRate <= 0)
+            continue;
+        lines[line.gstRate] += _lineValue(line) * line.gstRate / 100;
+        ++count[line.gstRate];
+    }
+    std::set<double> rates;
+    for (const auto &[rate, t] : stated)
+        rates.insert(rate);
+    for (const auto &[rate, t] : lines)
+        rates.insert(rate);
+    QStringList differ;
+    for (const double rate : rates) {
+        const double got = std::round((lines.count(rate) ? lines.at(rate) : 0.0) * 100) / 100;
+        const double want = stated.count(rate) ? stated.at(rate) : 0.0;
+        if (std::abs(got - want) > 0.02 * double(count[rate] + 2) + 0.05)
+            differ << QStringLiteral("tax at %1% of %2 where the bill says %3")
+                          .arg(QString::number(rate), inr(got), inr(want));
+    }
+    return differ;
+}
+
 // The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
-// value, tax and total, within the rounding of each line's tax; otherwise none is offered ticked, and the bill says
-// in figures where they differ. Lines of which some are unticked cannot make the bill: then none is ticked either.
-void _linesMakeTheBill(CapturedBill &out)
+// value, its tax (rate by rate where the bill states it so) and its total, within the rounding of each line's tax;
+// otherwise none is offered ticked, and the bill says in figures where they differ. Lines of which some are
+// unticked cannot make the bill: then none is ticked either.
+void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
 {
     std::vector<CapturedLine> &lines = out.lines;
     const auto ticked = std::count_if(lines.begin(), lines.end(), [](const CapturedLine &l) { return l.figuresAgree; });
@@ -426,6 +464,8 @@ void _linesMakeTheBill(CapturedBill &out)
         differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
     if (certain(out.tax) && std::abs(tax - *out.tax.value) > taxRounding)
         differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
+    else
+        differ << _ratesDiffer(bill, out);
     if (!certain(out.taxable) && !certain(out.tax) && certain(out.total) &&
         std::abs(value + tax - *out.total.value) > 1.0 + taxRounding)
         differ << QStringLiteral("a total of %1 where the bill says %2").arg(inr(value + tax), inr(*out.total.value));
