@@ -168,7 +168,7 @@ QString _cleanDescription(const QStringList &lines)
                 continue;
         }
         // A word broken at its hyphen at the line's end ("copper-" over "wound") is one word again.
-        static const QRegularExpression brokenWord(QStringLiteral("\\p{L}-$"));
+        static const QRegularExpression brokenWord(QStringLiteral("[\\p{L}\\p{M}]-$")); // a letter or a vowel sign
         static const QRegularExpression wordStart(QStringLiteral("^\\p{L}"));
         if (!kept.isEmpty() && brokenWord.match(kept.back()).hasMatch() && wordStart.match(text).hasMatch()) {
             kept.back() += text;
