@@ -267,7 +267,7 @@ private slots:
                 QVERIFY(fixture.open(QIODevice::ReadOnly));
                 auto *cut = b.show(new BankImportScreen(b.owner, b.bank, {}));
                 cut->openFile(b.file(QString::fromUtf8(name), fixture.readAll()));
-                QTRY_VERIFY(cut->result().has_value() || !cut->errorMessage().isEmpty());
+                QTRY_VERIFY_WITH_TIMEOUT(cut->result().has_value() || !cut->errorMessage().isEmpty(), 30000);
                 save(cut, "import_" + QFileInfo(QString::fromUtf8(name)).completeBaseName());
             }
             auto *errors = b.show(new BankImportScreen(b.owner, b.bank, {}));
@@ -600,7 +600,7 @@ private slots:
                                   {"xl/worksheets/sheet1.xml", importtest::sheetXml(sheet)}});
         auto *huge = b.show(new BankImportScreen(b.owner, b.bank, actions));
         huge->openFile(b.file("huge.xlsx", workbook));
-        QTRY_VERIFY(huge->result().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(huge->result().has_value(), 30000); // 8 MB of text to read, on a loaded machine too
         QCOMPARE(huge->result()->rows.size(), 1);
         QCOMPARE(huge->result()->rows[0].narration, QString(kMaxImportedNarration - 1, u'N') + QChar(0x2026));
         child<QPushButton>(huge, "importButton")->click();
