@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One page's words as rows and cells: the one place where the readers of PDFs (the text by position, the bill
+// reader, the statement reader) tell which words stand on one row of print and which a cell apart.
+//
+// A row: the words whose baselines stand within kSameRowTolerance of its first word's (the highest), top row first,
+// each row left to right. A cell: the words of a row between wide gaps. Words that follow each other on one of
+// Poppler's lines of text keep the gap they have there; others are a cell apart when the space between them is
+// wide for their text (kCellGap of its size or kCellSpaces spaces of its font), else a word apart.
+
+// How a word stands apart from the word before it on its row.
+enum class WordGap : quint8
+{
+    none, // run on: one word of the page in two fonts
+    word, // a space apart
+    cell, // a wide gap: another cell
+};
+
+// One word of a page at its position on the page (in points from the page's bottom-left corner, larger y
+// higher), as Poppler cuts the page's text into words: the words of one line of text share one baseline. Words
+// made elsewhere (a test's, a fuzzer's) give text and box only; the rest is then not known and left as it is.
+struct PositionedWord
+{
+    QString text;
+    double left = 0;
+    double right = 0; // where its last glyph ends
+    double y = 0;     // its baseline
+    // The size of its text (its box's height), and a space of its font guessed from its characters' widths: 0
+    // where not known.
+    float em = 0;
+    float space = 0;
+    // It opens one of Poppler's lines of text; else `gap` is how it stands from the word before it on that line.
+    bool lineStart = true;
+    WordGap gap = WordGap::none;
+    // Where each of its characters ends (one for each UTF-16 unit of text, a pair's second as its first), as the
+    // glyphs' boxes show; empty where not known.
+    QList<float> edges{};
+
+    bool operator==(const PositionedWord &) const = default;
+};
+
+// Words whose baselines stand no further apart than this are on one row of print: a line of text as every
+// reader of these words groups it (the words of one line share one baseline; a subscript, a larger word or a
+// writer's rounding moves a baseline a little).
+inline constexpr double kSameRowTolerance = 2.5;
+
+// One row of print of a page.
+struct PageRow
+{
+    double y = 0;           // the baseline of its first word
+    QList<qsizetype> words; // indexes into the page's words, left to right
+    QList<WordGap> gaps;    // how each word stands from the one before it (the first's: none)
+};
+
+// The page's rows of print, top first. Words whose position is not a number stand at the end.
+QList<PageRow> pageRows(const QList<PositionedWord> &words);
+
+// How a word stands from the one before it, `gap` points to its right: a cell apart when the gap is wide for a
+// text of size `em` in a font whose space is `space`; a word apart when it is wider than a sliver or a space
+// stood between them (`spaceAfter`); else run on.
+WordGap wordGapOf(double gap, double em, double space, bool spaceAfter);
+
+// Where the word's character at `at` begins (the end of the one before it): from the glyphs' boxes where they are
+// known, else shared out by the characters.
+double characterLeft(const PositionedWord &word, qsizetype at);
+
+// The word parted before its character at `at` (0 < at < its size), each part where its glyphs stand.
+std::pair<PositionedWord, PositionedWord> partWord(const PositionedWord &word, qsizetype at);
