@@ -36,7 +36,8 @@ struct PositionedWord
     bool lineStart = true;
     WordGap gap = WordGap::none;
     // Where each of its characters ends (one for each UTF-16 unit of text, a pair's second as its first), as the
-    // glyphs' boxes show; empty where not known.
+    // glyphs' boxes show, for a word that may run two words together (a capital inside it after a small letter, a
+    // point or a bracket: "AmoDeposit", "No.Txn"); empty for other words and where not known.
     QList<float> edges{};
 
     bool operator==(const PositionedWord &) const = default;

@@ -152,6 +152,18 @@ bool _less(double a, double b)
     return a < b;
 }
 
+// Whether a word may run two words together: a capital inside it after a small letter, a point or a bracket
+// ("AmoDeposit", "No.Txn"). Only such a word keeps its characters' edges, where a reader may part it.
+bool _mayRunTogether(const QString &text)
+{
+    for (qsizetype k = 1; k < text.size(); ++k) {
+        const QChar before = text[k - 1];
+        if (text[k].isUpper() && (before.isLower() || before == u'.' || before == u')'))
+            return true;
+    }
+    return false;
+}
+
 bool _breaksWord(QChar c)
 {
     return c.unicode() < 0x20 || isImportSpace(c);
@@ -253,7 +265,7 @@ qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
             text = cutImportedText(text, kMaxImportedCell);
             edges.clear();
         }
-        if (edges.size() != text.size() || text.size() < 2)
+        if (edges.size() != text.size() || !_mayRunTogether(text))
             edges.clear();
         characters += text.size();
         word.left = r.left();
