@@ -23,6 +23,10 @@ constexpr qsizetype kHeaderWindow = 1024;
 // above its bottom (fonts' descents lie between about 0.18 and 0.24 of it), and the text size is the height
 // over kBoxPerEm.
 constexpr double kDescentShare = 0.21;
+// A box this much taller than its line's text (the height most of the line's characters have) is a fallback
+// font's: a glyph the text's font lacks, from a font with a far taller ascent and deeper descent (Chromium's "₹"
+// beside a figure in Arial stands 1.4 times the figure's height).
+constexpr double kFallbackBoxShare = 1.3;
 constexpr double kBoxPerEm = 1.0;
 // A space of a word's font is taken as its characters' width in a monospaced word and kSpacePerCharacter of
 // their mean width in another (page_rows.h tells words a cell apart by it).
@@ -198,10 +202,10 @@ double _spaceOf(const Poppler::TextBox &box, const QString &text, bool &typewrit
 }
 
 // A page's words in Poppler's reading order, each with its characters' edges, the words of each of Poppler's lines
-// given one baseline: the one its first word tells of those whose box is as tall as the boxes of most of its
-// characters. A word's box tells its baseline only as well as its font's descent is guessed (kDescentShare), and
-// a glyph the page's font lacks is drawn from a fallback font whose box stands taller and deeper (a "₹" beside a
-// figure in Arial): the line's own font tells it, not the fallback's. A word of Poppler's that holds white space
+// given one baseline: the one its first tallest word tells. A word's box tells its baseline only as well as its
+// font's descent is guessed (kDescentShare), and a glyph the page's font lacks may be drawn from a fallback font
+// whose box stands far taller and deeper (a "₹" beside a figure in Arial): a box more than kFallbackBoxShare of
+// the height most of the line's characters have is such a font's, and tells no baseline. A word of Poppler's that holds white space
 // (a no-break space, a tab a font maps its code to) is parted there by its characters' boxes, so that no word
 // holds a space. A line's words are mostly of one font: a space measured on one (a monospaced one) holds for the
 // words after it, and one measured on a typewriter's word for the whole line; the gaps between its words are told
@@ -229,16 +233,23 @@ qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
         if (guesses.empty())
             return;
         const auto sameHeight = [](double a, double b) { return std::abs(a - b) <= 0.01; };
-        const Guess *chosen = nullptr;
+        // The height most of the line's characters have: its text's.
+        const Guess *text = nullptr;
         qsizetype most = -1;
         for (const Guess &guess : guesses) {
             qsizetype characters = 0;
             for (const Guess &other : guesses)
                 characters += sameHeight(other.height, guess.height) ? other.characters : 0;
-            if (characters > most || (characters == most && guess.height > chosen->height + 0.01)) {
+            if (characters > most || (characters == most && guess.height > text->height + 0.01)) {
                 most = characters;
-                chosen = &guess;
+                text = &guess;
             }
+        }
+        // The first of the tallest words whose box is no fallback's.
+        const Guess *chosen = text;
+        for (const Guess &guess : guesses) {
+            if (guess.height > chosen->height + 0.01 && guess.height <= kFallbackBoxShare * text->height)
+                chosen = &guess;
         }
         float typewriter = 0;
         for (const Guess &guess : guesses)
