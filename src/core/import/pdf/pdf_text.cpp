@@ -146,16 +146,6 @@ void _withoutLigatures(QString &text, QList<float> &edges, float left)
     edges = edged ? std::move(outEdges) : QList<float>();
 }
 
-// An order on positions that stays consistent when sums have run to infinity or NaN.
-bool _less(double a, double b)
-{
-    if (std::isnan(a))
-        return !std::isnan(b);
-    if (std::isnan(b))
-        return false;
-    return a < b;
-}
-
 // Whether a word may run two words together: a capital inside it after a small letter, a point or a bracket
 // ("AmoDeposit", "No.Txn"). Only such a word keeps its characters' edges, where a reader may part it.
 bool _mayRunTogether(const QString &text)
@@ -237,11 +227,11 @@ qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
         const Guess *text = nullptr;
         qsizetype most = -1;
         for (const Guess &guess : guesses) {
-            qsizetype characters = 0;
+            qsizetype count = 0;
             for (const Guess &other : guesses)
-                characters += sameHeight(other.height, guess.height) ? other.characters : 0;
-            if (characters > most || (characters == most && guess.height > text->height + 0.01)) {
-                most = characters;
+                count += sameHeight(other.height, guess.height) ? other.characters : 0;
+            if (count > most || (count == most && guess.height > text->height + 0.01)) {
+                most = count;
                 text = &guess;
             }
         }
