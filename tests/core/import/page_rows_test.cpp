@@ -89,12 +89,12 @@ TEST(PageRows, PartsAWordAtItsCharactersBoxes)
     EXPECT_EQ(head.right, 121);
     EXPECT_EQ(tail.left, 121);
     EXPECT_EQ(tail.right, 150);
-    EXPECT_EQ(head.edges, (QList<float>{108, 114, 121}));
-    EXPECT_EQ(tail.edges, (QList<float>{128, 133, 138, 141, 144, 147, 150}));
+    EXPECT_EQ(head.edges.values(), (QList<float>{108, 114, 121}));
+    EXPECT_EQ(tail.edges.values(), (QList<float>{128, 133, 138, 141, 144, 147, 150}));
     EXPECT_FALSE(head.lineStart);
     EXPECT_EQ(tail.gap, WordGap::none);
 
-    run.edges.clear();
+    run.edges = {};
     EXPECT_EQ(partWord(run, 3).first.right, 115);
 }
 

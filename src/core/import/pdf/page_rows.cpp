@@ -105,7 +105,7 @@ double characterLeft(const PositionedWord &word, qsizetype at)
     if (at >= word.text.size())
         return word.right;
     if (word.edges.size() == word.text.size())
-        return std::clamp(double(word.edges[at - 1]), word.left, word.right);
+        return std::clamp(double(word.edges.values()[at - 1]), word.left, word.right);
     return word.left + (word.right - word.left) * double(at) / double(word.text.size());
 }
 
@@ -121,11 +121,11 @@ std::pair<PositionedWord, PositionedWord> partWord(const PositionedWord &word, q
     tail.lineStart = false;
     tail.gap = WordGap::none;
     if (word.edges.size() == word.text.size()) {
-        head.edges = word.edges.first(at);
-        tail.edges = word.edges.sliced(at);
+        head.edges = word.edges.values().first(at);
+        tail.edges = word.edges.values().sliced(at);
     } else {
-        head.edges.clear();
-        tail.edges.clear();
+        head.edges = {};
+        tail.edges = {};
     }
     return {std::move(head), std::move(tail)};
 }

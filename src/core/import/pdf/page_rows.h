@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+#include <memory>
+
 // One page's words as rows and cells: the one place where the readers of PDFs (the text by position, the bill
 // reader, the statement reader) tell which words stand on one row of print and which a cell apart.
 //
@@ -17,6 +20,44 @@ enum class WordGap : quint8
     none, // run on: one word of the page in two fonts
     word, // a space apart
     cell, // a wide gap: another cell
+};
+
+// Where each character of a word ends, kept for the few words that need it: most words hold none, and then take
+// no more room than a pointer (a long bill has millions of words).
+class CharacterEdges
+{
+public:
+    CharacterEdges() = default;
+    CharacterEdges(QList<float> values)
+        : m_values(values.isEmpty() ? nullptr : std::make_unique<QList<float>>(std::move(values)))
+    {
+    }
+    CharacterEdges(std::initializer_list<float> values) : CharacterEdges(QList<float>(values)) {}
+    CharacterEdges(const CharacterEdges &other)
+        : m_values(other.m_values ? std::make_unique<QList<float>>(*other.m_values) : nullptr)
+    {
+    }
+    CharacterEdges(CharacterEdges &&) noexcept = default;
+    CharacterEdges &operator=(const CharacterEdges &other)
+    {
+        if (this != &other)
+            m_values = other.m_values ? std::make_unique<QList<float>>(*other.m_values) : nullptr;
+        return *this;
+    }
+    CharacterEdges &operator=(CharacterEdges &&) noexcept = default;
+    ~CharacterEdges() = default;
+
+    // Left to right; empty where not kept.
+    const QList<float> &values() const
+    {
+        static const QList<float> none;
+        return m_values ? *m_values : none;
+    }
+    qsizetype size() const { return m_values ? m_values->size() : 0; }
+    bool operator==(const CharacterEdges &other) const { return values() == other.values(); }
+
+private:
+    std::unique_ptr<QList<float>> m_values;
 };
 
 // One word of a page at its position on the page (in points from the page's bottom-left corner, larger y
@@ -38,7 +79,7 @@ struct PositionedWord
     // Where each of its characters ends (one for each UTF-16 unit of text, a pair's second as its first), as the
     // glyphs' boxes show, for a word that may run two words together (a capital inside it after a small letter, a
     // point or a bracket: "AmoDeposit", "No.Txn"); empty for other words and where not known.
-    QList<float> edges{};
+    CharacterEdges edges{};
 
     bool operator==(const PositionedWord &) const = default;
 };

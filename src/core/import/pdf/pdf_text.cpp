@@ -652,7 +652,7 @@ void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
             frame.put(word.space);
             frame.put(word.gap);
             frame.put(word.lineStart);
-            frame.put(word.edges);
+            frame.put(word.edges.values());
         }
         channel.send(frame.bytes());
     }
