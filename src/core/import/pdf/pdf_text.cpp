@@ -164,8 +164,9 @@ bool _breaksWord(QChar c)
 }
 
 // A space of a word's font, guessed from its characters' widths: their width when they are all as wide (a
-// monospaced font), else a part of their mean width. `typewriter` when they are all as wide and not all digits
-// (figures are as wide as each other in most fonts): then the font is a typewriter's for certain.
+// monospaced font), else a part of their mean width. `typewriter` when they are all as wide and one of them is a
+// character that any other font prints narrow or wide (i, l, t, a point, m, w) beside another: then the font is a
+// typewriter's for certain. (Figures are as wide as each other in most fonts, and so are "a", "n" and "d" in many.)
 double _spaceOf(const Poppler::TextBox &box, const QString &text, bool &typewriter)
 {
     typewriter = false;
@@ -187,7 +188,9 @@ double _spaceOf(const Poppler::TextBox &box, const QString &text, bool &typewrit
     const double mean = whole.width() / count;
     if (count < 2 || widest - narrowest > 0.02 * whole.height())
         return kSpacePerCharacter * mean;
-    typewriter = !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    typewriter =
+        std::any_of(text.begin(), text.end(), [&](QChar c) { return c != text.front(); }) &&
+        std::any_of(text.begin(), text.end(), [](QChar c) { return QStringView(u"iljtfr.,:;!|mwMW").contains(c); });
     return mean;
 }
 
@@ -195,11 +198,11 @@ double _spaceOf(const Poppler::TextBox &box, const QString &text, bool &typewrit
 // given one baseline: the one its first tallest word tells. A word's box tells its baseline only as well as its
 // font's descent is guessed (kDescentShare), and a glyph the page's font lacks may be drawn from a fallback font
 // whose box stands far taller and deeper (a "₹" beside a figure in Arial): a box more than kFallbackBoxShare of
-// the height most of the line's characters have is such a font's, and tells no baseline. A word of Poppler's that holds white space
-// (a no-break space, a tab a font maps its code to) is parted there by its characters' boxes, so that no word
-// holds a space. A line's words are mostly of one font: a space measured on one (a monospaced one) holds for the
-// words after it, and one measured on a typewriter's word for the whole line; the gaps between its words are told
-// once the line is whole. Returns the characters the page's words hold.
+// the height most of the line's characters have is such a font's, and tells no baseline. A word of Poppler's that
+// holds white space (a no-break space, a tab a font maps its code to) is parted there by its characters' boxes, so
+// that no word holds a space. A line's words are mostly of one font: a space measured on one (a monospaced one)
+// holds for the words after it, and one measured on a typewriter's word for the whole line; the gaps between its
+// words are told once the line is whole. Returns the characters the page's words hold.
 qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
 {
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList(Poppler::Page::Rotate0);
