@@ -1,5 +1,7 @@
 #include "core/printing/escpos_encoder.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace {

@@ -233,4 +233,27 @@ TEST(PdfText, KeepsTheCellsOfATableRowTogether)
     EXPECT_EQ(totalRow, (QStringList{"Total", "24,756.00"}));
 }
 
+// Chromium draws a "₹" that the page's font lacks from a fallback font whose box stands taller and deeper than the
+// figure's. Beside a total printed larger than its label, the label, the sign and the figure still make one row
+// (the bills of tests/fixtures/bills/fallback_rupee, in the browser's default font and in Arial).
+TEST(PdfText, KeepsATotalOnItsRowWhenItsSignComesFromAFallbackFont)
+{
+    const struct
+    {
+        const char *file;
+        const char *row;
+    } cases[] = {
+        {"steel_grand_total_chromium", "Grand Total  ₹63,000.00"},
+        {"steel_grand_total_arial", "Grand Total  ₹63,000.00"},
+        {"pump_total_due_chromium", "Total Amount Due  ₹90,624.00"},
+        {"pump_total_due_arial", "Total Amount Due  ₹90,624.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/bills/fallback_rupee/") + QLatin1String(c.file) + ".pdf");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(extractPdfTextByPosition(file.readAll()).split(u'\n').contains(QString::fromUtf8(c.row)));
+    }
+}
+
 } // namespace pdf_text_test

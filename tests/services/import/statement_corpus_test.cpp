@@ -270,6 +270,23 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
     printAll("all", all);
 }
 
+// A drawn statement whose rows of print stand apart (none on another), whose last line's amount stands astray in
+// the narration column above a footer, and whose cheque line has its number in a "Chq./Ref.No." column: no line is
+// listed as printed over other text, and the cheque's number is its reference, not part of its narration.
+TEST(StatementCorpus, LinesStandingApartAreNotListedAsPrintedOverOthers)
+{
+    const QString name = QStringLiteral("drawn_wd_dep_pairs_amount_astray.pdf");
+    const StatementRead read = readStatementFile(PickedFile{kDir + name, name});
+    ASSERT_TRUE(read.parsed);
+    EXPECT_TRUE(read.parsed->overprintedNarrations.isEmpty());
+    const auto cheque = std::find_if(read.parsed->rows.begin(), read.parsed->rows.end(), [](const BankRow &row) {
+        return row.narration.startsWith(QLatin1String("CHQ PAID"));
+    });
+    ASSERT_NE(cheque, read.parsed->rows.end());
+    EXPECT_EQ(cheque->narration, QStringLiteral("CHQ PAID 004512 SAI TRANSPORT"));
+    EXPECT_EQ(cheque->reference, QStringLiteral("004512"));
+}
+
 // Statements of the corpus printed through the PDF writers of a desktop (tests/fixtures/pdf_writers, made by
 // make_writer_corpus.py there), named STATEMENT__WRITER.pdf: scored file by file and writer by writer, and
 // printed; every line is read once, in its direction, with its balance and its narration as printed.

@@ -709,6 +709,18 @@ TEST(SupplierBillCorpus, AimedBillsAreScored)
     score(readFolder(dir, QString()), Bar{true, true});
 }
 
+// Bills whose "₹" Chromium draws from a fallback font, taller and deeper than the figure's, beside a total printed
+// larger than its label (tests/fixtures/bills/fallback_rupee, make_fallback_rupee_bills.py there): the total stands
+// on its label's row, and every field and line is right.
+TEST(SupplierBillCorpus, TotalsBesideAFallbackRupeeAreRead)
+{
+    const std::vector<Entry> entries = readFolder(kBillsDir + QStringLiteral("fallback_rupee/"), QString());
+    ASSERT_EQ(entries.size(), std::size_t(4));
+    const Score s = score(entries, Bar{true, true});
+    EXPECT_EQ(s.billsRight, s.bills);
+    EXPECT_EQ(s.linesRight, s.bills);
+}
+
 // Bills kept apart from the reader's making (tests/fixtures/bills/blind, make_blind_bills.py): scored when asked.
 TEST(SupplierBillCorpus, BlindBillsAreScoredWhenAsked)
 {

@@ -14,18 +14,8 @@ namespace billread {
 
 namespace {
 
-// Words of one PDF row further apart than this (about two characters) stand in different cells.
-constexpr double kCellGap = 8.0;
 // No row of a bill holds this many tokens; those past it are not looked at.
 constexpr std::size_t kMaxRowTokens = 1024;
-// Words of one phrase stand apart by a space, less than a letter's width whatever the size of their type.
-constexpr double kWordGapInLetters = 0.9;
-
-// A word's width per character: the size of its type, near enough.
-double _letterWidth(const PositionedWord &w)
-{
-    return w.text.isEmpty() ? 0.0 : (w.right - w.left) / double(w.text.size());
-}
 
 QRegularExpression _re(const char *source, bool caseInsensitive = true)
 {
@@ -475,34 +465,16 @@ QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
         const auto [lowest, highest] = std::minmax_element(
             page.begin(), page.end(), [](const PositionedWord &a, const PositionedWord &b) { return a.y < b.y; });
         const double top = highest->y;
-        std::vector<PositionedWord> words(page.begin(), page.end());
-        std::stable_sort(words.begin(), words.end(), [](const PositionedWord &a, const PositionedWord &b) {
-            return a.y != b.y ? a.y > b.y : a.left < b.left;
-        });
-        std::vector<std::vector<PositionedWord>> lines;
-        double lineY = 0;
-        for (const PositionedWord &w : words) {
-            if (lines.empty() || std::abs(w.y - lineY) > kSameRowTolerance) {
-                lines.emplace_back();
-                lineY = w.y;
-            }
-            lines.back().push_back(w);
-        }
-        for (std::vector<PositionedWord> &line : lines) {
-            std::stable_sort(line.begin(), line.end(),
-                             [](const PositionedWord &a, const PositionedWord &b) { return a.left < b.left; });
+        for (const PageRow &line : pageRows(page)) {
             Row row;
-            const double down = pageTop + (top - line.front().y);
-            const PositionedWord *before = nullptr;
-            for (const PositionedWord &w : line) {
-                // A large heading's spaces are wide: words apart by less than their letters' width are one phrase.
-                const double gap =
-                    before ? std::max(kCellGap, kWordGapInLetters * std::min(_letterWidth(*before), _letterWidth(w)))
-                           : kCellGap;
-                before = &w;
-                if (!row.isEmpty() && w.left - row.back().right < gap &&
+            const double down = pageTop + (top - page[line.words.front()].y);
+            for (qsizetype k = 0; k < line.words.size(); ++k) {
+                const PositionedWord &w = page[line.words[k]];
+                if (!row.isEmpty() && line.gaps[k] != WordGap::cell &&
                     row.back().text.size() + w.text.size() < kMaxImportedCell) {
-                    row.back().text += QLatin1Char(' ') + plainSpaces(w.text);
+                    if (line.gaps[k] == WordGap::word)
+                        row.back().text += QLatin1Char(' ');
+                    row.back().text += plainSpaces(w.text);
                     row.back().right = std::max(row.back().right, w.right);
                 } else {
                     row.push_back(_cellOf(w.text, w.left, w.right, down));

@@ -23,39 +23,18 @@ constexpr qsizetype kHeaderWindow = 1024;
 // above its bottom (fonts' descents lie between about 0.18 and 0.24 of it), and the text size is the height
 // over kBoxPerEm.
 constexpr double kDescentShare = 0.21;
+// A box this much taller than its line's text (the height most of the line's characters have) is a fallback
+// font's: a glyph the text's font lacks, from a font with a far taller ascent and deeper descent (Chromium's "₹"
+// beside a figure in Arial stands 1.4 times the figure's height).
+constexpr double kFallbackBoxShare = 1.3;
 constexpr double kBoxPerEm = 1.0;
-// Gaps between words. Narrower than kWordGap of the text size, with no space after the word, the two run on
-// (Poppler ends a word where the font changes inside it, say). A space of the font is taken as its characters'
-// width in a monospaced word and kSpacePerCharacter of their mean width in another; a gap of kCellSpaces such
-// spaces, or of kCellGap of the text size, stands the words a cell apart, shown as two spaces.
-constexpr double kWordGap = 0.1;
+// A space of a word's font is taken as its characters' width in a monospaced word and kSpacePerCharacter of
+// their mean width in another (page_rows.h tells words a cell apart by it).
 constexpr double kSpacePerCharacter = 0.55;
-constexpr double kCellSpaces = 1.6;
-constexpr double kCellGap = 0.8;
 // Of the messages Poppler gives while reading, the first few are kept to tell what went wrong.
 constexpr int kKeptMessages = 16;
 
-// How a word stands apart from the one before it on its line.
-enum class _Gap : quint8
-{
-    none,
-    word, // one space
-    cell, // two spaces: a wide gap
-};
-
-struct _Word
-{
-    QString text;
-    double left = 0;
-    double right = 0;
-    double y = 0;
-    double em = 0;
-    double space = 0; // a space of its font, guessed from its characters' widths
-    _Gap before = _Gap::none;
-    bool lineStart = true; // the first word of one of Poppler's lines of text
-};
-
-using _PageWords = QList<_Word>;
+using _PageWords = QList<PositionedWord>;
 
 // Poppler's messages go to one function for the whole program; each read on each thread collects its own.
 struct _Messages
@@ -134,31 +113,49 @@ private:
     _Messages *m_previous;
 };
 
-_Gap _gapBetween(double gap, double em, double space, bool spaceAfter)
-{
-    if (gap >= std::min(kCellGap * em, kCellSpaces * space))
-        return _Gap::cell;
-    if (spaceAfter || gap >= kWordGap * em || gap <= -kWordGap * em)
-        return _Gap::word;
-    return _Gap::none;
-}
-
 // The letters of a ligature a font maps its glyph to (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ), so that a word reads and is searched as
-// it is spelt.
-QString _withoutLigatures(QString text)
+// it is spelt; the ligature's box is shared out among its letters' edges.
+void _withoutLigatures(QString &text, QList<float> &edges, float left)
 {
     static const char *const letters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
-        return text;
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
+        return;
+    const bool edged = edges.size() == text.size();
     QString out;
+    QList<float> outEdges;
     out.reserve(text.size() + 4);
-    for (QChar c : std::as_const(text)) {
-        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
-            out += QLatin1String(letters[c.unicode() - 0xFB00]);
-        else
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
+            const QLatin1String spelt(letters[c.unicode() - 0xFB00]);
+            out += spelt;
+            if (edged) {
+                const float from = k > 0 ? edges[k - 1] : left;
+                const float to = edges[k];
+                for (qsizetype n = 1; n <= spelt.size(); ++n)
+                    outEdges.append(from + (to - from) * float(n) / float(spelt.size()));
+            }
+        } else {
             out += c;
+            if (edged)
+                outEdges.append(edges[k]);
+        }
     }
-    return out;
+    text = std::move(out);
+    edges = edged ? std::move(outEdges) : QList<float>();
+}
+
+// Whether a word may run two words together: a capital inside it after a small letter, a point or a bracket
+// ("AmoDeposit", "No.Txn"). Only such a word keeps its characters' edges, where a reader may part it.
+bool _mayRunTogether(const QString &text)
+{
+    for (qsizetype k = 1; k < text.size(); ++k) {
+        const QChar before = text[k - 1];
+        if (text[k].isUpper() && (before.isLower() || before == u'.' || before == u')'))
+            return true;
+    }
+    return false;
 }
 
 bool _breaksWord(QChar c)
@@ -167,9 +164,12 @@ bool _breaksWord(QChar c)
 }
 
 // A space of a word's font, guessed from its characters' widths: their width when they are all as wide (a
-// monospaced font), else a part of their mean width.
-double _spaceOf(const Poppler::TextBox &box, const QString &text)
+// monospaced font), else a part of their mean width. `typewriter` when they are all as wide and one of them is a
+// character that any other font prints narrow or wide (i, l, t, a point, m, w) beside another: then the font is a
+// typewriter's for certain. (Figures are as wide as each other in most fonts, and so are "a", "n" and "d" in many.)
+double _spaceOf(const Poppler::TextBox &box, const QString &text, bool &typewriter)
 {
+    typewriter = false;
     const QRectF whole = box.boundingBox();
     int count = 0;
     double narrowest = whole.width(), widest = 0;
@@ -186,13 +186,23 @@ double _spaceOf(const Poppler::TextBox &box, const QString &text)
     if (count == 0)
         return whole.height() * 0.3;
     const double mean = whole.width() / count;
-    return count >= 2 && widest - narrowest <= 0.02 * whole.height() ? mean : kSpacePerCharacter * mean;
+    if (count < 2 || widest - narrowest > 0.02 * whole.height())
+        return kSpacePerCharacter * mean;
+    typewriter =
+        std::any_of(text.begin(), text.end(), [&](QChar c) { return c != text.front(); }) &&
+        std::any_of(text.begin(), text.end(), [](QChar c) { return QStringView(u"iljtfr.,:;!|mwMW").contains(c); });
+    return mean;
 }
 
-// A page's words in Poppler's reading order, the words of each of its lines given the baseline of the line's
-// tallest word. A word of Poppler's that holds white space (a no-break space, a tab a font maps its code to)
-// is parted there by its characters' boxes, so that no word holds a space. Returns the characters the page's
-// words hold.
+// A page's words in Poppler's reading order, each with its characters' edges, the words of each of Poppler's lines
+// given one baseline: the one its first tallest word tells. A word's box tells its baseline only as well as its
+// font's descent is guessed (kDescentShare), and a glyph the page's font lacks may be drawn from a fallback font
+// whose box stands far taller and deeper (a "₹" beside a figure in Arial): a box more than kFallbackBoxShare of
+// the height most of the line's characters have is such a font's, and tells no baseline. A word of Poppler's that
+// holds white space (a no-break space, a tab a font maps its code to) is parted there by its characters' boxes, so
+// that no word holds a space. A line's words are mostly of one font: a space measured on one (a monospaced one)
+// holds for the words after it, and one measured on a typewriter's word for the whole line; the gaps between its
+// words are told once the line is whole. Returns the characters the page's words hold.
 qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
 {
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList(Poppler::Page::Rotate0);
@@ -200,94 +210,139 @@ qsizetype _pageWords(const Poppler::Page &page, _PageWords &out)
     qsizetype characters = 0;
     out.reserve(qsizetype(boxes.size()));
     qsizetype lineFirst = 0;
-    double lineY = 0, lineHeight = -1;
+    // The line's words' box heights and baselines as their boxes tell them, with their characters, and whether
+    // something parted each from the word before it.
+    struct Guess
+    {
+        double height;
+        double y;
+        qsizetype characters;
+        bool spaceBefore;
+        float typewriterSpace; // the word's space when its font is a typewriter's for certain, else 0
+    };
+    std::vector<Guess> guesses;
     bool spaceAfterLast = false;
     const auto endLine = [&] {
-        for (qsizetype k = lineFirst; k < out.size(); ++k)
-            out[k].y = lineY;
+        if (guesses.empty())
+            return;
+        const auto sameHeight = [](double a, double b) { return std::abs(a - b) <= 0.01; };
+        // The height most of the line's characters have: its text's.
+        const Guess *text = nullptr;
+        qsizetype most = -1;
+        for (const Guess &guess : guesses) {
+            qsizetype count = 0;
+            for (const Guess &other : guesses)
+                count += sameHeight(other.height, guess.height) ? other.characters : 0;
+            if (count > most || (count == most && guess.height > text->height + 0.01)) {
+                most = count;
+                text = &guess;
+            }
+        }
+        // The first of the tallest words whose box is no fallback's.
+        const Guess *chosen = text;
+        for (const Guess &guess : guesses) {
+            if (guess.height > chosen->height + 0.01 && guess.height <= kFallbackBoxShare * text->height)
+                chosen = &guess;
+        }
+        float typewriter = 0;
+        for (const Guess &guess : guesses)
+            typewriter = std::max(typewriter, guess.typewriterSpace);
+        for (qsizetype k = lineFirst; k < out.size(); ++k) {
+            PositionedWord &word = out[k];
+            word.y = chosen->y;
+            word.space = std::max({word.space, typewriter, k > lineFirst ? out[k - 1].space : 0.0f});
+            if (k > lineFirst)
+                word.gap =
+                    wordGapOf(word.left - out[k - 1].right, std::max(out[k - 1].em, word.em),
+                              std::max(out[k - 1].space, word.space), guesses[size_t(k - lineFirst)].spaceBefore);
+        }
+        guesses.clear();
     };
-    // One word of the page, in the box r; lineStart when it opens a line, spaceBefore when something parted it
-    // from the word before on its line.
-    const auto add = [&](QString text, const QRectF &r, bool lineStart, bool spaceBefore, double space) {
-        _Word word;
-        word.space = space;
-        text = _withoutLigatures(std::move(text));
-        if (text.size() > kMaxImportedCell)
+    // One word of the page, in the box r, with its characters' right edges; lineStart when it opens a line,
+    // spaceBefore when something parted it from the word before on its line.
+    const auto add = [&](QString text, QList<float> edges, const QRectF &r, bool lineStart, bool spaceBefore,
+                         double space, bool typewriter) {
+        PositionedWord word;
+        word.space = float(space);
+        _withoutLigatures(text, edges, float(r.left()));
+        if (text.size() > kMaxImportedCell) {
             text = cutImportedText(text, kMaxImportedCell);
+            edges.clear();
+        }
+        if (edges.size() != text.size() || !_mayRunTogether(text))
+            edges.clear();
         characters += text.size();
-        word.text = std::move(text);
         word.left = r.left();
         word.right = r.right();
-        word.em = std::max(r.height() / kBoxPerEm, 1e-6);
+        word.em = float(std::max(r.height() / kBoxPerEm, 1e-6));
         word.lineStart = lineStart || out.isEmpty();
         if (word.lineStart) {
             endLine();
             lineFirst = out.size();
-            lineHeight = -1;
-        } else {
-            // A line's words are mostly of one font: a space measured on one (a monospaced one) holds for the rest.
-            const _Word &previous = out.last();
-            word.space = std::max(word.space, previous.space);
-            word.before = _gapBetween(word.left - previous.right, std::max(previous.em, word.em),
-                                      std::max(previous.space, word.space), spaceBefore);
         }
-        if (r.height() > lineHeight) {
-            lineHeight = r.height();
-            lineY = height - (r.bottom() - kDescentShare * r.height());
-        }
+        guesses.push_back({r.height(), height - (r.bottom() - kDescentShare * r.height()), text.size(), spaceBefore,
+                           typewriter ? float(space) : 0.0f});
+        word.text = std::move(text);
+        word.edges = std::move(edges);
         out.append(std::move(word));
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Poppler::TextBox &box = *boxes[i];
         const bool lineStart = i == 0 || boxes[i - 1]->nextWord() != &box;
         const QString text = box.text();
-        const double space = _spaceOf(box, text);
-        if (std::none_of(text.begin(), text.end(), _breaksWord)) {
-            if (!text.isEmpty())
-                add(text, box.boundingBox(), lineStart, spaceAfterLast, space);
-        } else {
-            // The word's characters, each with its box (counted by code point, as Poppler counts them).
-            QString piece;
-            QRectF pieceBox;
-            bool first = true, spaceBefore = spaceAfterLast;
-            int character = 0;
-            const auto flush = [&] {
-                if (!piece.isEmpty())
-                    add(piece, pieceBox, lineStart && first, spaceBefore, space);
-                if (!piece.isEmpty())
-                    first = false;
-                piece.clear();
-                pieceBox = QRectF();
-            };
-            for (qsizetype k = 0; k < text.size(); ++character) {
-                const qsizetype length = text[k].isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
-                const QRectF charBox = box.charBoundingBox(character);
-                if (length == 1 && _breaksWord(text[k])) {
-                    flush();
-                    spaceBefore = true;
-                } else {
-                    piece += QStringView(text).mid(k, length);
+        bool typewriter = false;
+        const double space = _spaceOf(box, text, typewriter);
+        // The word's characters, each with its box (counted by code point, as Poppler counts them), parted where
+        // one is white space.
+        QString piece;
+        QList<float> pieceEdges;
+        QRectF pieceBox;
+        bool first = true, spaceBefore = spaceAfterLast;
+        int character = 0;
+        const auto flush = [&] {
+            if (!piece.isEmpty()) {
+                add(piece, pieceEdges, pieceBox, lineStart && first, spaceBefore, space, typewriter);
+                first = false;
+            }
+            piece.clear();
+            pieceEdges.clear();
+            pieceBox = QRectF();
+        };
+        const bool whole = std::none_of(text.begin(), text.end(), _breaksWord);
+        for (qsizetype k = 0; k < text.size(); ++character) {
+            const qsizetype length = text[k].isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+            const QRectF charBox = box.charBoundingBox(character);
+            if (length == 1 && _breaksWord(text[k])) {
+                flush();
+                spaceBefore = true;
+            } else {
+                piece += QStringView(text).mid(k, length);
+                if (whole)
+                    pieceBox = box.boundingBox();
+                else
                     pieceBox = pieceBox.isNull() ? (charBox.isNull() ? box.boundingBox() : charBox)
                                                  : pieceBox.united(charBox.isNull() ? pieceBox : charBox);
-                }
-                k += length;
+                const float edge = float(charBox.isNull() ? pieceBox.right() : charBox.right());
+                for (qsizetype n = 0; n < length; ++n)
+                    pieceEdges.append(edge);
             }
-            flush();
+            k += length;
         }
+        flush();
         spaceAfterLast = box.hasSpaceAfter();
     }
     endLine();
     return characters;
 }
 
-QString _separator(_Gap gap)
+QString _separator(WordGap gap)
 {
     switch (gap) {
-    case _Gap::none:
+    case WordGap::none:
         return {};
-    case _Gap::word:
+    case WordGap::word:
         return QStringLiteral(" ");
-    case _Gap::cell:
+    case WordGap::cell:
         return QStringLiteral("  ");
     }
     return {};
@@ -330,54 +385,15 @@ private:
     bool m_cut = false;
 };
 
-// An order on positions that stays consistent when sums have run to infinity or NaN.
-bool _less(double a, double b)
-{
-    if (std::isnan(a))
-        return !std::isnan(b);
-    if (std::isnan(b))
-        return false;
-    return a < b;
-}
-
-// The reading by position of one page, added to the text: its words in rows top first (a word joins the row whose first word's
-// baseline is within 2 of its own), each row left to right; words that follow each other on a line of the page
-// keep the gap they have there, others are a cell apart when the space between them is wide.
+// The reading by position of one page, added to the text: its rows of print (page_rows.h) top first, each left to
+// right, its words a space apart and its cells two.
 void _appendByPosition(_LineText &out, const _PageWords &words)
 {
-    QList<qsizetype> order(words.size());
-    for (qsizetype i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (_less(words[b].y, words[a].y))
-            return true;
-        if (_less(words[a].y, words[b].y))
-            return false;
-        return _less(words[a].left, words[b].left);
-    });
-    QList<QList<qsizetype>> rows;
-    for (qsizetype i : order) {
-        if (!rows.isEmpty() && std::abs(words[i].y - words[rows.last().first()].y) <= kSameRowTolerance)
-            rows.last().append(i);
-        else
-            rows.append(QList<qsizetype>{i});
-    }
-    for (QList<qsizetype> &row : rows) {
-        std::stable_sort(row.begin(), row.end(),
-                         [&](qsizetype a, qsizetype b) { return _less(words[a].left, words[b].left); });
-        for (qsizetype k = 0; k < row.size(); ++k) {
-            const _Word &word = words[row[k]];
-            if (k > 0) {
-                const _Word &before = words[row[k - 1]];
-                const bool follows = row[k] == row[k - 1] + 1 && !word.lineStart;
-                _Gap gap = follows ? word.before
-                                   : _gapBetween(word.left - before.right, std::max(before.em, word.em),
-                                                 std::max(before.space, word.space), false);
-                if (!follows && gap == _Gap::none)
-                    gap = _Gap::word;
-                out.append(_separator(gap));
-            }
-            out.append(word.text);
+    for (const PageRow &row : pageRows(words)) {
+        for (qsizetype k = 0; k < row.words.size(); ++k) {
+            if (k > 0)
+                out.append(_separator(row.gaps[k]));
+            out.append(words[row.words[k]].text);
         }
         out.breakLine();
     }
@@ -432,15 +448,6 @@ QString _tidy(const QString &text)
         start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
     }
     return out;
-}
-
-QList<PositionedWord> _positionedWords(const _PageWords &page)
-{
-    QList<PositionedWord> words;
-    words.reserve(page.size());
-    for (const _Word &word : page)
-        words.append({word.text, word.left, word.right, word.y});
-    return words;
 }
 
 bool _hasPdfHeader(const QByteArray &bytes)
@@ -523,6 +530,11 @@ public:
         put(quint32(text.size()));
         m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
     }
+    void put(const QList<float> &values)
+    {
+        put(quint32(values.size()));
+        m_bytes.append(reinterpret_cast<const char *>(values.constData()), values.size() * qsizetype(sizeof(float)));
+    }
     const QByteArray &bytes() const { return m_bytes; }
 
 private:
@@ -550,6 +562,19 @@ public:
             return {};
         }
         QString out(reinterpret_cast<const QChar *>(m_bytes.data() + m_at), size);
+        m_at += bytes;
+        return out;
+    }
+    QList<float> values()
+    {
+        const qsizetype size = get<quint32>();
+        const qsizetype bytes = size * qsizetype(sizeof(float));
+        if (m_at + bytes > m_bytes.size()) {
+            m_at = m_bytes.size();
+            return {};
+        }
+        QList<float> out(size);
+        std::memcpy(out.data(), m_bytes.data() + m_at, bytes);
         m_at += bytes;
         return out;
     }
@@ -621,15 +646,16 @@ void _readInChild(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
         _FrameWriter frame(_pageFrame);
         frame.put(damaged);
         frame.put(quint32(words.size()));
-        for (const _Word &word : std::as_const(words)) {
+        for (const PositionedWord &word : std::as_const(words)) {
             frame.put(word.text);
             frame.put(word.left);
             frame.put(word.right);
             frame.put(word.y);
             frame.put(word.em);
             frame.put(word.space);
-            frame.put(word.before);
+            frame.put(word.gap);
             frame.put(word.lineStart);
+            frame.put(word.edges.values());
         }
         channel.send(frame.bytes());
     }
@@ -652,15 +678,16 @@ _PageWords _readPage(_FrameReader &frame, PdfTextRead &read)
     _PageWords words;
     words.reserve(std::min<qsizetype>(count, 1 << 20));
     for (quint32 k = 0; k < count; ++k) {
-        _Word word;
+        PositionedWord word;
         word.text = frame.text();
         word.left = frame.get<double>();
         word.right = frame.get<double>();
         word.y = frame.get<double>();
-        word.em = frame.get<double>();
-        word.space = frame.get<double>();
-        word.before = frame.get<_Gap>();
+        word.em = frame.get<float>();
+        word.space = frame.get<float>();
+        word.gap = frame.get<WordGap>();
         word.lineStart = frame.get<bool>();
+        word.edges = frame.values();
         words.append(std::move(word));
     }
     ++read.pagesRead;
@@ -728,11 +755,11 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
             {
                 // Each page is turned into the views as it comes, and its words of the reading dropped: the
                 // read keeps what its views hold, no more.
-                const _PageWords words = _readPage(frame, read);
+                _PageWords words = _readPage(frame, read);
                 if (views & (_positionView | _plainView))
                     _appendByPosition(text, words);
                 if (views & _wordsView)
-                    read.wordsByPage.append(_positionedWords(words));
+                    read.wordsByPage.append(std::move(words));
             }
                 break;
             case _endFrame:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/import/pdf/page_rows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,26 +15,8 @@
 // ended within a fraction of a second of the flag being set, whatever it is busy with, and which a crash of
 // Poppler's ends without the program.
 //
-// Gaps between words: one space where words stand a space apart, two where they stand a cell apart (a gap of
-// more than about one and a half spaces of their text), so that a line splits into its cells at runs of two or
-// more spaces.
-
-// One word of a page at its position on the page (in points from the page's bottom-left corner, larger y
-// higher), as Poppler cuts the page's text into words: the words of one line of text share one baseline.
-struct PositionedWord
-{
-    QString text;
-    double left = 0;
-    double right = 0; // where its last glyph ends
-    double y = 0;     // its baseline
-
-    bool operator==(const PositionedWord &) const = default;
-};
-
-// Words whose baselines stand no further apart than this are on one row of print: a line of text as every
-// reader of these words groups it (the words of one line share one baseline; a subscript, a larger word or a
-// writer's rounding moves a baseline a little).
-inline constexpr double kSameRowTolerance = 2.5;
+// Gaps between words: one space where words stand a space apart, two where they stand a cell apart (page_rows.h),
+// so that a line splits into its cells at runs of two or more spaces.
 
 // What one read takes on at most: a larger file, or one with a compressed stream (other than a picture or a
 // font) that unpacks to more than kMaxPdfStreamBytes, is not opened; pages past the count and the pages after

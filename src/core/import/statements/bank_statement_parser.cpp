@@ -209,6 +209,27 @@ void _takeOverprinted(StatementParseResult &chosen, const std::optional<Statemen
     }
 }
 
+// A line a reading of the lines ran into one narration with the reference beside it (a line's text has no
+// columns) is read as the reading by columns parts it, where that reading read the same line, paired one to one:
+// its narration and its reference from their own columns.
+void _takeReferences(StatementParseResult &chosen, const std::optional<StatementParseResult> &positional)
+{
+    if (!positional)
+        return;
+    const QList<qsizetype> pairOf = _pairLines(chosen, *positional);
+    for (qsizetype i = 0; i < chosen.rows.size(); ++i) {
+        if (pairOf[i] < 0)
+            continue;
+        BankRow &row = chosen.rows[i];
+        const BankRow &parted = positional->rows[pairOf[i]];
+        if (!row.reference.isEmpty() || parted.reference.isEmpty() ||
+            _narrationKey(row.narration) != _narrationKey(parted.narration + parted.reference))
+            continue;
+        row.narration = parted.narration;
+        row.reference = parted.reference;
+    }
+}
+
 } // namespace
 
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
@@ -237,8 +258,10 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
         return std::nullopt;
     StatementParseResult chosen = **best;
     _takeGivenDirections(chosen, readings);
-    if (best != &readings.positional)
+    if (best != &readings.positional) {
         _takeOverprinted(chosen, readings.positional);
+        _takeReferences(chosen, readings.positional);
+    }
     return chosen;
 }
 

@@ -255,7 +255,6 @@ const QRegularExpression &_dateStartRe();
 const QRegularExpression &_dateRestRe();
 const QRegularExpression &_dateGluedRe();
 const QRegularExpression &_noiseRe();
-int _glyphWidth(QChar c);
 QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words);
 bool _isFigure(const QString &text);
 bool _isMark(const QString &text);

@@ -76,29 +76,9 @@ const QRegularExpression &_noiseRe()
 const char *const kNoisePhrases[] = {"OPENING BALANCE", "CLOSING BALANCE", "STATEMENT OF",
                                      "ACCOUNT SUMMARY", "GRAND TOTAL",     "SUB TOTAL"};
 
-// About how wide a character prints, in thousandths of its text size (a sans-serif face's widths): enough to tell
-// where in a word that runs two headings together the second begins.
-int _glyphWidth(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u == u'i' || u == u'j' || u == u'l' || u == u'.' || u == u',' || u == u':' || u == u';' || u == u'\'' ||
-        u == u'I' || u == u'!' || u == u'|')
-        return 250;
-    if (u == u'f' || u == u't' || u == u'r' || u == u'(' || u == u')' || u == u'-' || u == u'/')
-        return 320;
-    if (u == u'm' || u == u'M' || u == u'W')
-        return 860;
-    if (u == u'w')
-        return 720;
-    if (u >= u'A' && u <= u'Z')
-        return 690;
-    return 550;
-}
-
 // A row of print's words with the words that run two columns' headings together split where the second begins
 // ("AmoDeposit", "No.Txn", "NumbTransaction": a small letter, a point or a bracket, then a capital that starts a
-// heading word). The parts stand against each other, no space apart: where one cell's text was cut, the next's
-// begins.
+// heading word). Each part stands where its glyphs do: where one cell's text was cut, the next's begins.
 QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
 {
     QList<PositionedWord> out;
@@ -116,16 +96,9 @@ QList<PositionedWord> _splitRunTogether(const QList<PositionedWord> &words)
                 ++end;
             if (!stmt::startsHeading(rest.text.mid(i, end - i)))
                 continue;
-            int total = 0;
-            int head = 0;
-            for (qsizetype k = 0; k < rest.text.size(); ++k) {
-                total += _glyphWidth(rest.text[k]);
-                if (k < i)
-                    head += _glyphWidth(rest.text[k]);
-            }
-            const double at = rest.left + (rest.right - rest.left) * head / std::max(1, total);
-            out.append(PositionedWord{rest.text.left(i), rest.left, at, rest.y});
-            rest = PositionedWord{rest.text.mid(i), at, rest.right, rest.y};
+            auto [head, tail] = partWord(rest, i);
+            out.append(std::move(head));
+            rest = std::move(tail);
             i = 0;
         }
         out.append(rest);
@@ -190,26 +163,17 @@ QList<Line> _splitBaselines(const QList<Line> &lines)
     return out;
 }
 
-// Each word joins the first line made (in order of making) whose y is within the tolerance of its own,
-// otherwise it starts a line. Lines are indexed by y: as a new line starts only where no line is within the
-// tolerance, any window of twice the tolerance holds at most three lines, and a page stays near-linear.
+// The page's rows of print (page_rows.h), top first, each left to right, parted where its words' baselines part
+// (_splitBaselines).
 QList<Line> _groupLines(const QList<PositionedWord> &words)
 {
     QList<Line> lines;
-    std::multimap<double, qsizetype> byY;
-    for (const PositionedWord &word : words) {
-        qsizetype target = -1;
-        for (auto it = byY.lower_bound(word.y - 2 * kSameRowTolerance);
-             it != byY.end() && it->first <= word.y + 2 * kSameRowTolerance; ++it) {
-            if (std::abs(lines[it->second].y - word.y) <= kSameRowTolerance && (target < 0 || it->second < target))
-                target = it->second;
-        }
-        if (target < 0) {
-            target = lines.size();
-            lines.append(Line{word.y, {}, 0});
-            byY.emplace(word.y, target);
-        }
-        lines[target].words.append(word);
+    for (const PageRow &row : pageRows(words)) {
+        Line line{row.y, {}, 0};
+        line.words.reserve(row.words.size());
+        for (qsizetype k : row.words)
+            line.words.append(words[k]);
+        lines.append(std::move(line));
     }
     lines = _splitBaselines(lines);
     std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.y > b.y; });
