@@ -373,7 +373,7 @@ bool _endsWrapped(const QList<Row> &rows, qsizetype i, const std::vector<Heading
     std::vector<qsizetype> band{i};
     for (qsizetype k = i + 1; k < rows.size() && band.size() < kMostLines && !_isBlank(rows[k]); ++k) {
         const double gap = rowDown(rows[k]) - rowDown(rows[k - 1]);
-        if (gap < kSameRowLine || (band.size() == 1 && gap <= kRowStep && rows[k].size() <= rows[i].size() &&
+        if (gap < kSameRowLine || (band.size() == 1 && gap < kRowStep && rows[k].size() <= rows[i].size() &&
                                    _eachOver(rows[k], rows[i]) && _eachOver(rows[i], rows[k]))) {
             band.push_back(k);
             continue;
