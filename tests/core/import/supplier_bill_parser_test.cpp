@@ -1495,6 +1495,18 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {320, 620, "2,946.00"}}),
          {line("Azithral 500 Tab", 20, "", 71.4, 0), line("Azithral 500 Tab", 2, "", 0, 0),
           line("Pan 40 Tab", 30, "", 98.2, 0)}},
+        {"the description's heading itself broken mid-word, no row naming it whole",
+         page({{60, 712.8, "Partic"},
+               {200, 712.8, "Qt"},
+               {250, 708, "Rate"},
+               {320, 708, "Amount"},
+               {60, 703.2, "ulars"},
+               {200, 703.2, "y"},
+               {60, 680, "Ball Valve 1 inch"},
+               {200, 680, "8"},
+               {250, 680, "310.00"},
+               {320, 680, "2,480.00"}}),
+         {line("Ball Valve 1 inch", 8, "", 310, 0)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;

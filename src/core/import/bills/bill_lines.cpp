@@ -169,10 +169,16 @@ std::vector<HeadingCell> _findHeading(const QList<Row> &rows, bool sheets, ItemT
 {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         checkImportCancelled();
-        if (!_mayBeHeading(rows[i]) || _hasFigure(rows[i]))
+        // A row that names no description may still be the middle of a heading whose description wraps
+        // ("Partic" over "ulars"): one with a row closer than a line above or below it.
+        const bool describes = _mayBeHeading(rows[i]);
+        const auto close = [&](qsizetype a, qsizetype b) {
+            return a >= 0 && b < rows.size() && rowDown(rows[b]) - rowDown(rows[a]) < kSameRowLine;
+        };
+        if ((!describes && (sheets || !(close(i - 1, i) || close(i, i + 1)))) || _hasFigure(rows[i]))
             continue;
-        std::vector<HeadingCell> h = _headingsOf(rows[i]);
-        const bool alone = _isHeading(h);
+        std::vector<HeadingCell> h = describes ? _headingsOf(rows[i]) : std::vector<HeadingCell>{};
+        const bool alone = describes && _isHeading(h);
         qsizetype header = i;
         qsizetype headerEnd = i;
         if (alone) {
@@ -200,6 +206,10 @@ std::vector<HeadingCell> _findHeading(const QList<Row> &rows, bool sheets, ItemT
         // others centred between: each cell's pieces joined, where that names more columns.
         if (!sheets) {
             const std::vector<qsizetype> band = _headingBand(rows, i);
+            // Where a row of the band names a description, that row is the heading's middle, read as such.
+            if (!describes &&
+                std::any_of(band.begin(), band.end(), [&](qsizetype k) { return _mayBeHeading(rows[k]); }))
+                continue;
             int joined = 0;
             const std::optional<Row> stacked =
                 band.size() > 1 ? _stackedRow(rows, band, rowDown(rows[i]), &joined) : std::nullopt;
