@@ -1447,9 +1447,91 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {280, 688, "1,791.99"},
                {340, 688, "5"}}),
          {less(line("Parle-G 800g", 24, "", 76.19, 5, false), 5)}},
+        // Narrow columns as an office suite prints them: a cell's text wraps inside its column, a line apart, and
+        // the row's cells of fewer lines stand centred between, half a line off.
+        {"headings wrapped a letter or two a line, an HSN and a rate broken over two lines, a Sub Total's label and "
+         "figure over two: one heading, one line, and the total is none",
+         page({{40, 712.8, "S"},
+               {150, 712.8, "HS"},
+               {200, 712.8, "Qt"},
+               {60, 708, "Description"},
+               {250, 708, "Rate"},
+               {320, 708, "Amount"},
+               {40, 703.2, "r"},
+               {150, 703.2, "N"},
+               {200, 703.2, "y"},
+               {150, 660, "854"},
+               {250, 660, "2,150.0"},
+               {40, 655.2, "1"},
+               {60, 655.2, "Copper Wire 90m"},
+               {200, 655.2, "12"},
+               {320, 655.2, "25,800.00"},
+               {150, 650.4, "4"},
+               {275.2, 650.4, "0"},
+               {300, 610, "Sub"},
+               {340, 610, "25,80"},
+               {300, 600.6, "Total"},
+               {340, 600.6, "0.00"}}),
+         {line("Copper Wire 90m", 12, "", 2150, 0)}},
+        {"a rate of five lines, a quantity with its free goods and an amount of two, the name of one: one line, the "
+         "free goods a line of their own; the next row is the next item",
+         page({{60, 720, "Product"},
+               {200, 720, "Qty"},
+               {250, 720, "Rate"},
+               {320, 720, "Amount"},
+               {250, 700, "7"},
+               {250, 690.4, "1"},
+               {200, 685.6, "20"},
+               {320, 685.6, "1,428"},
+               {60, 680.8, "Azithral 500 Tab"},
+               {250, 680.8, "."},
+               {200, 676, "+2"},
+               {320, 676, ".00"},
+               {250, 671.2, "4"},
+               {250, 661.6, "0"},
+               {60, 620, "Pan 40 Tab"},
+               {200, 620, "30"},
+               {250, 620, "98.20"},
+               {320, 620, "2,946.00"}}),
+         {line("Azithral 500 Tab", 20, "", 71.4, 0), line("Azithral 500 Tab", 2, "", 0, 0),
+          line("Pan 40 Tab", 30, "", 98.2, 0)}},
+        {"the description's heading itself broken mid-word, no row naming it whole",
+         page({{60, 712.8, "Partic"},
+               {200, 712.8, "Qt"},
+               {250, 708, "Rate"},
+               {320, 708, "Amount"},
+               {60, 703.2, "ulars"},
+               {200, 703.2, "y"},
+               {60, 680, "Ball Valve 1 inch"},
+               {200, 680, "8"},
+               {250, 680, "310.00"},
+               {320, 680, "2,480.00"}}),
+         {line("Ball Valve 1 inch", 8, "", 310, 0)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;
+}
+
+// A tax summary under the items whose headings and figures wrap inside narrow cells ("Tax" over "able", "300." over
+// "00") gives no line; its figures are not read, so the lines' own rates cannot be checked against it and none is
+// ticked.
+TEST(SupplierBill, ATaxSummaryWrappedInNarrowCellsIsNoLineAndLeavesTheLinesUnticked)
+{
+    const CapturedBill bill = captureFromPdfWords(
+        page({{60, 720, "Item"},    {200, 720, "Qty"},         {250, 720, "Rate"},     {290, 720, "GST%"},
+              {330, 720, "Amount"}, {60, 700, "Almonds 250g"}, {200, 700, "2"},        {250, 700, "150.00"},
+              {290, 700, "12"},     {330, 700, "300.00"},      {60, 680, "Steel Box"}, {200, 680, "1"},
+              {250, 680, "350.00"}, {290, 680, "18"},          {330, 680, "350.00"},   {150, 640, "C"},
+              {60, 635.2, "GST"},   {100, 635.2, "Tax"},       {200, 635.2, "SG"},     {148, 630.4, "GS"},
+              {60, 625.6, "Rate"},  {100, 625.6, "able"},      {200, 625.6, "ST"},     {150, 620.8, "T"},
+              {100, 604.8, "300."}, {150, 604.8, "7."},        {200, 604.8, "7."},     {60, 600, "5%"},
+              {100, 595.2, "00"},   {150, 595.2, "50"},        {200, 595.2, "50"},     {100, 580.8, "350."},
+              {150, 580.8, "31."},  {200, 580.8, "31."},       {60, 576, "18%"},       {100, 571.2, "00"},
+              {150, 571.2, "50"},   {200, 571.2, "50"}}));
+    EXPECT_EQ(bill.lines, (std::vector<CapturedLine>{line("Almonds 250g", 2, "", 150, 12, false),
+                                                     line("Steel Box", 1, "", 350, 18, false)}));
+    EXPECT_TRUE(bill.problems.join(u'\n').contains(QStringLiteral("the tax summary under them could not be read")))
+        << bill.problems.join(u'\n').toStdString();
 }
 
 // Each line as the purchase takes it: its quantity × rate less its discount gives the bill's value for the line,

@@ -131,38 +131,101 @@ void _readHeadingless(const QList<Row> &rows, ItemTable &table)
     std::sort(table.tableRows.begin(), table.tableRows.end());
 }
 
+// The rows that stand closer than a line above and below heading row `i`, each of short words and no figure: the
+// letters of narrow headings wrapped inside their cells ("S" over "r", "HS" over "N"), the row's headings of one
+// line centred between them. With `i`, top to bottom.
+std::vector<qsizetype> _headingBand(const QList<Row> &rows, qsizetype i)
+{
+    static const QRegularExpression notHeading(QStringLiteral("[:\\d]"));
+    const auto fits = [&](const Row &row) {
+        return !_isBlank(row) && !_hasFigure(row) && std::all_of(row.begin(), row.end(), [](const Cell &c) {
+            const QString text = _trimmed(c.text);
+            return text.size() <= 24 && !notHeading.match(text).hasMatch();
+        });
+    };
+    constexpr qsizetype kMostLines = 6; // a heading's letters one to a line, either side
+    qsizetype first = i;
+    while (first > 0 && i - first < kMostLines && rowDown(rows[first]) - rowDown(rows[first - 1]) < kSameRowLine &&
+           fits(rows[first - 1]))
+        --first;
+    qsizetype last = i;
+    while (last + 1 < rows.size() && last - i < kMostLines &&
+           rowDown(rows[last + 1]) - rowDown(rows[last]) < kSameRowLine && fits(rows[last + 1]))
+        ++last;
+    std::vector<qsizetype> band;
+    for (qsizetype k = first; k <= last; ++k)
+        band.push_back(k);
+    return band;
+}
+
+std::ptrdiff_t _named(const std::vector<HeadingCell> &h)
+{
+    return std::count_if(h.begin(), h.end(), [](const HeadingCell &c) { return c.column != Column::other; });
+}
+
 // The bill's heading row (with the rows above and below that hold the rest of its headings) marked in `table`;
 // its headings, none when the bill has no heading row.
 std::vector<HeadingCell> _findHeading(const QList<Row> &rows, bool sheets, ItemTable &table)
 {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         checkImportCancelled();
-        if (!_mayBeHeading(rows[i]))
-            continue;
-        std::vector<HeadingCell> h = _headingsOf(rows[i]);
-        if (!_isHeading(h) || _hasFigure(rows[i]))
-            continue;
-        table.header = i;
-        table.headerEnd = i;
-        // Headings of two or three rows: the row above and the rows below that hold the rest of them.
-        const auto near = [&](qsizetype a, qsizetype b) {
-            return std::abs(rowDown(rows[a]) - rowDown(rows[b])) <= kRowStep * 1.25;
+        // A row that names no description may still be the middle of a heading whose description wraps
+        // ("Partic" over "ulars"): one with a row closer than a line above or below it.
+        const bool describes = _mayBeHeading(rows[i]);
+        const auto close = [&](qsizetype a, qsizetype b) {
+            return a >= 0 && b < rows.size() && rowDown(rows[b]) - rowDown(rows[a]) < kSameRowLine;
         };
-        if (!sheets && i > 0 && near(i - 1, i) && _continuesHeading(rows[i - 1], h)) {
-            _joinHeadingRow(h, rows[i - 1], true);
-            table.header = i - 1;
+        if ((!describes && (sheets || !(close(i - 1, i) || close(i, i + 1)))) || _hasFigure(rows[i]))
+            continue;
+        std::vector<HeadingCell> h = describes ? _headingsOf(rows[i]) : std::vector<HeadingCell>{};
+        const bool alone = describes && _isHeading(h);
+        qsizetype header = i;
+        qsizetype headerEnd = i;
+        if (alone) {
+            // Headings of two or three rows: the row above and the rows below that hold the rest of them.
+            const auto near = [&](qsizetype a, qsizetype b) {
+                return std::abs(rowDown(rows[a]) - rowDown(rows[b])) <= kRowStep * 1.25;
+            };
+            if (!sheets && i > 0 && near(i - 1, i) && _continuesHeading(rows[i - 1], h)) {
+                _joinHeadingRow(h, rows[i - 1], true);
+                header = i - 1;
+            }
+            for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
+                if (!_continuesHeading(rows[k], h))
+                    break;
+                // A first item's description written half a line over its figures (which have none beside them)
+                // is no heading.
+                if (!sheets && k + 1 < rows.size() && rowDown(rows[k + 1]) - rowDown(rows[k]) < kSameRowLine &&
+                    _hasFigure(rows[k + 1]) && !_describes(h, rows[k + 1]))
+                    break;
+                _joinHeadingRow(h, rows[k], false);
+                headerEnd = k;
+            }
         }
-        for (qsizetype k = i + 1; k < rows.size() && k <= i + 2 && near(k - 1, k); ++k) {
-            if (!_continuesHeading(rows[k], h))
-                break;
-            // A first item's description written half a line over its figures (which have none beside them) is
-            // no heading.
-            if (!sheets && k + 1 < rows.size() && rowDown(rows[k + 1]) - rowDown(rows[k]) < kSameRowLine &&
-                _hasFigure(rows[k + 1]) && !_describes(h, rows[k + 1]))
-                break;
-            _joinHeadingRow(h, rows[k], false);
-            table.headerEnd = k;
+        // Headings wrapped inside narrow cells, a letter or two a line ("Q", "t", "y" under one another), the
+        // others centred between: each cell's pieces joined, where that names more columns.
+        if (!sheets) {
+            const std::vector<qsizetype> band = _headingBand(rows, i);
+            // Where a row of the band names a description, that row is the heading's middle, read as such.
+            if (!describes &&
+                std::any_of(band.begin(), band.end(), [&](qsizetype k) { return _mayBeHeading(rows[k]); }))
+                continue;
+            int joined = 0;
+            const std::optional<Row> stacked =
+                band.size() > 1 ? _stackedRow(rows, band, rowDown(rows[i]), &joined) : std::nullopt;
+            if (stacked && joined > 0) {
+                std::vector<HeadingCell> wrapped = _headingsOf(*stacked);
+                if (_isHeading(wrapped) && (!alone || _named(wrapped) > _named(h))) {
+                    table.header = band.front();
+                    table.headerEnd = band.back();
+                    return wrapped;
+                }
+            }
         }
+        if (!alone)
+            continue;
+        table.header = header;
+        table.headerEnd = headerEnd;
         return h;
     }
     return {};

@@ -71,6 +71,9 @@ struct ItemTable
     std::vector<HeadingCell> headings;
     std::vector<qsizetype> tableRows; // every row read as part of the table, in order: item rows and their pieces
     qsizetype totalRow = -1;          // the table's own Total row, when it ends with one
+    // The items end at a tax summary whose headings wrap inside narrow cells: its figures, broken over lines as
+    // its headings are, are not read, so the tax it states rate by rate may differ from the lines' unseen.
+    bool wrappedSummary = false;
     std::optional<Cell> amountColumn; // the column of the lines' amounts before tax
     std::optional<Cell> totalColumn;  // the column of the lines' amounts after tax, when the table has one
     std::vector<CapturedLine> lines;

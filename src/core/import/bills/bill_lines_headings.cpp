@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 // The item table's heading row: what each heading cell names (its column, unit, percent, tax), headings written
 // over two or three rows joined, and the row that is a heading at all.
@@ -524,6 +525,118 @@ void _placeAmounts(std::vector<HeadingCell> &headings)
         else
             amountTaken = true;
     }
+}
+
+std::optional<QString> _figureJoined(const QString &upper, const QString &lower, bool wrapped)
+{
+    static const QRegularExpression piece(QStringLiteral("^[\\d.,%/+\\-]+$"));
+    // Each figure of the joined text ("200+20", "05/27"): digits, grouped before one point, a "%" at its end.
+    static const QRegularExpression figure(QStringLiteral("^-?\\d[\\d,]*(?:\\.\\d*)?%?$"));
+    static const QRegularExpression between(QStringLiteral("[+/]"));
+    const QString u = _trimmed(upper);
+    const QString l = _trimmed(lower);
+    if (u.isEmpty() || l.isEmpty() || !piece.match(u).hasMatch() || !piece.match(l).hasMatch() || u.endsWith(u'%'))
+        return std::nullopt;
+    const bool broken = QStringLiteral(".,%/+").contains(l.front()) || QStringLiteral(".,/+-").contains(u.back());
+    if (!broken && !wrapped)
+        return std::nullopt;
+    const QString joined = u + l;
+    for (const QString &part : joined.split(between))
+        if (!part.isEmpty() && !figure.match(part).hasMatch())
+            return std::nullopt;
+    return joined;
+}
+
+QString _joinedStack(const QStringList &pieces)
+{
+    if (pieces.isEmpty())
+        return QString();
+    QString figure = _trimmed(pieces.front());
+    for (qsizetype k = 1; k < pieces.size() && !figure.isEmpty(); ++k) {
+        const std::optional<QString> joined = _figureJoined(figure, pieces[k], true);
+        figure = joined.value_or(QString());
+    }
+    if (!figure.isEmpty())
+        return figure;
+    if (pieces.size() > 6)
+        return _trimmed(pieces.join(QLatin1Char(' ')));
+    // Each way of writing a space or none between the pieces: the one that names a column, then the one whose
+    // joins agree with the letters' case (a small letter after a letter goes on a broken word, a capital after a
+    // small letter begins a word), then the one with the most spaces (words as they were written).
+    const int joins = int(pieces.size()) - 1;
+    QString best;
+    std::tuple<bool, int, int> bestScore{false, -1, -1};
+    for (int spaces = 0; spaces < (1 << joins); ++spaces) {
+        QString text = _trimmed(pieces.front());
+        int agree = 0;
+        int count = 0;
+        for (int k = 0; k < joins; ++k) {
+            const QString before = _trimmed(pieces[k]);
+            const QString after = _trimmed(pieces[k + 1]);
+            const bool space = (spaces >> k) & 1;
+            if (!before.isEmpty() && !after.isEmpty()) {
+                const bool brokenWord = before.back().isLetter() && after.front().isLower();
+                const bool newWord = before.back().isLower() && after.front().isUpper();
+                agree += (brokenWord && !space) || (newWord && space) ? 1 : 0;
+            }
+            count += space ? 1 : 0;
+            text += (space ? QStringLiteral(" ") : QString()) + after;
+        }
+        const std::tuple<bool, int, int> score{headingOf(Cell{text, 0, 1, 0}).column != Column::other, agree, count};
+        if (score > bestScore) {
+            bestScore = score;
+            best = text;
+        }
+    }
+    return best;
+}
+
+std::optional<Row> _stackedRow(const QList<Row> &rows, const std::vector<qsizetype> &band, double down, int *joined)
+{
+    struct Placed
+    {
+        const Cell *cell;
+        std::size_t row; // its row's place in the band
+    };
+    std::vector<Placed> cells;
+    for (std::size_t b = 0; b < band.size(); ++b)
+        for (const Cell &cell : rows[band[b]])
+            if (!_trimmed(cell.text).isEmpty())
+                cells.push_back({&cell, b});
+    // The cells standing over one another, in groups.
+    std::vector<std::size_t> group(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        group[k] = k;
+    const std::function<std::size_t(std::size_t)> root = [&](std::size_t k) {
+        return group[k] == k ? k : group[k] = root(group[k]);
+    };
+    for (std::size_t a = 0; a < cells.size(); ++a)
+        for (std::size_t b = a + 1; b < cells.size(); ++b)
+            if (_overlap(cells[a].cell->left, cells[a].cell->right, cells[b].cell->left, cells[b].cell->right) > 0)
+                group[root(a)] = root(b);
+    std::map<std::size_t, std::vector<std::size_t>> groups;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        groups[root(k)].push_back(k);
+    Row out;
+    for (auto &[key, members] : groups) {
+        std::stable_sort(members.begin(), members.end(),
+                         [&](std::size_t a, std::size_t b) { return cells[a].row < cells[b].row; });
+        QStringList pieces;
+        double left = HUGE_VAL;
+        double right = -HUGE_VAL;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (m > 0 && cells[members[m]].row == cells[members[m - 1]].row)
+                return std::nullopt;
+            pieces << cells[members[m]].cell->text;
+            left = std::min(left, cells[members[m]].cell->left);
+            right = std::max(right, cells[members[m]].cell->right);
+        }
+        out.push_back(Cell{_joinedStack(pieces), left, right, down});
+        if (joined && pieces.size() > 1)
+            ++*joined;
+    }
+    std::sort(out.begin(), out.end(), [](const Cell &a, const Cell &b) { return a.left < b.left; });
+    return out;
 }
 
 } // namespace billread::itemtable

@@ -131,6 +131,23 @@ double _paiseRound(double v);
 bool _agree(double a, double b);
 std::optional<QString> _lineProblem(const CapturedLine &line, const QStringList &written);
 
+// ---- A table row whose narrow cells wrap: a heading's letters ("Q" over "ty"), a label ("Sub" over "Total"), a
+// figure broken mid-number ("16,081." over "95"), each over two or more lines of print inside its column, the
+// row's cells of fewer lines centred between them, half a line off ----
+
+// Two pieces of a figure one over the other as the figure they make ("3,802.5" and "0", "1,356" and ".60", "12"
+// and "%", "20" and "+2"): joined without a space where the lower one cannot begin a figure, or the upper one
+// cannot end one, or, `wrapped`, where they are the lines of one cell; none where they are no pieces of one.
+std::optional<QString> _figureJoined(const QString &upper, const QString &lower, bool wrapped);
+// A cell's pieces, top to bottom, as one text: a figure's joined; words joined as the one reading that names a
+// column, without a space where a word was broken ("Qt" over "y", "HS" over "N", "Tax" over "able").
+QString _joinedStack(const QStringList &pieces);
+// The rows of `band` (one table row) as one row: the cells standing over one another joined, top to bottom, each
+// where its pieces stand together, at `down`. None when two cells of one row stand under one of another (a
+// heading over two columns), for those are no pieces of one cell. `joined` counts the cells made of several.
+std::optional<Row> _stackedRow(const QList<Row> &rows, const std::vector<qsizetype> &band, double down,
+                               int *joined = nullptr);
+
 // One item row read.
 struct RowRead
 {
@@ -171,6 +188,7 @@ struct Unit
     double top = 0;
     double bottom = 0;
     std::optional<RowRead> lone; // a line written with single spaces, read on its own
+    std::vector<double> downs{}; // where each of its rows stands
 };
 
 bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);

@@ -179,6 +179,18 @@ QString _cleanDescription(const QStringList &lines)
     return kept.join(QLatin1Char(' ')).remove(trailing);
 }
 
+// The heading of the tax summary under the items ("GST%  Taxable  CGST  SGST"): cells that name a tax's figures and
+// no figure.
+bool _namesTaxSummary(const Row &row)
+{
+    static const QRegularExpression taxHeading(
+        QStringLiteral("^(?:gst|igst|tax)\\s*(?:%|rate|\\(\\s*%\\s*\\))|^taxable\\b|^(?:cgst|sgst|utgst|igst)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return std::count_if(row.begin(), row.end(),
+                         [](const Cell &c) { return taxHeading.match(_trimmed(c.text)).hasMatch(); }) >= 2 &&
+           std::none_of(row.begin(), row.end(), [](const Cell &c) { return _figureIn(c.text); });
+}
+
 // Whether a row ends the items: a total's or a tax's words first, or a figure of the totals beside them.
 bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const std::map<std::size_t, QString> &texts,
                 QString *first)
@@ -195,14 +207,7 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
     // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
     if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
         return true;
-    // The heading of the tax summary under the items ("GST%  Taxable  CGST  SGST"): cells that name a tax's figures
-    // and no figure.
-    static const QRegularExpression taxHeading(
-        QStringLiteral("^(?:gst|igst|tax)\\s*(?:%|rate|\\(\\s*%\\s*\\))|^taxable\\b|^(?:cgst|sgst|utgst|igst)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (std::count_if(row.begin(), row.end(),
-                      [](const Cell &c) { return taxHeading.match(_trimmed(c.text)).hasMatch(); }) >= 2 &&
-        std::none_of(row.begin(), row.end(), [](const Cell &c) { return _figureIn(c.text); }))
+    if (_namesTaxSummary(row))
         return true;
     return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
 }
@@ -311,6 +316,84 @@ bool _descriptionAlone(const std::vector<HeadingCell> &headings, const Unit &uni
     return any;
 }
 
+// Whether every written cell of `a` stands over or under one of `b`.
+bool _eachOver(const Row &a, const Row &b)
+{
+    return std::all_of(a.begin(), a.end(), [&](const Cell &cell) {
+        return _trimmed(cell.text).isEmpty() || std::any_of(b.begin(), b.end(), [&](const Cell &other) {
+                   return !_trimmed(other.text).isEmpty() &&
+                          _overlap(cell.left, cell.right, other.left, other.right) > 0;
+               });
+    });
+}
+
+// Whether row `c`, a whole line under the unit, carries on its cells wrapped in narrow columns: the unit's lines
+// stand half a line apart (`step`: cells of one line centred beside cells of two), `c` a line under the row it
+// carries on, and every text of the outer row (`c`, or the unit's one row when `c` is its second line and the
+// rows under `c` stand half a line apart) goes on from a cell of the row a line from it, and none is a
+// description's: a figure's or a code's lines ("7", "1", ".", "4", "0" of a rate).
+bool _wrapsOn(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const Unit &unit, qsizetype c,
+              double step)
+{
+    constexpr double kSlack = 0.75;
+    const double gap = rowDown(rows[c]) - unit.bottom;
+    double half = step;
+    qsizetype outer = c;
+    qsizetype partner = -1;
+    if (unit.rows.size() == 1) {
+        if (c + 1 >= rows.size() || _isBlank(rows[c + 1]))
+            return false;
+        half = rowDown(rows[c + 1]) - rowDown(rows[c]);
+        outer = unit.rows.front();
+        partner = c;
+    } else {
+        for (std::size_t k = 0; k < unit.rows.size(); ++k)
+            if (std::abs(unit.downs[k] - (rowDown(rows[c]) - 2 * half)) <= kSlack)
+                partner = unit.rows[k];
+    }
+    if (partner < 0 || !(half > 1.0 && half < kSameRowLine) || std::abs(gap - 2 * half) > kSlack)
+        return false;
+    const std::map<std::size_t, QString> texts = _byColumn(headings, rows[outer], false);
+    if (std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
+            return entry.first < headings.size() && headings[entry.first].column == Column::description;
+        }))
+        return false;
+    return _eachOver(rows[outer], rows[partner]);
+}
+
+// Whether the rows from `i` that make one table row of cells wrapped in narrow columns end the items, read with
+// each cell's pieces joined (and in `summary` whether they are a tax summary's headings): a total's label and
+// figure over two lines ("Sub" over "Total", "35,01" over "6.00"), the tax summary's headings broken over several
+// ("Tax" over "able"; "C", "GS", "T"). The rows are those closer than a line, or a second a line under the first
+// whose cells go on from its cells, each from one.
+bool _endsWrapped(const QList<Row> &rows, qsizetype i, const std::vector<HeadingCell> &headings, QString *first,
+                  bool *summary)
+{
+    constexpr std::size_t kMostLines = 12;
+    std::vector<qsizetype> band{i};
+    for (qsizetype k = i + 1; k < rows.size() && band.size() < kMostLines && !_isBlank(rows[k]); ++k) {
+        const double gap = rowDown(rows[k]) - rowDown(rows[k - 1]);
+        if (gap < kSameRowLine || (band.size() == 1 && gap < kRowStep && rows[k].size() <= rows[i].size() &&
+                                   _eachOver(rows[k], rows[i]) && _eachOver(rows[i], rows[k]))) {
+            band.push_back(k);
+            continue;
+        }
+        break;
+    }
+    if (band.size() < 2)
+        return false;
+    const std::optional<Row> stacked = _stackedRow(rows, band, rowDown(rows[i]));
+    if (!stacked)
+        return false;
+    const std::map<std::size_t, QString> texts = _byColumn(headings, *stacked, false);
+    QString joinedFirst;
+    if (!_endsItems(headings, *stacked, texts, &joinedFirst) || _itemDespiteWords(headings, texts))
+        return false;
+    *first = joinedFirst;
+    *summary = _namesTaxSummary(*stacked);
+    return true;
+}
+
 // The unit that begins at row `i` (its texts by column given), with the other lines of the same table row; `i`
 // moves past them.
 Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell> &headings,
@@ -328,17 +411,25 @@ Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell
                      }) > 1);
     if (lone && !taxRow)
         unit.lone = _readLoneLine(headings, rows[i].front().text);
+    unit.downs.push_back(unit.top);
     ++i;
-    // The other lines of the same table row.
-    while (!taxRow && !unit.lone && i < rows.size() && !_isBlank(rows[i]) &&
-           rowDown(rows[i]) - unit.bottom < kSameRowLine) {
+    // The other lines of the same table row: those closer than a line, and those a line apart that carry on the
+    // cells wrapped in narrow columns.
+    double step = HUGE_VAL;
+    while (!taxRow && !unit.lone && i < rows.size() && !_isBlank(rows[i])) {
+        const double gap = rowDown(rows[i]) - unit.bottom;
+        if (gap >= kSameRowLine && !_wrapsOn(rows, headings, unit, i, step))
+            break;
         std::map<std::size_t, QString> more = _byColumn(headings, rows[i], false);
         QString moreFirst;
         if (_endsItems(headings, rows[i], more, &moreFirst))
             break;
+        if (gap < kSameRowLine)
+            step = std::min(step, gap);
         unit.rows.push_back(i);
         unit.texts.push_back(std::move(more));
         unit.bottom = rowDown(rows[i]);
+        unit.downs.push_back(unit.bottom);
         ++i;
     }
     unit.kind = _kindOf(headings, unit);
@@ -349,7 +440,8 @@ Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell
 // two misses); a later page's heading and a page's "Continued" leave a barrier. `totalRow` is the table's own
 // Total row, when it ends with one.
 std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<HeadingCell> &headings,
-                               const std::set<Column> &keys, bool fromText, qsizetype headerEnd, qsizetype &totalRow)
+                               const std::set<Column> &keys, bool fromText, qsizetype headerEnd, qsizetype &totalRow,
+                               bool &wrappedSummary)
 {
     static const QRegularExpression totalWord(QStringLiteral("^(?:grand\\s*)?total\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -386,7 +478,9 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
         std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
         QString first;
         bool taxRow = false;
-        if (_endsItems(headings, rows[i], texts, &first) && !_itemDespiteWords(headings, texts)) {
+        bool summary = false;
+        if ((_endsItems(headings, rows[i], texts, &first) || _endsWrapped(rows, i, headings, &first, &summary)) &&
+            !_itemDespiteWords(headings, texts)) {
             // A tax row is a line's own only under an item.
             taxRow = anyItem && _mayBeTaxRow(headings, texts, first);
             if (!taxRow) {
@@ -397,8 +491,10 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
                 // A page's "Continued" runs on to the next page's heading; anything else ends the items.
                 const qsizetype resume =
                     continued.match(first).hasMatch() ? _resumeAfter(rows, headings, keys, i + 1) : -1;
-                if (resume < 0)
+                if (resume < 0) {
+                    wrappedSummary = summary;
                     break;
+                }
                 totalRow = -1;
                 barrier();
                 i = resume;
@@ -556,12 +652,18 @@ RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Un
     std::map<std::size_t, QString> merged;
     std::map<std::size_t, QString> fromPieces;
     const bool inlineItem = !_ownDescription(headings, own);
+    // The item's own lines half a line apart: a cell's lines a whole line apart are the pieces of one cell
+    // wrapped in its narrow column, a figure broken among them joined again.
+    double half = HUGE_VAL;
+    for (std::size_t r = 1; r < own.downs.size(); ++r)
+        half = std::min(half, own.downs[r] - own.downs[r - 1]);
+    std::map<std::size_t, double> lastDown;
     for (const std::size_t j : band) {
         if (units[j].kind == Unit::Kind::tax)
             continue;
         const bool isOwn = j == item;
-        for (const auto &texts : units[j].texts)
-            for (const auto &[index, text] : texts) {
+        for (std::size_t r = 0; r < units[j].texts.size(); ++r)
+            for (const auto &[index, text] : units[j].texts[r]) {
                 const Column c = headings[index].column;
                 if (c == Column::description) {
                     if (isOwn && inlineItem)
@@ -573,7 +675,14 @@ RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Un
                     continue;
                 }
                 std::map<std::size_t, QString> &into = isOwn || _isTextColumn(c) ? merged : fromPieces;
-                into[index] = into[index].isEmpty() ? text : into[index] + QLatin1Char(' ') + text;
+                const double down = r < units[j].downs.size() ? units[j].downs[r] : 0.0;
+                std::optional<QString> joined;
+                if (isOwn && !into[index].isEmpty() && lastDown.count(index))
+                    joined = _figureJoined(into[index], text,
+                                           half < kSameRowLine && std::abs(down - lastDown[index] - 2 * half) <= 0.75);
+                into[index] = into[index].isEmpty() ? text : joined.value_or(into[index] + QLatin1Char(' ') + text);
+                if (isOwn)
+                    lastDown[index] = down;
             }
     }
     for (const auto &[index, text] : fromPieces)
@@ -598,7 +707,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                      bool fromText, ItemTable &table, QStringList &problems)
 {
     qsizetype totalRow = -1;
-    std::vector<Unit> units = _gatherUnits(rows, headings, keys, fromText, table.headerEnd, totalRow);
+    std::vector<Unit> units =
+        _gatherUnits(rows, headings, keys, fromText, table.headerEnd, totalRow, table.wrappedSummary);
     _leaveBillTaxes(headings, units, totalRow);
     std::vector<std::size_t> items;
     for (std::size_t k = 0; k < units.size(); ++k)

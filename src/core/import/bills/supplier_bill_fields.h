@@ -179,7 +179,8 @@ struct Patterns
         "\\bbill\\s*of\\s*supply\\b|composition\\s*taxable\\s*person|not\\s*eligible\\s*to\\s*collect\\s*tax", true);
     QRegularExpression digit = _pattern("\\d", false);
     QRegularExpression letters = _pattern("[A-Za-z].*[A-Za-z].*[A-Za-z]", false);
-    QRegularExpression percentRate = _pattern("(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)", false);
+    QRegularExpression percentRate =
+        _pattern("(\\d{1,2}(?:\\.\\d+)?)\\s*%|@\\s*(\\d{1,2}(?:\\.\\d+)?)(?![\\d,])", false);
 };
 
 const Patterns &_p();

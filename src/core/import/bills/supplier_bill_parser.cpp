@@ -362,6 +362,15 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     for (std::size_t i = 0; i < out.lines.size(); ++i)
         out.lines[i].figuresAgree =
             (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
+    // A tax summary under the items whose cells wrap is not read: the tax it states rate by rate cannot be held
+    // against the lines' rates, so none is ticked.
+    if (bill.table.wrappedSummary && _taxByRate(bill).empty() &&
+        std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.figuresAgree; })) {
+        for (CapturedLine &line : out.lines)
+            line.figuresAgree = false;
+        out.problems << QStringLiteral("Item rows: the tax summary under them could not be read, so their GST rates "
+                                       "are not checked; none is ticked, check them");
+    }
 
     // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
     // the bill charges no tax, otherwise offered for checking.
