@@ -22,7 +22,7 @@ void checkBill(const CapturedBill &bill, const BillReadContext &context)
         FUZZ_CHECK(std::isfinite(line.qty));
         FUZZ_CHECK(isImportableAmount(line.rate) && isImportableAmount(line.qty * line.rate));
         FUZZ_CHECK(std::isfinite(line.gstRate));
-        FUZZ_CHECK(!line.description.isEmpty() && line.description.size() <= kMaxImportedName);
+        FUZZ_CHECK(!line.description.isEmpty() && line.description.size() <= kMaxImportedDescription);
         FUZZ_CHECK(line.unit.size() <= kMaxImportedName);
     }
     for (const auto *field : {&bill.taxable, &bill.tax, &bill.total})

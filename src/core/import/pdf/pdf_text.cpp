@@ -574,7 +574,8 @@ public:
             return {};
         }
         QList<float> out(size);
-        std::memcpy(out.data(), m_bytes.data() + m_at, bytes);
+        if (bytes > 0) // an empty list has no storage to copy to
+            std::memcpy(out.data(), m_bytes.data() + m_at, bytes);
         m_at += bytes;
         return out;
     }
