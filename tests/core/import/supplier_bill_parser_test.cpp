@@ -1112,8 +1112,9 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         EXPECT_EQ(c.read().lines, c.lines) << c.name;
 }
 
-// An item on a page may take several lines: a description written over its figures or running on under them, a
-// figure's cell of two lines, the item's own tax rows. Each piece goes to the item it stands nearest to.
+// An item on a page may take several lines: a description written over its figures or running on under them (or
+// over the page's end), a figure's cell of two lines, the item's own tax rows. Each piece goes to the item it
+// stands nearest to.
 TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
 {
     struct Case
@@ -1507,6 +1508,37 @@ TEST(SupplierBill, ItemsOfSeveralLinesOnAPage)
                {250, 680, "310.00"},
                {320, 680, "2,480.00"}}),
          {line("Ball Valve 1 inch", 8, "", 310, 0)}},
+        {"a name running on over a page's end, alone under the next page's heading, is the last item's before it",
+         page({{40, 700, "#"},
+               {60, 700, "Description"},
+               {200, 700, "Qty"},
+               {250, 700, "Rate"},
+               {320, 700, "Amount"},
+               {60, 690, "Bearing"},
+               {40, 684, "1"},
+               {200, 684, "4"},
+               {250, 684, "261.50"},
+               {320, 684, "1,046.00"},
+               {60, 678, "6223ZZ"},
+               {40, 664, "2"},
+               {60, 664, "Bearing"},
+               {200, 664, "5"},
+               {250, 664, "268.50"},
+               {320, 664, "1,342.50"}}) +
+             page({{40, 700, "#"},
+                   {60, 700, "Description"},
+                   {200, 700, "Qty"},
+                   {250, 700, "Rate"},
+                   {320, 700, "Amount"},
+                   {60, 688, "6224ZZ"},
+                   {60, 674, "Bearing"},
+                   {40, 668, "3"},
+                   {200, 668, "1"},
+                   {250, 668, "275.50"},
+                   {320, 668, "275.50"},
+                   {60, 662, "6225ZZ"}}),
+         {line("Bearing 6223ZZ", 4, "", 261.5, 0), line("Bearing 6224ZZ", 5, "", 268.5, 0),
+          line("Bearing 6225ZZ", 1, "", 275.5, 0)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromPdfWords(c.words).lines, c.lines) << c.name;

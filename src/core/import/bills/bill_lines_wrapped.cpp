@@ -581,6 +581,16 @@ std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<
     for (std::size_t k = 1; k < items.size(); ++k)
         pitch = std::min(pitch, units[items[k]].top - units[items[k - 1]].top);
     std::ptrdiff_t above = -1; // the item above, while no barrier stands between
+    // The last item before a page's end, while the next page's first pieces are read; and those pieces: a
+    // description's lines that may be its name running on over the page.
+    std::ptrdiff_t pageAbove = -1;
+    struct PageTop
+    {
+        std::size_t from;
+        std::size_t end;
+        std::ptrdiff_t item;
+    };
+    std::vector<PageTop> pageTops;
     std::size_t k = 0;
     while (k < units.size()) {
         if (units[k].kind == Unit::Kind::item) {
@@ -590,10 +600,12 @@ std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<
             continue;
         }
         if (units[k].kind == Unit::Kind::barrier) {
+            pageAbove = above >= 0 && std::size_t(above) + 1 == k ? above : -1;
             above = -1;
             ++k;
             continue;
         }
+        const bool pageTop = pageAbove >= 0 && units[k - 1].kind == Unit::Kind::barrier;
         // A run of pieces and tax rows up to the next item or barrier.
         std::size_t end = k;
         while (end < units.size() && units[end].kind != Unit::Kind::item && units[end].kind != Unit::Kind::barrier)
@@ -611,6 +623,10 @@ std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<
             if (above < 0 && itemBelow) {
                 for (std::size_t j = from; j < end; ++j)
                     owner[j] = std::ptrdiff_t(end);
+                if (pageTop && _ownDescription(headings, units[end]) &&
+                    std::all_of(units.begin() + std::ptrdiff_t(from), units.begin() + std::ptrdiff_t(end),
+                                [&](const Unit &u) { return !u.lone && _descriptionAlone(headings, u); }))
+                    pageTops.push_back(PageTop{from, end, pageAbove});
             } else if (above >= 0 && itemBelow) {
                 std::vector<double> gaps;
                 double last = units[from - 1].bottom;
@@ -636,6 +652,21 @@ std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<
         }
         k = end;
     }
+    // A description's lines at the top of a page, over an item that names itself, are the name of the page
+    // before's last item running on ("Bearing" at the foot of one page, "6224ZZ" over the next page's rows), as a
+    // name runs on under its figures on one page; unless the table writes its descriptions over their figures,
+    // where they are the item's below.
+    const auto atPageTop = [&](std::size_t j) {
+        return std::any_of(pageTops.begin(), pageTops.end(),
+                           [&](const PageTop &t) { return j >= t.from && j < t.end; });
+    };
+    bool overFigures = false;
+    for (std::size_t j = 0; j < units.size() && !overFigures; ++j)
+        overFigures = units[j].kind == Unit::Kind::fragment && owner[j] > std::ptrdiff_t(j) && !atPageTop(j);
+    if (!overFigures)
+        for (const PageTop &t : pageTops)
+            for (std::size_t j = t.from; j < t.end; ++j)
+                owner[j] = t.item;
     return owner;
 }
 
