@@ -5,7 +5,11 @@
 #         -DSECONDS=<limit> [-DDICT=<file>] [-DMAXLEN=<bytes>] -P smoke.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-set(options -seed=${SEED} -runs=${RUNS} -max_total_time=${SECONDS} -timeout=30 -rss_limit_mb=2048
+# An input may take Poppler, under the sanitizers and on a slow machine, a minute or more of work that ends (a form
+# that draws itself, each time reading its font's map again): the program itself stops such a read at its budget
+# of work, which the fuzz targets leave off so that the sanitizers see Poppler's work. Only an input that runs on
+# past that counts as hanging.
+set(options -seed=${SEED} -runs=${RUNS} -max_total_time=${SECONDS} -timeout=120 -rss_limit_mb=2048
     -print_final_stats=1 -artifact_prefix=${ARTIFACTS})
 if(DICT)
     list(APPEND options -dict=${DICT})
