@@ -238,6 +238,8 @@ struct Bill
     RowsFrom from = RowsFrom::page;
     ItemTable table;
     QString ownGstin;
+    // The tax the bill states rate by rate (_taxByRate), read once when the bill is.
+    std::map<double, double> taxByRate;
 };
 
 Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems);

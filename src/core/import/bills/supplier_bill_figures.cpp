@@ -454,7 +454,7 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
             _addReading(taxes, {all, inr(all), true});
         }
     }
-    if (const std::map<double, double> byRate = _taxByRate(bill); !byRate.empty()) {
+    if (const std::map<double, double> &byRate = bill.taxByRate; !byRate.empty()) {
         double sum = 0;
         for (const auto &[rate, tax] : byRate)
             sum += tax;

@@ -242,6 +242,7 @@ Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStri
         bill.filled.push_back(
             std::count_if(row.begin(), row.end(), [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }));
     }
+    bill.taxByRate = _taxByRate(bill);
     return bill;
 }
 

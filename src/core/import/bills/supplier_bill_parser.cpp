@@ -90,7 +90,7 @@ double _lineValue(const CapturedLine &line);
 std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
 {
     std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
-    for (const auto &[rate, tax] : _taxByRate(bill))
+    for (const auto &[rate, tax] : bill.taxByRate)
         valueAt[rate] = tax / (rate / 100);
     const std::size_t n = lines.size();
     if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
@@ -364,7 +364,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
     // A tax summary under the items whose cells wrap is not read: the tax it states rate by rate cannot be held
     // against the lines' rates, so none is ticked.
-    if (bill.table.wrappedSummary && _taxByRate(bill).empty() &&
+    if (bill.table.wrappedSummary && bill.taxByRate.empty() &&
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.figuresAgree; })) {
         for (CapturedLine &line : out.lines)
             line.figuresAgree = false;
@@ -407,7 +407,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
 // certain taxable value (a rate read as the central half would not).
 QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out)
 {
-    const std::map<double, double> stated = _taxByRate(bill);
+    const std::map<double, double> &stated = bill.taxByRate;
     if (stated.empty() || !out.tax.value || out.tax.confidence != Confidence::high)
         return {};
     double tax = 0;
