@@ -90,8 +90,8 @@ QByteArray _longBillPdf(int pages)
         for (int row = 0; row < kRowsPerPage; ++row) {
             const int n = page * kRowsPerPage + row;
             const QByteArray y = QByteArray::number(744 - 17 * row);
-            const QByteArray cells[] = {"Brass hinge " + QByteArray::number(n + 1), "8302", "2", "45.00", "18",
-                                        "90.00"};
+            const QByteArray cells[] = {
+                "Brass hinge " + QByteArray::number(n + 1), "8302", "2", "45.00", "18", "90.00"};
             for (int k = 0; k < 6; ++k)
                 content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(columns[k]) + " " + y + " Tm (" + cells[k] +
                            ") Tj ET\n";
@@ -112,8 +112,7 @@ long _peakKb(int who)
 
 const QByteArray &_pdf(int which)
 {
-    // Each made when first asked for: a run of one benchmark holds only its own file (a read's process is forked
-    // from the benchmark's, whose size its start costs).
+    // Each made when first asked for: a run of one benchmark holds only its own file.
     if (which == 5000) {
         static const QByteArray statement5000 = _statementPdf(5000);
         return statement5000;
@@ -126,20 +125,25 @@ const QByteArray &_pdf(int which)
     return bill;
 }
 
-// The file's words through readPdfText: 5,000 or 50 statement pages, or (0) the bill.
+// The file's words through readPdfText: 5,000 or 50 statement pages, or (0) the bill. The reading program is
+// started before the clock runs, as a program that has read a file before has it.
 void BM_ReadPdfText(benchmark::State &state)
 {
     const QByteArray &pdf = _pdf(int(state.range(0)));
+    readPdfText(_pdf(0));
     qsizetype words = 0;
+    qint64 readerPeak = 0;
     for (auto _ : state) {
         const PdfTextRead read = readPdfText(pdf);
         words = 0;
         for (const QList<PositionedWord> &page : read.wordsByPage)
             words += page.size();
+        readerPeak = std::max(readerPeak, read.readerPeakMemory);
         benchmark::DoNotOptimize(read);
     }
     state.counters["bytes"] = double(pdf.size());
     state.counters["words"] = double(words);
+    state.counters["reading_peak_mb"] = double(readerPeak) / (1024 * 1024);
     if (state.range(0) > 0 && words != state.range(0) * kRowsPerPage * 6)
         state.SkipWithError("not every word was read");
 }
@@ -170,6 +174,18 @@ void BM_PdftotextBbox(benchmark::State &state)
     }
 }
 
+// The one-page bill read by a reading program started for it: the first read of a program's life.
+void BM_FirstReadPdfText(benchmark::State &state)
+{
+    const QByteArray &pdf = _pdf(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setReadingProgram({}); // ends the reading program: the read starts it again
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readPdfText(pdf));
+    }
+}
+
 // The same read with Poppler run in the reading thread itself, as before reads had a process of their own: the
 // difference is what the process costs.
 void BM_ReadPdfTextInThisProcess(benchmark::State &state)
@@ -179,8 +195,8 @@ void BM_ReadPdfTextInThisProcess(benchmark::State &state)
     setReadsInThisProcess(false);
 }
 
-// A 5,000-page bill of 200,000 item lines captured as the bill capture screen reads it (readBill): the reading
-// process's peak memory and the calling process's, which keeps the words and the captured bill.
+// A 5,000-page bill of 200,000 item lines captured as the bill capture screen reads it (readBill): the program's
+// peak memory, which keeps the words and the captured bill (the reading process's is BM_ReadPdfText's).
 void BM_CaptureLongBill(benchmark::State &state)
 {
     const QByteArray pdf = _longBillPdf(int(state.range(0)));
@@ -192,7 +208,6 @@ void BM_CaptureLongBill(benchmark::State &state)
     }
     state.counters["lines"] = double(lines);
     state.counters["peak_mb"] = double(_peakKb(RUSAGE_SELF)) / 1024;
-    state.counters["reading_peak_mb"] = double(_peakKb(RUSAGE_CHILDREN)) / 1024;
 }
 
 BENCHMARK(BM_CaptureLongBill)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -202,6 +217,7 @@ BENCHMARK(BM_ReadPdfText)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_ReadPdfTextInThisProcess)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PdftotextBbox)->Arg(50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_ReadPdfText)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_FirstReadPdfText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_ReadPdfTextInThisProcess)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_PdftotextBbox)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 

@@ -15,8 +15,9 @@ Every target is compiled with hidden visibility (cmake/Toolchain.cmake); this ch
 
 A symbol is the program's own when the project's objects define it, out of line (a strong definition), or
 inline or as a template's instance (weak) whose name starts a qualified name with one of the program's own
-names: the outermost scope (class, namespace, function) of every strong definition in the project's objects,
-less the libraries' namespaces. So Page::~Page() and std::vector<Page*>::push_back are the program's own,
+names: the outermost scope (class, namespace, function) of every strong definition in the project's objects, and
+every class, struct, union, enum and namespace the project's sources define at their outermost level (a class
+whose members are all inline, PositionedWord, has no strong definition at all), less the libraries' namespaces. So Page::~Page() and std::vector<Page*>::push_back are the program's own,
 std::vector<int>::push_back (an instance a library may share) is not. The linker's own names (_start, _edata,
 __bss_start, _IO_stdin_used ...) are defined by no object of the project.
 
@@ -105,9 +106,80 @@ def is_own(demangled, strong, own_scopes):
     return any(m.group(1) in own_scopes for m in SCOPE_START.finditer(strip_special(demangled)))
 
 
-def own_scopes_of(strong_demangled):
-    scopes = {outermost_scope(d) for d in strong_demangled}
+def own_scopes_of(strong_demangled, declared=()):
+    scopes = {outermost_scope(d) for d in strong_demangled} | set(declared)
     return {s for s in scopes if s} - LIBRARY_SCOPES
+
+
+# What a scan of a source leaves out: comments, string and character literals (a raw string's too).
+UNREAD = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                    re.S)
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|[{}();:<>=,\[\]]")
+CLASS_KEYS = {"class", "struct", "union", "enum"}
+
+
+def _skip_angles(tokens, i):
+    """The index after the template parameter list that opens at tokens[i] ("<")."""
+    depth = 0
+    while i < len(tokens):
+        if tokens[i] == "<":
+            depth += 1
+        elif tokens[i] == ">":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        elif tokens[i] in ("{", ";"):
+            return i
+        i += 1
+    return i
+
+
+def declared_scopes(text):
+    """The names of the classes, structs, unions, enums and namespaces a source defines at its outermost level
+    (not a forward declaration, not a template's parameter)."""
+    tokens = TOKEN.findall(UNREAD.sub(" ", text))
+    names, depth, i = set(), 0, 0
+    while i < len(tokens):
+        t = tokens[i]
+        if t == "{":
+            depth += 1
+        elif t == "}":
+            depth = max(depth - 1, 0)
+        elif t == "template" and i + 1 < len(tokens) and tokens[i + 1] == "<":
+            i = _skip_angles(tokens, i + 1)
+            continue
+        elif depth == 0 and (t in CLASS_KEYS or t == "namespace"):
+            # The name is the last plain word before the body, a base list or an enum's type; a declaration that
+            # ends first (";", "(", "=") defines nothing here.
+            # A namespace's outermost name is its first (namespace a::b).
+            j, name = i + 1, None
+            while j < len(tokens) and tokens[j] not in ("{", ":", ";", "(", "=", "<"):
+                if tokens[j] not in ("class", "struct", "final", "alignas") and re.match(r"[A-Za-z_]", tokens[j]):
+                    name = tokens[j] if t != "namespace" or name is None else name
+                j += 1
+            if j < len(tokens) and tokens[j] in ("{", ":") and name and not (t == "namespace" and tokens[j] == ":"):
+                names.add(name)
+        i += 1
+    return names
+
+
+def source_scopes(build):
+    """declared_scopes over the project's sources (src, tests, bench, tools, fuzz), found from the build's cache."""
+    source = None
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as cache:
+        for line in cache:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                source = line.split("=", 1)[1].strip()
+    names = set()
+    for folder in ("src", "tests", "bench", "tools", "fuzz"):
+        for root, _, files in os.walk(os.path.join(source, folder)) if source else ():
+            if os.sep + "fixtures" in root:
+                continue
+            for f in files:
+                if f.endswith((".h", ".cpp")):
+                    with open(os.path.join(root, f), encoding="utf-8", errors="replace") as file:
+                        names |= declared_scopes(file.read())
+    return names
 
 
 # readelf -sW: "   Num:    Value          Size Type    Bind   Vis      Ndx Name", a size past 99999 in hex.
@@ -174,7 +246,7 @@ def main():
 
     symbols = object_symbols(objects)
     names = demangle(symbols)
-    own_scopes = own_scopes_of(names[n] for n, (strong, _) in symbols.items() if strong)
+    own_scopes = own_scopes_of((names[n] for n, (strong, _) in symbols.items() if strong), source_scopes(build))
 
     def own(name):
         return name in symbols and is_own(names[name], symbols[name][0], own_scopes)

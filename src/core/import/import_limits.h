@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/format/money.h"
+#include "core/import/import_text.h"
 
 #include <QString>
 #include <QStringView>
@@ -23,14 +24,6 @@ inline constexpr qsizetype kMaxImportedDescription = 1000;
 // One cell of a table file, one string or line of a PDF's text: above every cap here, so each is cut only
 // where it is used, and a huge cell costs no more than this.
 inline constexpr qsizetype kMaxImportedCell = 4000;
-
-// The text unchanged when it has at most maxChars characters (UTF-16 units); otherwise its first
-// maxChars - 1 followed by "…", never half of a character outside the basic plane.
-QString cutImportedText(const QString &text, qsizetype maxChars);
-QString cutImportedText(QStringView text, qsizetype maxChars);
-// The same for a text known to have been cut already further back: "…" follows in any case (at most
-// maxChars characters in all).
-QString markCutText(QStringView text, qsizetype maxChars);
 
 // An amount an import may bring in: a finite number at most kMaxAmount either way.
 inline bool isImportableAmount(double amount)

@@ -71,11 +71,41 @@ const QString kDamagedPdfNothingText =
 QString _tooLargePdfReason(const PdfTextRead &pdf)
 {
     const auto megabytes = [](qsizetype bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
-    const QString limit = QString::number(pdf.tooLargeLimit / (1024 * 1024));
-    return pdf.tooLargePart
-               ? QStringLiteral("a part of it unpacks to more than %1 MB, more than a read takes on").arg(limit)
-               : QStringLiteral("the file is %1 MB, more than the %2 MB a read takes on")
-                     .arg(megabytes(pdf.tooLargeBytes), limit);
+    return QStringLiteral("the file is %1 MB, more than the %2 MB a read takes on")
+        .arg(megabytes(pdf.tooLargeBytes), QString::number(pdf.tooLargeLimit / (1024 * 1024)));
+}
+
+// The memory a read may take, in words: "3 GB", "512 MB".
+QString _memoryLimitWords(const PdfTextRead &pdf)
+{
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    return pdf.memoryLimit >= 1024 * kMegabyte && pdf.memoryLimit % (1024 * kMegabyte) == 0
+               ? QStringLiteral("%1 GB").arg(pdf.memoryLimit / (1024 * kMegabyte))
+               : QStringLiteral("%1 MB").arg((pdf.memoryLimit + kMegabyte - 1) / kMegabyte);
+}
+
+// Why the reading process read nothing of the file, where it did not end as a read does: "could not start the PDF
+// reader: …", "reading this PDF needs more memory than …", or the system stopped it. Empty for other states.
+QString _readerPdfReason(const PdfTextRead &pdf)
+{
+    switch (pdf.state) {
+    case PdfFileState::readerNotStarted:
+        return QStringLiteral("could not start the PDF reader: %1").arg(pdf.readerError);
+    case PdfFileState::tooMuchMemory:
+        return QStringLiteral("reading this PDF needs more memory than the %1 a read may take")
+            .arg(_memoryLimitWords(pdf));
+    case PdfFileState::readerStopped:
+        return QStringLiteral("the system stopped the PDF reader before it finished (the computer may be short of "
+                              "memory)");
+    default:
+        return {};
+    }
+}
+
+// True when the read ended on a page because of its budgets or the system, not because of the file's length.
+bool _stoppedWhileReading(const PdfTextRead &pdf)
+{
+    return pdf.stoppedBy == PdfLimit::work || pdf.stoppedBy == PdfLimit::memory || pdf.stoppedBy == PdfLimit::stopped;
 }
 
 QString _tooLargePdfText(const PdfTextRead &pdf)
@@ -93,10 +123,19 @@ const QString kTooMuchWorkPdfText =
     QStringLiteral("This PDF is damaged, and repairing it to open it takes more work than a read takes on, so no "
                    "line could be read from it. Download the statement again, or choose its CSV or Excel download.");
 
-// How far a read stopped by its limits went, in words: "read 3 of 40 pages: the rest draws too much to read".
+// How far a read stopped by its budgets went, in words: "read 3 of 40 pages: the rest draws too much to read".
 QString _stoppedPdfWords(const PdfTextRead &text)
 {
-    return QStringLiteral("read %1 of %2 pages: the rest draws too much to read").arg(text.pagesRead).arg(text.pages);
+    const QString read = QStringLiteral("read %1 of %2 pages: ").arg(text.pagesRead).arg(text.pages);
+    switch (text.stoppedBy) {
+    case PdfLimit::memory:
+        return read +
+               QStringLiteral("the rest needs more memory than the %1 a read may take").arg(_memoryLimitWords(text));
+    case PdfLimit::stopped:
+        return read + QStringLiteral("the system stopped the PDF reader there (the computer may be short of memory)");
+    default:
+        return read + QStringLiteral("the rest draws too much to read");
+    }
 }
 
 QString _cutPdfNotice(qsizetype lines)
@@ -117,7 +156,7 @@ QString _damagedPdfNotice(qsizetype lines)
 // A read a limit stopped: how far it went, and that the lines after it were left out.
 QString _partPdfNotice(const PdfTextRead &text, qsizetype lines)
 {
-    if (text.stoppedBy == PdfLimit::work)
+    if (_stoppedWhileReading(text))
         return QStringLiteral("This PDF was %1, giving %2 line(s); the lines after them are left out. Download the "
                               "statement again, or choose its CSV or Excel download.")
             .arg(_stoppedPdfWords(text))
@@ -219,6 +258,13 @@ StatementRead _pdfStatement(const ImportFile &file)
     case PdfFileState::tooMuchWork:
         read.error = kTooMuchWorkPdfText;
         return read;
+    case PdfFileState::readerNotStarted:
+    case PdfFileState::tooMuchMemory:
+    case PdfFileState::readerStopped:
+        read.error = QStringLiteral("This PDF could not be read: %1. Try again, or choose the statement's CSV or "
+                                    "Excel download.")
+                         .arg(_readerPdfReason(text));
+        return read;
     default:
         break;
     }
@@ -227,7 +273,7 @@ StatementRead _pdfStatement(const ImportFile &file)
     if (text.hasText())
         read.parsed = parseStatementPdf(text);
     if (!read.parsed) {
-        if (text.stoppedBy == PdfLimit::work && !text.hasText()) {
+        if (_stoppedWhileReading(text) && !text.hasText()) {
             read.error = QStringLiteral("No line could be read from this PDF: it was %1. Download the statement "
                                         "again, or choose its CSV or Excel download.")
                              .arg(_stoppedPdfWords(text));
@@ -450,11 +496,16 @@ QString _pdfNotice(const PdfTextRead &pdf)
     case PdfFileState::tooMuchWork:
         return _billNotice(QStringLiteral("This PDF is damaged, and repairing it to open it takes more work than a "
                                           "read takes on, so no text could be read from it."));
+    case PdfFileState::readerNotStarted:
+    case PdfFileState::tooMuchMemory:
+    case PdfFileState::readerStopped:
+        return _billNotice(QStringLiteral("This PDF could not be read: %1.").arg(_readerPdfReason(pdf)));
     case PdfFileState::whole:
         break;
     }
-    if (pdf.stoppedBy == PdfLimit::work)
-        return _billNotice(QStringLiteral("No text could be read from this PDF: it was %1.").arg(_stoppedPdfWords(pdf)));
+    if (_stoppedWhileReading(pdf))
+        return _billNotice(
+            QStringLiteral("No text could be read from this PDF: it was %1.").arg(_stoppedPdfWords(pdf)));
     if (pdf.textWithoutLetters)
         return _billNotice(QStringLiteral("This PDF draws its text in a font that carries no letters, so its text "
                                           "cannot be read: type the figures in from it."));
@@ -475,7 +526,7 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
                         .arg(pdf.damagedPages == 0   ? QString()
                              : pdf.damagedPages == 1 ? QStringLiteral(" (on 1 page)")
                                                      : QStringLiteral(" (on %1 pages)").arg(pdf.damagedPages));
-    if (pdf.stoppedBy == PdfLimit::work)
+    if (_stoppedWhileReading(pdf))
         problems << QStringLiteral("This PDF was %1, so the rest of the bill is missing; check the figures against "
                                    "the bill.")
                         .arg(_stoppedPdfWords(pdf));
@@ -492,8 +543,7 @@ BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
     return _billOrNotice([&] {
         const PdfTextRead pdf = readPdfText(file.bytes);
         BillRead read;
-        if (pdf.state != PdfFileState::empty && pdf.state != PdfFileState::notPdf && pdf.state != PdfFileState::locked &&
-            pdf.state != PdfFileState::tooLarge && pdf.state != PdfFileState::tooMuchWork)
+        if (pdf.hasText())
             read.bill = captureFromPdfWords(pdf.wordsByPage, context);
         if (trimmedImportText(read.bill.rawText).isEmpty()) {
             read.bill = CapturedBill{};

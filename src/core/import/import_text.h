@@ -26,3 +26,11 @@ inline QString trimImportText(const QString &text)
     const QStringView view = trimmedImportText(text);
     return view.size() == text.size() ? text : view.toString();
 }
+
+// The text unchanged when it has at most maxChars characters (UTF-16 units); otherwise its first
+// maxChars - 1 followed by "…", never half of a character outside the basic plane.
+QString cutImportedText(const QString &text, qsizetype maxChars);
+QString cutImportedText(QStringView text, qsizetype maxChars);
+// The same for a text known to have been cut already further back: "…" follows in any case (at most
+// maxChars characters in all).
+QString markCutText(QStringView text, qsizetype maxChars);

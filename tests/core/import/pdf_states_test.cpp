@@ -269,7 +269,8 @@ TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
     loop.replace("trailer\n<<", "trailer\n<< /Prev " + QByteArray::number(loop.indexOf("xref\n")));
     QByteArray manyGlyphs = "BT /F1 2 Tf ";
     for (int line = 0; line < 1500; ++line)
-        manyGlyphs += "1 0 0 1 10 " + QByteArray::number(790 - line % 350 * 2) + " Tm (" + QByteArray(200, 'x') + ") Tj ";
+        manyGlyphs +=
+            "1 0 0 1 10 " + QByteArray::number(790 - line % 350 * 2) + " Tm (" + QByteArray(200, 'x') + ") Tj ";
     manyGlyphs += "ET " + kGrandTotal;
     const struct
     {
@@ -279,26 +280,35 @@ TEST(PdfStates, HostileFilesEndAndAreSaidAsWhatTheyAre)
         PdfFileState state;
         bool readsTotal;
     } cases[] = {
-        {"a dictionary of 20,000 keys", onePage(kGrandTotal, "/Big 3 0 R", {"<< " + keys + ">>"}), {},
-         PdfFileState::whole, true},
+        {"a dictionary of 20,000 keys",
+         onePage(kGrandTotal, "/Big 3 0 R", {"<< " + keys + ">>"}),
+         {},
+         PdfFileState::whole,
+         true},
         {"a damaged file that needs repair", repair, {}, PdfFileState::incomplete, true},
         {"a cross-reference that points to itself", loop, {}, PdfFileState::whole, true},
         {"a form that draws itself",
          onePage("/Me Do " + kGrandTotal, "/XObject << /Me 3 0 R >>",
                  {"<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] /Resources << /XObject << /Me 3 0 R >> >> "
                   "/Length 6 >>\nstream\n/Me Do\nendstream"}),
-         {}, PdfFileState::whole, true},
-        {"nesting 100,000 deep", onePage(kGrandTotal, "/Deep 3 0 R", {QByteArray(100000, '[') + QByteArray(100000, ']')}),
-         {}, PdfFileState::whole, true},
-        {"a content stream over the size a stream may unpack to",
-         onePage(pdftest::zlibCompressed(kGrandTotal + QByteArray(2 << 20, ' ')), {}, {}, "/Filter /FlateDecode"),
-         PdfLimits{.maxStreamBytes = 1 << 20}, PdfFileState::tooLarge, false},
-        {"an inflate bomb",
-         onePage(pdftest::zlibCompressed(QByteArray(kMaxPdfStreamBytes + 1, ' ') + kGrandTotal), {}, {},
-                 "/Filter /FlateDecode"),
-         {}, PdfFileState::tooLarge, false},
-        {"a page of 300,000 glyphs", onePage(pdftest::zlibCompressed(manyGlyphs), {}, {}, "/Filter /FlateDecode"), {},
-         PdfFileState::whole, true},
+         {},
+         PdfFileState::whole,
+         true},
+        {"nesting 100,000 deep",
+         onePage(kGrandTotal, "/Deep 3 0 R", {QByteArray(100000, '[') + QByteArray(100000, ']')}),
+         {},
+         PdfFileState::whole,
+         true},
+        {"a content stream that unpacks to 32 MB of white space",
+         onePage(pdftest::zlibCompressed(QByteArray(32 << 20, ' ') + kGrandTotal), {}, {}, "/Filter /FlateDecode"),
+         {},
+         PdfFileState::whole,
+         true},
+        {"a page of 300,000 glyphs",
+         onePage(pdftest::zlibCompressed(manyGlyphs), {}, {}, "/Filter /FlateDecode"),
+         {},
+         PdfFileState::whole,
+         true},
         {"a file over the size a read takes on", onePage(kGrandTotal), PdfLimits{.maxFileBytes = 500},
          PdfFileState::tooLarge, false},
     };
@@ -324,19 +334,6 @@ QByteArray asciiHex(const QByteArray &bytes)
     return bytes.toHex() + ">";
 }
 
-// The processes the test process has started and not yet reaped.
-int livingChildren()
-{
-    int children = 0;
-    QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task + QStringLiteral("/children")));
-        if (file.open(QIODevice::ReadOnly))
-            children += QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts).size();
-    }
-    return children;
-}
-
 // A read's budget small enough for a test: a second of processor time whatever the file's size.
 PdfLimits smallBudget()
 {
@@ -349,11 +346,12 @@ PdfLimits smallBudget()
 
 } // namespace
 
-// Files made to step round the checks, or to draw without end: each ends within its budget and is said as what it
-// is, with what of it was read.
+// Files made to draw without end, or to unpack without end however their filters are written: each is read as
+// Poppler reads it and ends within its budget, said as what it is, with what of it was read.
 TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
 {
-    const QByteArray bomb = pdftest::zlibCompressed(QByteArray(kMaxPdfStreamBytes + 1, ' ') + kGrandTotal);
+    const QByteArray bomb = pdftest::zlibCompressed(QByteArray(8 << 20, ' ') + kGrandTotal);
+    const QByteArray hugeBomb = pdftest::zlibCompressed(QByteArray(qsizetype(200) << 20, ' ') + kGrandTotal);
     QByteArray trailers = onePage(kGrandTotal);
     trailers.truncate(trailers.indexOf("xref\n"));
     for (int k = 0; k < 20000; ++k)
@@ -368,14 +366,20 @@ TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
         bool readsTotal;
     } cases[] = {
         // Poppler draws each of the 10^7 copies; its own check for a stop is never reached inside forms.
-        {"a form drawn ten million times", importtest::formsDrawnTenfold(7), PdfFileState::whole, PdfLimit::work, false},
-        {"a filter in front of the inflate",
-         flateBombUnder("/Filter [/ASCIIHexDecode /FlateDecode]", asciiHex(bomb)), PdfFileState::tooLarge,
-         PdfLimit::none, false},
+        {"a form drawn ten million times", importtest::formsDrawnTenfold(7), PdfFileState::whole, PdfLimit::work,
+         false},
+        {"a filter in front of the inflate", flateBombUnder("/Filter [/ASCIIHexDecode /FlateDecode]", asciiHex(bomb)),
+         PdfFileState::whole, PdfLimit::none, true},
         {"a content stream that calls itself a picture", flateBombUnder("/Subtype /Image /Filter /FlateDecode", bomb),
-         PdfFileState::tooLarge, PdfLimit::none, false},
+         PdfFileState::whole, PdfLimit::none, true},
         {"a content stream with a font program's key", flateBombUnder("/Length1 9 /Filter /FlateDecode", bomb),
-         PdfFileState::tooLarge, PdfLimit::none, false},
+         PdfFileState::whole, PdfLimit::none, true},
+        {"a filter's name written with an escape", flateBombUnder("/Filter /Fl#61teDecode", bomb), PdfFileState::whole,
+         PdfLimit::none, true},
+        {"a filter named by reference", onePage(bomb, {}, {"/FlateDecode"}, "/Filter 3 0 R"), PdfFileState::whole,
+         PdfLimit::none, true},
+        {"200 MB of white space behind an escaped filter name", flateBombUnder("/Filter /Fl#61teDecode", hugeBomb),
+         PdfFileState::whole, PdfLimit::work, false},
         {"a damaged file of 20,000 trailers to repair", trailers, PdfFileState::whole, PdfLimit::none, true},
     };
     for (const auto &c : cases) {
@@ -391,12 +395,8 @@ TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
             EXPECT_EQ(read.pages, 1);
             EXPECT_EQ(read.pagesRead, 0);
         }
-        if (c.state == PdfFileState::tooLarge) {
-            EXPECT_TRUE(read.tooLargePart);
-            EXPECT_GT(read.tooLargeBytes, kMaxPdfStreamBytes);
-        }
     }
-    EXPECT_EQ(livingChildren(), 0);
+    EXPECT_TRUE(pdftest::noReaderLeft());
 }
 
 // A read stopped at its budget keeps the pages it read before the one that draws too much.
@@ -415,9 +415,9 @@ TEST(PdfStates, AReadPastItsBudgetKeepsThePagesBefore)
         pages.append({"BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET"});
     pages.append({"/N Do"});
     pages.append({"BT /F1 9 Tf 40 700 Td (page 5) Tj ET"});
-    const QByteArray pdf = file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica +
-                                                            " >> /XObject << /N " + QByteArray::number(form) +
-                                                            " 0 R >> >>"));
+    const QByteArray pdf =
+        file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> /XObject << /N " +
+                                         QByteArray::number(form) + " 0 R >> >>"));
     const PdfTextRead read = readPdfText(pdf, smallBudget());
     EXPECT_EQ(read.stoppedBy, PdfLimit::work);
     EXPECT_TRUE(read.readInPart());
@@ -443,13 +443,13 @@ TEST(PdfStates, ACancelledReadStopsItsWorkWithinASecond)
         endedAfterCancel = clock.isValid() ? clock.elapsed() : -2;
     });
     QThread::msleep(300);
-    EXPECT_EQ(livingChildren(), 1);
+    EXPECT_EQ(pdftest::livingReaders().size(), 1);
     clock.start();
     cancel = true;
     reader.join();
     EXPECT_GE(endedAfterCancel.load(), 0);
     EXPECT_LT(endedAfterCancel.load(), 1000);
-    EXPECT_EQ(livingChildren(), 0);
+    EXPECT_TRUE(pdftest::noReaderLeft());
 }
 
 // What Poppler reads past is no damage: a cross-reference a few bytes off, a font weight out of its range.

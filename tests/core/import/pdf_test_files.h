@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QSet>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -163,6 +167,39 @@ inline QByteArray pagesPdf(const QList<QByteArray> &contents, const QByteArray &
         pages.append({content});
     const int root = file.pages(pages, "<< /Font << " + fonts + " >> >>");
     return file.bytes(root);
+}
+
+// The processes that the processes of `pid` (the test's own: "self") have started and not yet reaped, by their
+// numbers.
+inline QStringList childrenOf(const QString &pid)
+{
+    QStringList children;
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (file.open(QIODevice::ReadOnly))
+            children += QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
+// The reading processes alive: those the test's children (the reading program) have forked.
+inline QStringList livingReaders()
+{
+    QStringList readers;
+    for (const QString &child : childrenOf(QStringLiteral("self")))
+        readers += childrenOf(child);
+    return readers;
+}
+
+// True once no reading process is left, waiting a second for the reading program to reap the last.
+inline bool noReaderLeft()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!livingReaders().isEmpty() && clock.elapsed() < 1000)
+        QThread::msleep(10);
+    return livingReaders().isEmpty();
 }
 
 } // namespace pdftest

@@ -6,24 +6,22 @@
 #include <QList>
 #include <QString>
 
-// Reads the text layer of a PDF through Poppler (the engine of pdftotext and of the Linux document viewers):
-// the file opened from memory, its pages read one at a time in their order, each page's words taken with their
-// boxes. An encrypted file opens when no password is needed to open it. Scanned PDFs give empty text. A word, a
-// line and a row hold at most kMaxImportedCell characters (import_limits.h), cut with "…". Ligatures (ﬁ, ﬂ and
-// the rest of U+FB00–FB06) come out as their letters. Nothing here raises, except ImportCancelled for a read
-// abandoned under an ImportCancelScope: Poppler reads in a process of its own (reading_process.h), which is
-// ended within a fraction of a second of the flag being set, whatever it is busy with, and which a crash of
-// Poppler's ends without the program.
+// Reads the text layer of a PDF through Poppler (the engine of pdftotext and of the Linux document viewers), in a
+// reading process of its own (reading_process.h) that the program starts fresh for each read: the file opened
+// from memory, its pages read one at a time in their order, each page's words taken with their boxes. An encrypted
+// file opens when no password is needed to open it. Scanned PDFs give empty text. A word, a line and a row hold at
+// most kMaxImportedCell characters (import_limits.h), cut with "…". Ligatures (ﬁ, ﬂ and the rest of U+FB00–FB06)
+// come out as their letters. Nothing here raises, except ImportCancelled for a read abandoned under an
+// ImportCancelScope: the reading process is ended within a fraction of a second of the flag being set, whatever
+// it is busy with, and a crash of Poppler's ends it without the program.
 //
 // Gaps between words: one space where words stand a space apart, two where they stand a cell apart (page_rows.h),
 // so that a line splits into its cells at runs of two or more spaces.
 
-// What one read takes on at most: a larger file, or one with a compressed stream (other than a picture or a
-// font) that unpacks to more than kMaxPdfStreamBytes, is not opened; pages past the count and the pages after
-// the one that brings the document's text past its characters are left out. Each limit that stops a read is
-// said in PdfTextRead.
+// What one read takes on at most: a larger file is not opened; pages past the count and the pages after the one
+// that brings the document's text past its characters are left out. What a file makes its reader do is bounded by
+// the read's own budgets: its processor time and its memory. Each limit that stops a read is said in PdfTextRead.
 inline constexpr qsizetype kMaxPdfFileBytes = qsizetype(128) * 1024 * 1024;
-inline constexpr qsizetype kMaxPdfStreamBytes = qsizetype(32) * 1024 * 1024;
 inline constexpr int kMaxPdfPages = 20000;
 inline constexpr qsizetype kMaxPdfCharacters = qsizetype(20) * 1000 * 1000;
 
@@ -31,13 +29,12 @@ inline constexpr qsizetype kMaxPdfCharacters = qsizetype(20) * 1000 * 1000;
 struct PdfLimits
 {
     qsizetype maxFileBytes = kMaxPdfFileBytes;
-    qsizetype maxStreamBytes = kMaxPdfStreamBytes;
     int maxPages = kMaxPdfPages;
     qsizetype maxCharacters = kMaxPdfCharacters;
     // The work a read may do, in seconds of processor time: workSeconds, and workSecondsPerMegabyte for each
     // megabyte of the file (opening it, repairing it), and workSecondsPerPage for each page it reads. A read past
-    // it stops where it is and says how far it read. The read runs in a process of its own, whose memory is held
-    // to maxMemoryBytes.
+    // it stops where it is and says how far it read. The read runs in a process of its own, whose memory for the
+    // read (over what the reading program holds when it starts) is held to maxMemoryBytes.
     double workSeconds = 5;
     double workSecondsPerMegabyte = 2;
     double workSecondsPerPage = 0.25;
@@ -51,14 +48,17 @@ bool looksLikePdf(const QByteArray &bytes);
 // What a PDF file turned out to be when its text was read.
 enum class PdfFileState
 {
-    whole,      // read to its end
-    empty,      // no bytes at all
-    notPdf,     // does not begin as a PDF does (a picture, a document of another kind)
-    locked,     // encrypted so that it needs a password to be opened
-    incomplete, // cut short: its end (or its cross-reference) is missing
-    damaged,    // a part of it (a page's content, its structure) could not be read
-    tooLarge,   // larger than a read takes on (the file, or a stream of it unpacked): not opened
-    tooMuchWork, // opening it (repairing a damaged file) takes more work than a read takes on
+    whole,            // read to its end
+    empty,            // no bytes at all
+    notPdf,           // does not begin as a PDF does (a picture, a document of another kind)
+    locked,           // encrypted so that it needs a password to be opened
+    incomplete,       // cut short: its end (or its cross-reference) is missing
+    damaged,          // a part of it (a page's content, its structure) could not be read
+    tooLarge,         // larger than a read takes on: not opened
+    tooMuchWork,      // opening it (repairing a damaged file) takes more work than a read takes on
+    tooMuchMemory,    // opening it takes more memory than a read may take (memoryLimit)
+    readerNotStarted, // the reading process could not be started (readerError says why): the file is not known
+    readerStopped,    // the system ended the reading process before it knew what the file is (short of memory)
 };
 
 // Where a limit stopped a read that had more to give.
@@ -68,6 +68,8 @@ enum class PdfLimit
     pages,      // the page count: the pages after maxPages are left out
     characters, // the document's text: the pages after the one that went past maxCharacters are left out
     work,       // the work a read may do: a page drew too much, and it and the pages after it are left out
+    memory,     // the memory a read may take: a page needed more, and it and the pages after it are left out
+    stopped,    // the system ended the reading process on a page: it and the pages after it are left out
 };
 
 // One reading of a PDF's text layer, in its three views, with what the reading met on the way. Callers that
@@ -84,11 +86,15 @@ struct PdfTextRead
     PdfLimit stoppedBy = PdfLimit::none;
     // Pages whose content gave errors as it was read: what of them could be read is in the views.
     int damagedPages = 0;
-    // For a file too large: the size seen, the file's own or (tooLargePart) what a part of it unpacks to at
-    // least, and the limit it passed.
+    // For a file too large: its size, and the limit it passed.
     qsizetype tooLargeBytes = 0;
     qsizetype tooLargeLimit = 0;
-    bool tooLargePart = false;
+    // The memory a read may take, for the words of one that needed more.
+    qint64 memoryLimit = 0;
+    // For a reading process that could not be started: the system's words.
+    QString readerError;
+    // The reading process's peak resident memory, where the read ran in one.
+    qint64 readerPeakMemory = 0;
     // The pages draw text, in fonts, but no letter of it could be read: the fonts carry no map from their glyphs
     // to letters. Not a scan, though it reads as one.
     bool textWithoutLetters = false;

@@ -1,0 +1,63 @@
+#include "core/import/pdf/reading_frames.h"
+
+std::optional<std::pair<FrameKind, QByteArrayView>> FrameSplitter::next()
+{
+    if (m_at > 0 && m_at == m_pending.size()) {
+        m_pending.clear();
+        m_at = 0;
+    } else if (m_at > (1 << 20) && m_at * 2 > m_pending.size()) {
+        // Drop what was taken once it outweighs what waits, so a long read keeps little more than one frame.
+        m_pending.remove(0, m_at);
+        m_at = 0;
+    }
+    if (m_pending.size() - m_at < kFrameHeadBytes)
+        return std::nullopt;
+    quint32 length = 0;
+    std::memcpy(&length, m_pending.constData() + m_at + 1, 4);
+    if (m_pending.size() - m_at - kFrameHeadBytes < qsizetype(length))
+        return std::nullopt;
+    const auto kind = FrameKind(m_pending[m_at]);
+    const QByteArrayView frame(m_pending.constData() + m_at + kFrameHeadBytes, length);
+    m_at += kFrameHeadBytes + length;
+    return std::pair{kind, frame};
+}
+
+void FrameWriter::put(const QString &text)
+{
+    put(quint32(text.size()));
+    m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+void FrameWriter::put(const QList<float> &values)
+{
+    put(quint32(values.size()));
+    m_bytes.append(reinterpret_cast<const char *>(values.constData()), values.size() * qsizetype(sizeof(float)));
+}
+
+QString FrameReader::text()
+{
+    const qsizetype size = get<quint32>();
+    const qsizetype bytes = size * qsizetype(sizeof(QChar));
+    if (m_at + bytes > m_bytes.size()) {
+        m_at = m_bytes.size();
+        return {};
+    }
+    QString out(reinterpret_cast<const QChar *>(m_bytes.data() + m_at), size);
+    m_at += bytes;
+    return out;
+}
+
+QList<float> FrameReader::values()
+{
+    const qsizetype size = get<quint32>();
+    const qsizetype bytes = size * qsizetype(sizeof(float));
+    if (m_at + bytes > m_bytes.size()) {
+        m_at = m_bytes.size();
+        return {};
+    }
+    QList<float> out(size);
+    if (bytes > 0) // an empty list has no storage to copy to
+        std::memcpy(out.data(), m_bytes.data() + m_at, bytes);
+    m_at += bytes;
+    return out;
+}
