@@ -210,7 +210,7 @@ void BM_CaptureLongBill(benchmark::State &state)
     state.counters["peak_mb"] = double(_peakKb(RUSAGE_SELF)) / 1024;
 }
 
-BENCHMARK(BM_CaptureLongBill)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CaptureLongBill)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadPdfText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PdftotextBbox)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadPdfText)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -6,6 +6,6 @@
 int main()
 {
     serveReadingOrders(&preparePdfReading, [](const ChildRequest &request, ChildChannel &channel) {
-        readPdfPages(request.payload, pdfLimitsFromArguments(request.arguments), channel);
+        sendPdfPages(request.payload, pdfLimitsFromArguments(request.arguments), channel);
     });
 }

@@ -541,10 +541,12 @@ QStringList _pdfProblems(const PdfTextRead &pdf)
 BillRead _pdfBill(const ImportFile &file, const BillReadContext &context)
 {
     return _billOrNotice([&] {
-        const PdfTextRead pdf = readPdfText(file.bytes);
+        // Each page becomes the bill's rows as it arrives, and its words go.
+        PdfBillPages pages;
+        const PdfTextRead pdf =
+            readPdfPages(file.bytes, [&pages](QList<PositionedWord> &&words) { pages.addPage(words); });
         BillRead read;
-        if (pdf.hasText())
-            read.bill = captureFromPdfWords(pdf.wordsByPage, context);
+        read.bill = pages.capture(context);
         if (trimmedImportText(read.bill.rawText).isEmpty()) {
             read.bill = CapturedBill{};
             read.notice = _pdfNotice(pdf);

@@ -454,39 +454,42 @@ QList<Row> rowsFromText(const QString &text)
     return rows;
 }
 
+void PageRowsBuilder::addPage(const QList<PositionedWord> &page)
+{
+    checkImportCancelled();
+    if (page.isEmpty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(
+        page.begin(), page.end(), [](const PositionedWord &a, const PositionedWord &b) { return a.y < b.y; });
+    const double top = highest->y;
+    for (const PageRow &line : pageRows(page)) {
+        Row row;
+        const double down = m_pageTop + (top - page[line.words.front()].y);
+        for (qsizetype k = 0; k < line.words.size(); ++k) {
+            const PositionedWord &w = page[line.words[k]];
+            if (!row.isEmpty() && line.gaps[k] != WordGap::cell &&
+                row.back().text.size() + w.text.size() < kMaxImportedCell) {
+                if (line.gaps[k] == WordGap::word)
+                    row.back().text += QLatin1Char(' ');
+                row.back().text += plainSpaces(w.text);
+                row.back().right = std::max(row.back().right, w.right);
+            } else {
+                row.push_back(_cellOf(w.text, w.left, w.right, down));
+                row.back().spans.clear();
+            }
+            _addSpans(row.back().spans, plainSpaces(w.text), w.left, w.right);
+        }
+        m_rows.push_back(std::move(row));
+    }
+    m_pageTop += (top - lowest->y) + 100.0;
+}
+
 QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages)
 {
-    QList<Row> rows;
-    double pageTop = 0; // how far down the bill this page begins
-    for (const QList<PositionedWord> &page : pages) {
-        checkImportCancelled();
-        if (page.isEmpty())
-            continue;
-        const auto [lowest, highest] = std::minmax_element(
-            page.begin(), page.end(), [](const PositionedWord &a, const PositionedWord &b) { return a.y < b.y; });
-        const double top = highest->y;
-        for (const PageRow &line : pageRows(page)) {
-            Row row;
-            const double down = pageTop + (top - page[line.words.front()].y);
-            for (qsizetype k = 0; k < line.words.size(); ++k) {
-                const PositionedWord &w = page[line.words[k]];
-                if (!row.isEmpty() && line.gaps[k] != WordGap::cell &&
-                    row.back().text.size() + w.text.size() < kMaxImportedCell) {
-                    if (line.gaps[k] == WordGap::word)
-                        row.back().text += QLatin1Char(' ');
-                    row.back().text += plainSpaces(w.text);
-                    row.back().right = std::max(row.back().right, w.right);
-                } else {
-                    row.push_back(_cellOf(w.text, w.left, w.right, down));
-                    row.back().spans.clear();
-                }
-                _addSpans(row.back().spans, plainSpaces(w.text), w.left, w.right);
-            }
-            rows.push_back(std::move(row));
-        }
-        pageTop += (top - lowest->y) + 100.0;
-    }
-    return rows;
+    PageRowsBuilder rows;
+    for (const QList<PositionedWord> &page : pages)
+        rows.addPage(page);
+    return rows.take();
 }
 
 QString rowText(const Row &row)

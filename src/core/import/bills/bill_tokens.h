@@ -45,6 +45,18 @@ QList<Row> rowsFromText(const QString &text);
 // apart are in different cells.
 QList<Row> rowsFromWords(const QList<QList<PositionedWord>> &pages);
 
+// The same, one page at a time as the pages arrive, so that no page's words need outlive it.
+class PageRowsBuilder
+{
+public:
+    void addPage(const QList<PositionedWord> &page);
+    QList<Row> take() { return std::move(m_rows); }
+
+private:
+    QList<Row> m_rows;
+    double m_pageTop = 0; // how far down the bill the next page begins
+};
+
 // A row's cells joined by two spaces.
 QString rowText(const Row &row);
 // How far down the bill a row stands (its first cell's), 0 for an empty row.

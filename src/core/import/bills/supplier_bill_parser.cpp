@@ -597,7 +597,29 @@ CapturedBill captureFromText(const QString &text, const BillReadContext &context
 
 CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context)
 {
-    QList<Row> rows = rowsFromWords(pages);
+    PdfBillPages bill;
+    for (const QList<PositionedWord> &page : pages)
+        bill.addPage(page);
+    return bill.capture(context);
+}
+
+struct PdfBillPages::Rows
+{
+    PageRowsBuilder rows;
+};
+
+PdfBillPages::PdfBillPages() : m(std::make_unique<Rows>()) {}
+
+PdfBillPages::~PdfBillPages() = default;
+
+void PdfBillPages::addPage(const QList<PositionedWord> &words)
+{
+    m->rows.addPage(words);
+}
+
+CapturedBill PdfBillPages::capture(const BillReadContext &context)
+{
+    QList<Row> rows = m->rows.take();
     const QString raw = fields::_rowTexts(rows).join(QLatin1Char('\n'));
     return fields::_capture(std::move(rows), raw, RowsFrom::page, context);
 }

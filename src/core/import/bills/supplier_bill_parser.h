@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -134,3 +135,21 @@ CapturedBill captureFromText(const QString &text, const BillReadContext &context
 // A PDF bill from its positioned words: rebuilt into rows by position, so that a label and the figures on its
 // baseline stand on one row; rawText is those rows.
 CapturedBill captureFromPdfWords(const QList<QList<PositionedWord>> &pages, const BillReadContext &context = {});
+
+// The same, a page at a time as the pages are read (readPdfPages), so that no page's words outlive it.
+class PdfBillPages
+{
+public:
+    PdfBillPages();
+    ~PdfBillPages();
+    PdfBillPages(const PdfBillPages &) = delete;
+    PdfBillPages &operator=(const PdfBillPages &) = delete;
+
+    void addPage(const QList<PositionedWord> &words);
+    // The bill from the pages added; the pages are given up.
+    CapturedBill capture(const BillReadContext &context = {});
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> m;
+};

@@ -68,7 +68,7 @@ QList<PositionedWord> _takePage(FrameReader &frame)
 
 } // namespace
 
-void readPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel)
+void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel)
 {
     PopplerMessageScope messages;
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);

@@ -43,13 +43,13 @@ public:
 
 // The reading process's work: opens the file, sends what it is, then each page's words, then where it stopped,
 // within the limits (the processor budget raised to the limits' work for the file's size and pages).
-void readPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel);
+void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel);
 
 // Makes Poppler's settings and tables once, in the reading program before it forks its first reading process,
 // so that each starts with them.
 void preparePdfReading();
 
-// Hands one frame of readPdfPages to the sink.
+// Hands one frame of sendPdfPages to the sink.
 void takePdfFrame(QByteArrayView frame, PdfFrameSink &sink);
 
 // The limits as the reading process's arguments, and back.

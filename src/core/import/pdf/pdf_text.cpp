@@ -58,7 +58,11 @@ enum _View
 class _Reading : public PdfFrameSink
 {
 public:
-    _Reading(PdfTextRead &read, int views) : m_read(read), m_views(views) {}
+    using OnPage = std::function<void(QList<PositionedWord> &&)>;
+    _Reading(PdfTextRead &read, int views, OnPage onPage = {})
+        : m_read(read), m_views(views), m_onPage(std::move(onPage))
+    {
+    }
 
     void opened(const PdfOpened &opened) override
     {
@@ -70,7 +74,9 @@ public:
     {
         m_read.damagedPages += damaged ? 1 : 0;
         ++m_read.pagesRead;
-        if (m_views & (_positionView | _plainView))
+        if (m_onPage)
+            m_onPage(std::move(words));
+        else if (m_views & (_positionView | _plainView))
             m_text.addPage(words);
         if (m_views & _wordsView)
             m_read.wordsByPage.append(std::move(words));
@@ -95,6 +101,7 @@ public:
 private:
     PdfTextRead &m_read;
     int m_views;
+    OnPage m_onPage;
     PdfTextByPosition m_text;
     std::optional<PdfOpened> m_opened;
     bool m_ended = false;
@@ -106,7 +113,7 @@ ChildOutcome _runReader(const QByteArray &bytes, const PdfLimits &limits, _Readi
     const auto onFrame = [&](QByteArrayView frame) { takePdfFrame(frame, reading); };
     if (readsInThisProcess()) {
         ChildChannel channel(onFrame);
-        readPdfPages(bytes, limits, channel);
+        sendPdfPages(bytes, limits, channel);
         return {ChildEnd::finished, {}};
     }
     ReadingJob job;
@@ -166,7 +173,7 @@ void _sayUnended(PdfTextRead &read, ChildEnd end)
     }
 }
 
-PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
+PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views, _Reading::OnPage onPage = {})
 {
     PdfTextRead read;
     read.memoryLimit = limits.maxMemoryBytes;
@@ -187,7 +194,7 @@ PdfTextRead _read(const QByteArray &bytes, const PdfLimits &limits, int views)
     }
     checkImportCancelled();
     const bool endMissing = _endIsMissing(bytes);
-    _Reading reading(read, views);
+    _Reading reading(read, views, std::move(onPage));
     const ChildOutcome outcome = _runReader(bytes, limits, reading);
     read.readerPeakMemory = outcome.peakResidentBytes;
     const std::optional<PdfOpened> &opened = reading.openedAs();
@@ -230,6 +237,12 @@ bool PdfTextRead::hasText() const
 PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits)
 {
     return _read(bytes, limits, _allViews);
+}
+
+PdfTextRead readPdfPages(const QByteArray &bytes, const std::function<void(QList<PositionedWord> &&)> &onPage,
+                         const PdfLimits &limits)
+{
+    return _read(bytes, limits, 0, onPage);
 }
 
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)

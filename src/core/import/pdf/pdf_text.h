@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Reads the text layer of a PDF through Poppler (the engine of pdftotext and of the Linux document viewers), in a
 // reading process of its own (reading_process.h) that the program starts fresh for each read: the file opened
 // from memory, its pages read one at a time in their order, each page's words taken with their boxes. An encrypted
@@ -111,6 +113,11 @@ struct PdfTextRead
 
 // Reads the file once: what it is, and its text in the three views.
 PdfTextRead readPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
+
+// Reads the file once and hands each page's words to `onPage` as the page arrives, keeping none of them: the read's
+// views stay empty. For a reader that turns each page into something smaller as it comes.
+PdfTextRead readPdfPages(const QByteArray &bytes, const std::function<void(QList<PositionedWord> &&)> &onPage,
+                         const PdfLimits &limits = {});
 
 // The text of every page as the line readers take it: the rows of the reading by position. (Poppler's reading
 // order parts a table into its columns, and its raw order loses the gaps between cells.)
