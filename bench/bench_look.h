@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench_app.h"
 #include "app/app_style.h"
 #include "core/theme/app_theme.h"
 
@@ -15,4 +16,15 @@ inline void useProgramLook(QApplication &app)
     app.setPalette(theme.palette);
     app.setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+}
+
+// The benchmark's one application (benchApplication) in the program's look, given it when first asked for.
+inline QApplication &programLookApplication(const char *name)
+{
+    static QApplication &app = [name]() -> QApplication & {
+        QApplication &made = benchApplication<QApplication>(name);
+        useProgramLook(made);
+        return made;
+    }();
+    return app;
 }

@@ -1,10 +1,10 @@
 // The bill capture of the purchase form over a long bill, offscreen, in the program's look, on a company window's
 // navigator as the purchase form opens it:
-// - BM_OpenCaptureScreen/<rows>: a reader that hands over a bill of that many item rows made in memory (200,000
-//   as a 5,000-page bill has); from the read's end to the review screen shown and painted (`show_ms`), the
-//   longest frozen frame from the capture's start until then (`longest_frame_ms`), the resident memory the open
-//   screen holds (`held_mb`) and the peak meanwhile (`peak_growth_mb`), "Clear all" from the click to the rows
-//   painted again (`toggle_ms`), and the screen closed until it is gone (`close_ms`).
+// - BM_OpenCaptureScreen/<rows>: a reader that hands over a bill of that many item rows made in memory (5 as the
+//   screen's own cost, 200,000 as a 5,000-page bill has); from the read's end to the review screen shown and
+//   painted (`show_ms`), the longest frozen frame from the capture's start until then (`longest_frame_ms`), the
+//   resident memory the open screen holds (`held_mb`) and the peak meanwhile (`peak_growth_mb`), "Clear all" from
+//   the click to the rows painted again (`toggle_ms`), and the screen closed until it is gone (`close_ms`).
 // - BM_CaptureLongPdf/<pages>: a bill PDF of that many pages of 84 item rows through the program's own reader:
 //   from the capture to the screen painted (`total_ms`), the read's share (`read_ms`, the reading process and the
 //   parse), the read's end to the screen painted (`show_ms`) and the longest frame throughout.
@@ -42,12 +42,7 @@ namespace bill_capture_bench {
 
 QApplication &_app()
 {
-    static QApplication &app = []() -> QApplication & {
-        QApplication &made = benchApplication<QApplication>("bill_capture_bench");
-        useProgramLook(made);
-        return made;
-    }();
-    return app;
+    return programLookApplication("bill_capture_bench");
 }
 
 // Items as a hardware wholesaler's bill names them, some long enough to wrap.
@@ -342,6 +337,7 @@ void BM_CancelLongPdf(benchmark::State &state)
 }
 
 BENCHMARK(BM_OpenCaptureScreen)
+    ->Arg(5)
     ->Arg(2500)
     ->Arg(25000)
     ->Arg(200000)

@@ -56,12 +56,7 @@ namespace report_tabs_bench {
 // The application as the program starts it, in the program's look.
 QApplication &_app()
 {
-    static QApplication &app = [] () -> QApplication & {
-        QApplication &made = benchApplication<QApplication>("report_tabs_bench");
-        useProgramLook(made);
-        return made;
-    }();
-    return app;
+    return programLookApplication("report_tabs_bench");
 }
 
 int _vouchers()
