@@ -215,7 +215,14 @@ BillLinesView::BillLinesView(BillLinesModel *model, QWidget *parent) : QListView
     setUpPaintedRowList(this, QStringLiteral("billCaptureLines"));
     setModel(model);
     setItemDelegate(new _LineDelegate(this));
-    setFrameShape(QFrame::StyledPanel);
+    // Framed as the cards are, so a long list reads as one box that scrolls; an unticked box as the theme's check
+    // boxes draw one, which the item view's own would leave hard to see on the dark theme.
+    const ColorScheme &scheme = currentColorScheme();
+    setStyleSheet(QStringLiteral("QListView#billCaptureLines { border: 1px solid %1; } "
+                                 "QListView#billCaptureLines::indicator:unchecked { border: 1px solid %2; "
+                                 "background: %3; width: 14px; height: 14px; border-radius: 3px; }")
+                      .arg(scheme.outlineVariant.name(QColor::HexArgb), scheme.outline.name(QColor::HexArgb),
+                           scheme.surface.name(QColor::HexArgb)));
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -681,6 +681,15 @@ private slots:
                 QVERIFY(testsupport::saveScreenshot(r.screen,
                                                     QString("bill_capture_long_%1_%2.png").arg(tone).arg(width)));
             }
+            // The reading card once the read takes long: Cancel beside the bar, the sentence under it.
+            QWidget reading;
+            auto *column = new QVBoxLayout(&reading);
+            column->addWidget(new ReadingCard("bill.pdf", QDeadlineTimer(0), &reading));
+            column->addStretch();
+            reading.resize(800, 200);
+            reading.show();
+            testsupport::settleEvents();
+            QVERIFY(testsupport::saveScreenshot(&reading, "bill_reading_" + tone + ".png"));
             Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
             QVERIFY(testsupport::saveScreenshot(scan.screen, "bill_capture_scan_" + tone + ".png"));
         }
