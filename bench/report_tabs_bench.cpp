@@ -8,12 +8,11 @@
 // when the tab is first chosen, until its figures are shown and painted; then a sale saved in another window (a
 // second connection to the file) until the tab shows its figures read again; beside the tab's own read alone.
 #include "bench_app.h"
+#include "bench_look.h"
 #include "frame_probe.h"
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "app/app_style.h"
-#include "core/theme/app_theme.h"
 #include "data/database/store/app_database.h"
 #include "data/database/gst/gst_returns_worker.h"
 #include "data/database/items/item_stock_ledger_queries.h"
@@ -54,21 +53,10 @@
 
 namespace report_tabs_bench {
 
-// The application as the program starts it: its style, with the light theme's palette, font and style sheet (a
-// style sheet makes every widget's first polish dearer, which a window without it would not show).
+// The application as the program starts it, in the program's look.
 QApplication &_app()
 {
-    static QApplication &app = [] () -> QApplication & {
-        QApplication &made = benchApplication<QApplication>("report_tabs_bench");
-        QApplication::setStyle(new AppStyle);
-        const AppTheme theme = buildAppTheme(Brightness::light, accentColorFromSettings({}));
-        setCurrentColorScheme(theme.scheme);
-        made.setPalette(theme.palette);
-        made.setFont(theme.font);
-        made.setStyleSheet(theme.styleSheet);
-        return made;
-    }();
-    return app;
+    return programLookApplication("report_tabs_bench");
 }
 
 int _vouchers()

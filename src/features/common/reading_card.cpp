@@ -20,22 +20,24 @@ ReadingCard::ReadingCard(const QString &fileName, QDeadlineTimer slowAt, QWidget
     text->setText(readingText(fileName));
     text->setWordWrap(true);
     column->addWidget(text);
+    // Cancel stands beside the bar, above the sentence that comes later, so that sentence moves nothing a click
+    // is aimed at.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
     auto *progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("busyIndicator"));
     progress->setRange(0, 0);
     progress->setTextVisible(false);
-    column->addWidget(progress);
-    auto *slow = plainLabel(QStringLiteral("readingSlowText"), this, "secondary");
-    slow->setText(slowText());
-    slow->setWordWrap(true);
-    column->addWidget(slow);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
+    row->addWidget(progress, 1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelReadingButton"));
     connect(cancel, &QPushButton::clicked, this, &ReadingCard::cancelled);
     row->addWidget(cancel);
     column->addLayout(row);
+    auto *slow = plainLabel(QStringLiteral("readingSlowText"), this, "secondary");
+    slow->setText(slowText());
+    slow->setWordWrap(true);
+    column->addWidget(slow);
 
     slow->setVisible(slowAt.hasExpired());
     if (!slowAt.hasExpired() && !slowAt.isForever())

@@ -14,9 +14,10 @@
 // When a read that is still running says that it takes long.
 inline constexpr std::chrono::milliseconds kSlowReadingAfter{3000};
 
-// What a screen shows while a chosen file is read away from the window ("readingCard"): an endless progress
-// bar ("busyIndicator"), "Reading {file name}…" ("readingText"), the sentence that the file takes long once
-// `slowAt` has passed ("readingSlowText"), and "Cancel" ("cancelReadingButton"), which emits cancelled().
+// What a screen shows while a chosen file is read away from the window ("readingCard"): "Reading {file name}…"
+// ("readingText"), an endless progress bar ("busyIndicator") with "Cancel" ("cancelReadingButton") beside it,
+// which emits cancelled(), and under them the sentence that the file takes long once `slowAt` has passed
+// ("readingSlowText").
 class ReadingCard : public QFrame
 {
     Q_OBJECT

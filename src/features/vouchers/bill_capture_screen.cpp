@@ -12,9 +12,9 @@
 #include "features/common/reading_card.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
+#include "features/vouchers/bill_capture_lines.h"
 #include "services/import/import_files.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -39,6 +39,14 @@
 namespace {
 
 constexpr int kShownTextChars = 4000;
+// How many rows a sentence about rows names before it counts the rest.
+constexpr qsizetype kNamedRows = 10;
+
+// A problem that says an item row of the bill was left out.
+bool _isRowLeftOut(const QString &problem)
+{
+    return problem.startsWith(QStringLiteral("Left out — Item row"));
+}
 
 QLabel *_small(const QString &text, QWidget *parent, const char *role, const QString &name)
 {
@@ -163,21 +171,23 @@ QString billLinesNote(const CapturedBill &bill)
 
 QString billLinesCheckText(const CapturedBill &bill)
 {
-    QStringList doubtful;
+    QStringList named;
+    qsizetype doubtful = 0;
     for (const CapturedLine &line : bill.lines)
-        if (!line.figuresAgree)
-            doubtful << cutImportedText(line.description, kMaxImportedName);
-    const auto leftOut = std::count_if(bill.problems.begin(), bill.problems.end(), [](const QString &problem) {
-        return problem.startsWith(QStringLiteral("Left out — Item row"));
-    });
+        if (!line.figuresAgree && doubtful++ < kNamedRows)
+            named << cutImportedText(line.description, kMaxImportedName);
+    QString names = named.join(QStringLiteral("; "));
+    if (doubtful > named.size())
+        names += QStringLiteral(" and ") + QString::number(doubtful - named.size()) + QStringLiteral(" more");
+    const auto leftOut = std::count_if(bill.problems.begin(), bill.problems.end(), _isRowLeftOut);
     QStringList sentences;
-    if (doubtful.size() == 1)
-        sentences << QStringLiteral("1 row does not check and is not added unless you tick it: ") + doubtful.front() +
+    if (doubtful == 1)
+        sentences << QStringLiteral("1 row does not check and is not added unless you tick it: ") + names +
                          QLatin1Char('.');
-    else if (doubtful.size() > 1)
-        sentences << QString::number(doubtful.size()) +
-                         QStringLiteral(" rows do not check and are not added unless you tick them: ") +
-                         doubtful.join(QStringLiteral("; ")) + QLatin1Char('.');
+    else if (doubtful > 1)
+        sentences << QString::number(doubtful) +
+                         QStringLiteral(" rows do not check and are not added unless you tick them: ") + names +
+                         QLatin1Char('.');
     if (leftOut == 1)
         sentences << QStringLiteral("1 item row of the bill was left out.");
     else if (leftOut > 1)
@@ -196,7 +206,24 @@ QString billFieldsFoundText(const CapturedBill &bill)
 
 QString billProblemsText(const CapturedBill &bill)
 {
-    return bill.problems.join(QLatin1Char('\n'));
+    QStringList shown;
+    qsizetype rowsLeftOut = 0;
+    qsizetype countedAt = -1;
+    for (const QString &problem : bill.problems) {
+        if (_isRowLeftOut(problem) && ++rowsLeftOut > kNamedRows) {
+            // The rest of the rows left out are counted where the first of them would stand.
+            if (countedAt < 0) {
+                countedAt = shown.size();
+                shown << QString();
+            }
+            continue;
+        }
+        shown << problem;
+    }
+    if (countedAt >= 0)
+        shown[countedAt] = QStringLiteral("\u2026and ") + QString::number(rowsLeftOut - kNamedRows) +
+                           QStringLiteral(" more");
+    return shown.join(QLatin1Char('\n'));
 }
 
 struct BillCaptureScreen::Parts
@@ -205,12 +232,13 @@ struct BillCaptureScreen::Parts
     CapturedBill bill;
     Done done;
     std::optional<QDate> date;
-    std::set<size_t> chosen;
     bool answered = false;
     QLineEdit *invoiceNo = nullptr;
     QPushButton *dateButton = nullptr;
     QPushButton *toggleLines = nullptr;
-    std::vector<QCheckBox *> boxes;
+    // The item rows and which are kept; none when the bill has no rows.
+    BillLinesModel *lines = nullptr;
+    BillLinesView *linesView = nullptr;
     QWidget *textBlock = nullptr;
     QToolButton *textToggle = nullptr;
 };
@@ -234,10 +262,6 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     m->date = m->bill.date.value;
     setObjectName(QStringLiteral("billCaptureScreen"));
     titleBar()->titleLabel()->setObjectName(QStringLiteral("billCaptureTitle"));
-    // A row whose figures do not check is offered, not chosen.
-    for (size_t i = 0; i < m->bill.lines.size(); ++i)
-        if (m->bill.lines[i].figuresAgree)
-            m->chosen.insert(i);
     column()->setSpacing(10);
 
     addFileCard();
@@ -255,10 +279,8 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     showState();
     // What the user can change here: the number, the date and the lines kept (not whether the text shows).
     edits().setValues([this] {
-        QStringList values{m->invoiceNo->text(), m->date ? m->date->toString(Qt::ISODate) : QString()};
-        for (size_t i : m->chosen)
-            values << QString::number(i);
-        return values;
+        return QStringList{m->invoiceNo->text(), m->date ? m->date->toString(Qt::ISODate) : QString(),
+                           m->lines ? m->lines->keptText() : QString()};
     });
     setFirstField(m->invoiceNo);
     ready();
@@ -411,46 +433,15 @@ void BillCaptureScreen::addLines()
     m->toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
     m->toggleLines->setProperty("flat", true);
     m->toggleLines->setAutoDefault(false);
-    connect(m->toggleLines, &QPushButton::clicked, this, [this] {
-        const bool all = m->chosen.size() == m->bill.lines.size();
-        m->chosen.clear();
-        if (!all)
-            for (size_t i = 0; i < m->bill.lines.size(); ++i)
-                m->chosen.insert(i);
-        showState();
-    });
+    connect(m->toggleLines, &QPushButton::clicked, this, [this] { m->lines->keepAll(!m->lines->allKept()); });
     head->addWidget(m->toggleLines);
     col->addLayout(head);
     col->addWidget(_small(billLinesNote(m->bill), column, "secondary", QStringLiteral("billCaptureLinesNote")));
-    for (size_t i = 0; i < m->bill.lines.size(); ++i) {
-        const CapturedLine &line = m->bill.lines[i];
-        auto *row = new QHBoxLayout;
-        auto *box = new QCheckBox(column);
-        box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
-        // The theme draws an unticked box larger than a ticked one: a column of one width keeps the rows' texts in
-        // line whichever way they start.
-        box->setFixedWidth(box->fontMetrics().height() + 8);
-        connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
-            if (on)
-                m->chosen.insert(i);
-            else
-                m->chosen.erase(i);
-            showState();
-        });
-        row->addWidget(box, 0, Qt::AlignTop);
-        m->boxes.push_back(box);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
-        d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
-        // Two lines show; the whole description, which the purchase line takes, is under the pointer.
-        d->setToolTip(line.description);
-        texts->addWidget(d);
-        texts->addWidget(_small(billLineSubtitle(line), column, line.figuresAgree ? "secondary" : "warning",
-                                QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));
-        row->addLayout(texts, 1);
-        col->addLayout(row);
-    }
+    // A row whose figures do not check is offered, not chosen.
+    m->lines = new BillLinesModel(m->bill.lines, this);
+    connect(m->lines, &BillLinesModel::keptChanged, this, [this] { showState(); });
+    m->linesView = new BillLinesView(m->lines, column);
+    col->addWidget(m->linesView);
 }
 
 // The read text, shown on demand from the title row.
@@ -534,8 +525,8 @@ BillCaptureResult BillCaptureScreen::result() const
     r.gstin = m->bill.gstin.value;
     r.supplierName = m->bill.supplierName.value;
     r.total = m->bill.total.value;
-    for (size_t i = 0; i < m->bill.lines.size(); ++i)
-        if (m->chosen.count(i))
+    for (size_t i = 0; m->lines && i < m->bill.lines.size(); ++i)
+        if (m->lines->isKept(i))
             r.lines.push_back(m->bill.lines[i]);
     return r;
 }
@@ -545,18 +536,21 @@ void BillCaptureScreen::showState()
     m->dateButton->setText(m->date ? QStringLiteral("Invoice date: ") + dmy(*m->date)
                                    : QStringLiteral("Invoice date — not found, click to set"));
     if (m->toggleLines)
-        m->toggleLines->setText(m->chosen.size() == m->bill.lines.size() ? QStringLiteral("Clear all")
-                                                                         : QStringLiteral("Select all"));
-    for (size_t i = 0; i < m->boxes.size(); ++i) {
-        const QSignalBlocker block(m->boxes[i]);
-        m->boxes[i]->setChecked(m->chosen.count(i) > 0);
-    }
+        m->toggleLines->setText(m->lines->allKept() ? QStringLiteral("Clear all") : QStringLiteral("Select all"));
     if (m->textToggle) {
         const bool shown = m->textToggle->isChecked();
         m->textBlock->setVisible(shown);
         m->textToggle->setIcon(
             glyphIcon(shown ? Glyph::block : Glyph::notebook, palette().color(QPalette::ButtonText), 20));
     }
+}
+
+void BillCaptureScreen::resizeEvent(QResizeEvent *event)
+{
+    FormPage::resizeEvent(event);
+    // A long bill's rows scroll in a list that leaves room for the rest of the page around it.
+    if (m->linesView)
+        m->linesView->setHeightLimit(height() * 3 / 5);
 }
 
 BillCaptureScreen::~BillCaptureScreen()

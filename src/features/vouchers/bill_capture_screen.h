@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 
 class PageStack;
 
@@ -24,16 +23,19 @@ QString billLineSubtitle(const CapturedLine &line);
 QString billLinesNote(const CapturedBill &bill);
 // The sentence above "Use this" that names the rows that do not check and says how many item rows were left out
 // ("2 rows do not check and are not added unless you tick them: Steel Almirah; Office Chair. 1 item row of the bill
-// was left out."); empty when every row checks and none was left out.
+// was left out."); empty when every row checks and none was left out. Past ten rows it names the first ten and
+// counts the rest ("…; Tie rod and 24 more.").
 QString billLinesCheckText(const CapturedBill &bill);
 // The line under the file card of a bill that was read: "3 field(s) found and 2 item row(s). Check them …".
 QString billFieldsFoundText(const CapturedBill &bill);
 // The bill's problems, one a line ("Left out — Total: Amount too large: …", "Total: ₹1,250.00 is not the taxable
-// value and tax added up (₹1,180.00)"); empty when there is none.
+// value and tax added up (₹1,180.00)"); empty when there is none. Of the item rows left out the first ten are
+// named and the rest counted on a last line ("…and 240 more"); every other problem is said.
 QString billProblemsText(const CapturedBill &bill);
 
 // "Read supplier bill": what was read from a supplier's bill, for the user to check before the purchase is
-// filled from it. Item rows whose figures check start ticked; the others start unticked, marked "check this". It
+// filled from it. Item rows whose figures check start ticked; the others start unticked, marked "check this". The
+// rows are a list painted a row at a time (BillLinesView), so a bill of tens of thousands of rows opens at once. It
 // answers once: with the kept values ("Use this"), the file alone ("Attach the file only") or nothing ("Cancel", or
 // going back; going back after an edit asks "Discard changes?" first). Enter is "Use this".
 class BillCaptureScreen : public FormPage
@@ -54,6 +56,9 @@ public:
     BillCaptureResult result() const;
     // "Use this": answers with the kept values and closes.
     void submit() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void addFileCard();

@@ -1,12 +1,15 @@
 // The review of a read supplier bill, driven by object names: what it shows for a read bill, a bill with
-// nothing recognised and an unreadable file, and what each button hands back; the capture from the file to
-// the review page, its refusals and a caller that closes while the file is read.
+// nothing recognised and an unreadable file, and what each button hands back; its item rows ticked by mouse and
+// keyboard, and a bill of thousands of rows; the capture from the file to the review page, its refusals and a
+// caller that closes while the file is read.
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/import/import_cancel.h"
 #include "core/import/import_test_support.h"
 #include "core/theme/app_theme.h"
 #include "features/common/message_bar.h"
+#include "features/common/reading_card.h"
+#include "features/vouchers/bill_capture_lines.h"
 #include "features/vouchers/bill_capture_screen.h"
 #include "services/company/company_manager.h"
 #include "services/import/import_files.h"
@@ -19,7 +22,6 @@
 #include "support/test_helpers.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +77,19 @@ struct Review
     ~Review() { delete screen; }
     template <class W = QWidget> W *find(const QString &name) const { return screen->findChild<W *>(name); }
     void click(const QString &name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+
+    BillLinesView *lines() const { return find<BillLinesView>("billCaptureLines"); }
+    QModelIndex line(int row) const { return lines()->model()->index(row, 0); }
+    bool ticked(int row) const { return line(row).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
+    QString subtitle(int row) const { return line(row).data(BillLinesModel::subtitleRole).toString(); }
+    // A click on the row's box, or elsewhere on the row.
+    void clickLine(int row, bool onTheBox = true)
+    {
+        lines()->scrollTo(line(row));
+        const QRect r = lines()->visualRect(line(row));
+        const int x = onTheBox ? r.left() + lines()->boxColumnWidth() / 2 : r.center().x();
+        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    }
 
     BillCaptureScreen *screen = nullptr;
     Answer answer;
@@ -209,9 +226,10 @@ private slots:
         QCOMPARE(r.find<QLabel>("billCaptureGstin")->text(), QString("GSTIN 27ABCDE1234F1Z0"));
         QCOMPARE(r.find<QLabel>("billCaptureTotal")->text(), QString::fromUtf8("Total: ₹21,282.25  (check this)"));
         QVERIFY(!r.find<QLabel>("billCaptureTax"));
-        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_0")->text(), QString::fromUtf8("10 NOS × ₹12.50 · GST 18%"));
-        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_1")->text(), QString::fromUtf8("50 × ₹380.00 · GST 3%"));
-        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_2")->text(), QString::fromUtf8("1 × ₹90.00"));
+        QCOMPARE(r.subtitle(0), QString::fromUtf8("10 NOS × ₹12.50 · GST 18%"));
+        QCOMPARE(r.subtitle(1), QString::fromUtf8("50 × ₹380.00 · GST 3%"));
+        QCOMPARE(r.subtitle(2), QString::fromUtf8("1 × ₹90.00"));
+        QCOMPARE(r.line(1).data().toString(), QString("Cement bag"));
 
         // The read text, cut at 4,000 characters.
         QVERIFY(!r.find<QPlainTextEdit>("billCaptureRawText")->isVisible());
@@ -221,13 +239,13 @@ private slots:
 
         // Lines: untick one, "Select all" brings it back; "Clear all" leaves none.
         QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Clear all"));
-        r.find<QCheckBox>("billCaptureLine_1")->click();
+        r.clickLine(1);
         QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Select all"));
         QCOMPARE(r.screen->result().lines.size(), size_t(2));
         r.click("billCaptureToggleLines");
         QCOMPARE(r.screen->result().lines.size(), size_t(3));
-        QVERIFY(r.find<QCheckBox>("billCaptureLine_1")->isChecked());
-        r.find<QCheckBox>("billCaptureLine_2")->click();
+        QVERIFY(r.ticked(1));
+        r.clickLine(2);
 
         QLineEdit *number = r.find<QLineEdit>("billCaptureInvoiceNo");
         number->setText("  SH/118-A ");
@@ -487,20 +505,19 @@ private slots:
         {
             bool ticked;
             const char *subtitle;
-            const char *role;
+            bool checks;
         };
         const Row rows[] = {
-            {true, "10 NOS × ₹12.50 · GST 18%", "secondary"},
-            {true, "50 × ₹380.00 · GST 18% (from the bill's totals)", "secondary"},
-            {false, "300 × ₹2.00  (check this)", "warning"},
-            {true, "20 KG × ₹85.00 − 5% · GST 18%", "secondary"},
-            {false, "4 × ₹120.00 · GST not read  (check this)", "warning"},
+            {true, "10 NOS × ₹12.50 · GST 18%", true},
+            {true, "50 × ₹380.00 · GST 18% (from the bill's totals)", true},
+            {false, "300 × ₹2.00  (check this)", false},
+            {true, "20 KG × ₹85.00 − 5% · GST 18%", true},
+            {false, "4 × ₹120.00 · GST not read  (check this)", false},
         };
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(r.find<QCheckBox>(QString("billCaptureLine_%1").arg(i))->isChecked(), rows[i].ticked);
-            QLabel *subtitle = r.find<QLabel>(QString("billCaptureLineSubtitle_%1").arg(i));
-            QCOMPARE(subtitle->text(), QString::fromUtf8(rows[i].subtitle));
-            QCOMPARE(subtitle->property("role").toString(), QString(rows[i].role));
+            QCOMPARE(r.ticked(i), rows[i].ticked);
+            QCOMPARE(r.subtitle(i), QString::fromUtf8(rows[i].subtitle));
+            QCOMPARE(r.line(i).data(BillLinesModel::checksRole).toBool(), rows[i].checks);
         }
         QVERIFY(r.find<QLabel>("billCaptureLinesNote")
                     ->text()
@@ -523,6 +540,89 @@ private slots:
         Review clean(readBill());
         QVERIFY(!clean.find<QLabel>("billCaptureLinesNote")->text().contains("check this"));
         QVERIFY(!clean.find<QLabel>("billCaptureLinesCheck"));
+    }
+
+    // The rows are a grid for the keyboard: the arrows and Home move, Space ticks or unticks the current row, a
+    // click beside the box only makes its row current, and Enter from the list is "Use this".
+    void theRowsAreTickedFromTheKeyboard()
+    {
+        Review r(readBill());
+        BillLinesView *list = r.lines();
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(!r.ticked(0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(r.ticked(0));
+        QVERIFY(r.ticked(1));
+        QVERIFY(!r.ticked(2));
+        QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Select all"));
+        r.clickLine(1, false);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(r.ticked(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(r.answers, 1);
+        QCOMPARE(r.answer->lines.size(), size_t(2));
+        QCOMPARE(r.answer->lines[1].description, QString("Cement bag"));
+    }
+
+    // A bill of thousands of rows: no widget a row, a list that scrolls inside the page, every row kept or none at
+    // once; the sentences about rows name the first ten and count the rest.
+    void aLongBillIsListedWithoutAWidgetARow()
+    {
+        CapturedBill bill = readBill();
+        bill.lines.clear();
+        for (int i = 0; i < 20000; ++i)
+            bill.lines.push_back({QString("Brass hinge %1").arg(i + 1), 2, "NOS", 45, 18, false, i % 1000 != 7});
+        for (int i = 0; i < 12; ++i)
+            bill.problems << QString::fromUtf8("Left out — Item row \"Gold bar %1\": Amount too large").arg(i);
+        const QString total =
+            QString::fromUtf8("Total: ₹1,250.00 is not the taxable value and tax added up (₹1,180.00)");
+        bill.problems << total;
+        Review r(bill);
+        QVERIFY(r.screen->findChildren<QWidget *>().size() < 200);
+        QCOMPARE(r.lines()->model()->rowCount(), 20000);
+        QVERIFY(r.lines()->height() < r.screen->height());
+        QCOMPARE(r.screen->result().lines.size(), size_t(19980));
+        QVERIFY(!r.ticked(19007));
+        r.clickLine(19007);
+        QVERIFY(r.ticked(19007));
+        r.click("billCaptureToggleLines");
+        QCOMPARE(r.screen->result().lines.size(), size_t(20000));
+        r.click("billCaptureToggleLines");
+        QVERIFY(r.screen->result().lines.empty());
+
+        QStringList named;
+        for (int i = 7; i < 10000; i += 1000)
+            named << QString("Brass hinge %1").arg(i + 1);
+        QCOMPARE(r.find<QLabel>("billCaptureLinesCheck")->text(),
+                 "20 rows do not check and are not added unless you tick them: " + named.join("; ") +
+                     " and 10 more. 12 item rows of the bill were left out.");
+        QStringList problems = bill.problems.mid(0, 10);
+        problems << QString::fromUtf8("…and 2 more") << total;
+        QCOMPARE(r.find<QLabel>("billCaptureProblems")->text(), problems.join('\n'));
+    }
+
+    // The sentence that a read takes long comes under Cancel, so a click aimed at Cancel meanwhile still hits it.
+    void cancelStaysWhereItWasWhenTheReadTakesLong()
+    {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *card = new ReadingCard("bill.pdf", QDeadlineTimer(200), &page);
+        column->addWidget(card);
+        column->addStretch();
+        page.resize(800, 600);
+        page.show();
+        testsupport::settleEvents();
+        auto *cancel = card->findChild<QPushButton *>("cancelReadingButton");
+        QVERIFY(!card->findChild<QLabel *>("readingSlowText")->isVisible());
+        const QRect before(cancel->mapTo(&page, QPoint(0, 0)), cancel->size());
+        QTRY_VERIFY(card->findChild<QLabel *>("readingSlowText")->isVisible());
+        testsupport::settleEvents();
+        QCOMPARE(QRect(cancel->mapTo(&page, QPoint(0, 0)), cancel->size()), before);
     }
 
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
@@ -563,6 +663,33 @@ private slots:
             real.click("billTextToggle");
             testsupport::settleEvents();
             QVERIFY(testsupport::saveScreenshot(real.screen, "bill_capture_printed_" + tone + ".png"));
+            // A long bill: its rows scroll in a list of their own.
+            CapturedBill longBill = bill;
+            for (int i = 0; i < 3000; ++i)
+                longBill.lines.push_back({QString("Brass hinge 4 in lot %1").arg(i + 1), double(i % 7 + 1), "NOS", 45,
+                                          18, false, i % 50 != 49});
+            for (int width : {1366, 800}) {
+                Review r(longBill);
+                r.screen->resize(width, 768);
+                testsupport::settleEvents();
+                r.lines()->setFocus();
+                QTest::keyClick(r.lines(), Qt::Key_Down);
+                testsupport::settleEvents();
+                QScrollBar *page = r.find<QScrollArea>("formScroll")->verticalScrollBar();
+                page->setValue(page->maximum());
+                testsupport::settleEvents();
+                QVERIFY(testsupport::saveScreenshot(r.screen,
+                                                    QString("bill_capture_long_%1_%2.png").arg(tone).arg(width)));
+            }
+            // The reading card once the read takes long: Cancel beside the bar, the sentence under it.
+            QWidget reading;
+            auto *column = new QVBoxLayout(&reading);
+            column->addWidget(new ReadingCard("bill.pdf", QDeadlineTimer(0), &reading));
+            column->addStretch();
+            reading.resize(800, 200);
+            reading.show();
+            testsupport::settleEvents();
+            QVERIFY(testsupport::saveScreenshot(&reading, "bill_reading_" + tone + ".png"));
             Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
             QVERIFY(testsupport::saveScreenshot(scan.screen, "bill_capture_scan_" + tone + ".png"));
         }
