@@ -210,6 +210,21 @@ void BM_CaptureLongBill(benchmark::State &state)
     state.counters["peak_mb"] = double(_peakKb(RUSAGE_SELF)) / 1024;
 }
 
+// The same bill's pages read and dropped as they come (readPdfPages): the read's share of the capture.
+void BM_ReadLongBill(benchmark::State &state)
+{
+    const QByteArray pdf = _longBillPdf(int(state.range(0)));
+    readPdfText(_pdf(0));
+    qsizetype words = 0;
+    for (auto _ : state) {
+        words = 0;
+        const PdfTextRead read = readPdfPages(pdf, [&words](QList<PositionedWord> &&page) { words += page.size(); });
+        state.counters["reading_peak_mb"] = double(read.readerPeakMemory) / (1024 * 1024);
+    }
+    state.counters["words"] = double(words);
+}
+
+BENCHMARK(BM_ReadLongBill)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CaptureLongBill)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadPdfText)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PdftotextBbox)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

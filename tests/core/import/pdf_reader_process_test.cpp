@@ -35,8 +35,8 @@ QByteArray oneBill()
     return pdftest::pagesPdf({"BT /F1 14 Tf 1 0 0 1 40 800 Tm (Mehta Hardware Mart) Tj ET " + kGrandTotal});
 }
 
-// Pages of a line each, then one page of 300,000 words.
-QByteArray pagesThenAHeavyPage()
+// `before` pages of a line each, then one page of 300,000 words, then a last page.
+QByteArray pagesAroundAHeavyPage(int before)
 {
     QByteArray words;
     for (int k = 0; k < 100; ++k)
@@ -45,8 +45,20 @@ QByteArray pagesThenAHeavyPage()
     for (int line = 0; line < 3000; ++line)
         heavy += "1 0 0 1 10 " + QByteArray::number(790 - line % 350 * 2) + " Tm (" + words + ") Tj ";
     heavy += "ET";
-    return pdftest::pagesPdf({"BT /F1 9 Tf 40 700 Td (page 1) Tj ET", "BT /F1 9 Tf 40 700 Td (page 2) Tj ET",
-                              "BT /F1 9 Tf 40 700 Td (page 3) Tj ET", heavy});
+    QList<QByteArray> pages;
+    for (int page = 1; page <= before; ++page)
+        pages.append("BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET");
+    pages.append(heavy);
+    pages.append("BT /F1 9 Tf 40 700 Td (the last page) Tj ET");
+    return pdftest::pagesPdf(pages);
+}
+
+QString linesOfPages(int count)
+{
+    QStringList lines;
+    for (int page = 1; page <= count; ++page)
+        lines << QStringLiteral("page %1").arg(page);
+    return lines.join(u'\n');
 }
 
 // The reading program set for the scope of a test.
@@ -140,15 +152,42 @@ TEST(PdfReaderProcess, SaysWhyTheReaderStoppedInItsOwnWords)
             << bill.notice->toStdString();
     }
 
+    // Past its memory on a page, in a short file read page after page and in a long one read by parts at once.
     PdfLimits small;
     small.maxMemoryBytes = qint64(16) * 1024 * 1024;
-    const PdfTextRead read = readPdfText(pagesThenAHeavyPage(), small);
-    EXPECT_EQ(read.state, PdfFileState::whole);
-    EXPECT_EQ(read.stoppedBy, PdfLimit::memory);
-    EXPECT_EQ(read.pages, 4);
-    EXPECT_EQ(read.pagesRead, 3);
-    EXPECT_EQ(read.damagedPages, 0);
-    EXPECT_EQ(read.byPosition, QStringLiteral("page 1\npage 2\npage 3"));
+    for (const int before : {3, 40}) {
+        const PdfTextRead read = readPdfText(pagesAroundAHeavyPage(before), small);
+        EXPECT_EQ(read.state, PdfFileState::whole);
+        EXPECT_EQ(read.stoppedBy, PdfLimit::memory);
+        EXPECT_EQ(read.pages, before + 2);
+        EXPECT_EQ(read.pagesRead, before);
+        EXPECT_EQ(read.damagedPages, 0);
+        EXPECT_EQ(read.byPosition, linesOfPages(before));
+    }
+}
+
+// A long file is read by parts at once, each in a process of its own: the words are the words read page after page
+// in one process, in the pages' order.
+TEST(PdfReaderProcess, ALongFileReadByPartsIsTheSameFile)
+{
+    QList<QByteArray> pages;
+    for (int page = 1; page <= 240; ++page) {
+        QByteArray content = "BT /F1 9 Tf 1 0 0 1 40 780 Tm (Statement page " + QByteArray::number(page) + ") Tj ET ";
+        for (int row = 0; row < page % 7 + 1; ++row)
+            content += "BT /F1 9 Tf 1 0 0 1 40 " + QByteArray::number(760 - 14 * row) + " Tm (0" +
+                       QByteArray::number(row + 1) + "/04/2024) Tj 1 0 0 1 400 " + QByteArray::number(760 - 14 * row) +
+                       " Tm (" + QByteArray::number(page * 100 + row) + ".50) Tj ET ";
+        pages.append(content);
+    }
+    const QByteArray pdf = pdftest::pagesPdf(pages);
+    setReadsInThisProcess(true);
+    const PdfTextRead alone = readPdfText(pdf);
+    setReadsInThisProcess(false);
+    const PdfTextRead byParts = readPdfText(pdf);
+    EXPECT_EQ(byParts.state, PdfFileState::whole);
+    EXPECT_EQ(byParts.pagesRead, 240);
+    EXPECT_EQ(byParts.byPosition, alone.byPosition);
+    EXPECT_EQ(byParts.wordsByPage, alone.wordsByPage);
 }
 
 // The reader's budget holds whatever the program has set for itself: a signal mask that blocks the processor

@@ -399,31 +399,38 @@ TEST(PdfStates, FilesThatDrawWithoutEndStopAtTheirBudgetAndSaySo)
     EXPECT_TRUE(pdftest::noReaderLeft());
 }
 
-// A read stopped at its budget keeps the pages it read before the one that draws too much.
+// A read stopped at its budget keeps the pages it read before the one that draws too much: in a short file read page
+// after page, and in a long one read by parts at once.
 TEST(PdfStates, AReadPastItsBudgetKeepsThePagesBefore)
 {
-    pdftest::PdfFile file;
-    int form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /Font << /F1 " +
-                               pdftest::kHelvetica + " >> >>",
-                           "BT /F1 9 Tf 10 10 Td (x) Tj ET");
-    for (int level = 1; level < 7; ++level)
-        form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /XObject << /N " +
-                               QByteArray::number(form) + " 0 R >> >>",
-                           QByteArray("/N Do ").repeated(10));
-    QList<QList<QByteArray>> pages;
-    for (int page = 1; page <= 3; ++page)
-        pages.append({"BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET"});
-    pages.append({"/N Do"});
-    pages.append({"BT /F1 9 Tf 40 700 Td (page 5) Tj ET"});
-    const QByteArray pdf =
-        file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> /XObject << /N " +
-                                         QByteArray::number(form) + " 0 R >> >>"));
-    const PdfTextRead read = readPdfText(pdf, smallBudget());
-    EXPECT_EQ(read.stoppedBy, PdfLimit::work);
-    EXPECT_TRUE(read.readInPart());
-    EXPECT_EQ(read.pages, 5);
-    EXPECT_EQ(read.pagesRead, 3);
-    EXPECT_EQ(read.byPosition, QStringLiteral("page 1\npage 2\npage 3"));
+    for (const int before : {3, 40}) {
+        pdftest::PdfFile file;
+        int form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /Font << /F1 " +
+                                   pdftest::kHelvetica + " >> >>",
+                               "BT /F1 9 Tf 10 10 Td (x) Tj ET");
+        for (int level = 1; level < 7; ++level)
+            form = file.stream("/Type /XObject /Subtype /Form /BBox [0 0 99 99] /Resources << /XObject << /N " +
+                                   QByteArray::number(form) + " 0 R >> >>",
+                               QByteArray("/N Do ").repeated(10));
+        QList<QList<QByteArray>> pages;
+        QStringList lines;
+        for (int page = 1; page <= before; ++page) {
+            pages.append({"BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET"});
+            lines << QStringLiteral("page %1").arg(page);
+        }
+        pages.append({"/N Do"});
+        for (int page = before + 2; page <= before + 20; ++page)
+            pages.append({"BT /F1 9 Tf 40 700 Td (page " + QByteArray::number(page) + ") Tj ET"});
+        const QByteArray pdf =
+            file.bytes(file.pages(pages, "<< /Font << /F1 " + pdftest::kHelvetica + " >> /XObject << /N " +
+                                             QByteArray::number(form) + " 0 R >> >>"));
+        const PdfTextRead read = readPdfText(pdf, smallBudget());
+        EXPECT_EQ(read.stoppedBy, PdfLimit::work);
+        EXPECT_TRUE(read.readInPart());
+        EXPECT_EQ(read.pages, before + 20);
+        EXPECT_EQ(read.pagesRead, before);
+        EXPECT_EQ(read.byPosition, lines.join(u'\n'));
+    }
 }
 
 // Cancel ends the work itself: a read busy drawing forms within forms ends within a second of the flag, and

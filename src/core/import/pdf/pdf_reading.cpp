@@ -7,13 +7,21 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 enum _FrameKind : quint8
 {
     _openedFrame,
-    _pageFrame,
+    _pageFrameKind,
     _endFrame,
 };
 
@@ -26,9 +34,9 @@ void _sendOpened(ChildChannel &channel, const PdfOpened &opened)
     channel.send(frame.bytes());
 }
 
-void _sendPage(ChildChannel &channel, bool damaged, const QList<PositionedWord> &words)
+QByteArray _pageFrame(bool damaged, const QList<PositionedWord> &words)
 {
-    FrameWriter frame(_pageFrame);
+    FrameWriter frame(_pageFrameKind);
     frame.put(damaged);
     frame.put(quint32(words.size()));
     for (const PositionedWord &word : words) {
@@ -42,7 +50,7 @@ void _sendPage(ChildChannel &channel, bool damaged, const QList<PositionedWord> 
         frame.put(word.lineStart);
         frame.put(word.edges.values());
     }
-    channel.send(frame.bytes());
+    return frame.bytes();
 }
 
 QList<PositionedWord> _takePage(FrameReader &frame)
@@ -66,6 +74,175 @@ QList<PositionedWord> _takePage(FrameReader &frame)
     return words;
 }
 
+// One page read: its frame, and what it held.
+struct _PageRead
+{
+    QByteArray frame;
+    qsizetype characters = 0;
+    qsizetype glyphsWithoutLetters = 0;
+};
+
+_PageRead _readPage(Poppler::Document &document, int index, const PopplerMessageScope &messages)
+{
+    const int damagingBefore = messages.damaging();
+    _PageRead read;
+    QList<PositionedWord> words;
+    bool damaged = false;
+    if (const std::unique_ptr<Poppler::Page> page = document.page(index)) {
+        const PageWordsRead counts = readPageWords(*page, words);
+        read.characters = counts.characters;
+        read.glyphsWithoutLetters = counts.glyphsWithoutLetters;
+    } else {
+        damaged = true;
+    }
+    if (messages.damaging() > damagingBefore)
+        damaged = true;
+    read.frame = _pageFrame(damaged, words);
+    return read;
+}
+
+// A long document is read by parts at once, each a process forked from this one (which holds the document open):
+// part k reads pages k, k + parts, k + 2 parts..., so that the pages come nearly in their order and this process
+// passes them on in it. At most one part for each processor the process may run on, kMaxParts in all, and only
+// where each part has kPagesEach pages or more.
+constexpr int kMaxParts = 4;
+constexpr int kPagesEach = 12;
+
+int _partsFor(int pages)
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    const int count = ::sched_getaffinity(0, sizeof processors, &processors) == 0 ? CPU_COUNT(&processors) : 1;
+    return std::clamp(std::min(count, pages / kPagesEach), 1, kMaxParts);
+}
+
+// The document's pages, read here one after another or by parts (share).
+class _Pages
+{
+public:
+    _Pages(Poppler::Document &document, const PopplerMessageScope &messages)
+        : m_document(document), m_messages(messages)
+    {
+    }
+    ~_Pages() { stop(); }
+    _Pages(const _Pages &) = delete;
+    _Pages &operator=(const _Pages &) = delete;
+
+    // Forks the parts, each held to `budget(part)` seconds of processor time and its share of the memory left.
+    template <class Budget> void share(int parts, int last, const Budget &budget);
+    // The page's read. A part that ended before its page ends this process the way the part ended, so that the
+    // program hears of it as of one reading process.
+    _PageRead page(int index);
+    // Ends the parts still reading.
+    void stop();
+
+private:
+    struct _Part
+    {
+        pid_t pid = -1;
+        int frames = -1;
+    };
+    [[noreturn]] void readPart(int part, int parts, int last, double seconds, qint64 memory, int frames);
+    [[noreturn]] void endAs(_Part &part);
+
+    Poppler::Document &m_document;
+    const PopplerMessageScope &m_messages;
+    std::vector<_Part> m_parts;
+};
+
+template <class Budget> void _Pages::share(int parts, int last, const Budget &budget)
+{
+    const qint64 memory = processMemoryLeft() / parts;
+    for (int part = 0; part < parts; ++part) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[0]);
+            readPart(part, parts, last, budget(part), memory, ends[1]);
+        }
+        ::close(ends[1]);
+        if (pid < 0) {
+            ::close(ends[0]);
+            break;
+        }
+        m_parts.push_back({pid, ends[0]});
+    }
+    if (int(m_parts.size()) < parts)
+        stop(); // no part, or not all: the pages are read here
+}
+
+void _Pages::readPart(int part, int parts, int last, double seconds, qint64 memory, int frames)
+{
+    for (const _Part &other : m_parts)
+        ::close(other.frames);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setProcessorBudget(seconds);
+    setProcessMemoryCeiling(memory);
+    for (int index = part; index < last; index += parts) {
+        const _PageRead read = _readPage(m_document, index, m_messages);
+        const qint64 counts[2] = {read.characters, read.glyphsWithoutLetters};
+        const quint32 length = quint32(read.frame.size());
+        if (!writeAllBytes(frames, reinterpret_cast<const char *>(counts), sizeof counts) ||
+            !writeAllBytes(frames, reinterpret_cast<const char *>(&length), sizeof length) ||
+            !writeAllBytes(frames, read.frame.constData(), length))
+            ::_exit(readingNoRequest);
+    }
+    ::_exit(readingDone);
+}
+
+_PageRead _Pages::page(int index)
+{
+    if (m_parts.empty())
+        return _readPage(m_document, index, m_messages);
+    _Part &part = m_parts[size_t(index) % m_parts.size()];
+    _PageRead read;
+    qint64 counts[2] = {};
+    quint32 length = 0;
+    if (!readAllBytes(part.frames, reinterpret_cast<char *>(counts), sizeof counts) ||
+        !readAllBytes(part.frames, reinterpret_cast<char *>(&length), sizeof length))
+        endAs(part);
+    read.frame.resize(length);
+    if (!readAllBytes(part.frames, read.frame.data(), length))
+        endAs(part);
+    read.characters = counts[0];
+    read.glyphsWithoutLetters = counts[1];
+    return read;
+}
+
+void _Pages::endAs(_Part &part)
+{
+    int status = 0;
+    while (::waitpid(part.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    part.pid = -1;
+    stop();
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        std::signal(signal, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        ::raise(signal);
+    }
+    ::_exit(WIFEXITED(status) && WEXITSTATUS(status) != readingDone ? WEXITSTATUS(status) : readingFailed);
+}
+
+void _Pages::stop()
+{
+    for (_Part &part : m_parts) {
+        if (part.pid > 0) {
+            ::kill(part.pid, SIGKILL);
+            while (::waitpid(part.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        ::close(part.frames);
+    }
+    m_parts.clear();
+}
+
 } // namespace
 
 void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel &channel)
@@ -85,35 +262,31 @@ void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     PopplerMessageScope::takeKinds();
     const int pages = std::max(document->numPages(), 0);
     _sendOpened(channel, {PdfOpening::opened, document->isEncrypted(), pages});
-    const double megabytes = double(bytes.size()) / (1024 * 1024);
-    channel.allowProcessorSeconds(limits.workSeconds + limits.workSecondsPerMegabyte * megabytes +
-                                  limits.workSecondsPerPage * std::min(pages, limits.maxPages));
+    const int last = std::min(pages, limits.maxPages);
+    const double fixedWork = limits.workSeconds + limits.workSecondsPerMegabyte * double(bytes.size()) / (1024 * 1024);
+    channel.allowProcessorSeconds(fixedWork + limits.workSecondsPerPage * last);
+
+    _Pages source(*document, messages);
+    const int parts = channel.inThisProcess() ? 1 : _partsFor(last);
+    if (parts > 1)
+        source.share(parts, last, [&](int part) {
+            return fixedWork + limits.workSecondsPerPage * ((last - part + parts - 1) / parts);
+        });
     qsizetype characters = 0, glyphsWithoutLetters = 0;
     PdfEnded end;
-    QList<PositionedWord> words;
-    for (int index = 0; index < pages; ++index) {
-        if (index >= limits.maxPages) {
-            end.stoppedBy = PdfLimit::pages;
-            break;
-        }
+    for (int index = 0; index < last; ++index) {
         if (characters > limits.maxCharacters) {
             end.stoppedBy = PdfLimit::characters;
             break;
         }
-        const int damagingBefore = messages.damaging();
-        bool damaged = false;
-        words.clear();
-        if (const std::unique_ptr<Poppler::Page> page = document->page(index)) {
-            const PageWordsRead read = readPageWords(*page, words);
-            characters += read.characters;
-            glyphsWithoutLetters += read.glyphsWithoutLetters;
-        } else {
-            damaged = true;
-        }
-        if (messages.damaging() > damagingBefore)
-            damaged = true;
-        _sendPage(channel, damaged, words);
+        const _PageRead page = source.page(index);
+        characters += page.characters;
+        glyphsWithoutLetters += page.glyphsWithoutLetters;
+        channel.send(page.frame);
     }
+    if (end.stoppedBy == PdfLimit::none && last < pages)
+        end.stoppedBy = PdfLimit::pages;
+    source.stop();
     // Glyphs drawn and not one letter among them, in a file with no picture: the fonts carry no map to Unicode,
     // which is not a scan. (A picture's stream is never inside an object stream: its dictionary stands in the
     // file as written.)
@@ -149,7 +322,7 @@ void takePdfFrame(QByteArrayView bytes, PdfFrameSink &sink)
         sink.opened(opened);
         break;
     }
-    case _pageFrame: {
+    case _pageFrameKind: {
         const bool damaged = frame.get<bool>();
         sink.page(damaged, _takePage(frame));
         break;

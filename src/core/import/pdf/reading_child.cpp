@@ -29,27 +29,13 @@
 
 namespace {
 
-bool _writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 void _sendFrame(int fd, FrameKind kind, QByteArrayView bytes)
 {
     char head[kFrameHeadBytes];
     head[0] = char(kind);
     const quint32 length = quint32(bytes.size());
     std::memcpy(head + 1, &length, 4);
-    if (!_writeAll(fd, head, sizeof head) || !_writeAll(fd, bytes.data(), size_t(bytes.size())))
+    if (!writeAllBytes(fd, head, sizeof head) || !writeAllBytes(fd, bytes.data(), bytes.size()))
         ::_exit(readingNoRequest); // the program has gone or stopped listening
 }
 
@@ -74,7 +60,6 @@ void _defaultSignals()
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-#ifndef VARNELO_SANITIZED // the sanitizers reserve terabytes of address space for themselves
 // What the process holds in its address space now, in bytes.
 qint64 _addressSpace()
 {
@@ -86,20 +71,6 @@ qint64 _addressSpace()
     std::fclose(statm);
     return read ? qint64(pages) * ::sysconf(_SC_PAGESIZE) : 0;
 }
-
-// Holds the process's address space to its size now and `bytes` more, under the hard limit it was given.
-void _setMemoryCeiling(qint64 bytes)
-{
-    rlimit limit{};
-    if (bytes <= 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
-        return;
-    const rlim_t wanted = rlim_t(_addressSpace() + bytes);
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
-    ::setrlimit(RLIMIT_AS, &limit);
-}
-#else
-void _setMemoryCeiling(qint64) {}
-#endif
 
 // The request, mapped from standard input, with the process held to its budget and ceiling.
 ChildRequest _takeRequest()
@@ -119,7 +90,7 @@ ChildRequest _takeRequest()
         ::_exit(readingNoRequest);
     setProcessorBudget(request.processorSeconds);
     std::set_new_handler(&_outOfMemory);
-    _setMemoryCeiling(request.memoryBytes);
+    setProcessMemoryCeiling(request.memoryBytes);
     ChildRequest out;
     out.arguments = QByteArray::fromRawData(bytes + sizeof request, request.argumentBytes);
     out.payload = QByteArray::fromRawData(bytes + sizeof request + request.argumentBytes, request.payloadBytes);
@@ -262,6 +233,28 @@ bool setProcessorBudget(double seconds)
     const rlim_t wanted = rlim_t(std::ceil(std::max(seconds, 1.0)));
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
     return ::setrlimit(RLIMIT_CPU, &limit) == 0;
+}
+
+void setProcessMemoryCeiling(qint64 bytes)
+{
+#ifndef VARNELO_SANITIZED // the sanitizers reserve terabytes of address space for themselves
+    rlimit limit{};
+    if (bytes <= 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    const rlim_t wanted = rlim_t(_addressSpace() + bytes);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_AS, &limit);
+#else
+    (void)bytes;
+#endif
+}
+
+qint64 processMemoryLeft()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return std::max<qint64>(qint64(limit.rlim_cur) - _addressSpace(), 1);
 }
 
 void serveReadingOrders(const std::function<void()> &prepare, const _Work &work)

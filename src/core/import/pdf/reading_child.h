@@ -24,6 +24,8 @@ public:
     void send(QByteArrayView frame);
     // Lets the reading process spend up to this many seconds of processor time in all, counted from its start.
     void allowProcessorSeconds(double seconds);
+    // The work runs in the calling process (no reading process of its own).
+    bool inThisProcess() const { return bool(m_direct); }
 
 private:
     int m_fd = -1;
@@ -48,3 +50,9 @@ struct ChildRequest
 // Sets the process's processor budget to `seconds` where its hard limit allows; returns false where the system
 // refuses (the program's own clock then holds the budget).
 bool setProcessorBudget(double seconds);
+
+// Holds the process's address space to what it holds now and `bytes` more, under the hard limit it was given;
+// nothing where bytes is 0.
+void setProcessMemoryCeiling(qint64 bytes);
+// What the process may still take under its ceiling, in bytes; 0 where it has none.
+qint64 processMemoryLeft();

@@ -1,5 +1,37 @@
 #include "core/import/pdf/reading_frames.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
+bool writeAllBytes(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool readAllBytes(int fd, char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 std::optional<std::pair<FrameKind, QByteArrayView>> FrameSplitter::next()
 {
     if (m_at > 0 && m_at == m_pending.size()) {

@@ -79,6 +79,11 @@ enum class FrameKind : quint8
 
 inline constexpr qsizetype kFrameHeadBytes = 5;
 
+// Writes all the bytes to the descriptor (going on after a signal); false where it is closed or fails.
+bool writeAllBytes(int fd, const char *data, qsizetype size);
+// Reads exactly `size` bytes; false at the end of the pipe or where it fails.
+bool readAllBytes(int fd, char *data, qsizetype size);
+
 // Splits the bytes of the pipe into whole frames as they arrive.
 class FrameSplitter
 {

@@ -82,20 +82,6 @@ QString _systemWords(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool _writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // The reading program, started once and kept while it lives: its process and the socket its orders go on.
 class _ReadingProgram
 {
@@ -235,9 +221,9 @@ int _requestFile(const ReadingJob &job, int &error)
         error = errno;
         return -1;
     }
-    if (!_writeAll(fd, reinterpret_cast<const char *>(&request), sizeof request) ||
-        !_writeAll(fd, job.arguments.constData(), job.arguments.size()) ||
-        !_writeAll(fd, job.payload.data(), job.payload.size())) {
+    if (!writeAllBytes(fd, reinterpret_cast<const char *>(&request), sizeof request) ||
+        !writeAllBytes(fd, job.arguments.constData(), job.arguments.size()) ||
+        !writeAllBytes(fd, job.payload.data(), job.payload.size())) {
         error = errno ? errno : EIO;
         ::close(fd);
         return -1;
