@@ -2,13 +2,17 @@
 // make_statements.py there), each read through the bank import screen's reader and compared line by line with
 // its truth file. A line is right, read in the wrong direction, with a wrong balance, missing, extra, or guessed
 // (its direction taken as money out because nothing on the file gave it); apart from that, its narration is the
-// one the file prints or not (a cell wrapped over rows of print read whole and given to its own line).
+// one the file prints or not (a cell wrapped over rows of print read whole and given to its own line). What the
+// reading says besides its lines is held against the truth too: a line lost without a word, and a word that is not
+// so (a row said to be left out where no line is lost, a line said to go against its balance though read as
+// printed, a break in the balance where nothing is missing, a summary said where a line is lost).
 #include "services/import/import_files.h"
 #include "services/ledger/ledger_pdf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,7 @@ struct Truth
     QList<TruthLine> lines;
     bool cut = false;    // cut short or damaged: lines may be missing, but must be said
     bool locked = false; // opens only with its password: nothing is read, and the reading says it is locked
+    bool refused = false; // a format that is not read: nothing is read, and the reading says why
     // Gaps of the reading known and not yet mended, each named in the truth file with its cause ("# known: 2
     // narrations ..."): the file may read that many narrations not as printed, or lines without their balance,
     // and no more.
@@ -57,6 +62,7 @@ Truth readTruth(const QString &path)
         if (line.startsWith(u'#')) {
             truth.cut = truth.cut || line == QLatin1String("# cut: yes");
             truth.locked = truth.locked || line == QLatin1String("# locked: yes");
+            truth.refused = truth.refused || line == QLatin1String("# refused: yes");
             static const QRegularExpression known(
                 QStringLiteral("^# known: (\\d+) (narrations?|balances?|lines?) "));
             if (const QRegularExpressionMatch m = known.match(line); m.hasMatch()) {
@@ -94,6 +100,8 @@ struct Tally
     int guessed = 0;
     int wrongNarration = 0;  // read, but its narration is not the one printed, and nothing said of it
     int listedNarration = 0; // not as printed, and listed as printed over other text
+    int unsaid = 0;          // lines lost without a word
+    int untrue = 0;          // words said of the file that are not so
 };
 
 QString numbersOf(const QList<int> &numbers)
@@ -137,6 +145,36 @@ bool saysSomethingIsMissing(const StatementRead &read)
            (read.parsed && (!read.parsed->skipped.isEmpty() || !read.parsed->balanceBreaks.isEmpty()));
 }
 
+// What the reading says of a whole file, held against the truth: a line lost is said (a row left out, a notice, a
+// refusal) or not; a row said to be left out where no line is lost, a line said to go against its balance though
+// read in its direction, a break in the balance where no line is lost or turned, a summary said where a line is
+// lost, and a notice over a whole file are not so.
+void wordsOf(const Truth &truth, const StatementRead &read, const QList<bool> &asRead, Tally &t)
+{
+    const StatementParseResult parsed = read.parsed.value_or(StatementParseResult{});
+    QSet<int> leftOut(parsed.skipped.begin(), parsed.skipped.end());
+    qsizetype unnumbered = 0;
+    for (const StatementRowError &e : parsed.rowErrors) {
+        if (e.number > 0)
+            leftOut.insert(e.number);
+        else
+            ++unnumbered;
+    }
+    const qsizetype said = leftOut.size() + unnumbered;
+    t.unsaid = read.error || read.notice ? 0 : int(std::max<qsizetype>(0, t.missing - said));
+    if (truth.cut || truth.locked || truth.refused)
+        return;
+    t.untrue += int(std::max<qsizetype>(0, said - t.missing));
+    for (int number : parsed.againstBalance) {
+        const qsizetype k = parsed.lineNumbers.indexOf(number);
+        t.untrue += k >= 0 && asRead.value(k) ? 1 : 0;
+    }
+    if (t.missing == 0 && t.wrongDirection == 0)
+        t.untrue += int(parsed.balanceBreaks.size());
+    t.untrue += int(std::min<qsizetype>(parsed.summaryRows.size(), t.missing));
+    t.untrue += read.notice ? 1 : 0;
+}
+
 // One statement read through the bank import screen's reader and held against its truth, line by line. A
 // narration not as printed fails the test where `strict`.
 Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
@@ -145,6 +183,7 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
     const QList<BankRow> &rows = parsed.rows;
     Tally t;
     QList<bool> used(rows.size(), false);
+    QList<bool> asRead(rows.size(), false); // a truth line's, in its direction
     for (const TruthLine &line : truth.lines) {
         qsizetype found = -1;
         for (qsizetype k = 0; k < rows.size() && found < 0; ++k) {
@@ -157,6 +196,7 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
         }
         used[found] = true;
         const BankRow &row = rows[found];
+        asRead[found] = samePaise(row.amount, line.amount);
         // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is
         // its start. One starting with "*" ran up over the row above, its first lines hidden: what is read is
         // its end.
@@ -191,6 +231,7 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
     }
     for (bool u : used)
         t.extra += u ? 0 : 1;
+    wordsOf(truth, read, asRead, t);
     return t;
 }
 
@@ -204,26 +245,30 @@ void add(Tally &all, const Tally &t)
     all.guessed += t.guessed;
     all.wrongNarration += t.wrongNarration;
     all.listedNarration += t.listedNarration;
+    all.unsaid += t.unsaid;
+    all.untrue += t.untrue;
 }
 
 void printHeading()
 {
-    std::printf("%-38s %5s %5s %5s %5s %5s %5s %5s %5s  %s\n", "statement", "lines", "right", "dir", "bal", "miss",
-                "extra", "guess", "narr", "said");
+    std::printf("%-46s %5s %5s %5s %5s %5s %5s %5s %5s %6s %6s  %s\n", "statement", "lines", "right", "dir", "bal",
+                "miss", "extra", "guess", "narr", "unsaid", "untrue", "said");
 }
 
 void printRow(const QString &name, qsizetype lines, const Tally &t, const QString &said)
 {
-    std::printf("%-38s %5lld %5d %5d %5d %5d %5d %5d %5d  %s\n", qPrintable(name), (long long)lines, t.right,
-                t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed, t.wrongNarration, qPrintable(said));
+    std::printf("%-46s %5lld %5d %5d %5d %5d %5d %5d %5d %6d %6d  %s\n", qPrintable(name), (long long)lines, t.right,
+                t.wrongDirection, t.wrongBalance, t.missing, t.extra, t.guessed, t.wrongNarration, t.unsaid, t.untrue,
+                qPrintable(said));
 }
 
 void printAll(const char *what, const Tally &all)
 {
     std::printf("%s: %d right, %d wrong direction, %d wrong balance, %d missing, %d extra, %d guessed and listed; "
-                "%d narrations not as printed, %d more listed as printed over other text\n",
+                "%d narrations not as printed, %d more listed as printed over other text; %d lines lost unsaid, %d "
+                "words not so\n",
                 what, all.right, all.wrongDirection, all.wrongBalance, all.missing, all.extra, all.guessed,
-                all.wrongNarration, all.listedNarration);
+                all.wrongNarration, all.listedNarration, all.unsaid, all.untrue);
     std::fflush(stdout);
 }
 
@@ -232,7 +277,8 @@ void printAll(const char *what, const Tally &all)
 // it reads right and says that lines are missing.
 TEST(StatementCorpus, EveryLineOnceInItsDirection)
 {
-    const QStringList files = QDir(kDir).entryList({"*.csv", "*.txt", "*.xlsx", "*.pdf"}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(kDir).entryList({"*.csv", "*.txt", "*.xlsx", "*.xls", "*.pdf"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 20);
     printHeading();
     Tally all;
@@ -256,7 +302,12 @@ TEST(StatementCorpus, EveryLineOnceInItsDirection)
         }
         EXPECT_EQ(t.wrongDirection, 0);
         EXPECT_EQ(t.extra, 0);
-        if (truth.locked) {
+        EXPECT_EQ(t.unsaid, 0) << "lines lost without a word";
+        EXPECT_EQ(t.untrue, 0) << "words said of the file that are not so: " << saidOf(read).toStdString();
+        if (truth.refused) {
+            EXPECT_TRUE(read.error) << "a format that is not read is refused in words";
+            EXPECT_TRUE(rows.isEmpty());
+        } else if (truth.locked) {
             EXPECT_TRUE(read.error && read.error->contains(QStringLiteral("locked with a password")));
             EXPECT_TRUE(rows.isEmpty());
         } else if (truth.cut) {
@@ -311,6 +362,7 @@ TEST(StatementCorpus, WriterCorpusIsScoredApart)
         EXPECT_EQ(t.wrongBalance, 0) << name.toStdString();
         EXPECT_EQ(t.wrongDirection, 0) << name.toStdString();
         EXPECT_EQ(t.wrongNarration, 0) << name.toStdString();
+        EXPECT_EQ(t.untrue, 0) << name.toStdString() << ": " << saidOf(read).toStdString();
         add(all, t);
         auto &[lines, tally] = byWriter[name.section(QStringLiteral("__"), 1).chopped(4)];
         lines += truth.lines.size();
