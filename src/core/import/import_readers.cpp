@@ -306,6 +306,21 @@ StatementRead _legacyStatement(const ImportFile &)
     return _errorRead(kStatementXlsText);
 }
 
+// A workbook's date cells read as dates before any other test: their day numbers written as the dates they are
+// (in ISO form), so that no number in the date column is taken for a count or a figure.
+void _writeDates(TableSheet &sheet)
+{
+    for (auto it = sheet.dateCells.cbegin(); it != sheet.dateCells.cend(); ++it) {
+        QStringList &row = sheet.rows[it.key()];
+        for (int column : it.value()) {
+            bool ok = false;
+            const double serial = row[column].toDouble(&ok);
+            if (const std::optional<QDate> date = ok ? excelSerialToDate(serial) : std::nullopt)
+                row[column] = date->toString(Qt::ISODate);
+        }
+    }
+}
+
 StatementRead _tableStatement(const ImportFile &file)
 {
     StatementRead read;
@@ -314,6 +329,7 @@ StatementRead _tableStatement(const ImportFile &file)
         for (TableSheet &sheet : readTableBytes(file.bytes, file.name)) {
             if (sheet.isEmpty())
                 continue;
+            _writeDates(sheet);
             // A last row the end of the file cuts off is left out, and said by its number.
             if (sheet.lastRowCut) {
                 sheet.rows.removeLast();

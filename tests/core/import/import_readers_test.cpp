@@ -37,6 +37,8 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
     const QByteArray csv = "Date,Narration,Amount\n01/04/2024,Rent,-500\n";
     const QByteArray scanPdf = makePdf({PdfStream{"/Subtype /Image", "xx"}});
     const QByteArray ole = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0');
+    const QByteArray page = "<html><body><table><tr><th>Date</th><th>Narration</th><th>Amount</th></tr>"
+                            "<tr><td>01/04/2024</td><td>Rent</td><td>-500</td></tr></table></body></html>";
     struct Case
     {
         ImportFile file;
@@ -48,7 +50,8 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
     const Case cases[] = {
         {{csv, "statement.csv"}, {}, false, gstCsv, {}},
         {{csv, "statement.TSV"}, {}, false, gstCsv, {}},
-        {{csv, "bank.xls"}, {}, false, gstXls, billXls}, // a bank's text download named .xls
+        {{csv, "bank.xls"}, {}, false, gstXls, billXls},  // a bank's text download named .xls
+        {{page, "bank.xls"}, {}, false, gstXls, billXls}, // a web page's table named .xls
         {{csv, "statement"}, {}, false, {}, {}},
         {{ole, "old.XLS"}, oldXls, false, gstXls, billXls},
         {{scanPdf, "statement.pdf"}, scan, true, {}, billScan},
@@ -82,6 +85,39 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
               QString::fromUtf8("No B2B invoice sheet found in this file (looked for a sheet named \"B2B\" or \"B2B "
                                 "Invoices\"). Sheets in the file: Sheet1"));
 }
+// A workbook's date cells are dates before any other test: under a heading repeated part-way (as a workbook
+// converted from a PDF repeats it on every page, "Withdrawal (Dr)" and "Deposit (Cr)" in it), the line's day
+// number in a date-formatted cell is its date, and the line no summary's figures.
+TEST(ImportReaders, AWorkbooksDateCellsAreDatesBeforeAnyOtherTest)
+{
+    auto text = [](const char *ref, const char *value) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    auto number = [](const char *ref, const char *value, int style) {
+        return QByteArray("<c r=\"") + ref + "\" s=\"" + QByteArray::number(style) + "\"><v>" + value + "</v></c>";
+    };
+    auto heading = [&](int row) {
+        const QByteArray r = QByteArray::number(row);
+        return "<row>" + text("A" + r, "Date") + text("B" + r, "Particulars") + text("C" + r, "Withdrawal (Dr)") +
+               text("D" + r, "Deposit (Cr)") + "</row>";
+    };
+    const QByteArray data = heading(1) + "<row>" + number("A2", "46204", 1) + text("B2", "ATM") +
+                            number("C2", "500", 2) + "</row><row>" + text("A3", "Page 1 of 2") + "</row>" + heading(4) +
+                            "<row>" + number("A5", "46205", 1) + text("B5", "SALARY") + number("D5", "25000", 2) +
+                            "</row>";
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd-mm-yyyy\"/></numFmts>"
+                              "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"4\"/></cellXfs>"
+                              "</styleSheet>";
+    const StatementRead read = readStatement(ImportFile{
+        makeXlsx({{"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheetXml(data)}}), "converted.xlsx"});
+    ASSERT_TRUE(read.parsed);
+    EXPECT_EQ(read.rows[1][0], QString("2026-07-01"));
+    EXPECT_EQ(read.parsed->rows.size(), 2);
+    EXPECT_EQ(read.parsed->lineNumbers, QList<int>({2, 5}));
+    EXPECT_TRUE(read.parsed->summaryRows.isEmpty());
+    EXPECT_TRUE(read.parsed->skipped.isEmpty());
+}
+
 // A statement that ends without a line end after a whole-looking last row: kept where its figures follow the
 // balance, left out and said where they do not, as a download cut inside the last cell leaves it ("1,25" of
 // 1,250.00, or of an amount written last); without a balance, left out and said where its last figure lacks the

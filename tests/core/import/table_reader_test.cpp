@@ -88,7 +88,9 @@ TEST(TableReader, ChoosesTheReaderByFirstBytesThenName)
     EXPECT_EQ(readTableBytes("PK\x03\x04", "x.csv")[0].rows, Rows({{QString::fromLatin1("PK\x03\x04")}}));
 }
 
-TEST(TableReader, DetectsTheDelimiterOnTheFirstNonBlankLine)
+// The delimiter is the one that parts the most lines alike: a title line above the heading does not decide it, and
+// a comma inside a figure grouped with commas parts nothing.
+TEST(TableReader, DetectsTheDelimiterFromTheRows)
 {
     struct Case
     {
@@ -101,7 +103,21 @@ TEST(TableReader, DetectsTheDelimiterOnTheFirstNonBlankLine)
         {"a\tb\tc\n1\t2\t3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
         {"a|b|c\n1|2|3", {{"a", "b", "c"}, {"1", "2", "3"}}},
         {"a;b|c|d", {{"a;b", "c", "d"}}},
-        {"no delimiter here\nx;y", {{"no delimiter here"}, {"x;y"}}},
+        {"no delimiter here\nx;y", {{"no delimiter here"}, {"x", "y"}}},
+        // A title with commas above tab-separated rows whose figures are grouped with commas, unquoted.
+        {"Statement of A/c 50100012345678, MAHALAXMI TEXTILES, Fort, Mumbai\n"
+         "Date\tNarration\tWithdrawal\tBalance\n01/04/26\tNEFT, PUNE\t1,23,456.00\t12,34,567.89\n"
+         "02/04/26\tATM\t500.00\t12,34,067.89\n",
+         {{"Statement of A/c 50100012345678, MAHALAXMI TEXTILES, Fort, Mumbai"},
+          {"Date", "Narration", "Withdrawal", "Balance"},
+          {"01/04/26", "NEFT, PUNE", "1,23,456.00", "12,34,567.89"},
+          {"02/04/26", "ATM", "500.00", "12,34,067.89"}}},
+        // The same with semicolons; a grouped figure's commas part no cells, so the one comma-parted line is the title.
+        {"Account statement, Mumbai\nDate;Debit;Balance\n01-05-2026;2,450.00;1,32,500.00\n",
+         {{"Account statement, Mumbai"}, {"Date", "Debit", "Balance"}, {"01-05-2026", "2,450.00", "1,32,500.00"}}},
+        // A comma-separated table under a title with a semicolon.
+        {"Period; April\nDate,Amount\n01/04,5\n02/04,6\n",
+         {{"Period; April"}, {"Date", "Amount"}, {"01/04", "5"}, {"02/04", "6"}}},
         {"\"a;b;c\",d;e\n", {{"a;b;c", "d;e"}}},
         {"\"x\"\"\";y;z", {{"x\"", "y", "z"}}},
         {"\n   \n a|b\n", {{""}, {""}, {"a", "b"}}},
@@ -626,6 +642,94 @@ TEST(TableReader, ReadsAnOpenpyxlWorkbookCellForCell)
     EXPECT_EQ(
         sheets[2].rows,
         Rows({{"GSTIN of supplier", "", "Invoice number", "", "Invoice value"}, second, {"", "27AAPFU0939F1ZV"}}));
+}
+
+// A bank's "Excel" download that is a web page named .xls is read as the tables it holds: each table a sheet, a cell
+// as the page shows it (tags dropped, entities read, white space run together, a line break kept), a cell that spans
+// columns followed by empty ones, a nested table a sheet of its own; a script's text is none of it.
+TEST(TableReader, ReadsAWebPagesTablesWhateverItsName)
+{
+    const QByteArray page = "<html><head><style>td { color: red }</style><script>var x = '<table>';</script></head>\n"
+                            "<body><!-- a <table> in a comment --><table border=1>\n"
+                            "<tr><td colspan=\"3\"><b>DETAILED  STATEMENT</b></td></tr>\n"
+                            "<tr><th>Date</th><th>Remarks</th><th>Amount (INR )</th></tr>\n"
+                            "<tr><td>01/04/2026</td><td>GUPTA &amp; SONS<br>PUNE &#8377;</td><td>1,250.00</td>\n"
+                            "<tr><td>02/04/2026<td>&nbsp;<td>500.00</tr>\n"
+                            "<tr><td>Legends<table><tr><td>INF</td><td>Internet</td></tr></table></td></tr>\n"
+                            "</table></body></html>\n";
+    for (const char *name : {"statement.xls", "statement.html", "statement.csv"}) {
+        SCOPED_TRACE(name);
+        const QList<TableSheet> sheets = readTableBytes(page, QString::fromLatin1(name));
+        ASSERT_EQ(sheets.size(), 2);
+        EXPECT_EQ(sheets[0].name, QString("Table 1"));
+        EXPECT_EQ(sheets[0].rows, Rows({{"DETAILED STATEMENT", "", ""},
+                                        {"Date", "Remarks", "Amount (INR )"},
+                                        {"01/04/2026", QString::fromUtf16(u"GUPTA & SONS\nPUNE \u20B9"), "1,250.00"},
+                                        {"02/04/2026", "", "500.00"},
+                                        {"Legends"}}));
+        EXPECT_EQ(sheets[1].rows, Rows({{"INF", "Internet"}}));
+    }
+    // A page without a table is text like any other.
+    EXPECT_EQ(readTableBytes("<p>Session expired, sign in again</p>", "statement.xls")[0].rows,
+              Rows({{"<p>Session expired", "sign in again</p>"}}));
+    // A span past any sheet's columns is no way round the cell limit.
+    EXPECT_EQ(readFailure("<table><tr><td colspan=99999>x</td></tr><tr><td colspan=99999>y</td></tr></table>", "s.xls",
+                          WorkbookLimits{.maxCells = 20000}),
+              tooLargeSentence);
+}
+
+// An XML Spreadsheet 2003 named .xls is read as the workbook it is: each worksheet a sheet by its name, a row or a
+// cell placed by its index, a cell spanning columns followed by empty ones, a date cell written as its ISO date.
+TEST(TableReader, ReadsAnXmlSpreadsheetNamedAsAWorkbook)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<Worksheet ss:Name=\"Statement\"><Table>\n"
+        "<Row><Cell ss:MergeAcross=\"2\"><Data ss:Type=\"String\">A/c 001234567890</Data></Cell></Row>\n"
+        "<Row ss:Index=\"3\"><Cell><Data ss:Type=\"String\">Txn Date</Data></Cell>"
+        "<Cell><Data ss:Type=\"String\">Narration</Data></Cell><Cell><Data ss:Type=\"String\">Debit</Data></Cell>"
+        "</Row>\n<Row><Cell><Data ss:Type=\"DateTime\">2026-06-01T00:00:00.000</Data></Cell>"
+        "<Cell><Data ss:Type=\"String\">GUPTA &amp; <Font>SONS</Font></Data></Cell>"
+        "<Cell ss:Index=\"4\"><Data ss:Type=\"Number\">1250.5</Data></Cell></Row>\n"
+        "<Row/>\n</Table></Worksheet>\n<Worksheet ss:Name=\"Notes\"><Table><Row><Cell><Data "
+        "ss:Type=\"String\">none</Data></Cell></Row></Table></Worksheet>\n</Workbook>\n";
+    const QList<TableSheet> sheets = readTableBytes(xml, "statement.xls");
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].name, QString("Statement"));
+    EXPECT_EQ(sheets[0].rows, Rows({{"A/c 001234567890", "", ""},
+                                    {""},
+                                    {"Txn Date", "Narration", "Debit"},
+                                    {"2026-06-01", "GUPTA & SONS", "", "1250.5"},
+                                    {}}));
+    EXPECT_EQ(sheets[1].name, QString("Notes"));
+    EXPECT_EQ(sheets[1].rows, Rows({{"none"}}));
+}
+
+// A workbook's cells whose style writes their number as a date (a built-in date format, or a code that writes a day
+// or a year) are noted beside their day numbers; a number, a time of day and a text are not.
+TEST(TableReader, NotesTheCellsAWorkbookFormatsAsDates)
+{
+    const QByteArray styles =
+        "<styleSheet><numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"DD/MM/YYYY\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00 &quot;Dr&quot;\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-409]mm:ss\"/></numFmts>"
+        "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs count=\"6\">"
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+        "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+    const QByteArray data = "<row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"/></row>"
+                            "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>46113</v></c><c r=\"B2\" s=\"3\"><v>500</v></c>"
+                            "<c r=\"C2\" s=\"2\"><v>46114</v></c><c r=\"D2\" s=\"4\"><v>0.5</v></c>"
+                            "<c r=\"E2\" s=\"5\"><v>0.25</v></c><c r=\"F2\" s=\"0\"><v>46113</v></c></row>";
+    const QList<TableSheet> sheets =
+        readXlsx(makeXlsx({{"xl/workbook.xml", workbookXml({"Data"})},
+                           {"xl/styles.xml", styles},
+                           {"xl/sharedStrings.xml", sharedStringsXml("<si><t>Date</t></si>")},
+                           {"xl/worksheets/sheet1.xml", sheetXml(data)}}));
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].rows, Rows({{"Date", ""}, {"46113", "500", "46114", "0.5", "0.25", "46113"}}));
+    EXPECT_EQ(sheets[0].dateCells, (QHash<qsizetype, QList<int>>{{1, {0, 2}}}));
 }
 
 } // namespace table_reader_test

@@ -168,11 +168,11 @@ QByteArray _csv(const QStringList &lines)
     return (QStringLiteral("Date,Narration,Withdrawal,Deposit,Balance\n") + lines.join(QLatin1Char('\n'))).toUtf8();
 }
 
-// A statement with one amount column whose deposits alone carry "Cr": one line written twice, one whose Cr goes
-// against its balance and one that nothing signs.
+// A statement with one amount column whose figures carry Dr or Cr, but not every one: one line written twice, one
+// whose Cr goes against its balance, one told by its balance alone and one that nothing signs.
 const QByteArray kCreditsMarkedCsv = "Date,Description,Amount,Balance\n"
                                      ",Opening balance,,1000.00 Cr\n"
-                                     "02/04/2025,ATM withdrawal,500.00,500.00 Cr\n"
+                                     "02/04/2025,ATM withdrawal,500.00 Dr,500.00 Cr\n"
                                      "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
                                      "03/04/2025,Salary,700.00 Cr,1200.00 Cr\n"
                                      "04/04/2025,Rent,300.00,900.00 Cr\n"
@@ -638,14 +638,20 @@ private slots:
                          "Excel download imports reliably."));
     }
 
-    // A bank's "Excel" download is often text named .xls: the screen reads it as the table reader does, and
-    // keeps the old-format sentence for a real legacy workbook.
+    // A bank's "Excel" download is often text named .xls, tab-separated under a title line full of commas, or a
+    // web page's table: the screen reads it as the table reader does, and keeps the old-format sentence for a real
+    // legacy workbook.
     void xlsFilesAreJudgedByTheirContent()
     {
         Books b;
         auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         const QByteArray tabs = "Date\tNarration\tWithdrawal\tDeposit\tBalance\n"
                                 "01/04/2024\tNEFT ACME\t\t1000.00\t1000.00\n02/04/2024\tTEA\t20.00\t\t980.00\n";
+        const QByteArray titled = "Statement of A/c 50100012345678, MAHALAXMI TEXTILES, Fort, Mumbai\n" + tabs;
+        const QByteArray page = "<html><body><table><tr><th>Date</th><th>Narration</th><th>Withdrawal</th>"
+                                "<th>Deposit</th><th>Balance</th></tr><tr><td>01/04/2024</td><td>NEFT ACME</td>"
+                                "<td></td><td>1,000.00</td><td>1,000.00</td></tr><tr><td>02/04/2024</td><td>TEA</td>"
+                                "<td>20.00</td><td></td><td>980.00</td></tr></table></body></html>";
         // The same as "Unicode text": UTF-16 with its byte-order mark.
         QByteArray unicode("\xFF\xFE");
         for (QChar c : QString::fromLatin1(tabs)) {
@@ -660,6 +666,8 @@ private slots:
         } cases[] = {
             {"statement.xls", tabs, 2},
             {"STATEMENT.XLS", tabs, 2},
+            {"statement.xls", titled, 2},
+            {"statement.xls", page, 2},
             {"statement.xls", unicode, 2},
             {"Statement.txt", unicode, 2},
             {"statement.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), -1},

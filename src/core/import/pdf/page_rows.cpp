@@ -90,12 +90,17 @@ QList<PageRow> pageRows(const QList<PositionedWord> &words)
                 row.gaps.append(word.gap);
                 continue;
             }
-            const WordGap gap = wordGapOf(word.left - before.right, std::max(_emOf(before), _emOf(word)),
-                                          std::max(_spaceOf(before), _spaceOf(word)), false);
-            row.gaps.append(gap == WordGap::none ? WordGap::word : gap);
+            row.gaps.append(wordGapBetween(before, word));
         }
     }
     return rows;
+}
+
+WordGap wordGapBetween(const PositionedWord &before, const PositionedWord &word)
+{
+    const WordGap gap = wordGapOf(word.left - before.right, std::max(_emOf(before), _emOf(word)),
+                                  std::max(_spaceOf(before), _spaceOf(word)), false);
+    return gap == WordGap::none ? WordGap::word : gap;
 }
 
 double characterLeft(const PositionedWord &word, qsizetype at)

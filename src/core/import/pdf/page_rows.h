@@ -105,6 +105,11 @@ QList<PageRow> pageRows(const QList<PositionedWord> &words);
 // stood between them (`spaceAfter`); else run on.
 WordGap wordGapOf(double gap, double em, double space, bool spaceAfter);
 
+// How a word stands from the word before it on its row by the gap between them alone, as pageRows tells it for words
+// that do not follow each other on one of Poppler's lines: wordGapOf with the larger text size and space of the two
+// (taken from their characters' widths where not known), and never run on.
+WordGap wordGapBetween(const PositionedWord &before, const PositionedWord &word);
+
 // Where the word's character at `at` begins (the end of the one before it): from the glyphs' boxes where they are
 // known, else shared out by the characters.
 double characterLeft(const PositionedWord &word, qsizetype at);

@@ -124,10 +124,46 @@ QList<int> _markColumns(const QList<QStringList> &rows, int firstRow)
     return out;
 }
 
+// Whether a Dr/Cr column that stands nearer the balance than the amount marks the lines' amounts all the same (a
+// "Dr / Cr" column after the balance that names each line's direction): the balance chain holds on more lines with
+// the amounts signed by it than with the balances signed by it, in either order the file lists its lines.
+bool _marksAmounts(const QList<QStringList> &rows, const BankColumnMap &layout, int column)
+{
+    const auto cell = [](const QStringList &row, int c) { return c >= 0 && c < row.size() ? row[c] : QString(); };
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.006; };
+    int amountFits = 0;
+    int balanceFits = 0;
+    std::optional<double> balanceAbove;       // with the amounts marked
+    std::optional<double> amountAbove;        // signed by the mark
+    std::optional<double> markedBalanceAbove; // with the balances marked
+    const qsizetype end = std::min<qsizetype>(rows.size(), std::max(0, layout.headerRow + 1) + 200);
+    for (qsizetype r = std::max(0, layout.headerRow + 1); r < end; ++r) {
+        const QString balanceText = cell(rows[r], layout.balance);
+        const std::optional<double> amount = parseAmount(cell(rows[r], layout.amount));
+        const std::optional<double> balance = parseAmount(balanceText);
+        const stmt::Mark mark = stmt::markOf(cell(rows[r], column));
+        if (!amount || !balance || mark == stmt::Mark::None)
+            continue;
+        const double ownBalance = stmt::signedBy(*balance, stmt::suffixMark(balanceText));
+        const double signedAmount = stmt::signedBy(*amount, mark);
+        if (balanceAbove &&
+            (same(*balanceAbove + signedAmount, ownBalance) || same(ownBalance + *amountAbove, *balanceAbove)))
+            ++amountFits;
+        const double markedBalance = stmt::signedBy(*balance, mark);
+        if (markedBalanceAbove && same(std::abs(markedBalance - *markedBalanceAbove), std::abs(*amount)))
+            ++balanceFits;
+        balanceAbove = ownBalance;
+        amountAbove = signedAmount;
+        markedBalanceAbove = markedBalance;
+    }
+    return amountFits > balanceFits;
+}
+
 // Gives the layout its Dr/Cr indicator columns: those the header names, and debit, credit or unnamed
 // columns that hold nothing but marks. Each signs the amount or balance column nearest on its left (on its
 // right when none is left of it): a bank with one amount column writes "Dr"/"Cr" beside it, and often a
-// second indicator beside the balance.
+// second indicator beside the balance. One that stands nearest the balance signs the amount instead where the
+// balance chain says so (_marksAmounts).
 BankColumnMap _withIndicators(BankColumnMap layout, const QList<QStringList> &rows, const QList<int> &named)
 {
     QList<int> indicators = named;
@@ -156,6 +192,8 @@ BankColumnMap _withIndicators(BankColumnMap layout, const QList<QStringList> &ro
         }
         if (target < 0)
             continue;
+        if (target == layout.balance && layout.amount >= 0 && layout.drCr < 0 && _marksAmounts(rows, layout, col))
+            target = layout.amount;
         if (target == layout.balance && layout.balanceDrCr < 0)
             layout.balanceDrCr = col;
         else if (target == layout.amount && layout.drCr < 0)

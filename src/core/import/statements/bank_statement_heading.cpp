@@ -94,11 +94,10 @@ QList<HeadingCell> _headingCells(QList<PositionedWord> words)
                 // the one before was cut at its cell's edge ("Withdrawal Amo" against "Deposit Amount").
                 const bool cut = gap < 0.2 * charWidth && !b.text.isEmpty() && b.text.front().isUpper() &&
                                  stmt::startsHeading(b.text);
-                // A part of a heading ("Txn", "Value") and the name after it are one cell a space apart, a space of
-                // typewriter type too (a whole character's width).
-                const bool part = !stmt::letters(a.text).isEmpty() && stmt::isHeadingFragment(a.text);
+                // Words a word apart are one cell, by the one rule of the page's rows and cells (page_rows.h); a
+                // qualifier ("Amt.", "(INR)") belongs to the name before it a little further off.
                 join = next && !cut &&
-                       (gap <= (part ? 1.05 : 0.9) * charWidth ||
+                       (wordGapBetween(a, b) != WordGap::cell ||
                         (gap <= kQualifierGap && stmt::headingQualifierRe().match(b.text).hasMatch()));
             }
             if (join)
@@ -274,7 +273,9 @@ void _nameKinds(QList<HeadingCell> &cells, int &dateCell, std::set<ColumnKind> &
             } else {
                 cell.kind = ColumnKind::valueDate;
             }
-        } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second) {
+        } else if (cell.kind != ColumnKind::other && !taken.insert(cell.kind).second &&
+                   cell.kind != ColumnKind::indicator) {
+            // A kind names one column; but a Dr/Cr column may stand beside the amount and another beside the balance.
             cell.kind = ColumnKind::other;
         } else if (cell.kind == ColumnKind::other && stmt::serialHeadingRe().match(named).hasMatch()) {
             cell.kind = ColumnKind::serial;
@@ -435,9 +436,10 @@ bool _mayStartDate(const QString &word, const QString &next)
     return (_isDay(word) && _isMonthName(next)) || (_isMonthName(word) && !next.isEmpty() && next.front().isDigit());
 }
 
-// The rows of print from `from` on as they set where the columns part: an opening or closing balance or a total
-// written as a sentence across the columns ("Closing Balance: 14,829.65") sets nothing, nor does a rule drawn in
-// dashes; a date written in words ("17 Apr 2024") is one word, so that no column edge falls inside it.
+// The rows of print from `from` on as they set where the columns part, up to a summary's own heading (whose figures
+// stand under columns of their own): an opening or closing balance or a total written as a sentence across the
+// columns ("Closing Balance: 14,829.65") sets nothing, nor does a rule drawn in dashes; a date written in words
+// ("17 Apr 2024") is one word, so that no column edge falls inside it.
 QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
 {
     // A rule: three or more of these and nothing else.
@@ -449,6 +451,9 @@ QList<Line> _partingLines(const QList<Line> &lines, qsizetype from)
     out.reserve(lines.size() - std::min(from, lines.size()));
     for (qsizetype k = from; k < lines.size(); ++k) {
         const Line &line = lines[k];
+        // The table ends where a summary's own heading starts: its figures stand under other columns.
+        if (_isSummaryHeadingLine(line))
+            break;
         // A summary written as a sentence begins with a word; a line that begins with its date is none.
         if (!line.words.isEmpty() && !line.words.first().text.isEmpty() && line.words.first().text.front().isLetter() &&
             stmt::summaryOf(_textOf(line.words)) != stmt::Summary::none)
@@ -529,9 +534,18 @@ std::optional<Heading> _headingAt(const QList<Line> &lines, qsizetype seed)
         return std::nullopt;
     qsizetype first = seed;
     qsizetype last = seed;
-    while (first > 0 && lines[first - 1].y - lines[first].y <= kHeadingRowGap && headingRow(lines[first - 1]))
+    // Two rows of a heading stand a line of their text apart, a little more with a writer's leading.
+    const auto rowGap = [&](qsizetype a, qsizetype b) {
+        double em = 0;
+        for (const Line *line : {&lines[a], &lines[b]}) {
+            for (const PositionedWord &w : line->words)
+                em = std::max(em, double(w.em));
+        }
+        return std::max(kHeadingRowGap, kHeadingRowEms * em);
+    };
+    while (first > 0 && lines[first - 1].y - lines[first].y <= rowGap(first - 1, first) && headingRow(lines[first - 1]))
         --first;
-    while (last + 1 < lines.size() && lines[last].y - lines[last + 1].y <= kHeadingRowGap &&
+    while (last + 1 < lines.size() && lines[last].y - lines[last + 1].y <= rowGap(last, last + 1) &&
            headingRow(lines[last + 1]))
         ++last;
 

@@ -5,6 +5,7 @@
 #include "core/import/import_limits.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,59 @@ int _wordedDirection(const QString &narration)
     return m.captured(1).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ? 1 : -1;
 }
 
+// A bare amount in a column whose figures of one direction only carry a mark (a minus, brackets, Dr; or a plus, Cr)
+// is of the other direction, as the column's convention writes it: given, not guessed. Every figure the column
+// writes shows its convention, a refused one too.
+void _takeConvention(const QList<stmt::ChainLine> &source, QList<stmt::ChainLine> &lines)
+{
+    bool debits = false;
+    bool credits = false;
+    for (const stmt::ChainLine &line : source) {
+        debits = debits || line.sign == stmt::Written::debitMark;
+        credits = credits || line.sign == stmt::Written::creditMark;
+    }
+    if (debits == credits)
+        return;
+    for (stmt::ChainLine &line : lines) {
+        if (line.sign != stmt::Written::bare || _isBalanceRow(line))
+            continue;
+        line.row.amount = (debits ? 1 : -1) * std::abs(line.row.amount);
+        line.given = true;
+    }
+}
+
+// The lines without those written twice: a line that repeats an earlier one (its `repeat` key) is the same line again
+// only where the balance did not move by its amount from the line before it (newest first, where the line before
+// did not move by its own amount from it). A payment debited and credited back twice in a day moves the balance on
+// each of its lines: none of them is a repeat.
+QList<stmt::ChainLine> _withoutRepeats(const QList<stmt::ChainLine> &lines, bool newestFirst,
+                                       StatementParseResult &result)
+{
+    QList<stmt::ChainLine> kept;
+    kept.reserve(lines.size());
+    QSet<QString> seen;
+    for (const stmt::ChainLine &line : lines) {
+        if (!line.repeat.isEmpty() && seen.contains(line.repeat)) {
+            const stmt::ChainLine *before = kept.isEmpty() ? nullptr : &kept.last();
+            bool moved = false;
+            if (before && before->row.balance && line.row.balance) {
+                const stmt::ChainLine &mover = newestFirst ? *before : line;
+                const double move =
+                    newestFirst ? *before->row.balance - *line.row.balance : *line.row.balance - *before->row.balance;
+                moved = !_isBalanceRow(mover) && _moveFits(0, move, mover);
+            }
+            if (!moved) {
+                ++result.repeatedLines;
+                continue;
+            }
+        }
+        if (!line.repeat.isEmpty())
+            seen.insert(line.repeat);
+        kept.append(line);
+    }
+    return kept;
+}
+
 BalanceBreak::Side _side(const stmt::ChainLine &line)
 {
     return {line.number, line.row.date,
@@ -164,6 +218,68 @@ Summary summaryOf(const QString &label)
     return Summary::none;
 }
 
+int summaryNames(const QString &text)
+{
+    static const QRegularExpression names =
+        pattern("\\b(opening|closing|clos\\.?" BANK_WS "*bal)|\\bcount\\b|\\bno\\.?" BANK_WS "*of\\b|\\btotal\\b|"
+                "\\b(debits|credits|withdrawals|deposits)\\b|\\b[bc]/f\\b|\\b(brought|carried)" BANK_WS "+forward",
+                true);
+    int count = 0;
+    auto it = names.globalMatch(text);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+bool isSummaryHeading(const QStringList &cells)
+{
+    int filled = 0;
+    int naming = 0;
+    for (const QString &cell : cells) {
+        const QString text = trimImportText(cell);
+        if (text.isEmpty())
+            continue;
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        ++filled;
+        naming += summaryNames(text) > 0 ? 1 : 0;
+    }
+    return filled >= 2 && naming >= 2 && !isHeading(cells);
+}
+
+bool sumsUpTheLines(const QList<double> &figures, const StatementParseResult &result)
+{
+    if (result.rows.isEmpty())
+        return false;
+    double debits = 0;
+    double credits = 0;
+    int debitCount = 0;
+    int creditCount = 0;
+    for (const BankRow &row : result.rows) {
+        (row.amount < 0 ? debits : credits) += std::abs(row.amount);
+        ++(row.amount < 0 ? debitCount : creditCount);
+    }
+    QList<double> money{r2(debits), r2(credits)};
+    // The balances at the ends, in the order the chain runs.
+    const BankRow &oldest = result.newestFirst ? result.rows.last() : result.rows.first();
+    const BankRow &newest = result.newestFirst ? result.rows.first() : result.rows.last();
+    if (oldest.balance)
+        money << r2(*oldest.balance - oldest.amount);
+    if (newest.balance)
+        money << *newest.balance;
+    int counts = 0;
+    for (double figure : figures) {
+        if (std::any_of(money.begin(), money.end(), [&](double m) {
+                return std::abs(m) > kPaisaTolerance && _samePaise(std::abs(m), std::abs(figure));
+            }))
+            return true;
+        counts += _samePaise(figure, debitCount) || _samePaise(figure, creditCount) ? 1 : 0;
+    }
+    return counts >= 2;
+}
+
 void settleLines(const QList<ChainLine> &source, StatementParseResult &result, bool listSkipped)
 {
     QList<ChainLine> lines;
@@ -177,7 +293,9 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
         }
         lines.append(line);
     }
+    _takeConvention(source, lines);
     result.newestFirst = _newestFirst(lines);
+    lines = _withoutRepeats(lines, result.newestFirst, result);
 
     // In the order the balance chain runs (oldest first): the last balance printed and what the lines since have
     // moved it by, as long as each of their directions is known.

@@ -232,6 +232,34 @@ void _takeReferences(StatementParseResult &chosen, const std::optional<Statement
 
 } // namespace
 
+namespace {
+
+// The lines a reading offers that it could not place, each with a direction it had to guess: without a balance where
+// four lines in five of the reading carry one, or with a date that goes back against the lines on either side of it.
+// Such a line is as likely a row of print that goes on with a narration.
+qsizetype _unplaced(const StatementParseResult &r)
+{
+    const qsizetype n = r.rows.size();
+    if (n < 3 || r.guessedLines.isEmpty())
+        return 0;
+    const qsizetype withBalance =
+        std::count_if(r.rows.begin(), r.rows.end(), [](const BankRow &row) { return row.balance.has_value(); });
+    const bool balances = withBalance * 5 >= n * 4;
+    const bool oldestFirst = r.newestFirst ? false : r.rows.first().date <= r.rows.last().date;
+    const auto before = [&](const QDate &a, const QDate &b) { return oldestFirst ? a < b : a > b; };
+    qsizetype unplaced = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!r.guessedLines.contains(r.lineNumbers.value(i)))
+            continue;
+        const bool dips = i > 0 && before(r.rows[i].date, r.rows[i - 1].date) &&
+                          (i + 1 == n || !before(r.rows[i + 1].date, r.rows[i - 1].date));
+        unplaced += (balances && !r.rows[i].balance) || dips ? 1 : 0;
+    }
+    return unplaced;
+}
+
+} // namespace
+
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
 {
     // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win. The reading
@@ -239,7 +267,7 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
     // time.
     using Standing = std::tuple<int, int, qsizetype, int, qsizetype, int>;
     const auto standingOf = [](const StatementParseResult &r) {
-        return Standing{balanceChainScore(r), datesInOrder(r),   r.rows.size(),
+        return Standing{balanceChainScore(r), datesInOrder(r),   r.rows.size() - _unplaced(r),
                         -r.guessedSigns,      -r.skipped.size(), statementRichness(r)};
     };
     const std::optional<StatementParseResult> *best = nullptr;

@@ -202,7 +202,9 @@ int datesInOrder(const StatementParseResult &result);
 int statementRichness(const StatementParseResult &result);
 
 // The best of the readings: the highest balance-chain score, then the most lines in date order (datesInOrder), then
-// the most rows, then the fewest lines whose direction had to be guessed, then the fewest lines it could not read,
+// the most rows (not counting a line with a guessed direction that has no balance where four lines in five of the
+// reading carry one, or whose date goes back against the lines on either side of it: a row it could not place), then
+// the fewest lines whose direction had to be guessed, then the fewest lines it could not read,
 // then the richest (statementRichness), then the earlier reading. A line whose direction the best reading guessed
 // takes it from another reading that read the same line (date, amount's size, balance) with its direction given
 // by a column or a mark, and is then no guess.

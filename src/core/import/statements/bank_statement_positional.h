@@ -32,8 +32,10 @@
 namespace stmt::positional {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// The rows of print of one heading stand within this distance of each other.
+// The rows of print of one heading stand within this distance of each other, or within this many times the size of
+// their text where that is larger.
 constexpr double kHeadingRowGap = 12;
+constexpr double kHeadingRowEms = 1.3;
 // A qualifier word ("Amt.", "(INR)") belongs to the heading before it when it starts this close to it.
 constexpr double kQualifierGap = 12;
 // Two rows of print of a text column closer than this share of the pitch stand on each other: their letters
@@ -152,6 +154,19 @@ struct Row
     QString balanceIndicator;           // the Dr/Cr beside the balance
     QString label;                     // text of the date column that is no date
     bool narrationOverprinted = false; // a row of print of its narration stands on another's (see _giveText)
+    bool summaryFigures = false;       // undated, under a summary's heading (see _isSummaryFigures)
+    QList<double> summaryValues;       // the figures of its row of print, for a summary's
+
+    // Its figures as printed, joined with ", ".
+    QString figureText() const
+    {
+        QStringList out;
+        for (const QString &f : figures) {
+            if (!f.isEmpty())
+                out.append(f);
+        }
+        return out.join(QStringLiteral(", "));
+    }
 };
 
 struct Unread
@@ -263,6 +278,7 @@ QList<Line> _splitBaselines(const QList<Line> &lines);
 QList<Line> _groupLines(const QList<PositionedWord> &words);
 QString _textOf(const QList<PositionedWord> &words);
 bool _isNoise(const QString &text);
+bool _isSummaryHeadingLine(const Line &line);
 bool _isFigureKind(ColumnKind kind);
 double _charWidth(const PositionedWord &w);
 void _finishCell(HeadingCell &cell);

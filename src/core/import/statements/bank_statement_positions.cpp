@@ -10,20 +10,16 @@
 
 namespace stmt::positional {
 
-// Whether a row of figures is a summary's ("Opening Balance  Total Debits  Total Credits  Closing Balance" on one
-// of the two rows of print above it, with no figures between), no line.
+// Whether a row of figures stands under a summary's heading ("Opening Balance  Dr Count  Cr Count  Debits  Credits
+// Closing Bal" on one of the two rows of print above it, with no figures between): a summary's, told by the lines
+// its figures sum up once they are read.
 bool _isSummaryFigures(const PrintPage &page, qsizetype anchor)
 {
     const qsizetype at = page.rows[page.anchors[anchor]].line - page.lines.constData();
     for (qsizetype i = at - 1; i >= 0 && i >= at - 2; --i) {
         if (page.figureWords[i].contains(true))
             return false;
-        const QString upper = _textOf(page.lines[i].words).toUpper();
-        int named = 0;
-        for (const char *phrase :
-             {"OPENING BALANCE", "CLOSING BALANCE", "TOTAL DEBIT", "TOTAL CREDIT", "TOTAL WITHDRAWAL", "TOTAL DEPOSIT"})
-            named += upper.contains(QLatin1StringView(phrase)) ? 1 : 0;
-        if (named >= 2)
+        if (_isSummaryHeadingLine(page.lines[i]))
             return true;
     }
     return false;
@@ -136,10 +132,17 @@ void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
     for (qsizetype a = 0; a < page.anchors.size(); ++a) {
         // A row of figures without a date on a footer's or running title's row of print is none of the table's;
         // an opening or closing balance is told by its label.
-        const Row &row = pageRows[a];
-        if (_isSummaryFigures(page, a) || (!row.dated && stmt::summaryOf(_labelOf(row)) == stmt::Summary::none &&
-                                           _isNoise(_textOf(page.rows[page.anchors[a]].line->words))))
+        Row &row = pageRows[a];
+        if (!row.dated && stmt::summaryOf(_labelOf(row)) == stmt::Summary::none &&
+            _isNoise(_textOf(page.rows[page.anchors[a]].line->words)))
             continue;
+        row.summaryFigures = !row.dated && _isSummaryFigures(page, a);
+        if (row.summaryFigures) {
+            for (const PositionedWord &w : page.rows[page.anchors[a]].line->words) {
+                if (const std::optional<double> value = _isFigure(w.text) ? parseAmount(w.text) : std::nullopt)
+                    row.summaryValues.append(*value);
+            }
+        }
         state.rows.append(row);
     }
 }
@@ -147,6 +150,26 @@ void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
 } // namespace stmt::positional
 
 using namespace stmt::positional;
+
+namespace {
+
+// A summary's figures that sum up the lines read are no line; others could not be read, and are listed.
+void _listUnsummed(const QList<const Row *> &summaries, StatementParseResult &result)
+{
+    for (const Row *summary : summaries) {
+        if (stmt::sumsUpTheLines(summary->summaryValues, result))
+            continue;
+        result.skipped.append(summary->number);
+        result.rowErrors.append({summary->number, QStringLiteral("The figures ") + summary->figureText() +
+                                                      QStringLiteral(" under a summary do not sum up the lines read; "
+                                                                     "they are left out.")});
+    }
+    std::sort(result.skipped.begin(), result.skipped.end());
+    std::stable_sort(result.rowErrors.begin(), result.rowErrors.end(),
+                     [](const StatementRowError &a, const StatementRowError &b) { return a.number < b.number; });
+}
+
+} // namespace
 
 std::optional<StatementParseResult> parseStatementPositional(const QList<QList<PositionedWord>> &pages)
 {
@@ -156,9 +179,13 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
 
     StatementParseResult result;
     QList<stmt::ChainLine> read;
-    std::set<QString> seen; // the lines with a balance read so far, by repeatKey
-    QSet<int> overprinted;  // the rows of print of lines whose narration stands on another's
+    QSet<int> overprinted;        // the rows of print of lines whose narration stands on another's
+    QList<const Row *> summaries; // rows of figures under a summary's heading
     for (const Row &row : state.rows) {
+        if (row.summaryFigures) {
+            summaries.append(&row);
+            continue;
+        }
         if (row.narrationOverprinted)
             overprinted.insert(row.number);
         const QString narration = stmt::narrationText(_textOfColumn(row, 0));
@@ -192,13 +219,7 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         }
         const std::optional<QDate> date = _wholeDate(row.date);
         if (!date) {
-            QStringList figures;
-            for (const QString &f : row.figures) {
-                if (!f.isEmpty())
-                    figures.append(f);
-            }
-            state.unread.append({row.number, QStringLiteral("The line with the figures ") +
-                                                 figures.join(QStringLiteral(", ")) +
+            state.unread.append({row.number, QStringLiteral("The line with the figures ") + row.figureText() +
                                                  QStringLiteral(" shows no date that could be read; it is left out.")});
             continue;
         }
@@ -209,9 +230,9 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         const std::optional<double> credit = valueOf(row.figures[1]);
         const std::optional<double> single = valueOf(row.figures[2]);
         // A withdrawal over a deposit when a line has both; a single amount signed by its own mark, its indicator,
-        // or its minus or brackets.
+        // or its minus, brackets or plus; a bare one by its column's convention or the balance chain.
         double amount = 0;
-        bool given = true;
+        stmt::Written sign = stmt::Written::own;
         const QString *written = &row.figures[0];
         if (debit && r2(*debit) != 0) {
             amount = -std::abs(*debit);
@@ -223,30 +244,28 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
             stmt::Mark mark = stmt::suffixMark(row.figures[2]);
             if (mark == stmt::Mark::None)
                 mark = stmt::markOf(row.indicator);
-            const bool signedBySign = *single < 0;
             amount = mark != stmt::Mark::None ? stmt::signedBy(*single, mark) : *single;
-            given = mark != stmt::Mark::None || signedBySign;
+            sign = mark == stmt::Mark::Dr || (mark == stmt::Mark::None && *single < 0) ? stmt::Written::debitMark
+                   : mark == stmt::Mark::Cr || row.figures[2].startsWith(u'+')         ? stmt::Written::creditMark
+                                                                                       : stmt::Written::bare;
         } else {
             state.unread.append(
                 {row.number, QStringLiteral("The line dated ") + _dmy(*date) +
                                  QStringLiteral(" shows no amount that could be read; it is left out.")});
             continue;
         }
-        // A line written twice, its balance included, is read once.
-        if (balance && isImportableAmount(amount) &&
-            !seen.insert(stmt::repeatKey(*date, narration, reference,
-                                         {row.figures[0], row.figures[1], row.figures[2], row.indicator,
-                                          row.figures[3], row.balanceIndicator}))
-                 .second) {
-            ++result.repeatedLines;
-            continue;
-        }
         stmt::ChainLine line;
         line.number = row.number;
         line.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration, stmt::referenceText(reference),
                            isImportableAmount(amount) ? r2(amount) : amount, stmt::importableBalance(balance)};
-        line.given = given;
+        line.sign = sign;
+        line.given = sign != stmt::Written::bare;
         line.written = *written;
+        // A line written twice, its balance included, may be read once.
+        if (balance && isImportableAmount(amount))
+            line.repeat = stmt::repeatKey(
+                *date, narration, reference,
+                {row.figures[0], row.figures[1], row.figures[2], row.indicator, row.figures[3], row.balanceIndicator});
         read.append(std::move(line));
     }
     // What could not be read is said with the lines that could, by the number of its row of print.
@@ -259,6 +278,7 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
     stmt::settleLines(read, result);
     if (result.rows.isEmpty())
         return std::nullopt;
+    _listUnsummed(summaries, result);
     for (int number : std::as_const(result.lineNumbers)) {
         if (overprinted.contains(number))
             result.overprintedNarrations.append(number);

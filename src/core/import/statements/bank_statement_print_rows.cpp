@@ -11,7 +11,8 @@ namespace stmt::positional {
 const QRegularExpression &_figureRe()
 {
     static const QRegularExpression re =
-        stmt::pattern("^(\\x{20B9}|rs\\.?|inr)?\\(?-?(\\d{1,3}(,\\d{2,3})*|\\d+)\\.\\d{2}\\)?-?(" BANK_WS "?(cr|dr)\\.?)?$",
+        stmt::pattern(u'^' + stmt::currencyMarkBefore() + "\\(?-?" + stmt::figureWholePart() +
+                          "\\.\\d{2}\\)?-?(" BANK_WS "?(cr|dr)\\.?)?$",
                       true);
     return re;
 }
@@ -200,6 +201,19 @@ bool _isNoise(const QString &text)
             return true;
     }
     return _noiseRe().match(upper).hasMatch();
+}
+
+// Whether a row of print heads a statement's summary (stmt::isSummaryHeading): its words hold no digit, name two of a
+// summary's figures or more, and name no heading of the lines' columns.
+bool _isSummaryHeadingLine(const Line &line)
+{
+    QStringList words;
+    for (const PositionedWord &w : line.words) {
+        if (std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        words.append(w.text);
+    }
+    return stmt::summaryNames(words.join(u' ')) >= 2 && !stmt::isHeading(words);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

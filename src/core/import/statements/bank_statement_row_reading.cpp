@@ -158,6 +158,29 @@ QString _labelOf(const Row &row)
     return stmt::joinPieces({row.label, _textOfColumn(row, 0)});
 }
 
+// A word that runs from a narration's cell into the next column's, as a sheet program prints a narration cut at its
+// cell's edge with the next cell's number flush after it ("PUNE964207"): parted where its letters give way to digits
+// (or its digits to letters) at the edge, within a character and a half of it; none for any other word.
+std::optional<std::pair<PositionedWord, PositionedWord>> _cutAtEdge(const PositionedWord &w, double edge)
+{
+    qsizetype best = -1;
+    double nearest = 1.5 * _charWidth(w);
+    for (qsizetype i = 1; i < w.text.size(); ++i) {
+        const QChar a = w.text[i - 1];
+        const QChar b = w.text[i];
+        if (!((a.isLetter() && b.isDigit()) || (a.isDigit() && b.isLetter())))
+            continue;
+        const double off = std::abs(characterLeft(w, i) - edge);
+        if (off <= nearest) {
+            nearest = off;
+            best = i;
+        }
+    }
+    if (best < 0)
+        return std::nullopt;
+    return partWord(w, best);
+}
+
 // The rows of print under the heading, split into the table's columns; a footer, a page number or a running title
 // without figures is none of the table's.
 QList<Split> _splitRows(const PrintPage &page)
@@ -178,6 +201,14 @@ QList<Split> _splitRows(const PrintPage &page)
             const PositionedWord &w = line.words[k];
             const bool figure = page.figureWords[l][k];
             const int c = table.at(figure ? w.right - 0.5 : w.left + 0.5);
+            const int end = table.at(w.right - 0.5);
+            if (!figure && end != c && table.columns[c].kind == ColumnKind::narration) {
+                if (const auto parts = _cutAtEdge(w, table.columns[c].to)) {
+                    split.cells[c].append(parts->first);
+                    split.cells[end].append(parts->second);
+                    continue;
+                }
+            }
             split.cells[c].append(w);
             split.anchor = split.anchor || (figure && _isFigureKind(table.columns[c].kind));
         }

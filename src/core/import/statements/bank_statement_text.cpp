@@ -7,6 +7,7 @@
 #include "core/import/import_text.h"
 #include "core/import/tables/value_parsers.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -65,24 +66,23 @@ const QRegularExpression &_leadingDate()
     return re;
 }
 
-// A currency mark before a figure, stuck to it or a space apart ("₹1,250.00", "Rs.1,250.00", "INR 1,250.00"): part
-// of the figure's text, so that it neither parts the figures of a line nor stays in its narration; parseAmount
-// drops it. Rs and INR only where no letter runs into them ("TRADERS 500.00" keeps its "RS").
-#define BANK_CURRENCY "(?:(?:\\x{20B9}|(?<![A-Za-z])(?:rs\\.?|inr))" BANK_WS "?)?"
-
+// A figure of a line: a currency mark before it perhaps (part of the figure's text, so that it neither parts the
+// figures of a line nor stays in its narration; parseAmount drops it), brackets or a minus, a Cr or Dr after it.
+// An amount token is grouped as money with its paise, or grouped without them; a trailing number may be any figure.
 const QRegularExpression &_amountToken()
 {
-    static const QRegularExpression re =
-        stmt::pattern(BANK_CURRENCY "\\(?-?\\d{1,3}(?:,\\d{2,3})*\\.\\d{1,2}\\)?(?:" BANK_WS "*(?:Cr|Dr))?|"
-                      BANK_CURRENCY "\\(?-?\\d{1,3}(?:,\\d{2,3})+\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
-                      true);
+    static const QRegularExpression re = stmt::pattern(
+        stmt::currencyMarkBefore() + "\\(?-?" + stmt::figureWholePart() + "\\.\\d{1,2}\\)?(?:" BANK_WS "*(?:Cr|Dr))?|" +
+            stmt::currencyMarkBefore() + "\\(?-?" + groupedFigurePattern() + "\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
+        true);
     return re;
 }
 
 const QRegularExpression &_trailingNumber()
 {
-    static const QRegularExpression re = stmt::pattern(
-        BANK_CURRENCY "-?\\(?\\d[\\d,]*(?:\\.\\d{1,2})?\\)?(?:" BANK_WS "*(?:Cr|Dr))?", true);
+    static const QRegularExpression re = stmt::pattern(stmt::currencyMarkBefore() + "-?\\(?" + stmt::figureWholePart() +
+                                                           "(?:\\.\\d{1,2})?\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
+                                                       true);
     return re;
 }
 
@@ -135,7 +135,7 @@ QList<Number> _trailingNumbers(const QString &line)
         const QStringView between = QStringView(line).sliced(n.end, limit - n.end);
         if (!stmt::isBlank(between) && (taken.isEmpty() || between.trimmed() != u"-"))
             break;
-        static const QRegularExpression mark = stmt::pattern("^" BANK_CURRENCY, true);
+        static const QRegularExpression mark = stmt::pattern(u'^' + stmt::currencyMarkBefore(), true);
         const QString figure = QString(n.text).remove(mark);
         if (!parseAmount(n.text) || !(figure.contains(u'.') || figure.contains(u',')))
             break;
@@ -289,13 +289,12 @@ struct LineFigures
     int number = 0;
 };
 
-// A dated line's amount, direction and balance; none for a line without an amount (listed as skipped) or one
-// read already (counted as repeated).
-std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, std::set<QString> &seen, StatementParseResult &result)
+// A dated line's amount, direction and balance; none for a line without an amount (listed as skipped).
+std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, StatementParseResult &result)
 {
-    // The amount is the figure before the balance, or the one figure; its direction is its own Cr or Dr,
-    // or its minus or brackets (a lone figure without a balance: a Cr or Dr anywhere on its line). Without
-    // them the balance chain settles it.
+    // The amount is the figure before the balance, or the one figure; its direction is its own Cr or Dr, or its
+    // minus, brackets or plus (a lone figure without a balance: a Cr or Dr anywhere on its line). Without them its
+    // column's convention or the balance chain settles it.
     stmt::ChainLine chained;
     chained.number = f.number;
     std::optional<double> balance;
@@ -310,33 +309,96 @@ std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, std::set<QStrin
         balance = stmt::signedBy(f.values.last(), stmt::suffixMark(f.numbers.last().text));
     else if (f.lineBalance)
         balance = f.lineBalance;
-    const QString &marks = f.numbers.size() >= 2 || f.lineBalance ? amountNumber.text : f.markText;
+    const bool ownFigure = f.numbers.size() >= 2 || f.lineBalance;
+    const QString &marks = ownFigure ? amountNumber.text : f.markText;
+    const stmt::Mark suffix = stmt::suffixMark(amountNumber.text);
     double amount = std::abs(printed);
-    if (_crWord().match(marks).hasMatch()) {
-        chained.given = true;
-    } else if (_drWord().match(marks).hasMatch() || printed < 0) {
+    chained.given = true;
+    if (suffix == stmt::Mark::Cr || amountNumber.text.startsWith(u'+')) {
+        chained.sign = stmt::Written::creditMark;
+    } else if (suffix == stmt::Mark::Dr || printed < 0) {
         amount = -amount;
-        chained.given = true;
+        chained.sign = stmt::Written::debitMark;
+    } else if (_crWord().match(marks).hasMatch()) {
+        chained.sign = stmt::Written::own;
+    } else if (_drWord().match(marks).hasMatch()) {
+        amount = -amount;
+        chained.sign = stmt::Written::own;
+    } else {
+        chained.given = false;
+        chained.sign = stmt::Written::bare;
     }
     if (r2(amount) == 0) { // less than half a paisa is no amount
         result.skipped.append(f.number);
         return std::nullopt;
     }
     balance = stmt::importableBalance(balance);
-    // A line written twice, its balance included, is read once.
+    chained.row = BankRow{f.date, f.narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(f.narration),
+                          QString(), isImportableAmount(amount) ? r2(amount) : amount, balance};
+    chained.written = amountNumber.text;
+    // A line written twice, its balance included, may be read once.
     if (balance) {
         QStringList figures{QString::number(*balance, 'f', 2)};
         for (const Number &n : f.numbers)
             figures.append(n.text);
-        if (!seen.insert(stmt::repeatKey(f.date, f.narration, QString(), figures)).second) {
-            ++result.repeatedLines;
-            return std::nullopt;
-        }
+        chained.repeat = stmt::repeatKey(f.date, f.narration, QString(), figures);
     }
-    chained.row = BankRow{f.date, f.narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(f.narration),
-                          QString(), isImportableAmount(amount) ? r2(amount) : amount, balance};
-    chained.written = amountNumber.text;
     return chained;
+}
+
+// The rows of print that go on with the narration of the line above them though they start with a date and hold a
+// figure, as a narrow column wraps an interest's or a TDS's narration that names its period and base ("…Int.Pd
+// 01-04-2026 to" over "29-06-2026 on product 45,67,890.00"): a line without a balance, a sign or a mark of its own
+// whose date goes back against the order of the lines on either side of it. Where four of the other lines in five
+// carry balances and the line above has one, its text joins that line's narration; elsewhere nothing tells it from a
+// line entered late, and it is listed as a row that could not be placed. Either way it is no line.
+void _placeLines(QList<stmt::ChainLine> &chain, QStringList &texts, StatementParseResult &result)
+{
+    QList<qsizetype> lines; // the chain's lines, without its balance rows
+    for (qsizetype k = 0; k < chain.size(); ++k) {
+        if (chain[k].summary == stmt::Summary::none)
+            lines.append(k);
+    }
+    if (lines.size() < 3)
+        return;
+    const bool oldestFirst = chain[lines.first()].row.date <= chain[lines.last()].row.date;
+    const auto before = [&](const QDate &a, const QDate &b) { return oldestFirst ? a < b : a > b; };
+    QList<qsizetype> placed;                       // the lines kept
+    QList<std::pair<qsizetype, qsizetype>> astray; // a line out of place, and the line above it
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const stmt::ChainLine &line = chain[lines[i]];
+        if (i > 0 && !placed.isEmpty() && !line.row.balance && line.sign == stmt::Written::bare &&
+            before(line.row.date, chain[placed.last()].row.date) &&
+            (i + 1 == lines.size() || !before(chain[lines[i + 1]].row.date, chain[placed.last()].row.date))) {
+            astray.append({lines[i], placed.last()});
+            continue;
+        }
+        placed.append(lines[i]);
+    }
+    if (astray.isEmpty())
+        return;
+    const qsizetype withBalance =
+        std::count_if(placed.begin(), placed.end(), [&](qsizetype k) { return chain[k].row.balance.has_value(); });
+    const bool balances = withBalance * 5 >= placed.size() * 4;
+    for (const auto &[k, above] : astray) {
+        stmt::ChainLine &line = chain[k];
+        if (balances && chain[above].row.balance) {
+            QString &narration = chain[above].row.narration;
+            narration = stmt::narrationText(
+                stmt::joinPieces({narration == stmt::kNoNarration ? QString() : narration, texts[k]}));
+            continue;
+        }
+        result.skipped.append(line.number);
+        result.rowErrors.append(
+            {line.number, QStringLiteral("The row dated ") + QLocale::c().toString(line.row.date, "d MMM yyyy") +
+                              QStringLiteral(" with the figure ") + line.written +
+                              QStringLiteral(" stands against the order of the dates around it, with no balance "
+                                             "and nothing that says its direction; it is left out.")});
+    }
+    for (qsizetype n = astray.size() - 1; n >= 0; --n) {
+        chain.removeAt(astray[n].first);
+        texts.removeAt(astray[n].first);
+    }
 }
 
 } // namespace
@@ -349,7 +411,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
 
     StatementParseResult result;
     QList<stmt::ChainLine> chain;
-    std::set<QString> seen; // the lines with a balance read so far, by repeatKey
+    QStringList texts; // each chained line's text as printed: its date line, and the block below it
     const auto lineNumber = [](qsizetype i) { return int(std::min<qsizetype>(i + 1, INT_MAX)); };
     qsizetype i = 0;
     while (i < lines.size()) {
@@ -363,19 +425,24 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
         QString rest = line;
         const std::optional<QDate> date = _leadingDates(rest);
         if (!date) {
+            const qsizetype before = chain.size();
             _undatedSummary(line, lineNumber(current), chain);
+            if (chain.size() > before)
+                texts.append(line);
             continue;
         }
 
         QList<Number> numbers = _trailingNumbers(rest);
         QString narration;
         QString markText = rest; // where a lone figure's Cr or Dr is looked for
+        QString printed = line;  // the line's text as printed
         const bool single = !numbers.isEmpty();
         if (single) {
             narration = stmt::collapseTrim(rest.left(numbers.first().start));
         } else {
             qsizetype lastTaken = current;
-            const QString joined = stmt::joinPieces(_blockBelow(lines, current, rest, lastTaken));
+            const QStringList block = _blockBelow(lines, current, rest, lastTaken);
+            const QString joined = stmt::joinPieces(block);
             numbers = _matches(_amountToken(), joined);
             if (numbers.isEmpty()) {
                 result.skipped.append(lineNumber(current));
@@ -385,6 +452,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             narration =
                 stmt::collapseTrim(joined.left(numbers.first().start) + u' ' + joined.sliced(numbers.last().end));
             markText = joined;
+            printed = stmt::joinPieces(QStringList{line} + block.mid(1));
         }
 
         QList<double> values;
@@ -415,15 +483,18 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
                     stmt::importableBalance(stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text)));
                 lender.summary = summary;
                 chain.append(lender);
+                texts.append(printed);
             }
             continue;
         }
 
-        if (std::optional<stmt::ChainLine> chained =
-                _amountLine(LineFigures{*date, narration, numbers, values, lineBalance, markText, lineNumber(current)},
-                            seen, result))
+        if (std::optional<stmt::ChainLine> chained = _amountLine(
+                LineFigures{*date, narration, numbers, values, lineBalance, markText, lineNumber(current)}, result)) {
             chain.append(std::move(*chained));
+            texts.append(printed);
+        }
     }
+    _placeLines(chain, texts, result);
     stmt::settleLines(chain, result);
     if (result.rows.isEmpty())
         return std::nullopt;

@@ -25,10 +25,25 @@ namespace stmt {
 
 QRegularExpression pattern(const char *source, bool caseInsensitive)
 {
-    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                     : QRegularExpression::NoPatternOption);
+    return pattern(QString::fromUtf8(source), caseInsensitive);
+}
+
+QRegularExpression pattern(const QString &source, bool caseInsensitive)
+{
+    QRegularExpression re(source, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                  : QRegularExpression::NoPatternOption);
     re.optimize();
     return re;
+}
+
+QString currencyMarkBefore()
+{
+    return currencyMarkPattern() + u'?';
+}
+
+QString figureWholePart()
+{
+    return QStringLiteral("(?:") + groupedFigurePattern() + QStringLiteral("|\\d+)");
 }
 
 bool isBlank(QStringView text)
@@ -176,6 +191,28 @@ std::optional<Heading> headingOf(const QString &text)
             return Heading(kind);
     }
     return std::nullopt;
+}
+
+bool isHeading(const QStringList &cells)
+{
+    bool date = false;
+    bool amount = false;
+    for (const QString &cell : cells) {
+        const QString text = trimImportText(cell).toLower();
+        if (text.isEmpty())
+            continue;
+        if (parseAmount(text) || parseDateFlexible(text))
+            return false;
+        for (int kind = 0; kind < kHeadingCount; ++kind) {
+            if (!namesHeading(Heading(kind), text))
+                continue;
+            date = date || Heading(kind) == Heading::date;
+            amount = amount || Heading(kind) == Heading::debit || Heading(kind) == Heading::credit ||
+                     Heading(kind) == Heading::amount;
+            break;
+        }
+    }
+    return date && amount;
 }
 
 int dateHeadingRank(const QString &cell)

@@ -24,6 +24,14 @@ namespace stmt {
 
 // A pattern compiled and optimised once by its caller's static.
 QRegularExpression pattern(const char *source, bool caseInsensitive);
+QRegularExpression pattern(const QString &source, bool caseInsensitive);
+
+// A figure as the statements write one, for the readings' patterns to build on: a currency mark before it, stuck or
+// a space apart ("₹1,250.00", "Rs. 1,250.00", "INR1,250.00"), perhaps; its whole part grouped as money or not
+// grouped; then its paise after a point. The mark and the grouping are value_parsers.h's, the one pattern of each.
+// Regular expressions' sources: the optional mark, and the whole part (a non-capturing group each).
+QString currencyMarkBefore();
+QString figureWholePart();
 
 bool isBlank(QStringView text);
 
@@ -82,6 +90,11 @@ inline constexpr int kHeadingCount = 8;
 bool namesHeading(Heading kind, const QString &cell);
 // The first kind, in the order above, that a heading word or cell names; none for any other text.
 std::optional<Heading> headingOf(const QString &text);
+
+// Whether a row of cells is a heading of a statement's lines: its cells name a date column and a column of amounts
+// (debit, credit or amount), and none holds a figure. A heading is a heading wherever it stands: repeated on every
+// page of a workbook converted from a PDF, it is no line and nothing unread.
+bool isHeading(const QStringList &cells);
 
 // How strongly a date heading, lower-cased and trimmed, names the transaction date: "Txn Date" (2) over "Date" (1)
 // over "Value Date" (0).

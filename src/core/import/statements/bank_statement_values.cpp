@@ -10,7 +10,6 @@
 #include "core/import/tables/value_parsers.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <charconv>
@@ -93,13 +92,6 @@ std::optional<double> _amountIn(const QString &text)
     return m.captured(1) == u"-" ? -value : value;
 }
 
-// Whether an amount cell carries its direction by its own sign: a minus at either end or brackets.
-bool _negativeBySign(const QString &text)
-{
-    const std::optional<double> value = _amountIn(text);
-    return value && *value < 0;
-}
-
 // The label a row gives itself: its narration, else its date cell, else (without a narration column) the first
 // text of the row that is no figure.
 QString _rowLabel(const QStringList &row, const BankColumnMap &layout)
@@ -120,23 +112,6 @@ QString _rowLabel(const QStringList &row, const BankColumnMap &layout)
     return {};
 }
 
-// Whether a single amount column is signed: some figure in it is negative by its own sign and none carries a
-// Dr/Cr mark. There a figure without a minus is money in, as the bank means it; in a column of marks a minus signs
-// its own line only.
-bool _signedColumn(const QList<QStringList> &rows, qsizetype start, const BankColumnMap &layout)
-{
-    bool anyNegative = false;
-    bool anyMark = false;
-    for (qsizetype r = start; r < rows.size() && layout.amount >= 0 && !anyMark; ++r) {
-        const QString text = _cell(rows[r], layout.amount);
-        if (stmt::suffixMark(text) != stmt::Mark::None || stmt::markOf(_cell(rows[r], layout.drCr)) != stmt::Mark::None)
-            anyMark = true;
-        else if (!anyNegative)
-            anyNegative = _negativeBySign(text);
-    }
-    return anyNegative && !anyMark;
-}
-
 // A row's balance, signed by its own Dr/Cr or the mark beside it; none where it holds none to import.
 std::optional<double> _rowBalance(const QStringList &row, const QString &balanceText, const BankColumnMap &layout)
 {
@@ -150,76 +125,51 @@ std::optional<double> _rowBalance(const QStringList &row, const QString &balance
     return balance;
 }
 
-// Whether a row heads a statement's summary: two or more cells, none with a digit, at least two of them naming
-// a summary's figures ("Opening Balance", "Dr Count", "Total Debits", "Closing Bal").
-bool _summaryHeading(const QStringList &row)
-{
-    static const QRegularExpression names = stmt::pattern(
-        "open|clos|total|count|debits|credits|withdrawals|deposits|\\bbal(ance)?\\b|\\b(dr|cr)s?\\b", true);
-    int cells = 0;
-    int naming = 0;
-    for (const QString &cell : row) {
-        const QString text = trimImportText(cell);
-        if (text.isEmpty())
-            continue;
-        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
-            return false;
-        ++cells;
-        naming += names.match(text).hasMatch() ? 1 : 0;
-    }
-    return cells >= 2 && naming >= 2;
-}
-
-// A row's amount, the cell it was read from, and whether the row itself gave its direction.
+// A row's amount, the cell it was read from, and how it is written as far as its direction goes.
 struct RowAmount
 {
     std::optional<double> amount;
     QString written;
-    bool decided = false;
+    stmt::Written sign = stmt::Written::own;
 };
 
-// A dated row's amount: deposit over withdrawal when a row has both; else its one amount column.
-RowAmount _rowAmount(const QStringList &row, const BankColumnMap &layout, bool signedColumn)
+// A dated row's amount: deposit over withdrawal when a row has both; else its one amount column, signed by its own
+// Dr/Cr suffix, else the indicator beside it, else its own minus, brackets or plus; a bare figure takes its
+// column's convention, else the balance's move (stmt::settleLines).
+RowAmount _rowAmount(const QStringList &row, const BankColumnMap &layout)
 {
     const QString debitText = _cell(row, layout.debit);
     const QString creditText = _cell(row, layout.credit);
     const QString amountText = _cell(row, layout.amount);
-    std::optional<double> amount;
-    bool decided = false;
-    const QString *written = &amountText; // the cell the amount was read from
     if (layout.debit >= 0 || layout.credit >= 0) {
         const std::optional<double> credit = _amountIn(creditText);
         const std::optional<double> debit = _amountIn(debitText);
-        if (credit && r2(*credit) != 0) {
-            amount = std::abs(*credit);
-            written = &creditText;
-            decided = true;
-        } else if (debit && r2(*debit) != 0) {
-            amount = -std::abs(*debit);
-            written = &debitText;
-            decided = true;
-        }
+        if (credit && r2(*credit) != 0)
+            return RowAmount{std::abs(*credit), creditText, stmt::Written::own};
+        if (debit && r2(*debit) != 0)
+            return RowAmount{-std::abs(*debit), debitText, stmt::Written::own};
     }
-    if (!amount) {
-        amount = _amountIn(amountText);
-        if (amount) {
-            // One amount column: its own Dr/Cr suffix, else the indicator beside it, else its own sign in a
-            // signed column gives the direction; without any, the balance's move gives it.
-            stmt::Mark mark = stmt::suffixMark(amountText);
-            if (mark == stmt::Mark::None)
-                mark = stmt::markOf(_cell(row, layout.drCr));
-            if (mark != stmt::Mark::None) {
-                amount = stmt::signedBy(*amount, mark);
-                decided = true;
-            } else if (signedColumn || _negativeBySign(amountText)) {
-                decided = true;
-            } else {
-                amount = std::abs(*amount);
-            }
-        }
-    }
-    return RowAmount{amount, *written, decided};
+    const std::optional<double> amount = _amountIn(amountText);
+    if (!amount)
+        return RowAmount{std::nullopt, amountText, stmt::Written::own};
+    stmt::Mark mark = stmt::suffixMark(amountText);
+    if (mark == stmt::Mark::None)
+        mark = stmt::markOf(_cell(row, layout.drCr));
+    if (mark != stmt::Mark::None)
+        return RowAmount{stmt::signedBy(*amount, mark), amountText,
+                         mark == stmt::Mark::Dr ? stmt::Written::debitMark : stmt::Written::creditMark};
+    if (*amount < 0)
+        return RowAmount{*amount, amountText, stmt::Written::debitMark};
+    const bool plus = amountText.startsWith(u'+');
+    return RowAmount{std::abs(*amount), amountText, plus ? stmt::Written::creditMark : stmt::Written::bare};
 }
+
+// A row under a summary's heading, told a summary by its figures once the lines are read.
+struct SummaryFigures
+{
+    int number = 0;
+    QList<double> figures;
+};
 
 } // namespace
 
@@ -228,21 +178,23 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     StatementParseResult result;
     const qsizetype start = std::max<qsizetype>(0, qsizetype(layout.headerRow) + 1);
 
-    // A single amount column in which some figure is negative by its own sign and none carries a Dr/Cr mark is
-    // a signed column: there a figure without a minus is money in, as the bank means it. In a column of marks a
-    // minus signs its own line only.
-    const bool signedColumn = _signedColumn(rows, start, layout);
-
     QList<stmt::ChainLine> read;
-    QSet<QString> seen;
+    QList<SummaryFigures> summaries;  // the rows under a summary's own heading
     bool underSummaryHeading = false; // the row before heads a summary of the statement
     for (qsizetype r = start; r < rows.size(); ++r) {
         checkImportCancelled();
         const QStringList &row = rows[r];
         if (std::all_of(row.begin(), row.end(), [](const QString &c) { return stmt::isBlank(c); }))
             continue;
+        // A heading repeated part-way (a workbook converted from a PDF repeats it on every page) is a heading.
+        if (stmt::isHeading(row)) {
+            underSummaryHeading = false;
+            continue;
+        }
         const bool summaryFigures = underSummaryHeading;
-        underSummaryHeading = _summaryHeading(row);
+        underSummaryHeading = stmt::isSummaryHeading(row);
+        if (underSummaryHeading)
+            continue;
         const int number = int(std::min<qsizetype>(r + 1, INT_MAX));
 
         const QString balanceText = _cell(row, layout.balance);
@@ -250,10 +202,15 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
 
         const QString dateText = _cell(row, layout.date);
         std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
-        // The figures under a summary's own heading are no line and nothing unread, though a workbook's number
-        // in the date column would read as a day: the summary is named as one.
+        // The figures under a summary's own heading are told a summary by the lines they sum up, once those are
+        // read, though a number in the date column would read as a day.
         if (summaryFigures && !date) {
-            result.summaryRows.append(number);
+            SummaryFigures figures{number, {}};
+            for (const QString &cell : row) {
+                if (const std::optional<double> value = _amountIn(cell))
+                    figures.figures.append(*value);
+            }
+            summaries.append(figures);
             continue;
         }
         if (!date)
@@ -293,7 +250,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             continue;
         }
 
-        const RowAmount rowAmount = _rowAmount(row, layout, signedColumn);
+        const RowAmount rowAmount = _rowAmount(row, layout);
         const std::optional<double> &amount = rowAmount.amount;
         if (!amount || r2(*amount) == 0) {
             result.skipped.append(number);
@@ -305,22 +262,24 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         line.row = BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
                            stmt::referenceText(_cell(row, layout.reference)),
                            isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
-        line.given = rowAmount.decided;
+        line.sign = rowAmount.sign;
+        line.given = rowAmount.sign != stmt::Written::bare;
         line.written = rowAmount.written;
-        // A line that repeats an earlier one in everything, its running balance included, is the same line
-        // written twice: it is read once. Without a balance two equal lines may well be two payments.
-        if (balance && isImportableAmount(*amount)) {
-            const QString key = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
-                                                {debitText, creditText, amountText, _cell(row, layout.drCr),
-                                                 balanceText, _cell(row, layout.balanceDrCr)});
-            if (seen.contains(key)) {
-                ++result.repeatedLines;
-                continue;
-            }
-            seen.insert(key);
-        }
+        // Without a balance two equal lines may well be two payments: only a line with its balance can repeat.
+        if (balance && isImportableAmount(*amount))
+            line.repeat = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
+                                          {debitText, creditText, amountText, _cell(row, layout.drCr), balanceText,
+                                           _cell(row, layout.balanceDrCr)});
         read.append(std::move(line));
     }
     stmt::settleLines(read, result);
+    // A summary's figures that sum up the lines are no line and nothing unread; others could not be read.
+    for (const SummaryFigures &summary : summaries) {
+        if (stmt::sumsUpTheLines(summary.figures, result))
+            result.summaryRows.append(summary.number);
+        else if (!summary.figures.isEmpty())
+            result.skipped.append(summary.number);
+    }
+    std::sort(result.skipped.begin(), result.skipped.end());
     return result;
 }

@@ -3,13 +3,18 @@
 #include "core/import/import_cancel.h"
 #include "core/import/import_limits.h"
 #include "core/import/import_text.h"
+#include "core/import/tables/html_tables.h"
+#include "core/import/tables/value_parsers.h"
 #include "core/import/tables/zip_reader.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -131,32 +136,67 @@ int _countOutsideQuotes(QStringView line, QChar candidate)
     return count;
 }
 
-// The candidate that occurs most often on the first non-blank line; comma on a tie with it or without any.
+// Lines of a delimited text looked at to find its delimiter.
+constexpr int kDelimiterLines = 400;
+
+// A figure with its paise whose thousands are grouped with commas ("1,23,456.00"): its commas part no cells.
+const QRegularExpression &_groupedFigureRe()
+{
+    static const QRegularExpression re(QStringLiteral("(?<![\\d,.])") + groupedFigurePattern() +
+                                       QStringLiteral("\\.\\d{1,2}(?![\\d,])"));
+    return re;
+}
+
+// The commas of a line that part its cells: those outside quotes and outside a grouped figure.
+int _countCommas(QStringView line)
+{
+    int count = _countOutsideQuotes(line, u',');
+    if (count == 0 || !line.contains(u'.'))
+        return count;
+    auto it = _groupedFigureRe().globalMatch(line);
+    while (it.hasNext())
+        count -= int(it.next().capturedView(0).count(u','));
+    return std::max(count, 0);
+}
+
+// The delimiter the table is written with, told by its rows rather than its first line, which is often a title: for
+// each candidate (comma, tab, semicolon, pipe), the number of cells most of the lines it parts have, and how many
+// lines have that number. The candidate that parts the most lines alike wins; then the one that parts them into
+// more cells; then comma, tab, semicolon, pipe in that order. A comma inside a figure grouped with commas
+// ("1,23,456.00", as a tab- or semicolon-separated download writes it unquoted) parts nothing. Comma without any.
 QChar _detectDelimiter(QStringView text)
 {
+    const QChar candidates[] = {u',', u'\t', u';', u'|'};
+    std::array<std::map<int, int>, 4> linesWith; // per candidate: cells-less-one -> lines
+    int looked = 0;
     qsizetype start = 0;
-    while (start <= text.size()) {
+    while (start < text.size() && looked < kDelimiterLines) {
         qsizetype end = start;
         while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
             ++end;
         const QStringView line = text.sliced(start, end - start);
         if (!trimmedImportText(line).isEmpty()) {
-            QChar best = u',';
-            int bestCount = 0;
-            for (QChar candidate : {QChar(u','), QChar(u'\t'), QChar(u';'), QChar(u'|')}) {
-                const int count = _countOutsideQuotes(line, candidate);
-                if (count > bestCount) {
-                    best = candidate;
-                    bestCount = count;
-                }
+            ++looked;
+            for (size_t k = 0; k < 4; ++k) {
+                const int count = k == 0 ? _countCommas(line) : _countOutsideQuotes(line, candidates[k]);
+                if (count > 0)
+                    ++linesWith[k][count];
             }
-            return best;
         }
-        if (end >= text.size())
-            break;
-        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+        start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
     }
-    return u',';
+    QChar best = u',';
+    std::pair<int, int> bestStanding{0, 0}; // lines parted alike, their delimiters
+    for (size_t k = 0; k < 4; ++k) {
+        for (const auto &[count, lines] : linesWith[k]) {
+            const std::pair<int, int> standing{lines, count};
+            if (standing > bestStanding) {
+                bestStanding = standing;
+                best = candidates[k];
+            }
+        }
+    }
+    return best;
 }
 
 // "&lt;", "&gt;", "&quot;", "&apos;", decimal references and last "&amp;", one level only.
@@ -434,8 +474,79 @@ QString _cellText(const Element &cell, const QStringList &sharedStrings)
     return _text(raw);
 }
 
-// One row per row element; each cell at the column of its reference, or right of the highest so far.
-QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings, qint64 &cellBudget)
+// Built-in number formats that write a date (day, month and year, or some of them); the rest write numbers or
+// times of day.
+bool _builtInDateFormat(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+// Whether a number format's code writes a date: a day or a year outside its quoted texts, escapes and bracketed
+// sections ("DD/MM/YYYY", "[$-409]d-mmm-yy;@"); a month alone is told from minutes by neither, and is no date.
+bool _dateFormatCode(QStringView code)
+{
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'[') {
+            ++bracket;
+        } else if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+        } else if (bracket == 0 && (c == u'd' || c == u'D' || c == u'y' || c == u'Y')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each cell format of the workbook's styles part, in order, whether it writes a date.
+QList<bool> _dateStyles(Utf8View xml)
+{
+    QHash<int, bool> custom; // numFmtId -> writes a date
+    ElementScanner formats(xml, VARNELO_TAG("numFmt"));
+    while (auto format = formats.next()) {
+        const auto id = _attribute(format->attributes, "numFmtId=\"");
+        const auto code = _attribute(format->attributes, "formatCode=\"");
+        if (id && code)
+            custom.insert(_decode(*id).toInt(), _dateFormatCode(_text(*code)));
+    }
+    QList<bool> styles;
+    ElementScanner lists(xml, VARNELO_TAG("cellXfs"));
+    if (const auto list = lists.next()) {
+        ElementScanner xfs(list->inner, VARNELO_TAG("xf"));
+        while (auto xf = xfs.next()) {
+            const int id = _decode(_attribute(xf->attributes, "numFmtId=\"").value_or("0")).toInt();
+            styles.append(custom.contains(id) ? custom.value(id) : _builtInDateFormat(id));
+        }
+    }
+    return styles;
+}
+
+// Whether a cell holds a number its style writes as a date.
+bool _isDateCell(const Element &cell, const QList<bool> &dateStyles)
+{
+    const Utf8View type = _attribute(cell.attributes, "t=\"").value_or("n");
+    if (!_equals(type, "n"))
+        return false;
+    const auto style = _attribute(cell.attributes, "s=\"");
+    if (!style)
+        return false;
+    bool ok = false;
+    const int index = _decode(*style).toInt(&ok);
+    return ok && index >= 0 && index < dateStyles.size() && dateStyles[index];
+}
+
+// One row per row element; each cell at the column of its reference, or right of the highest so far. The cells
+// whose style writes their number as a date are noted in `dates`.
+QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings, const QList<bool> &dateStyles,
+                                  qint64 &cellBudget, QHash<qsizetype, QList<int>> &dates)
 {
     QList<QStringList> rows;
     std::vector<std::pair<int, QString>> cells;
@@ -444,12 +555,15 @@ QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings
         checkImportCancelled();
         cells.clear();
         int highest = -1;
+        QList<int> dateColumns;
         ElementScanner cellScanner(row->inner, VARNELO_TAG("c"));
         while (auto cell = cellScanner.next()) {
             int column = _referenceColumn(cell->attributes).value_or(highest + 1);
             if (column < 0 || column >= kMaxWorkbookColumns)
                 continue;
             cells.emplace_back(column, _cellValue(_cellText(*cell, sharedStrings)));
+            if (_isDateCell(*cell, dateStyles) && !cells.back().second.isEmpty())
+                dateColumns.append(column);
             highest = std::max(highest, column);
         }
         cellBudget -= std::max(highest + 1, 1); // an empty row costs about what a cell does
@@ -458,6 +572,8 @@ QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings
         QStringList line(highest + 1);
         for (auto &[column, text] : cells)
             line[column] = std::move(text);
+        if (!dateColumns.isEmpty())
+            dates.insert(rows.size(), dateColumns);
         rows.append(std::move(line));
     }
     return rows;
@@ -481,6 +597,108 @@ qint64 _sheetIndex(QStringView name)
         if (i > at + 5 && name.sliced(i).startsWith(u".xml"))
             return number;
     }
+}
+
+// An XML Spreadsheet 2003 (the XML workbook banks' servers write under a name ending in .xls): it declares itself
+// as XML and holds worksheets.
+bool _isSpreadsheetXml(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isImportSpace(text[i]))
+        ++i;
+    return text.sliced(i).startsWith(u"<?xml") && text.contains(u"<Worksheet") && text.contains(u"<Row");
+}
+
+// A spreadsheet cell's text without the markup a rich text puts in it ("<Font>"), unescaped.
+QString _plainCellText(Utf8View raw)
+{
+    QString text = _text(raw);
+    if (!text.contains(u'<'))
+        return text;
+    QString plain;
+    bool inTag = false;
+    for (QChar c : std::as_const(text)) {
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>')
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return plain;
+}
+
+// The whole number of an ss:Index or ss:MergeAcross attribute, within a sheet's columns; `missing` without one.
+int _spreadsheetNumber(Utf8View attributes, Utf8View name, int missing)
+{
+    const auto value = _attribute(attributes, name);
+    if (!value)
+        return missing;
+    bool ok = false;
+    const int number = _decode(*value).toInt(&ok);
+    return ok ? std::clamp(number, 0, kMaxWorkbookColumns) : missing;
+}
+
+// The sheets of an XML Spreadsheet 2003: each Worksheet's rows (a row or a cell placed by its ss:Index, a cell
+// spanning columns by ss:MergeAcross), a date cell (of type DateTime) written as its date in ISO form.
+QList<TableSheet> _readSpreadsheetXml(const QString &text, const WorkbookLimits &limits)
+{
+    const QByteArray bytes = text.toUtf8();
+    qint64 cellBudget = limits.maxCells;
+    QList<TableSheet> sheets;
+    ElementScanner sheetScanner(bytes, VARNELO_TAG("Worksheet"));
+    while (auto worksheet = sheetScanner.next()) {
+        TableSheet sheet;
+        const auto name = _attribute(worksheet->attributes, "ss:Name=\"");
+        sheet.name = name ? cutImportedText(_text(*name), kMaxImportedName) : QString();
+        if (sheet.name.isEmpty())
+            sheet.name = QStringLiteral("Sheet%1").arg(sheets.size() + 1);
+        ElementScanner rowScanner(worksheet->inner, VARNELO_TAG("Row"));
+        while (auto row = rowScanner.next()) {
+            checkImportCancelled();
+            const int index = _spreadsheetNumber(row->attributes, "ss:Index=\"", 0);
+            while (index > sheet.rows.size() + 1 && cellBudget-- > 0)
+                sheet.rows.append(QStringList{QString()});
+            QStringList cells;
+            ElementScanner cellScanner(row->inner, VARNELO_TAG("Cell"));
+            while (auto cell = cellScanner.next()) {
+                const int at = _spreadsheetNumber(cell->attributes, "ss:Index=\"", int(cells.size()) + 1) - 1;
+                while (cells.size() < at)
+                    cells.append(QString());
+                ElementScanner dataScanner(cell->inner, VARNELO_TAG("Data"));
+                const auto data = dataScanner.next();
+                QString value = data ? _cellValue(_plainCellText(data->inner)) : QString();
+                if (data && _equals(_attribute(data->attributes, "ss:Type=\"").value_or(""), "DateTime") &&
+                    QDate::fromString(value.left(10), Qt::ISODate).isValid())
+                    value = value.left(10);
+                cells.append(value);
+                for (int k = _spreadsheetNumber(cell->attributes, "ss:MergeAcross=\"", 0); k > 0; --k)
+                    cells.append(QString());
+            }
+            cellBudget -= std::max<qsizetype>(cells.size(), 1);
+            if (cellBudget < 0)
+                throw TableReadException(_tooLargeSentence);
+            sheet.rows.append(std::move(cells));
+        }
+        sheets.append(std::move(sheet));
+    }
+    if (sheets.isEmpty())
+        throw TableReadException(_noSheetsSentence);
+    return sheets;
+}
+
+// The tables of a web page, each a sheet.
+QList<TableSheet> _readHtml(const QString &text, const WorkbookLimits &limits)
+{
+    qint64 cellBudget = limits.maxCells;
+    QList<TableSheet> sheets;
+    for (QList<QStringList> &rows : readHtmlTables(text, cellBudget))
+        sheets.append(TableSheet{QStringLiteral("Table %1").arg(sheets.size() + 1), std::move(rows)});
+    if (cellBudget < 0)
+        throw TableReadException(_tooLargeSentence);
+    if (sheets.isEmpty())
+        sheets.append(TableSheet{QStringLiteral("Sheet1"), {}});
+    return sheets;
 }
 
 } // namespace
@@ -513,7 +731,13 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
     if (name.endsWith(u".xls") &&
         (bytes.startsWith("\xD0\xCF\x11\xE0") || (!_isUtf16Text(bytes) && !_looksLikeText(bytes))))
         throw TableReadException(_oldFormatSentence);
-    DelimitedRows text = readDelimited(decodeImportedText(bytes));
+    // A file is read as what it is, whatever its name: a web page's tables, an XML spreadsheet, or delimited text.
+    const QString decoded = decodeImportedText(bytes);
+    if (_isSpreadsheetXml(decoded))
+        return _readSpreadsheetXml(decoded, limits);
+    if (looksLikeHtmlTable(decoded))
+        return _readHtml(decoded, limits);
+    DelimitedRows text = readDelimited(decoded);
     return {TableSheet{QStringLiteral("Sheet1"), std::move(text.rows), text.lastRowCut, text.lastRowUnended}};
 }
 
@@ -644,6 +868,7 @@ QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits
 
     const QStringList sharedStrings = _sharedStrings(part(QStringLiteral("xl/sharedStrings.xml")));
     const QStringList names = _sheetNames(part(QStringLiteral("xl/workbook.xml")));
+    const QList<bool> dateStyles = _dateStyles(part(QStringLiteral("xl/styles.xml")));
 
     std::vector<std::pair<qint64, qsizetype>> sheetParts; // (number in the name, entry index)
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -661,7 +886,9 @@ QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits
         const Utf8View xml = entries[sheetParts[j].second].bytes;
         const QString sheetName =
             j < names.size() && !names[j].isEmpty() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
-        sheets.append(TableSheet{sheetName, _parseSheetXml(xml, sharedStrings, cellBudget)});
+        TableSheet sheet{sheetName, {}};
+        sheet.rows = _parseSheetXml(xml, sharedStrings, dateStyles, cellBudget, sheet.dateCells);
+        sheets.append(std::move(sheet));
     }
     return sheets;
 }

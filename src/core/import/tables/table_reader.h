@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,12 @@
 #include <exception>
 #include <optional>
 
-// The one entry point through which importers read tables: delimited text (comma, tab, semicolon or pipe)
-// and XLSX/XLSM workbooks, each into sheets of trimmed text cells. Nothing is interpreted here: numbers,
-// dates and booleans stay as the file writes them. PDFs are not recognised; callers test looksLikePdf first.
+// The one entry point through which importers read tables: delimited text (comma, tab, semicolon or pipe),
+// XLSX/XLSM workbooks, and the markup banks' servers write under a workbook's name (an HTML table, an XML
+// Spreadsheet 2003), each into sheets of trimmed text cells. Nothing is interpreted here: numbers and booleans stay
+// as the file writes them, and so do dates but for an XML spreadsheet's, whose cells say they are dates (written
+// in ISO form); an XLSX's date-formatted cells are noted beside their day numbers. PDFs are not recognised;
+// callers test looksLikePdf first.
 
 struct TableSheet
 {
@@ -29,6 +33,9 @@ struct TableSheet
     // Delimited text only: the file ends without a line end after a last row as long as the one before it, which
     // may yet be cut inside its last cell (told only by what the cell should hold).
     bool lastRowUnended = false;
+    // XLSX workbooks only: the cells whose style writes their number as a date (the number is its day count), by
+    // row index: their columns.
+    QHash<qsizetype, QList<int>> dateCells{};
 
     // True when every cell of every row is empty (a sheet without rows is empty).
     bool isEmpty() const;
@@ -69,11 +76,14 @@ struct WorkbookLimits
 // Every cell, of a workbook or of delimited text, holds at most kMaxImportedCell characters: a longer one is
 // cut with "…" (import_limits.h), and costs no more than that. Sheet names are cut to kMaxImportedName.
 
-// Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
-// old .xls file, a damaged workbook package, a workbook without sheets and a workbook too large to read (its
-// parts inflating past the limits, or more cells than can be held); other failures inside a workbook (a
-// damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never fails: it
-// is decoded as decodeImportedText decodes it.
+// Reads a file by its first bytes and its name (as shown to the user): a ZIP package (or a name ending in .xlsx
+// or .xlsm) as a workbook; a legacy binary workbook (an OLE compound file, or bytes that are no text under a name
+// ending in .xls) is refused; any other file is decoded as decodeImportedText decodes it and read as what it is: an
+// XML Spreadsheet 2003, a web page's tables (each a sheet, "Table 1" on), or delimited text. Raises
+// TableReadException for an old .xls file, a damaged workbook package, a workbook without sheets and a workbook
+// too large to read (its parts inflating past the limits, or more cells than can be held); other failures inside
+// a workbook (a damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never
+// fails.
 QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
                                 const WorkbookLimits &limits = {});
 
@@ -83,8 +93,10 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
 // itself is never part of the text.
 QString decodeImportedText(const QByteArray &bytes);
 
-// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed. LF, CR LF
-// and a lone CR each end a row (inside a quoted cell they are part of it).
+// The rows of a delimited text, cells trimmed. Its delimiter (comma, tab, semicolon or pipe) is the one that parts
+// the most of its lines into the same number of cells, so that title lines above the heading do not decide it, and
+// a comma inside a figure grouped with commas parts nothing. LF, CR LF and a lone CR each end a row (inside a quoted
+// cell they are part of it).
 QList<QStringList> parseDelimited(const QString &text);
 
 // parseDelimited's rows, and whether the text's end cuts off its last row (TableSheet::lastRowCut).

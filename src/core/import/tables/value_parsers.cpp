@@ -206,6 +206,33 @@ std::optional<double> parseAmount(const QString &input)
     return negative ? -*value : *value;
 }
 
+const QString &currencyMarkPattern()
+{
+    static const QString pattern =
+        QStringLiteral("(?:(?:\\x{20B9}|(?<![A-Za-z])(?:[Rr][Ss]\\.?|[Ii][Nn][Rr]))[" VARNELO_WS "]?)");
+    return pattern;
+}
+
+const QString &groupedFigurePattern()
+{
+    static const QString pattern = QStringLiteral("(?:\\d{1,2}(?:,\\d{2})+,\\d{3}|\\d{1,3}(?:,\\d{3})+)");
+    return pattern;
+}
+
+bool isGroupedAsMoney(QStringView text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && !_isAsciiDigit(text[begin]))
+        ++begin;
+    qsizetype end = begin;
+    while (end < text.size() && (_isAsciiDigit(text[end]) || text[end] == u','))
+        ++end;
+    while (end > begin && text[end - 1] == u',')
+        --end;
+    static const QRegularExpression whole(QStringLiteral("^(?:") + groupedFigurePattern() + QStringLiteral("|\\d+)$"));
+    return whole.match(text.sliced(begin, end - begin)).hasMatch();
+}
+
 bool isGroupedFigureHead(const QString &text)
 {
     static const QRegularExpression head(QStringLiteral("^-?\\d{1,3}$"));
