@@ -49,11 +49,12 @@ qsizetype _tagEnd(QStringView text, qsizetype at)
 // an ampersand that starts no reference known here.
 std::optional<QString> _reference(QStringView text, qsizetype at, qsizetype &length)
 {
-    const qsizetype semicolon = text.indexOf(u';', at);
-    if (semicolon < 0 || semicolon - at > 10)
+    // The longest reference known here is ten characters: no search runs further.
+    const qsizetype semicolon = text.sliced(at, std::min<qsizetype>(12, text.size() - at)).indexOf(u';');
+    if (semicolon < 0)
         return std::nullopt;
-    const QStringView name = text.sliced(at + 1, semicolon - at - 1);
-    length = semicolon - at + 1;
+    const QStringView name = text.sliced(at + 1, semicolon - 1);
+    length = semicolon + 1;
     if (name.startsWith(u'#')) {
         bool ok = false;
         const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
