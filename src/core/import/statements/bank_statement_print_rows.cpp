@@ -207,12 +207,14 @@ bool _isNoise(const QString &text)
 // summary's figures or more, and name no heading of the lines' columns.
 bool _isSummaryHeadingLine(const Line &line)
 {
+    // Two names take two words; most rows of print hold a figure or a date, and are none.
+    if (line.words.size() < 2 || std::any_of(line.words.begin(), line.words.end(), [](const PositionedWord &w) {
+            return std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); });
+        }))
+        return false;
     QStringList words;
-    for (const PositionedWord &w : line.words) {
-        if (std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); }))
-            return false;
+    for (const PositionedWord &w : line.words)
         words.append(w.text);
-    }
     return stmt::summaryNames(words.join(u' ')) >= 2 && !stmt::isHeading(words);
 }
 

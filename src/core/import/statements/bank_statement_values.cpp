@@ -186,22 +186,22 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         const QStringList &row = rows[r];
         if (std::all_of(row.begin(), row.end(), [](const QString &c) { return stmt::isBlank(c); }))
             continue;
-        // A heading repeated part-way (a workbook converted from a PDF repeats it on every page) is a heading.
-        if (stmt::isHeading(row)) {
+        const QString dateText = _cell(row, layout.date);
+        std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
+        // A heading repeated part-way (a workbook converted from a PDF repeats it on every page) is a heading. Neither
+        // it nor a summary's heading has a date.
+        if (!date && stmt::isHeading(row)) {
             underSummaryHeading = false;
             continue;
         }
         const bool summaryFigures = underSummaryHeading;
-        underSummaryHeading = stmt::isSummaryHeading(row);
+        underSummaryHeading = !date && stmt::isSummaryHeading(row);
         if (underSummaryHeading)
             continue;
         const int number = int(std::min<qsizetype>(r + 1, INT_MAX));
 
         const QString balanceText = _cell(row, layout.balance);
         const std::optional<double> balance = _rowBalance(row, balanceText, layout);
-
-        const QString dateText = _cell(row, layout.date);
-        std::optional<QDate> date = parseDateFlexible(dateText, layout.dayFirst);
         // The figures under a summary's own heading are told a summary by the lines they sum up, once those are
         // read, though a number in the date column would read as a day.
         if (summaryFigures && !date) {
