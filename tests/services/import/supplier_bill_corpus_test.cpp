@@ -257,6 +257,28 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
     return out;
 }
 
+// A kind as expected.json names it.
+QString kindName(BillKind kind)
+{
+    switch (kind) {
+    case BillKind::bill:
+        break;
+    case BillKind::creditNote:
+        return QStringLiteral("credit_note");
+    case BillKind::debitNote:
+        return QStringLiteral("debit_note");
+    case BillKind::proforma:
+        return QStringLiteral("proforma");
+    case BillKind::quotation:
+        return QStringLiteral("quotation");
+    case BillKind::order:
+        return QStringLiteral("order");
+    case BillKind::deliveryChallan:
+        return QStringLiteral("delivery_challan");
+    }
+    return QStringLiteral("bill");
+}
+
 QJsonObject expectedBills(const QString &dir)
 {
     QFile file(dir + QStringLiteral("expected.json"));
@@ -278,6 +300,7 @@ struct Score
     int lines = 0;                // the bills' item lines
     int linesBought = 0;          // right as the purchase takes them
     int linesBoughtWrongTicked = 0; // offered ticked and wrong as the purchase takes them
+    int kindsWrong = 0;             // a note read as a bill, or a bill as a note
 };
 
 // What a scoring holds the bills to: no field wrong as certain, no line ticked wrong.
@@ -339,6 +362,11 @@ Score score(const std::vector<Entry> &entries, Bar bar)
             uncertain << field.toString();
         // A document that is not a bill (a credit note, a proforma…) gives none of its fields as certain.
         const bool notABill = said.contains("kind");
+        // The document's kind as read: a note taken as a bill, or a bill as a note, is a fault of its own.
+        if (kindName(bill.kind) != said.value("kind").toString(QStringLiteral("bill"))) {
+            ++s.kindsWrong;
+            faults << name + QStringLiteral(": read as a ") + kindName(bill.kind);
+        }
         const auto isUncertain = [&](const char *field) {
             return notABill || uncertain.contains(QLatin1String(field));
         };
@@ -412,8 +440,9 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 s.billsRight, s.bills, s.linesRight, s.fieldsRight, s.fieldsMissing, s.fieldsWrong,
                 s.fieldsWrongCertain, s.linesWrongTicked);
     std::printf("as the purchase takes them: fields %d of %d right, %d wrong as certain; lines %d of %d right, %d "
-                "offered ticked that are wrong\n",
-                s.fieldsRight, 7 * s.bills, s.fieldsWrongCertain, s.linesBought, s.lines, s.linesBoughtWrongTicked);
+                "offered ticked that are wrong; %d read as the wrong kind of document\n",
+                s.fieldsRight, 7 * s.bills, s.fieldsWrongCertain, s.linesBought, s.lines, s.linesBoughtWrongTicked,
+                s.kindsWrong);
     std::fflush(stdout);
     for (const QString &fault : bar.fields ? faults : QStringList())
         ADD_FAILURE() << fault.toStdString();

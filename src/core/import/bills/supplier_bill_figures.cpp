@@ -64,34 +64,10 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
     return std::nullopt;
 }
 
-// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
-// evenly over its characters.
-Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
-{
-    if (bill.sheets)
-        return cell; // a sheet's cell is its column
-    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
-    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
-}
-
-// The figure of a row that stands in the column of a given cell (of another row).
-std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
-{
-    for (const Token &t : bill.tokens[r])
-        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
-            return t;
-    return std::nullopt;
-}
-
 bool _rowHasText(const Row &row, const Cell &column)
 {
     return std::any_of(row.begin(), row.end(),
                        [&](const Cell &c) { return sameColumn(c, column) && !_trim(c.text).isEmpty(); });
-}
-
-bool _rowHasFigure(const Bill &bill, qsizetype r)
-{
-    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
 }
 
 // A table's Total row for a column: a total's label left of the column.
@@ -617,172 +593,30 @@ void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<R
         out.total.confidence = Confidence::high;
 }
 
-// The tax of one way the bill states it rate by rate: each (whole GST rate, tax part) and its tax.
-struct RateParts
-{
-    std::map<std::pair<double, int>, double> tax;
-    bool differs = false; // a rate's part written twice in figures that differ
-};
-
-// A tax part's column or row names its rate, not a figure of tax ("CGST Rate", "IGST %").
-bool _namesRate(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    return _p().partRate.match(bill.rows[r][label.cell].text.mid(label.end)).hasMatch();
-}
-
 } // namespace
 
-// The bill's tax rate by rate, where it states it: each whole GST rate (CGST and SGST at 2.5 % make 5 %) and the
-// tax charged at it, from tax rows that name their rate ("CGST @ 2.5%  90.00", "IGST @ 12% on 38,400.00
-// 4,608.00"), from rows that open with their rate and name their tax parts ("GST 5%  taxable 3,600.00  CGST 90.00
-// SGST 90.00"), or from a summary table whose rows give a rate and, under tax part headings, its tax (by rate or
-// by HSN, rows of one rate added up). Every way the bill states it must agree; empty when none does or they differ.
-std::map<double, double> _taxByRate(const Bill &bill)
+// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
+// evenly over its characters.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
 {
-    std::map<qsizetype, RateParts> ways; // -2: tax rows naming their rate, -1: rows opening with it, else a table
-    const auto add = [&](qsizetype way, double whole, int part, double amount, bool addsUp) {
-        RateParts &w = ways[way];
-        const auto [at, added] = w.tax.try_emplace({whole, part}, amount);
-        if (added)
-            return;
-        if (addsUp)
-            at->second += amount;
-        else if (!_within(at->second, amount, 0.0))
-            w.differs = true;
-    };
-    static const QRegularExpression leadingRate(
-        QStringLiteral("^\\s*(?:(?:gst|igst|tax)\\s*(?:rate)?\\s*@?\\s*)?(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        if (r % 256 == 0)
-            checkImportCancelled();
-        if (_inTable(bill, r))
-            continue;
-        const Row &row = bill.rows[r];
-        const std::vector<LabelAt> &labels = bill.labels[r];
-        std::optional<double> rowRate;
-        for (const Cell &cell : row) {
-            if (_trim(cell.text).isEmpty())
-                continue;
-            if (const QRegularExpressionMatch m = leadingRate.match(cell.text); m.hasMatch())
-                rowRate = m.captured(1).toDouble();
-            break;
-        }
-        bool inline_ = false;
-        for (const LabelAt &label : labels) {
-            if (label.kind != Label::taxPart || label.part < 0 || label.part > 2 || label.heading ||
-                _namesRate(bill, r, label))
-                continue;
-            const std::optional<double> amount = _amountRightOf(bill, r, label);
-            if (!amount || !(*amount > 0))
-                continue;
-            inline_ = true;
-            const QRegularExpressionMatch m = _p().percentRate.match(row[label.cell].text.mid(label.end).left(24));
-            const double partRate =
-                m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble() : 0.0;
-            if (partRate > 0)
-                add(-2, label.part == 2 ? partRate : partRate * 2, label.part, *amount, false);
-            else if (rowRate && *rowRate > 0)
-                add(-1, *rowRate, label.part, *amount, false);
-        }
-        if (inline_)
-            continue;
-        // A summary table's row: a rate and figures under the tax parts' headings of a row above.
-        for (qsizetype k = r - 1; k >= 0 && k >= r - 12; --k) {
-            const std::vector<LabelAt> &above = bill.labels[k];
-            // A row of headings: labels and no figure, or tax parts the labels' stage found to head columns (a
-            // totals block's row may share their baseline).
-            const auto headsParts = [](const LabelAt &l) {
-                return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2 && l.heading;
-            };
-            if (!(!_rowHasFigure(bill, k) && above.size() >= 2) && std::none_of(above.begin(), above.end(), headsParts))
-                continue;
-            if (std::none_of(above.begin(), above.end(),
-                             [](const LabelAt &l) { return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2; }))
-                break;
-            // No label of the row under the headings: a totals block beside the table may share its baseline.
-            double headingsEnd = -HUGE_VAL;
-            for (const LabelAt &l : above)
-                headingsEnd = std::max(headingsEnd, _labelSpan(bill, k, l).right);
-            if (std::any_of(labels.begin(), labels.end(),
-                            [&](const LabelAt &l) { return _labelSpan(bill, r, l).left < headingsEnd; }))
-                break;
-            // The rate: written as one ("5%"), else a figure under a rate's heading ("GST%", "Tax Rate").
-            static const QRegularExpression rateHeading(
-                QStringLiteral("^\\s*(?:(?:gst|igst|tax)\\s*)?(?:%|rate\\b|\\(\\s*%\\s*\\))"),
-                QRegularExpression::CaseInsensitiveOption);
-            std::optional<Token> rate;
-            for (const Token &t : bill.tokens[r])
-                if (t.kind == Kind::percent && t.value && *t.value > 0) {
-                    rate = t;
-                    break;
-                }
-            const auto rateLike = [](const Token &t) {
-                return (t.kind == Kind::amount || t.kind == Kind::quantity) && t.value && *t.value > 0 &&
-                       *t.value <= 40;
-            };
-            for (qsizetype h = 0; h < (rate ? 0 : bill.rows[k].size()); ++h) {
-                const Cell &heading = bill.rows[k][h];
-                if (!rateHeading.match(heading.text).hasMatch())
-                    continue;
-                for (const Token &t : bill.tokens[r])
-                    if (rateLike(t) && sameColumn(_spanOf(bill, row[t.cell], t.start, t.end), heading)) {
-                        rate = t;
-                        break;
-                    }
-                // The first heading over the row's first figure, wherever the two stand in the column.
-                const bool firstHeading = std::all_of(bill.rows[k].begin(), bill.rows[k].begin() + h,
-                                                      [](const Cell &c) { return _trim(c.text).isEmpty(); });
-                if (!rate && firstHeading && !bill.tokens[r].empty() && bill.tokens[r].front().cell == 0 &&
-                    bill.tokens[r].front().start == 0 && rateLike(bill.tokens[r].front()) &&
-                    _trim(row[0].text) == bill.tokens[r].front().text)
-                    rate = bill.tokens[r].front();
-                break;
-            }
-            if (!rate)
-                break;
-            double whole = *rate->value;
-            const Cell rateAt = _spanOf(bill, row[rate->cell], rate->start, rate->end);
-            // Under "CGST Rate" the rate is the central half.
-            for (const LabelAt &label : above)
-                if (label.kind == Label::taxPart && label.part >= 0 && label.part < 2 && _namesRate(bill, k, label) &&
-                    sameColumn(_labelSpan(bill, k, label), rateAt))
-                    whole = *rate->value * 2;
-            for (const LabelAt &label : above) {
-                if (label.kind != Label::taxPart || label.part < 0 || label.part > 2 || _namesRate(bill, k, label))
-                    continue;
-                LabelAt words = label;
-                words.end = bill.rows[k][label.cell].text.size();
-                for (const LabelAt &l : above)
-                    if (l.cell == label.cell && l.start >= label.end && l.start < words.end)
-                        words.end = l.start;
-                if (const std::optional<Token> t = _figureInColumn(bill, r, _labelSpan(bill, k, words));
-                    t && t->value && *t->value > 0 && !(t->cell == rate->cell && t->start == rate->start))
-                    add(k, whole, label.part, *t->value, true);
-            }
-            break;
-        }
-    }
-    std::map<double, double> out;
-    bool first = true;
-    for (const auto &[way, parts] : ways) {
-        if (parts.differs)
-            return {};
-        std::map<double, double> byRate;
-        for (const auto &[key, tax] : parts.tax)
-            byRate[key.first] += tax;
-        if (first) {
-            out = byRate;
-            first = false;
-            continue;
-        }
-        if (byRate.size() != out.size())
-            return {};
-        for (const auto &[rate, tax] : byRate)
-            if (!out.count(rate) || !_within(out[rate], tax, 0.05))
-                return {};
-    }
-    return out;
+    if (bill.sheets)
+        return cell; // a sheet's cell is its column
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
+}
+
+// The figure of a row that stands in the column of a given cell (of another row).
+std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
+{
+    for (const Token &t : bill.tokens[r])
+        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
+            return t;
+    return std::nullopt;
+}
+
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
 }
 
 std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)

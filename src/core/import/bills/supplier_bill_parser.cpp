@@ -40,101 +40,6 @@ namespace {
 
 // ---- The item lines finished -----------------------------------------------------------------------------
 
-// The one GST rate the bill charges on all of it: its tax parts' rates when they are one pair (CGST 9% and SGST
-// 9%) or one IGST rate, else the tax as a share of the taxable value when that is a rate GST has; none
-// otherwise.
-std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
-{
-    std::set<double> central;
-    std::set<double> state;
-    std::set<double> integrated;
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        if (_inTable(bill, r))
-            continue;
-        for (const LabelAt &label : bill.labels[r]) {
-            if (label.kind != Label::taxPart || label.part == 3)
-                continue;
-            // The rate after the label, in its cell or the next cells of its row ("CGST  9  %  8,999.99").
-            QString rest = bill.rows[r][label.cell].text.mid(label.end);
-            for (qsizetype c = label.cell + 1; c < bill.rows[r].size() && rest.size() < 24; ++c)
-                rest += QStringLiteral("  ") + bill.rows[r][c].text;
-            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
-            if (!m.hasMatch())
-                continue;
-            const double rate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
-            if (rate > 0)
-                (label.part == 0 ? central : label.part == 1 ? state : integrated).insert(rate);
-        }
-    }
-    if (central.size() == 1 && state.size() == 1 && integrated.empty() && *central.begin() == *state.begin())
-        return *central.begin() * 2;
-    if (integrated.size() == 1 && central.empty() && state.empty())
-        return *integrated.begin();
-    if (!central.empty() || !state.empty() || !integrated.empty())
-        return std::nullopt;
-    if (out.taxable.value && out.tax.value && *out.taxable.value > 0 && out.tax.confidence == Confidence::high) {
-        const double share = *out.tax.value / *out.taxable.value * 100;
-        for (const double rate : {0.1, 0.25, 1.0, 1.5, 3.0, 5.0, 6.0, 12.0, 18.0, 28.0, 40.0})
-            if (std::abs(share - rate) < 0.05)
-                return rate;
-    }
-    return std::nullopt;
-}
-
-double _lineValue(const CapturedLine &line);
-
-// Lines at several rates that write none of their own, on a bill that states its tax rate by rate ("CGST 2.5%
-// 235.00", "CGST 9%  360.00", a summary table by rate): each rate's taxable value is its tax at that rate, and the
-// one way of giving each line a rate that makes every rate's value (within the rounding of the tax) gives the lines
-// their rates. None when no way does, or more than one.
-std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
-{
-    std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
-    for (const auto &[rate, tax] : bill.taxByRate)
-        valueAt[rate] = tax / (rate / 100);
-    const std::size_t n = lines.size();
-    if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
-        return std::nullopt;
-    std::vector<double> rates;
-    std::vector<double> targets;
-    for (const auto &[rate, value] : valueAt) {
-        rates.push_back(rate);
-        targets.push_back(value);
-    }
-    std::vector<double> values;
-    for (const CapturedLine &line : lines)
-        values.push_back(_lineValue(line));
-    std::optional<std::vector<double>> found;
-    std::vector<std::size_t> pick(n, 0);
-    for (;;) {
-        std::vector<double> sums(rates.size(), 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-            sums[pick[i]] += values[i];
-        bool fits = true;
-        for (std::size_t k = 0; k < rates.size() && fits; ++k)
-            fits = std::abs(sums[k] - targets[k]) <= 0.012 / (rates[k] / 100) + 0.01 * double(n);
-        if (fits) {
-            if (found)
-                return std::nullopt;
-            found = std::vector<double>(n);
-            for (std::size_t i = 0; i < n; ++i)
-                (*found)[i] = rates[pick[i]];
-        }
-        std::size_t i = 0;
-        while (i < n && ++pick[i] == rates.size())
-            pick[i++] = 0;
-        if (i == n)
-            break;
-    }
-    return found;
-}
-
-// A line's value before tax as the purchase takes it: quantity × rate less its discount.
-double _lineValue(const CapturedLine &line)
-{
-    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
-}
-
 // A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
 // and its amount, each when written.
 struct DiscountRow
@@ -402,51 +307,6 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     out.lines = std::move(withFree);
 }
 
-// Where the lines' tax differs from the bill's rate by rate ("tax at 5% of ₹120.00 where the bill says ₹90.00"), on
-// a bill that states its tax by rate, those rates adding up to its certain tax and their values to no more than its
-// certain taxable value (a rate read as the central half would not).
-QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out)
-{
-    const std::map<double, double> &stated = bill.taxByRate;
-    if (stated.empty() || !out.tax.value || out.tax.confidence != Confidence::high)
-        return {};
-    double tax = 0;
-    double value = 0;
-    double slack = 1.0;
-    for (const auto &[rate, t] : stated) {
-        tax += t;
-        value += t / (rate / 100);
-        slack += 0.03 / (rate / 100);
-    }
-    const double taxRounding = 0.02 * double(out.lines.size() + stated.size() + 2) + 0.05;
-    if (std::abs(tax - *out.tax.value) > taxRounding)
-        return {};
-    if (out.taxable.value && out.taxable.confidence == Confidence::high && value > *out.taxable.value + slack)
-        return {};
-    std::map<double, double> lines;
-    std::map<double, int> count;
-    for (const CapturedLine &line : out.lines) {
-        if (line.gstRate <= 0)
-            continue;
-        lines[line.gstRate] += _lineValue(line) * line.gstRate / 100;
-        ++count[line.gstRate];
-    }
-    std::set<double> rates;
-    for (const auto &[rate, t] : stated)
-        rates.insert(rate);
-    for (const auto &[rate, t] : lines)
-        rates.insert(rate);
-    QStringList differ;
-    for (const double rate : rates) {
-        const double got = std::round((lines.count(rate) ? lines.at(rate) : 0.0) * 100) / 100;
-        const double want = stated.count(rate) ? stated.at(rate) : 0.0;
-        if (std::abs(got - want) > 0.02 * double(count[rate] + 2) + 0.05)
-            differ << QStringLiteral("tax at %1% of %2 where the bill says %3")
-                          .arg(QString::number(rate), inr(got), inr(want));
-    }
-    return differ;
-}
-
 // The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
 // value, its tax (rate by rate where the bill states it so) and its total, within the rounding of each line's tax;
 // otherwise none is offered ticked, and the bill says in figures where they differ. Lines of which some are
@@ -500,6 +360,41 @@ QStringList _rowTexts(const QList<Row> &rows)
     return texts;
 }
 
+BillKind _billKind(Document document)
+{
+    switch (document) {
+    case Document::creditNote:
+        return BillKind::creditNote;
+    case Document::debitNote:
+        return BillKind::debitNote;
+    case Document::proforma:
+        return BillKind::proforma;
+    case Document::quotation:
+        return BillKind::quotation;
+    case Document::order:
+        return BillKind::order;
+    case Document::deliveryNote:
+        return BillKind::deliveryChallan;
+    default:
+        return BillKind::bill;
+    }
+}
+
+// A document that is not a bill: what it says stays, as guesses, and none of its lines goes in as a purchase.
+void _notABill(CapturedBill &out)
+{
+    for (CapturedField<QString> *f : {&out.invoiceNo, &out.supplierName, &out.gstin})
+        if (f->confidence == Confidence::high)
+            f->confidence = Confidence::low;
+    for (CapturedField<double> *f : {&out.taxable, &out.tax, &out.total})
+        if (f->confidence == Confidence::high)
+            f->confidence = Confidence::low;
+    if (out.date.confidence == Confidence::high)
+        out.date.confidence = Confidence::low;
+    for (CapturedLine &line : out.lines)
+        line.figuresAgree = false;
+}
+
 // The fields every kind of bill shares, read from its rows.
 void _readFields(const Bill &bill, CapturedBill &out)
 {
@@ -522,6 +417,9 @@ void _readFields(const Bill &bill, CapturedBill &out)
     }
     checkImportCancelled();
     _finishLines(bill, out);
+    out.kind = _billKind(bill.own);
+    if (out.kind != BillKind::bill)
+        _notABill(out);
 }
 
 CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const BillReadContext &context)
@@ -536,6 +434,12 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
 }
 
 } // namespace
+
+// A line's value before tax as the purchase takes it: quantity × rate less its discount.
+double _lineValue(const CapturedLine &line)
+{
+    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
+}
 
 } // namespace billread::fields
 
@@ -556,6 +460,36 @@ QString confidenceText(Confidence confidence)
         break;
     }
     return QStringLiteral("Confidence.none");
+}
+
+QString billKindText(const CapturedBill &bill)
+{
+    QString what;
+    switch (bill.kind) {
+    case BillKind::bill:
+        return QString();
+    case BillKind::creditNote:
+        what = QStringLiteral("a credit note");
+        break;
+    case BillKind::debitNote:
+        what = QStringLiteral("a debit note");
+        break;
+    case BillKind::proforma:
+        what = QStringLiteral("a proforma invoice");
+        break;
+    case BillKind::quotation:
+        what = QStringLiteral("a quotation");
+        break;
+    case BillKind::order:
+        what = QStringLiteral("an order");
+        break;
+    case BillKind::deliveryChallan:
+        what = QStringLiteral("a delivery challan");
+        break;
+    }
+    const QString from =
+        bill.supplierName.value ? QStringLiteral(" from ") + bill.supplierName.value->trimmed() : QString();
+    return QStringLiteral("This is ") + what + from + QStringLiteral(", not a bill");
 }
 
 int CapturedBill::fieldsFound() const

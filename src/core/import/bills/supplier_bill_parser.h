@@ -83,6 +83,20 @@ enum class Confidence
 // "Confidence.high", "Confidence.low", "Confidence.none".
 QString confidenceText(Confidence confidence);
 
+// What the document read is: a bill, or a document a supplier sends that is no purchase (a credit or debit note, a
+// proforma invoice, a quotation, an order, a delivery challan). None of the fields of such a document is certain and
+// none of its lines is offered ticked; the review names it ("This is a credit note from …, not a bill").
+enum class BillKind
+{
+    bill,
+    creditNote,
+    debitNote,
+    proforma,
+    quotation,
+    order,
+    deliveryChallan,
+};
+
 template <class T> struct CapturedField
 {
     std::optional<T> value{};
@@ -112,6 +126,7 @@ struct CapturedBill
     // (₹1,180.00)"); the figures' first, then the item rows', each in the order met; last, for a PDF read in part,
     // what was left out of it (readBill: a file cut short, a damaged stream, text in fonts without letters).
     QStringList problems{};
+    BillKind kind = BillKind::bill;
 
     // How many of the seven fields have a value, whatever their confidence.
     int fieldsFound() const;
@@ -119,6 +134,10 @@ struct CapturedBill
     bool isEmpty() const;
     bool operator==(const CapturedBill &) const = default;
 };
+
+// What the review says at its top of a document that is not a bill: "This is a credit note from Kaveri Agencies, not
+// a bill" (without a supplier's name, "This is a credit note, not a bill"); empty for a bill.
+QString billKindText(const CapturedBill &bill);
 
 // What the reader knows besides the bill itself.
 struct BillReadContext
