@@ -967,8 +967,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
-        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; lines that do not "
-         "check leave none ticked, since the rest cannot make the bill",
+        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; the amounts added up "
+         "are no total (the lines' GST makes more), so each line is ticked by its own figures",
          [] {
              return captureFromSheets(
                  sheet({{"Sl", "Item Description", "HSN", "Qty", "Unit", "Unit Price", "GST Rate", "Amount"},
@@ -976,7 +976,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                         {"2", "Ink", "", "", "", "", "12%", "240"},
                         {"3", "Stapler", "", "2", "", "60", "18", "130"}}));
          },
-         {line("Blue Pen", 10, "NOS", 5, 5, false), line("Ink", 1, "", 240, 12, false),
+         {line("Blue Pen", 10, "NOS", 5, 5), line("Ink", 1, "", 240, 12, false),
           line("Stapler", 2, "", 60, 18, false)}},
         {"sheet: CGST % and SGST % make the line's whole rate",
          [] {

@@ -431,6 +431,13 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 shown << QStringLiteral("… and %1 more").arg(lines.faults.size() - 5);
             std::printf("    lines: %s\n", qPrintable(shown.join(QStringLiteral("\n           "))));
         }
+        if (qEnvironmentVariableIsSet("DEBUG_BILL") && name.contains(qEnvironmentVariable("DEBUG_BILL"))) {
+            for (const CapturedLine &l : bill.lines)
+                std::printf("    DBG %s qty=%g unit=%s rate=%g gst=%g disc=%g agree=%d fromBill=%d unknown=%d\n",
+                            qPrintable(l.description), l.qty, qPrintable(l.unit), l.rate, l.gstRate, l.discountPercent,
+                            l.figuresAgree, l.gstRateFromBill, l.gstRateUnknown);
+            std::printf("    RAW\n%s\n", qPrintable(bill.rawText));
+        }
         // What the capture screen says of the bill.
         if (!bill.problems.isEmpty())
             std::printf("    says: %s\n", qPrintable(bill.problems.join(QStringLiteral("\n          "))));

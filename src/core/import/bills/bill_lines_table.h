@@ -55,7 +55,8 @@ struct HeadingPatterns
     QRegularExpression unit = _headingRe("^(?:uom|u\\.o\\.m\\.?|unit|units|uqc|per)$");
     QRegularExpression qty =
         _headingRe("\\b(?:qty|quantity|nos|pcs|pieces|weight|wt|no\\.?\\s*of|cases|boxes|bags|mtrs?|"
-                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra)\\b");
+                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra|pax|nights?|persons?|guests?|days|"
+                   "plates|covers|trips|visits|sessions|man[\\s\\-]*(?:days|hours))\\b");
     QRegularExpression amountish = _headingRe("\\b(?:amount|amt|value|total|net|rashi|freight)\\b");
     QRegularExpression percent = _headingRe("%|\\bpercent\\b");
     // A unit a heading names, in brackets or as the heading itself.
@@ -118,6 +119,7 @@ bool _looksLikeFigure(const QString &text);
 std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets);
 std::optional<double> _amountIn(const QString &text);
 std::optional<double> _rateIn(const QString &text);
+std::optional<double> _priceIn(const QString &text);
 
 // A quantity and the unit written after it: "12 Nos", "2.500 MT", "20".
 struct Quantity

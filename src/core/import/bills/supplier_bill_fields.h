@@ -212,6 +212,7 @@ struct Bill
     std::map<double, double> taxByRate;
     std::vector<std::vector<Mention>> mentions; // per row, the documents it names
     Document own = Document::bill;              // the document this is: a bill, or a note, a proforma…
+    double cess = 0;                            // the cess its rows charge beside the GST (_cessOf)
 };
 
 Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems);
@@ -238,6 +239,18 @@ std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &
 bool _rowHasFigure(const Bill &bill, qsizetype r);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its row, and its
+// percentage and its amount, each when written.
+struct DiscountRow
+{
+    qsizetype row = -1;
+    std::optional<double> percent;
+    std::optional<double> amount;
+};
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill);
+// The cess the bill charges beside its GST, as its cess rows write it: part of its tax, never of a line's GST rate.
+double _cessOf(const Bill &bill);
 
 // ---- Parties: the buyer's blocks, the supplier's block, the GSTIN and the supplier's name ------------------
 

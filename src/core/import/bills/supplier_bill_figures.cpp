@@ -394,6 +394,16 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
         std::all_of(bill.table.checked.begin(), bill.table.checked.end(), [](bool c) { return c; });
     if (linesSum)
         _addReading(taxables, {*linesSum, inr(*linesSum), linesChecked, true});
+    // A discount row under a total with no taxable value of its own ("Total", "Less: Discount", the tax): each value
+    // before it less the discount, where the bill's sums put it.
+    if (const std::optional<DiscountRow> discount = _discountRowUnderTable(bill); discount && !taxableLabel) {
+        const std::vector<Reading> before = taxables;
+        for (const Reading &r : before) {
+            const double less = discount->amount ? *discount->amount : r.value * *discount->percent / 100;
+            if (less > 0 && less < r.value)
+                _addReading(taxables, {r.value - less, inr(r.value - less), r.own, true});
+        }
+    }
     return taxables;
 }
 
@@ -562,7 +572,7 @@ void _settlePicked(const Pick &pick, const std::vector<Found> &found, bool taxab
 
 // Nothing adds up: each figure as the bill first gives it, a guess, and the bill says so. A total alone is
 // certain when it checks against the item lines.
-void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<Reading> &taxes,
+void _settleUnagreeing(const Bill &bill, const std::vector<Reading> &taxables, const std::vector<Reading> &taxes,
                        const std::vector<Reading> &totals, std::size_t labelledCount, std::size_t statedCount,
                        const Additions &add, const std::optional<double> &linesSum, CapturedBill &out)
 {
@@ -586,8 +596,13 @@ void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<R
         problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
                         .arg(inr(*out.total.value),
                              inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
-    // A total the bill states, with no tax to add up, that the item lines check (and no other figure disagrees).
-    const bool checksLines = out.total.value && linesSum && _within(*out.total.value, *linesSum, 1.0);
+    // A total the bill states, with no tax to add up, that the item lines check with the GST their rates charge
+    // (and no other figure disagrees): lines at 18 % do not make a total of their values alone.
+    double linesTax = 0;
+    for (std::size_t i = 0; i < bill.table.lines.size() && i < bill.table.amounts.size(); ++i)
+        if (bill.table.amounts[i])
+            linesTax += *bill.table.amounts[i] * bill.table.lines[i].gstRate / 100;
+    const bool checksLines = out.total.value && linesSum && _within(*out.total.value, *linesSum + linesTax, 1.0);
     if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() && checksLines &&
         (!out.taxable.found() || _within(*out.taxable.value, *out.total.value, 0.0)))
         out.total.confidence = Confidence::high;
@@ -687,7 +702,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     if (pick)
         _settlePicked(*pick, figures.found, taxableRefused, taxRefused, totals, labelledCount, out);
     else
-        _settleUnagreeing(taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
+        _settleUnagreeing(bill, taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
     // No taxable value or tax below nothing or past the total is offered, not even as a guess.
     const auto impossible = [&](const CapturedField<double> &f) {
         return f.value && (*f.value < 0 || (out.total.value && *f.value > *out.total.value + 1.0));

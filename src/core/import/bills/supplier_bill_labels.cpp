@@ -300,6 +300,7 @@ Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStri
     }
     bill.taxByRate = _taxByRate(bill);
     bill.own = _documentKind(bill);
+    bill.cess = _cessOf(bill);
     return bill;
 }
 

@@ -162,11 +162,11 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
-// An invoice number written on every row of a sheet's item table under a heading of its own (an export of one row
-// per item): the same on every row, it is the bill's.
+// An invoice number written on every row of the item table under a heading of its own (an export of one row per
+// item, in a sheet or printed): the same on every row, it is the bill's.
 std::optional<QString> _invoiceNoColumn(const Bill &bill)
 {
-    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+    if (bill.table.header < 0 || bill.table.tableRows.empty())
         return std::nullopt;
     const qsizetype r = bill.table.headerEnd;
     for (const LabelAt &label : bill.labels[r]) {
@@ -231,7 +231,9 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
     // Every number a label gives: the bill's own (its document's label, certain unless another of its own labels
     // gives another number), a bare "No." (a guess), another document's (never the bill's).
     std::set<QString> others;
-    std::vector<QString> own;
+    std::vector<QString>
+        own; // those whose label opens its cell first ("Bill No. :" before a title's "(R.A. Bill No. 3)")
+    std::ptrdiff_t opening = 0;
     std::optional<QString> bare;
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         if (_inTable(bill, r))
@@ -248,6 +250,8 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
                 continue;
             if (another)
                 others.insert(*v);
+            else if (label.document == bill.own && _trim(bill.rows[r][label.cell].text.left(label.start)).isEmpty())
+                own.insert(own.begin() + opening++, *v);
             else if (label.document == bill.own)
                 own.push_back(*v);
             else if (!bare)

@@ -40,44 +40,11 @@ namespace {
 
 // ---- The item lines finished -----------------------------------------------------------------------------
 
-// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
-// and its amount, each when written.
-struct DiscountRow
+// Whether the lines' GST makes the bill's tax: all of it, or all of it but the cess its rows charge beside.
+bool _makesTax(const Bill &bill, double linesTax, double billTax, double rounding)
 {
-    std::optional<double> percent;
-    std::optional<double> amount;
-};
-
-std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
-{
-    static const QRegularExpression discount(
-        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
-                       "(?:discount|disc\\.?)(?:\\b|$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (bill.table.tableRows.empty())
-        return std::nullopt;
-    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
-    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
-        const Row &row = bill.rows[r];
-        qsizetype c = 0;
-        while (c < row.size() && _trim(row[c].text).isEmpty())
-            ++c;
-        // The label may stand right of a sentence on the left of the totals block.
-        for (qsizetype k = c; k < row.size(); ++k) {
-            if (!discount.match(row[k].text).hasMatch())
-                continue;
-            DiscountRow out;
-            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
-                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
-            for (const Token &t : bill.tokens[r])
-                if (t.cell >= k && t.kind == Kind::amount && t.value &&
-                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
-                    out.amount = t.value;
-            if (out.percent || out.amount)
-                return out;
-        }
-    }
-    return std::nullopt;
+    return std::abs(linesTax - billTax) <= rounding ||
+           (bill.cess > 0 && std::abs(linesTax - (billTax - bill.cess)) <= rounding);
 }
 
 // Whether the bill says it charges no tax: a bill of supply, a tax of nothing, or no tax written anywhere.
@@ -102,7 +69,7 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out);
 // unless spread so they would not make the bill's certain tax; then the one set of lines at one GST rate, or the one
 // line, that makes it (a "Less: Discount (on fabric)" under a 5 % fabric and an 18 % lining). All of them when none
 // or several do: the lines are then checked against the bill as they stand.
-std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
+std::vector<bool> _discountedLines(const Bill &bill, const CapturedBill &out, double discount)
 {
     const std::vector<CapturedLine> &lines = out.lines;
     std::vector<bool> all(lines.size(), true);
@@ -120,7 +87,7 @@ std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
         double tax = 0;
         for (std::size_t i = 0; i < lines.size(); ++i)
             tax += _lineValue(lines[i]) * (onto[i] ? factor : 1.0) * lines[i].gstRate / 100;
-        return std::abs(tax - *out.tax.value) <= rounding;
+        return _makesTax(bill, tax, *out.tax.value, rounding);
     };
     if (makesTax(all))
         return all;
@@ -201,7 +168,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
                 factor = (value - *row->amount) / value;
         }
         if (factor) {
-            const std::vector<bool> onto = _discountedLines(out, value * (1 - *factor));
+            const std::vector<bool> onto = _discountedLines(bill, out, value * (1 - *factor));
             double ontoValue = 0;
             for (std::size_t i = 0; i < out.lines.size(); ++i)
                 ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
@@ -231,7 +198,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
             const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
             if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
                 out.tax.confidence == Confidence::high &&
-                std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
+                !_makesTax(bill, *out.taxable.value * *rate / 100, *out.tax.value, rounding))
                 billRateAgrees = false;
             // Then it is not one rate on everything: the lines' rates are not read.
             if (!billRateAgrees)
@@ -331,12 +298,12 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
     QStringList differ;
     if (certain(out.taxable) && !_within(value, *out.taxable.value, 1.0))
         differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
-    if (certain(out.tax) && std::abs(tax - *out.tax.value) > taxRounding)
+    if (certain(out.tax) && !_makesTax(bill, tax, *out.tax.value, taxRounding))
         differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
     else
         differ << _ratesDiffer(bill, out);
     if (!certain(out.taxable) && !certain(out.tax) && certain(out.total) &&
-        std::abs(value + tax - *out.total.value) > 1.0 + taxRounding)
+        std::abs(value + tax + bill.cess - *out.total.value) > 1.0 + taxRounding)
         differ << QStringLiteral("a total of %1 where the bill says %2").arg(inr(value + tax), inr(*out.total.value));
     // A bill that states none of its figures for certain proves nothing against its lines: each is ticked by its
     // own figures.
@@ -439,6 +406,41 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
 double _lineValue(const CapturedLine &line)
 {
     return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
+}
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
+// and its amount, each when written.
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
+{
+    static const QRegularExpression discount(
+        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
+                       "(?:discount|disc\\.?)(?:\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
+    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
+        const Row &row = bill.rows[r];
+        qsizetype c = 0;
+        while (c < row.size() && _trim(row[c].text).isEmpty())
+            ++c;
+        // The label may stand right of a sentence on the left of the totals block.
+        for (qsizetype k = c; k < row.size(); ++k) {
+            if (!discount.match(row[k].text).hasMatch())
+                continue;
+            DiscountRow out;
+            out.row = r;
+            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
+                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            for (const Token &t : bill.tokens[r])
+                if (t.cell >= k && t.kind == Kind::amount && t.value &&
+                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
+                    out.amount = t.value;
+            if (out.percent || out.amount)
+                return out;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace billread::fields

@@ -126,6 +126,26 @@ std::optional<Token> _summaryRate(const Bill &bill, qsizetype r, qsizetype k)
     return std::nullopt;
 }
 
+// Whether a summary's rate stands under the heading of a central or a state tax's rate ("CGST Rate", "SGST %", or
+// "Central Tax" over "Rate"): the whole rate is twice it.
+bool _halfRateOver(const Bill &bill, qsizetype k, const Cell &rateAt)
+{
+    static const QRegularExpression half(
+        QStringLiteral("\\b(?:cgst|sgst|utgst|central\\s*tax|state(?:/ut)?\\s*tax|ut\\s*tax)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const Cell &heading : bill.rows[k])
+        if (const QRegularExpressionMatch m = half.match(heading.text);
+            m.hasMatch() && sameColumn(heading, rateAt) &&
+            _p().partRate.match(heading.text.mid(m.capturedEnd())).hasMatch())
+            return true;
+    // A tax's name written over its rate's and its amount's columns, on a row of headings above.
+    if (k == 0 || _rowHasFigure(bill, k - 1))
+        return false;
+    return std::any_of(bill.rows[k - 1].begin(), bill.rows[k - 1].end(), [&](const Cell &heading) {
+        return half.match(heading.text).hasMatch() && sameColumn(heading, rateAt);
+    });
+}
+
 // Row r as a row of a summary table by rate or by HSN: its rate and, under the tax parts' headings of a row above,
 // its tax, added to `ways` (rows of one rate added up).
 void _summaryRowTax(const Bill &bill, qsizetype r, Ways &ways)
@@ -140,23 +160,20 @@ void _summaryRowTax(const Bill &bill, qsizetype r, Ways &ways)
             continue;
         if (std::none_of(above.begin(), above.end(), _isGstPart))
             return;
-        // No label of the row under the headings: a totals block beside the table may share its baseline.
+        // No label of the row under the headings: a totals block beside the table may share its baseline (its
+        // labels have their figures beside them, on the headings' row too).
         double headingsEnd = -HUGE_VAL;
         for (const LabelAt &l : above)
-            headingsEnd = std::max(headingsEnd, _labelSpan(bill, k, l).right);
+            if (l.heading || !_amountRightOf(bill, k, l))
+                headingsEnd = std::max(headingsEnd, _labelSpan(bill, k, l).right);
         if (std::any_of(labels.begin(), labels.end(),
                         [&](const LabelAt &l) { return _labelSpan(bill, r, l).left < headingsEnd; }))
             return;
         const std::optional<Token> rate = _summaryRate(bill, r, k);
         if (!rate)
             return;
-        double whole = *rate->value;
         const Cell rateAt = _spanOf(bill, bill.rows[r][rate->cell], rate->start, rate->end);
-        // Under "CGST Rate" the rate is the central half.
-        for (const LabelAt &label : above)
-            if (_isGstPart(label) && label.part < 2 && _namesRate(bill, k, label) &&
-                sameColumn(_labelSpan(bill, k, label), rateAt))
-                whole = *rate->value * 2;
+        const double whole = _halfRateOver(bill, k, rateAt) ? *rate->value * 2 : *rate->value;
         for (const LabelAt &label : above) {
             if (!_isGstPart(label) || _namesRate(bill, k, label))
                 continue;
@@ -343,6 +360,23 @@ QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out)
                           .arg(QString::number(rate), inr(got), inr(want));
     }
     return differ;
+}
+
+double _cessOf(const Bill &bill)
+{
+    double cess = 0;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r])
+            if (label.kind == Label::taxPart && label.part == 3 && !label.heading) {
+                if (const std::optional<double> amount = _amountRightOf(bill, r, label); amount && *amount > 0) {
+                    cess += *amount;
+                    break;
+                }
+            }
+    }
+    return cess;
 }
 
 } // namespace billread::fields
