@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -193,6 +194,19 @@ struct Unit
     std::vector<double> downs{}; // where each of its rows stands
 };
 
+// The words that open a line's own tax row ("CGST", "Add: SGST", "Output IGST").
+const QRegularExpression &_taxRowWords();
+// A row's texts of one kind of column, joined.
+QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const std::function<bool(Column)> &kind);
+bool _figureIn(const QString &text);
+// Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
+Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit);
+// The GST rate a line's own tax row names ("CGST @ 9%" is half of 18 %), 0 when it names none.
+double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit);
+// A description written over several lines as one: its lines joined, what is no part of a name left out.
+QString _cleanDescription(const QStringList &lines);
 bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
 void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
                      bool fromText, ItemTable &table, QStringList &problems);

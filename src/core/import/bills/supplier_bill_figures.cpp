@@ -610,59 +610,15 @@ void _settleUnagreeing(const Bill &bill, const std::vector<Reading> &taxables, c
 
 } // namespace
 
-// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
-// evenly over its characters.
-Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
+bool _within(double a, double b, double tolerance)
 {
-    if (bill.sheets)
-        return cell; // a sheet's cell is its column
-    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
-    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
-}
-
-// The figure of a row that stands in the column of a given cell (of another row).
-std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
-{
-    for (const Token &t : bill.tokens[r])
-        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
-            return t;
-    return std::nullopt;
-}
-
-bool _rowHasFigure(const Bill &bill, qsizetype r)
-{
-    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+    return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance);
 }
 
 std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
     const std::optional<Token> t = _figureRightOf(bill, r, label);
     return t && t->kind == Kind::amount ? t->value : std::nullopt;
-}
-
-// Where a label stands across the page.
-Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
-}
-
-bool _within(double a, double b, double tolerance)
-{
-    return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance);
-}
-
-// The item lines' amounts added up, when every line has one.
-std::optional<double> _linesSum(const ItemTable &table)
-{
-    if (table.lines.empty())
-        return std::nullopt;
-    double sum = 0;
-    for (const std::optional<double> &a : table.amounts) {
-        if (!a)
-            return std::nullopt;
-        sum += *a;
-    }
-    return sum;
 }
 
 // The bill's taxable value, tax and total. Each is read in every way the bill gives it (several "Taxable Value

@@ -313,6 +313,50 @@ bool _namesAnotherDocument(const Bill &bill, const QString &text)
     });
 }
 
+// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
+// evenly over its characters.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
+{
+    if (bill.sheets)
+        return cell; // a sheet's cell is its column
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
+}
+
+// The figure of a row that stands in the column of a given cell (of another row).
+std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
+{
+    for (const Token &t : bill.tokens[r])
+        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
+            return t;
+    return std::nullopt;
+}
+
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+}
+
+// Where a label stands across the page.
+Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
+}
+
+// The item lines' amounts added up, when every line has one.
+std::optional<double> _linesSum(const ItemTable &table)
+{
+    if (table.lines.empty())
+        return std::nullopt;
+    double sum = 0;
+    for (const std::optional<double> &a : table.amounts) {
+        if (!a)
+            return std::nullopt;
+        sum += *a;
+    }
+    return sum;
+}
+
 // A row of the item table other than its own Total row: its labels ("Freight Vapi to Pune", a "Date" column)
 // name nothing of the bill.
 bool _inTable(const Bill &bill, qsizetype r)

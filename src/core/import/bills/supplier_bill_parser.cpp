@@ -119,6 +119,10 @@ std::vector<bool> _discountedLines(const Bill &bill, const CapturedBill &out, do
 void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
 {
     const ItemTable &table = bill.table;
+    if (table.rowsWithoutDescription > 0)
+        out.problems << QStringLiteral("%1 rows of the table were not read as lines: its columns name no "
+                                       "description")
+                            .arg(table.rowsWithoutDescription);
     if (table.header < 0 || table.tableRows.empty())
         return;
     const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
@@ -144,86 +148,81 @@ void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
         out.problems << QStringLiteral("%1 rows of the table were not read as lines").arg(unread);
 }
 
-void _finishLines(const Bill &bill, CapturedBill &out)
+// A discount row under the table: spread over the lines when the lines less it make the bill's taxable value (on
+// the lines its sums put it on); whether it stays unspread, so that no line goes in as it stands.
+bool _discountUnspread(const Bill &bill, CapturedBill &out)
 {
-    _sayRowsNotRead(bill, out);
-    out.lines = bill.table.lines;
-    if (out.lines.empty())
-        return;
-    const auto gstRead = [&](std::size_t i) { return i < bill.table.gstRead.size() && bill.table.gstRead[i]; };
-
-    // A discount row under the table: spread over the lines when the lines less it make the bill's taxable value;
-    // otherwise no line goes in as it stands.
-    bool discountUnspread = false;
-    if (const std::optional<DiscountRow> row = _discountRowUnderTable(bill)) {
-        double value = 0;
-        for (const CapturedLine &line : out.lines)
-            value += _lineValue(line);
-        std::optional<double> factor;
-        const std::optional<double> taxable = out.taxable.value;
-        if (value > 0 && taxable) {
-            if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
-                factor = 1 - *row->percent / 100;
-            else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
-                factor = (value - *row->amount) / value;
-        }
-        if (factor) {
-            const std::vector<bool> onto = _discountedLines(bill, out, value * (1 - *factor));
-            double ontoValue = 0;
-            for (std::size_t i = 0; i < out.lines.size(); ++i)
-                ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
-            const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
-            for (std::size_t i = 0; i < out.lines.size(); ++i) {
-                if (!onto[i])
-                    continue;
-                CapturedLine &line = out.lines[i];
-                const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
-                line.discountPercent = std::round(percent * 10000) / 10000;
-            }
-        } else
-            discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
+    const std::optional<DiscountRow> row = _discountRowUnderTable(bill);
+    if (!row)
+        return false;
+    double value = 0;
+    for (const CapturedLine &line : out.lines)
+        value += _lineValue(line);
+    std::optional<double> factor;
+    const std::optional<double> taxable = out.taxable.value;
+    if (value > 0 && taxable) {
+        if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
+            factor = 1 - *row->percent / 100;
+        else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
+            factor = (value - *row->amount) / value;
     }
-
-    const bool anyOwn =
-        std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
-    bool billRateAgrees = true;
-    if (!anyOwn) {
-        if (const std::optional<double> rate = _billRate(bill, out)) {
-            for (CapturedLine &line : out.lines) {
-                line.gstRate = *rate;
-                line.gstRateFromBill = true;
-            }
-            // The bill's one rate must make the bill's certain tax on its certain taxable value, within the
-            // rounding of each line's tax parts.
-            const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
-            if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
-                out.tax.confidence == Confidence::high &&
-                !_makesTax(bill, *out.taxable.value * *rate / 100, *out.tax.value, rounding))
-                billRateAgrees = false;
-            // Then it is not one rate on everything: the lines' rates are not read.
-            if (!billRateAgrees)
-                for (CapturedLine &line : out.lines) {
-                    line.gstRate = 0;
-                    line.gstRateFromBill = false;
-                }
-        } else if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines)) {
-            for (std::size_t i = 0; i < out.lines.size(); ++i) {
-                out.lines[i].gstRate = (*rates)[i];
-                out.lines[i].gstRateFromBill = true;
-            }
-        }
+    if (!factor)
+        return !taxable || std::abs(value - *taxable) > 1.0;
+    const std::vector<bool> onto = _discountedLines(bill, out, value * (1 - *factor));
+    double ontoValue = 0;
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
+    const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        if (!onto[i])
+            continue;
+        CapturedLine &line = out.lines[i];
+        const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
+        line.discountPercent = std::round(percent * 10000) / 10000;
     }
-    // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
-    // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
-    // only when its own quantity, rate and amount check.
+    return false;
+}
+
+// Lines that write no GST rate take the bill's: its one rate, when that makes its certain tax on its certain
+// taxable value, else each line's rate from its tax by rate. Whether the bill's one rate agrees (true when none
+// was given).
+bool _giveBillRates(const Bill &bill, CapturedBill &out)
+{
+    if (std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; }))
+        return true;
+    if (const std::optional<double> rate = _billRate(bill, out)) {
+        // Within the rounding of each line's tax parts.
+        const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
+        const bool agrees = !(out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                              out.tax.confidence == Confidence::high &&
+                              !_makesTax(bill, *out.taxable.value * *rate / 100, *out.tax.value, rounding));
+        // Otherwise it is not one rate on everything: the lines' rates are not read.
+        for (CapturedLine &line : out.lines) {
+            line.gstRate = agrees ? *rate : 0;
+            line.gstRateFromBill = agrees;
+        }
+        return agrees;
+    }
+    if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines))
+        for (std::size_t i = 0; i < out.lines.size(); ++i) {
+            out.lines[i].gstRate = (*rates)[i];
+            out.lines[i].gstRateFromBill = true;
+        }
+    return true;
+}
+
+// Each line ticked by its own figures: its quantity, rate and amount check; or, in a table with no quantity or
+// rate column, the lines' amounts make the taxable value the bill proves; or its amount is its value with the
+// bill's rate added (an amount column after tax). None is, where the bill's rate or a discount row does not agree,
+// or a tax summary under the items could not be read.
+void _tickLines(const Bill &bill, CapturedBill &out, bool billRateAgrees, bool discountUnspread)
+{
     const bool amountsAlone =
         std::none_of(bill.table.headings.begin(), bill.table.headings.end(),
                      [](const HeadingCell &h) { return h.column == Column::qty || h.column == Column::rate; });
     const std::optional<double> sum = _linesSum(bill.table);
     const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
-    // A line given its rate by the bill's tax checks when its amount is its value with that tax added (an amount
-    // column after tax).
     const auto checksWithBillRate = [&](std::size_t i) {
         const CapturedLine &line = out.lines[i];
         if (!line.gstRateFromBill || i >= bill.table.amounts.size() || !bill.table.amounts[i])
@@ -234,8 +233,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     for (std::size_t i = 0; i < out.lines.size(); ++i)
         out.lines[i].figuresAgree =
             (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
-    // A tax summary under the items whose cells wrap is not read: the tax it states rate by rate cannot be held
-    // against the lines' rates, so none is ticked.
+    // The tax a wrapped summary states rate by rate cannot be held against the lines' rates.
     if (bill.table.wrappedSummary && bill.taxByRate.empty() &&
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.figuresAgree; })) {
         for (CapturedLine &line : out.lines)
@@ -243,22 +241,24 @@ void _finishLines(const Bill &bill, CapturedBill &out)
         out.problems << QStringLiteral("Item rows: the tax summary under them could not be read, so their GST rates "
                                        "are not checked; none is ticked, check them");
     }
-
     // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
     // the bill charges no tax, otherwise offered for checking.
     const bool noTax = _chargesNoTax(bill, out);
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         CapturedLine &line = out.lines[i];
-        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead(i) && !noTax) {
+        const bool gstRead = i < bill.table.gstRead.size() && bill.table.gstRead[i];
+        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead && !noTax) {
             line.gstRateUnknown = true;
             line.figuresAgree = false;
         }
     }
-    _linesMakeTheBill(bill, out);
+}
 
-    // Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same
-    // item at a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as
-    // the line they come with.
+// Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same item at
+// a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as the line
+// they come with.
+void _addFreeLines(const Bill &bill, CapturedBill &out)
+{
     std::vector<CapturedLine> withFree;
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         withFree.push_back(out.lines[i]);
@@ -272,6 +272,19 @@ void _finishLines(const Bill &bill, CapturedBill &out)
         }
     }
     out.lines = std::move(withFree);
+}
+
+void _finishLines(const Bill &bill, CapturedBill &out)
+{
+    _sayRowsNotRead(bill, out);
+    out.lines = bill.table.lines;
+    if (out.lines.empty())
+        return;
+    const bool discountUnspread = _discountUnspread(bill, out);
+    const bool billRateAgrees = _giveBillRates(bill, out);
+    _tickLines(bill, out, billRateAgrees, discountUnspread);
+    _linesMakeTheBill(bill, out);
+    _addFreeLines(bill, out);
 }
 
 // The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
