@@ -431,13 +431,6 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 shown << QStringLiteral("… and %1 more").arg(lines.faults.size() - 5);
             std::printf("    lines: %s\n", qPrintable(shown.join(QStringLiteral("\n           "))));
         }
-        if (qEnvironmentVariableIsSet("DEBUG_BILL") && name.contains(qEnvironmentVariable("DEBUG_BILL"))) {
-            for (const CapturedLine &l : bill.lines)
-                std::printf("    DBG %s qty=%g unit=%s rate=%g gst=%g disc=%g agree=%d fromBill=%d unknown=%d\n",
-                            qPrintable(l.description), l.qty, qPrintable(l.unit), l.rate, l.gstRate, l.discountPercent,
-                            l.figuresAgree, l.gstRateFromBill, l.gstRateUnknown);
-            std::printf("    RAW\n%s\n", qPrintable(bill.rawText));
-        }
         // What the capture screen says of the bill.
         if (!bill.problems.isEmpty())
             std::printf("    says: %s\n", qPrintable(bill.problems.join(QStringLiteral("\n          "))));
@@ -775,7 +768,10 @@ TEST(SupplierBillCorpus, DocumentBillsAreScored)
     const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.txt"}, QDir::Files, QDir::Name);
     for (const QString &name : files)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
-    score(readFolder(dir, QString()), Bar{false, false});
+    // No field wrong as certain, no document read as another kind, no line offered ticked that is wrong.
+    const Score s = score(readFolder(dir, QString()), Bar{true, true});
+    EXPECT_EQ(s.kindsWrong, 0);
+    EXPECT_EQ(s.linesBoughtWrongTicked, 0);
 }
 
 // Bills whose "₹" Chromium draws from a fallback font, taller and deeper than the figure's, beside a total printed
