@@ -2038,6 +2038,18 @@ TEST(SupplierBill, FiguresTheLinesDoNotContradict)
     EXPECT_EQ(sheetBill.invoiceNo, high("OST/5512"));
     EXPECT_NE(sheetBill.total.confidence, Confidence::high);
 
+    // The Total row of an accounting program's table: the quantity column's bare sum (the units mixed) is a
+    // quantity, the money after it the total.
+    const CapturedBill mixed =
+        captureFromText(QStringLiteral("Invoice No: RPH/311  Date: 07/04/2026\n"
+                                       "Description        Qty      Rate     Amount\n"
+                                       "Primer 4L          10 Tin   620.00   6,200.00\n"
+                                       "Roller 9in         4 Nos    410.00   1,640.00\n"
+                                       "Output CGST @ 9%                       705.60\n"
+                                       "Output SGST @ 9%                       705.60\n"
+                                       "Total              14                          9,251.20\n"));
+    EXPECT_EQ(mixed.total, (CapturedField<double>{9251.2, Confidence::high}));
+
     // A courier's monthly sheet names no description: its rows give no line, and they are counted.
     const CapturedBill courier = captureFromText(QStringLiteral(
         "Booking Date  Consignment No.  Destination  Weight (kg)  SAC  Amount\n"

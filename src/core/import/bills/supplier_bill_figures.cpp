@@ -26,6 +26,18 @@ namespace {
 
 // ---- A label's value ------------------------------------------------------------------------------------
 
+// Whether a figure under the item table stands in its quantity column.
+bool _inQuantityColumn(const Bill &bill, qsizetype r, const Token &t)
+{
+    const ItemTable &table = bill.table;
+    if (table.header < 0 || r <= table.headerEnd)
+        return false;
+    const Cell at = _spanOf(bill, bill.rows[r][t.cell], t.start, t.end);
+    return std::any_of(table.headings.begin(), table.headings.end(), [&](const HeadingCell &h) {
+        return (h.column == Column::qty || h.column == Column::free) && sameColumn(h.cell, at);
+    });
+}
+
 // The first figure right of a label on its row, before any other label; dates, percentages, quantities and
 // identifiers between are passed over.
 std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
@@ -42,12 +54,19 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
     static const QRegularExpression base(QStringLiteral("\\bon\\s*(?:rs\\.?|inr|\\x{20B9})?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const bool taxLabel = label.kind == Label::taxPart || label.kind == Label::taxTotal || label.kind == Label::bareTax;
-    for (const Token &t : bill.tokens[r]) {
+    const std::vector<Token> &tokens = bill.tokens[r];
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
         if (_before(t.cell, t.start, label.cell, label.end))
             continue;
         if (next && _before(next->cell, next->start, t.cell, t.start))
             return std::nullopt;
         if (!_isFigure(t))
+            continue;
+        // A table's Total row: the figure in the quantity column is a quantity whatever unit follows it (the units
+        // mixed, a drum), the money after it.
+        if (_isTotalLabel(label.kind) && _inQuantityColumn(bill, r, t) &&
+            std::any_of(tokens.begin() + std::ptrdiff_t(i) + 1, tokens.end(), _isFigure))
             continue;
         if (taxLabel) {
             // The words before the figure in its cell, else the cell before it (back to the label).
