@@ -340,24 +340,29 @@ QStringList _rowTexts(const QList<Row> &rows)
     return texts;
 }
 
+// The documents that are no bill: the kind each is read as, and what the review calls it.
+struct KindName
+{
+    Document document;
+    BillKind kind;
+    const char *name;
+};
+
+constexpr KindName kKindNames[] = {
+    {Document::creditNote, BillKind::creditNote, "a credit note"},
+    {Document::debitNote, BillKind::debitNote, "a debit note"},
+    {Document::proforma, BillKind::proforma, "a proforma invoice"},
+    {Document::quotation, BillKind::quotation, "a quotation"},
+    {Document::order, BillKind::order, "an order"},
+    {Document::deliveryNote, BillKind::deliveryChallan, "a delivery challan"},
+};
+
 BillKind _billKind(Document document)
 {
-    switch (document) {
-    case Document::creditNote:
-        return BillKind::creditNote;
-    case Document::debitNote:
-        return BillKind::debitNote;
-    case Document::proforma:
-        return BillKind::proforma;
-    case Document::quotation:
-        return BillKind::quotation;
-    case Document::order:
-        return BillKind::order;
-    case Document::deliveryNote:
-        return BillKind::deliveryChallan;
-    default:
-        return BillKind::bill;
-    }
+    for (const KindName &k : kKindNames)
+        if (k.document == document)
+            return k.kind;
+    return BillKind::bill;
 }
 
 // A document that is not a bill: what it says stays, as guesses, and none of its lines goes in as a purchase.
@@ -479,32 +484,14 @@ QString confidenceText(Confidence confidence)
 
 QString billKindText(const CapturedBill &bill)
 {
-    QString what;
-    switch (bill.kind) {
-    case BillKind::bill:
-        return QString();
-    case BillKind::creditNote:
-        what = QStringLiteral("a credit note");
-        break;
-    case BillKind::debitNote:
-        what = QStringLiteral("a debit note");
-        break;
-    case BillKind::proforma:
-        what = QStringLiteral("a proforma invoice");
-        break;
-    case BillKind::quotation:
-        what = QStringLiteral("a quotation");
-        break;
-    case BillKind::order:
-        what = QStringLiteral("an order");
-        break;
-    case BillKind::deliveryChallan:
-        what = QStringLiteral("a delivery challan");
-        break;
+    for (const fields::KindName &k : fields::kKindNames) {
+        if (k.kind != bill.kind)
+            continue;
+        const QString from =
+            bill.supplierName.value ? QStringLiteral(" from ") + bill.supplierName.value->trimmed() : QString();
+        return QStringLiteral("This is ") + QString::fromUtf8(k.name) + from + QStringLiteral(", not a bill");
     }
-    const QString from =
-        bill.supplierName.value ? QStringLiteral(" from ") + bill.supplierName.value->trimmed() : QString();
-    return QStringLiteral("This is ") + what + from + QStringLiteral(", not a bill");
+    return QString();
 }
 
 int CapturedBill::fieldsFound() const
