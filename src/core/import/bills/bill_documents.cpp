@@ -79,6 +79,20 @@ const std::vector<DocumentWords> &_table()
     return table;
 }
 
+// Any of the table's words: a cell it does not match names no document (most cells of an item table).
+const QRegularExpression &_anyDocument()
+{
+    static const QRegularExpression re = [] {
+        QStringList sources;
+        for (const DocumentWords &w : _table())
+            sources << QStringLiteral("(?:") + w.words.pattern() + QLatin1Char(')');
+        QRegularExpression any(sources.join(QLatin1Char('|')), QRegularExpression::CaseInsensitiveOption);
+        any.optimize();
+        return any;
+    }();
+    return re;
+}
+
 // A label's words after a document's words, or standing alone.
 const QRegularExpression &_numberWords()
 {
@@ -136,7 +150,8 @@ std::vector<Mention> documentsNamed(const Row &row)
     std::vector<Mention> out;
     for (qsizetype c = 0; c < row.size(); ++c) {
         const QString &text = row[c].text;
-        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter(); }))
+        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter(); }) ||
+            !_anyDocument().match(text).hasMatch())
             continue;
         std::vector<Mention> inCell;
         for (const DocumentWords &w : _table())
