@@ -309,6 +309,12 @@ void BillCaptureScreen::addFileCard()
 void BillCaptureScreen::addNote(const std::optional<QString> &notice)
 {
     QWidget *column = form();
+    // A document that is not a bill says so first ("This is a credit note from …, not a bill").
+    if (const QString kind = billKindText(m->bill); !kind.isEmpty()) {
+        QLabel *label = wrappedLabel(kind, column, "warning", QStringLiteral("billCaptureKind"));
+        label->setFont(_bold(label->font()));
+        this->column()->addWidget(label);
+    }
     const auto amberCard = [&](const QString &title, const QString &text) {
         auto *card = new QFrame(column);
         card->setObjectName(QStringLiteral("billCaptureNote"));

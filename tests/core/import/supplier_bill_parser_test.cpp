@@ -119,6 +119,11 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         {{{"Against Invoice No", "NP/0990"}}, {}},
         {{{"Kaveri Office Supplies"}, {"No. 14, 2nd Cross, MG Road"}}, {}},
         {{{"No 7 Gandhi Road, Pune 411001"}}, {}},
+        {{{"Challan No.", ": 2291   Dt. 03-04-2026"}, {"Order No.", ": PO/77"}}, {}},
+        // The number written with its date under "Invoice No. & Date", a payment-terms row under it.
+        {{{"Invoice No. & Date", "SH/2231 dt. 05/04/2026"}, {"Terms of Payment: 30 Days", ""}}, high("SH/2231")},
+        // A title's running-account number and the label that opens its cell: the latter, a guess, as they differ.
+        {{{"TAX INVOICE (R.A. Bill No. 3)"}, {"Bill No. : KC/25-26/017"}}, guess("KC/25-26/017")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
@@ -141,6 +146,9 @@ TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
         // A number written in groups with spaces: the whole of it, up to the next label.
         {u"Invoice No.: NIT 2024 0457          Date: 14-10-2024", high("NIT 2024 0457")},
         {u"Invoice No: INV 17 15/01/2026", high("INV 17")},
+        {u"Invoice No. & Date : SH/2231 dt. 05/04/2026", high("SH/2231")},
+        {u"Bill:4471             Dt:05/04/26", high("4471")},
+        {u"Invoice Serial No. : SSS/2024-25/312", high("SSS/2024-25/312")},
     };
     for (const TextCase &c : texts)
         EXPECT_EQ(captureFromText(QString::fromUtf16(c.text)).invoiceNo, c.expected)
@@ -182,6 +190,18 @@ TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
         {"Vehicle No: MH12 QW 8812 Date: 20/06/2026", {QDate(2026, 6, 20), Confidence::high}},
         {"Invoice No. / Date  VT/0412 / 08-01-2025  E-Way Bill No. / Dt.  3312 4455 6678 / 10-01-2025",
          {QDate(2025, 1, 8), Confidence::high}},
+        // A lease, agreement or letter "dated" in a sentence beside a bare "Date", and the sentence wrapped at it.
+        {"Date: 05/04/2026\nRent for April 2026 as per the lease agreement dated 01/04/2024 between the parties.",
+         {QDate(2026, 4, 5), Confidence::high}},
+        {"Date: 05/04/2026\nas per the Leave and Licence agreement\ndated 01/04/2024 between the parties.",
+         {QDate(2026, 4, 5), Confidence::high}},
+        {"Invoice No: AE/2026/118  Date: 18/03/2026\nAgainst Proforma Invoice No: AE/PI/0091 dated 02/03/2026",
+         {QDate(2026, 3, 18), Confidence::high}},
+        {"Invoice No. GS/1187    Dated    14-02-2026\nE-Way Bill No. 3312 8890 1245    Dt.    15-02-2026",
+         {QDate(2026, 2, 14), Confidence::high}},
+        // The label-and-value columns of accounting programs: the challan's "Dt." under the bill's "Date".
+        {"Invoice No.       : BT/0412\nDate              : 05-04-2026\nChallan No.       : 2291   Dt. 03-04-2026",
+         {QDate(2026, 4, 5), Confidence::high}},
         // The bill's own labels give two dates: the first, a guess.
         {"Invoice Date: 01/06/2024\nBill Date: 03/06/2024", {QDate(2024, 6, 1), Confidence::low}},
         {"nothing here", {}},
@@ -967,8 +987,8 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
         std::vector<CapturedLine> lines;
     };
     const Case cases[] = {
-        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; lines that do not "
-         "check leave none ticked, since the rest cannot make the bill",
+        {"sheet: unit price is the rate, GST Rate the GST; the serial column is no description; the amounts added up "
+         "are no total (the lines' GST makes more), so each line is ticked by its own figures",
          [] {
              return captureFromSheets(
                  sheet({{"Sl", "Item Description", "HSN", "Qty", "Unit", "Unit Price", "GST Rate", "Amount"},
@@ -976,7 +996,7 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                         {"2", "Ink", "", "", "", "", "12%", "240"},
                         {"3", "Stapler", "", "2", "", "60", "18", "130"}}));
          },
-         {line("Blue Pen", 10, "NOS", 5, 5, false), line("Ink", 1, "", 240, 12, false),
+         {line("Blue Pen", 10, "NOS", 5, 5), line("Ink", 1, "", 240, 12, false),
           line("Stapler", 2, "", 60, 18, false)}},
         {"sheet: CGST % and SGST % make the line's whole rate",
          [] {
@@ -1084,6 +1104,33 @@ TEST(SupplierBill, ItemLinesByTheirColumns)
                                              {"Invoice Value", "", "", "54209.20"}}));
          },
          {line("Marble slab", 1, "", 19840, 18, false, true), line("Granite", 180, "", 145, 18, false, true)}},
+        {"sheet: the quantities services bill by (Pax, Nights, Persons, Hrs), a rate per plate",
+         [] {
+             return captureFromSheets(sheet({{"Particulars", "SAC", "Pax", "Rate per Plate", "Amount"},
+                                             {"Conference Lunch", "996334", "40", "450", "18000"}}));
+         },
+         {line("Conference Lunch", 40, "", 450, 0)}},
+        {"sheet: a rate's cell that carries its unit",
+         [] {
+             return captureFromSheets(sheet({{"Description of Goods", "Quantity", "Rate", "Amount", "GST %"},
+                                             {"Red Oxide Primer 4L", "10 Tin", "620.00 Tin", "6200", "18"}}));
+         },
+         {line("Red Oxide Primer 4L", 10, "Tin", 620, 18)}},
+        {"sheet: lines that write no rate take theirs from a summary's CGST Rate and SGST Rate columns",
+         [] {
+             return captureFromSheets(
+                 sheet({{"Description", "HSN", "Qty", "Rate", "Amount", ""},
+                        {"Rice 25kg", "1006", "8", "1240", "9920", ""},
+                        {"Biscuits 48 pack", "1905", "10", "960", "9600", ""},
+                        {"Taxable Value", "", "", "", "19520", ""},
+                        {"Total GST", "", "", "", "2224", ""},
+                        {"Grand Total", "", "", "", "21744", ""},
+                        {},
+                        {"HSN", "Taxable Value", "CGST Rate", "CGST Amount", "SGST Rate", "SGST Amount"},
+                        {"1006", "9920", "2.5%", "248", "2.5%", "248"},
+                        {"1905", "9600", "9%", "864", "9%", "864"}}));
+         },
+         {line("Rice 25kg", 8, "", 1240, 5, true, true), line("Biscuits 48 pack", 10, "", 960, 18, true, true)}},
         {"PDF: the table runs on to the next page under the same heading",
          [] {
              return captureFromPdfWords({QList<PositionedWord>{{"Item", 40, 57, 700},
@@ -1900,6 +1947,118 @@ TEST(SupplierBill, LabelsAboveTheirValuesAndIdentifiersAreNeverFigures)
     const CapturedBill read = readBill(ImportFile{pdf, "bill.pdf"}).bill;
     EXPECT_EQ(read.rawText, QString("Mob 98250 12345  Grand Total  1,180.00"));
     EXPECT_EQ(read.total, (CapturedField<double>{1180.0, Confidence::low}));
+}
+
+// A document that is not a bill is read as what it is, by its title, or by the number it gives where it gives no
+// bill's: none of its fields is certain and none of its lines ticked, and the review says what it is.
+TEST(SupplierBill, ANoteAProformaAQuotationOrAChallanIsReadAsWhatItIs)
+{
+    const QString table = QStringLiteral("Item  Qty  Rate  Amount\nCoconut Oil 500ml  12  186.00  2,232.00\n"
+                                         "Taxable Value  2,232.00\nCGST @ 9%  200.88\nSGST @ 9%  200.88\n"
+                                         "Total  2,633.76\n");
+    struct Case
+    {
+        const char *head;
+        BillKind kind;
+    };
+    const Case cases[] = {
+        {"KAVERI AGENCIES\nCREDIT NOTE\nCredit Note No: KA/CN/014\nDate: 12/04/2026\n", BillKind::creditNote},
+        {"KAVERI AGENCIES\nCredit Note No: KA/CN/014  Date: 12/04/2026\n"
+         "Against Invoice No: KA/0311 dated 28/03/2026\n",
+         BillKind::creditNote},
+        {"KAVERI AGENCIES\nDEBIT NOTE\nDebit Note No. DN/07  Dt. 15/04/2026\n"
+         "Original Invoice No: TT/1190 Dt. 02/04/2026\n",
+         BillKind::debitNote},
+        {"KAVERI AGENCIES\nProforma Invoice\nPI No: PI/26/044\nPI Date: 22/04/2026\n", BillKind::proforma},
+        {"KAVERI AGENCIES\nQUOTATION\nQuotation No: Q/26/18  Date: 03/04/2026\n", BillKind::quotation},
+        {"KAVERI AGENCIES\nDELIVERY CHALLAN\nChallan No: DC/112  Date: 09/04/2026\n", BillKind::deliveryChallan},
+        {"KAVERI AGENCIES\nPURCHASE ORDER\nPO No: 55  Date: 09/04/2026\n", BillKind::order},
+        // Bills: a box's "Delivery Note" label, an invoice that is a challan too, a challan's number beside no bill's.
+        {"KAVERI AGENCIES\nInvoice No.  Dated\nKA/0712  08-Jul-2025\nDelivery Note  Delivery Note Date\n"
+         "DN-3301  07-Jul-2025\n",
+         BillKind::bill},
+        {"KAVERI AGENCIES\nTAX INVOICE CUM DELIVERY CHALLAN\nInvoice No: KA/0712  Date: 08/07/2025\n", BillKind::bill},
+        {"KAVERI AGENCIES\nChallan No. 2291  Date: 19/06/2026\n", BillKind::bill},
+    };
+    for (const Case &c : cases) {
+        const CapturedBill bill = captureFromText(QString::fromUtf8(c.head) + table);
+        EXPECT_EQ(bill.kind, c.kind) << c.head;
+        if (c.kind == BillKind::bill)
+            continue;
+        for (const Confidence confidence : {bill.invoiceNo.confidence, bill.date.confidence, bill.taxable.confidence,
+                                            bill.tax.confidence, bill.total.confidence})
+            EXPECT_NE(confidence, Confidence::high) << c.head;
+        ASSERT_EQ(bill.lines.size(), std::size_t(1)) << c.head;
+        EXPECT_FALSE(bill.lines.front().figuresAgree) << c.head;
+    }
+    // Its own number and date are offered as guesses, never the invoice it cites.
+    const CapturedBill note = captureFromText(QString::fromUtf8(cases[1].head) + table);
+    EXPECT_EQ(note.invoiceNo, guess("KA/CN/014"));
+    EXPECT_EQ(note.date, (CapturedField<QDate>{QDate(2026, 4, 12), Confidence::low}));
+
+    CapturedBill named;
+    named.kind = BillKind::creditNote;
+    named.supplierName = guess("Kaveri Agencies");
+    EXPECT_EQ(billKindText(named), QStringLiteral("This is a credit note from Kaveri Agencies, not a bill"));
+    named.supplierName = {};
+    named.kind = BillKind::proforma;
+    EXPECT_EQ(billKindText(named), QStringLiteral("This is a proforma invoice, not a bill"));
+    EXPECT_EQ(billKindText(CapturedBill{}), QString());
+}
+
+// A bill's figures are those its lines do not contradict: a discount row under a total with no taxable value is
+// taken off where the sums put it, the cess beside the GST is part of the tax the lines are checked against, and
+// the amounts of a sheet of one row per item are no certain total where the lines' GST makes more.
+TEST(SupplierBill, FiguresTheLinesDoNotContradict)
+{
+    const CapturedBill discounted = captureFromText(QStringLiteral(
+        "Invoice No: NE/0561  Date: 08/04/2026\nItem  Qty  Rate  Amount\nLED Panel 18W  20  420.00  8,400.00\n"
+        "Switch 6A  100  38.00  3,800.00\nTotal  12,200.00\nLess: Discount  610.00\nCGST @ 9%  1,043.10\n"
+        "SGST @ 9%  1,043.10\nRound Off  -0.20\nGrand Total  13,676.00"));
+    EXPECT_EQ(discounted.taxable, (CapturedField<double>{11590.0, Confidence::high}));
+    EXPECT_EQ(discounted.total, (CapturedField<double>{13676.0, Confidence::high}));
+    ASSERT_EQ(discounted.lines.size(), std::size_t(2));
+    for (const CapturedLine &l : discounted.lines) {
+        EXPECT_DOUBLE_EQ(l.discountPercent, 5);
+        EXPECT_TRUE(l.figuresAgree) << l.description.toStdString();
+    }
+
+    const CapturedBill cess = captureFromText(QStringLiteral(
+        "Invoice No: DB/2210  Date: 09/04/2026\nItem  Qty  Rate  GST %  Amount\nCola Crate  10  620.00  28  "
+        "6,200.00\nTaxable Value  6,200.00\nCGST @ 14%  868.00\nSGST @ 14%  868.00\nCess @ 12%  744.00\n"
+        "Grand Total  8,680.00"));
+    EXPECT_EQ(cess.tax, (CapturedField<double>{2480.0, Confidence::high}));
+    ASSERT_EQ(cess.lines.size(), std::size_t(1));
+    EXPECT_TRUE(cess.lines.front().figuresAgree);
+
+    const CapturedBill sheetBill =
+        captureFromSheets(sheet({{"Invoice No", "Date", "Item", "Qty", "Rate", "GST %", "Amount"},
+                                 {"OST/5512", "03/04/2026", "Sugar 1kg", "80", "44", "5", "3520"},
+                                 {"OST/5512", "03/04/2026", "Detergent 1kg", "30", "95", "18", "2850"}}));
+    EXPECT_EQ(sheetBill.invoiceNo, high("OST/5512"));
+    EXPECT_NE(sheetBill.total.confidence, Confidence::high);
+
+    // The Total row of an accounting program's table: the quantity column's bare sum (the units mixed) is a
+    // quantity, the money after it the total.
+    const CapturedBill mixed =
+        captureFromText(QStringLiteral("Invoice No: RPH/311  Date: 07/04/2026\n"
+                                       "Description        Qty      Rate     Amount\n"
+                                       "Primer 4L          10 Tin   620.00   6,200.00\n"
+                                       "Roller 9in         4 Nos    410.00   1,640.00\n"
+                                       "Output CGST @ 9%                       705.60\n"
+                                       "Output SGST @ 9%                       705.60\n"
+                                       "Total              14                          9,251.20\n"));
+    EXPECT_EQ(mixed.total, (CapturedField<double>{9251.2, Confidence::high}));
+
+    // A courier's monthly sheet names no description: its rows give no line, and they are counted.
+    const CapturedBill courier = captureFromText(QStringLiteral(
+        "Booking Date  Consignment No.  Destination  Weight (kg)  SAC  Amount\n"
+        "02/04/2026  D7781234  Chennai  1.5  996812  180.00\n05/04/2026  D7781290  Delhi  0.5  996812  120.00\n"
+        "Taxable Value  300.00\nCGST @ 9%  27.00\nSGST @ 9%  27.00\nTotal Amount  354.00"));
+    EXPECT_TRUE(courier.lines.empty());
+    EXPECT_TRUE(courier.problems.contains(
+        QStringLiteral("2 rows of the table were not read as lines: its columns name no description")))
+        << courier.problems.join(" / ").toStdString();
 }
 
 TEST(SupplierBill, FieldsFoundAndEmptiness)

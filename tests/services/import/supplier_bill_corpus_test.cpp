@@ -90,9 +90,9 @@ Judged judgeText(const CapturedField<QString> &got, const QJsonValue &said, bool
         [](const QString &v) { return u'"' + v + u'"'; });
 }
 
-Judged judgeName(const CapturedField<QString> &got, const QJsonValue &said)
+Judged judgeName(const CapturedField<QString> &got, const QJsonValue &said, bool uncertain)
 {
-    return judge<QString>(got, said, false, sameName, [](const QString &v) { return u'"' + v.left(24) + u'"'; });
+    return judge<QString>(got, said, uncertain, sameName, [](const QString &v) { return u'"' + v.left(24) + u'"'; });
 }
 
 Judged judgeDate(const CapturedField<QDate> &got, const QJsonValue &said, bool uncertain)
@@ -257,6 +257,28 @@ LinesJudged judgeLines(const std::vector<CapturedLine> &got, const QJsonArray &s
     return out;
 }
 
+// A kind as expected.json names it.
+QString kindName(BillKind kind)
+{
+    switch (kind) {
+    case BillKind::bill:
+        break;
+    case BillKind::creditNote:
+        return QStringLiteral("credit_note");
+    case BillKind::debitNote:
+        return QStringLiteral("debit_note");
+    case BillKind::proforma:
+        return QStringLiteral("proforma");
+    case BillKind::quotation:
+        return QStringLiteral("quotation");
+    case BillKind::order:
+        return QStringLiteral("order");
+    case BillKind::deliveryChallan:
+        return QStringLiteral("delivery_challan");
+    }
+    return QStringLiteral("bill");
+}
+
 QJsonObject expectedBills(const QString &dir)
 {
     QFile file(dir + QStringLiteral("expected.json"));
@@ -278,6 +300,7 @@ struct Score
     int lines = 0;                // the bills' item lines
     int linesBought = 0;          // right as the purchase takes them
     int linesBoughtWrongTicked = 0; // offered ticked and wrong as the purchase takes them
+    int kindsWrong = 0;             // a note read as a bill, or a bill as a note
 };
 
 // What a scoring holds the bills to: no field wrong as certain, no line ticked wrong.
@@ -337,11 +360,20 @@ Score score(const std::vector<Entry> &entries, Bar bar)
         QStringList uncertain;
         for (const QJsonValue &field : said.value("uncertain").toArray())
             uncertain << field.toString();
-        const auto isUncertain = [&](const char *field) { return uncertain.contains(QLatin1String(field)); };
+        // A document that is not a bill (a credit note, a proforma…) gives none of its fields as certain.
+        const bool notABill = said.contains("kind");
+        // The document's kind as read: a note taken as a bill, or a bill as a note, is a fault of its own.
+        if (kindName(bill.kind) != said.value("kind").toString(QStringLiteral("bill"))) {
+            ++s.kindsWrong;
+            faults << name + QStringLiteral(": read as a ") + kindName(bill.kind);
+        }
+        const auto isUncertain = [&](const char *field) {
+            return notABill || uncertain.contains(QLatin1String(field));
+        };
         const Judged judged[] = {
             judgeText(bill.invoiceNo, said.value("invoiceNo"), isUncertain("invoiceNo")),
             judgeDate(bill.date, said.value("date"), isUncertain("date")),
-            judgeName(bill.supplierName, said.value("supplierName")),
+            judgeName(bill.supplierName, said.value("supplierName"), isUncertain("supplierName")),
             judgeText(bill.gstin, said.value("gstin"), isUncertain("gstin")),
             judgeAmount(bill.taxable, said.value("taxable"), isUncertain("taxable")),
             judgeAmount(bill.tax, said.value("tax"), isUncertain("tax")),
@@ -367,7 +399,19 @@ Score score(const std::vector<Entry> &entries, Bar bar)
             }
             allRight = allRight && judged[i].verdict == Verdict::right;
         }
-        const LinesJudged lines = judgeLines(bill.lines, said.value("lines").toArray(), said.value("taxable"));
+        LinesJudged lines = judgeLines(bill.lines, said.value("lines").toArray(), said.value("taxable"));
+        // None of a note's lines is a purchase: each offered ticked is ticked wrong.
+        if (notABill)
+            for (const CapturedLine &line : bill.lines)
+                if (line.figuresAgree) {
+                    ++lines.wrongTicked;
+                    ++lines.purchaseWrongTicked;
+                    lines.faults << QStringLiteral("\"%1\" offered ticked on a %2")
+                                        .arg(line.description.left(28), said.value("kind").toString());
+                    lines.allRight = false;
+                }
+        if (notABill && lines.wrongTicked > 0)
+            lines.cell += QStringLiteral(" TICKED ON A %1").arg(said.value("kind").toString().toUpper());
         s.linesWrongTicked += lines.wrongTicked;
         s.lines += lines.expected;
         s.linesBought += lines.purchaseRight;
@@ -396,8 +440,9 @@ Score score(const std::vector<Entry> &entries, Bar bar)
                 s.billsRight, s.bills, s.linesRight, s.fieldsRight, s.fieldsMissing, s.fieldsWrong,
                 s.fieldsWrongCertain, s.linesWrongTicked);
     std::printf("as the purchase takes them: fields %d of %d right, %d wrong as certain; lines %d of %d right, %d "
-                "offered ticked that are wrong\n",
-                s.fieldsRight, 7 * s.bills, s.fieldsWrongCertain, s.linesBought, s.lines, s.linesBoughtWrongTicked);
+                "offered ticked that are wrong; %d read as the wrong kind of document\n",
+                s.fieldsRight, 7 * s.bills, s.fieldsWrongCertain, s.linesBought, s.lines, s.linesBoughtWrongTicked,
+                s.kindsWrong);
     std::fflush(stdout);
     for (const QString &fault : bar.fields ? faults : QStringList())
         ADD_FAILURE() << fault.toStdString();
@@ -707,6 +752,26 @@ TEST(SupplierBillCorpus, AimedBillsAreScored)
         EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
     // No field wrong as certain, and no line offered ticked that is wrong.
     score(readFolder(dir, QString()), Bar{true, true});
+}
+
+// Bills whose labels name more than one document, and documents that are not bills
+// (tests/fixtures/bills/documents, make_document_bills.py there): another document's date or number beside the
+// bill's own (a lease "dated" in a sentence, a cited proforma, an e-way bill's "Dt.", label-and-value columns), the
+// bill's number written with its date, credit and debit notes, a proforma, a quotation and a delivery challan, the
+// boxed tax invoice of accounting programs, figures the lines must not contradict, quantities headed Nights, Pax,
+// Hrs and Persons, through Chromium, wkhtmltopdf, WeasyPrint, LibreOffice Writer and Calc, reportlab and text.
+TEST(SupplierBillCorpus, DocumentBillsAreScored)
+{
+    const QString dir = kBillsDir + QStringLiteral("documents/");
+    const QJsonObject expected = expectedBills(dir);
+    ASSERT_GE(expected.size(), 20) << "documents/expected.json is missing or short";
+    const QStringList files = QDir(dir).entryList({"*.pdf", "*.xlsx", "*.txt"}, QDir::Files, QDir::Name);
+    for (const QString &name : files)
+        EXPECT_TRUE(expected.contains(name)) << name.toStdString() << " has no expected fields";
+    // No field wrong as certain, no document read as another kind, no line offered ticked that is wrong.
+    const Score s = score(readFolder(dir, QString()), Bar{true, true});
+    EXPECT_EQ(s.kindsWrong, 0);
+    EXPECT_EQ(s.linesBoughtWrongTicked, 0);
 }
 
 // Bills whose "₹" Chromium draws from a fallback font, taller and deeper than the figure's, beside a total printed

@@ -131,6 +131,42 @@ void _readHeadingless(const QList<Row> &rows, ItemTable &table)
     std::sort(table.tableRows.begin(), table.tableRows.end());
 }
 
+// A heading row whose columns name no description but an amount and two more (a courier's "Booking Date",
+// "Consignment No.", "Weight (kg)", "Amount"): the rows with figures under it, down to the totals, counted.
+qsizetype _rowsWithoutDescription(const QList<Row> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (_hasFigure(rows[i]) || rows[i].size() < 4)
+            continue;
+        const std::vector<HeadingCell> h = _headingsOf(rows[i]);
+        const auto named =
+            std::count_if(h.begin(), h.end(), [](const HeadingCell &c) { return c.column != Column::other; });
+        const bool amount = std::any_of(h.begin(), h.end(), [](const HeadingCell &c) {
+            return c.column == Column::amount || c.column == Column::total || c.column == Column::taxable;
+        });
+        // A summary by HSN or by rate names its taxes; an item table without descriptions names none.
+        const bool describes = std::any_of(h.begin(), h.end(), [](const HeadingCell &c) {
+            return c.column == Column::description || c.column == Column::taxable || c.column == Column::gst ||
+                   (c.column >= Column::cgstRate && c.column <= Column::cessAmount);
+        });
+        if (named < 3 || !amount || describes)
+            continue;
+        qsizetype counted = 0;
+        for (qsizetype k = i + 1; k < rows.size() && !_isBlank(rows[k]); ++k) {
+            const QString first = rows[k].isEmpty() ? QString() : _trimmed(rows[k].front().text);
+            if (_hp().endWords.match(first).hasMatch() || _hp().totalsPhrase.match(rowText(rows[k])).hasMatch())
+                break;
+            const std::vector<Token> tokens = classifyRow(rows[k]);
+            if (std::count_if(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Kind::amount; }) < 1)
+                break;
+            ++counted;
+        }
+        if (counted >= 2)
+            return counted;
+    }
+    return 0;
+}
+
 // The rows that stand closer than a line above and below heading row `i`, each of short words and no figure: the
 // letters of narrow headings wrapped inside their cells ("S" over "r", "HS" over "N"), the row's headings of one
 // line centred between them. With `i`, top to bottom.
@@ -381,6 +417,8 @@ ItemTable readItemTable(const QList<Row> &rows, RowsFrom from, QStringList &prob
     std::vector<HeadingCell> headings = itemtable::_findHeading(rows, sheets, table);
     if (table.header < 0) {
         itemtable::_readHeadingless(rows, table);
+        if (table.lines.empty())
+            table.rowsWithoutDescription = itemtable::_rowsWithoutDescription(rows);
         return table;
     }
     itemtable::_placeAmounts(headings);

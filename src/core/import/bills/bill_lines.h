@@ -83,6 +83,9 @@ struct ItemTable
     std::vector<bool> checked;
     std::vector<bool> gstRead; // the line writes its own GST rate (0 % among them)
     std::vector<double> free;  // the goods the line gives free ("Free 2", "200+20"), 0 when none
+    // Rows with figures under a heading row whose columns name no description (a courier's booking date,
+    // consignment, destination, weight and amount): no line is read from them, and they are counted.
+    qsizetype rowsWithoutDescription = 0;
 
     bool contains(qsizetype row) const;
     bool inHeading(qsizetype row) const { return header >= 0 && row >= header && row <= headerEnd; }

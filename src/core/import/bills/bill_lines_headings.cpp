@@ -52,7 +52,8 @@ std::vector<Cell> _headingParts(const Cell &cell)
         {QStringLiteral("cd"), {"%"}},
         {QStringLiteral("free"), {"qty", "quantity"}},
         {QStringLiteral("mrp"), {"rate", "value"}},
-        {QStringLiteral("rate"), {"%"}},
+        {QStringLiteral("rate"), {"%", "per"}},
+        {QStringLiteral("price"), {"per"}},
         {QStringLiteral("exp"), {"date"}},
         {QStringLiteral("batch"), {"no"}},
     };

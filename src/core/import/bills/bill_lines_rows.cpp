@@ -28,6 +28,18 @@ std::optional<double> _amountIn(const QString &text)
     return amountValue(trimmed);
 }
 
+// A price as a rate's cell writes it: an amount, or an amount and the unit it is for run into it ("620.00 Tin",
+// "45.00/Kg").
+std::optional<double> _priceIn(const QString &text)
+{
+    if (const std::optional<double> v = _amountIn(text))
+        return v;
+    static const QRegularExpression perUnit(QStringLiteral("^(.*\\d)\\s*(?:/|per\\b)?\\s*[A-Za-z][A-Za-z.]{0,9}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = perUnit.match(_trimmed(text));
+    return m.hasMatch() ? _amountIn(m.captured(1)) : std::nullopt;
+}
+
 // A GST rate as a cell writes it: "18%", "18", "18.00", "0.18" (a sheet's percentage cell), "9+9+0+0".
 std::optional<double> _rateIn(const QString &text)
 {
@@ -196,7 +208,7 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
             break;
         case Column::rate:
             if (!f.rate)
-                if ((f.rate = _amountIn(text))) {
+                if ((f.rate = _priceIn(text))) {
                     f.written << text;
                     f.figures = true;
                     f.rateWithTax = h->withTax;

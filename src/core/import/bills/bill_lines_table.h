@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,7 +56,8 @@ struct HeadingPatterns
     QRegularExpression unit = _headingRe("^(?:uom|u\\.o\\.m\\.?|unit|units|uqc|per)$");
     QRegularExpression qty =
         _headingRe("\\b(?:qty|quantity|nos|pcs|pieces|weight|wt|no\\.?\\s*of|cases|boxes|bags|mtrs?|"
-                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra)\\b");
+                   "meters?|metres?|sq\\.?\\s*ft|sqft|kgs|ltrs|hours|hrs|matra|pax|nights?|persons?|guests?|days|"
+                   "plates|covers|trips|visits|sessions|man[\\s\\-]*(?:days|hours))\\b");
     QRegularExpression amountish = _headingRe("\\b(?:amount|amt|value|total|net|rashi|freight)\\b");
     QRegularExpression percent = _headingRe("%|\\bpercent\\b");
     // A unit a heading names, in brackets or as the heading itself.
@@ -118,6 +120,7 @@ bool _looksLikeFigure(const QString &text);
 std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets);
 std::optional<double> _amountIn(const QString &text);
 std::optional<double> _rateIn(const QString &text);
+std::optional<double> _priceIn(const QString &text);
 
 // A quantity and the unit written after it: "12 Nos", "2.500 MT", "20".
 struct Quantity
@@ -191,6 +194,19 @@ struct Unit
     std::vector<double> downs{}; // where each of its rows stands
 };
 
+// The words that open a line's own tax row ("CGST", "Add: SGST", "Output IGST").
+const QRegularExpression &_taxRowWords();
+// A row's texts of one kind of column, joined.
+QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+                 const std::function<bool(Column)> &kind);
+bool _figureIn(const QString &text);
+// Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
+Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit);
+// The GST rate a line's own tax row names ("CGST @ 9%" is half of 18 %), 0 when it names none.
+double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit);
+// A description written over several lines as one: its lines joined, what is no part of a name left out.
+QString _cleanDescription(const QStringList &lines);
 bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
 void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
                      bool fromText, ItemTable &table, QStringList &problems);

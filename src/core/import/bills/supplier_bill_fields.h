@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import/bills/bill_documents.h"
 #include "core/import/bills/bill_lines.h"
 #include "core/import/bills/bill_tokens.h"
 #include "core/import/bills/supplier_bill_parser.h"
@@ -24,13 +25,13 @@ namespace billread::fields {
 
 QRegularExpression _pattern(const char *source, bool caseInsensitive);
 
-// What a label names.
+// What a label names. A number's or a date's label names its document too (bill_documents.h).
 enum class Label
 {
-    invoiceNo,
-    number,      // a cell holding only "No." or "#": a memo's number, a guess
-    invoiceDate, // "Invoice Date", "Bill Date", "Dated", "Dt."
-    date,        // a bare "Date"
+    invoiceNo,   // a document's number: "Invoice No.", "Challan No.", "Bill:" before a number
+    number,      // a bare "No." or "#" opening its cell: a memo's number, a guess
+    invoiceDate, // a date its document's words name: "Invoice Date", "Bill Date", "GR Dt.", "Date of Supply"
+    date,        // "Date", "Dated", "Dt." that their own words name no document of
     taxable,     // "Taxable Value", "Total Amount before Tax"
     subTotal,    // "Sub Total", "Basic Amount": the taxable value when the bill names none
     taxTotal,    // "Total Tax", "Total GST", "Tax Amount"
@@ -58,15 +59,7 @@ struct Patterns
     // Tried in this order on each cell; a later match overlapping an earlier one is passed over.
     std::vector<LabelPattern> labels{
         {_pattern("(?:amount|total|value)[^0-9\\n]{0,25}in\\s*words|\\bin\\s*words", true), Label::other},
-        {_pattern(
-             "\\b(?:ack(?:nowledge?ment)?|due|order|delivery|p\\.?o|challan|supply|e-?\\s*way\\s*bill|lr|"
-             "dispatch|despatch|payment|arrival|departure|booking|l\\.r\\.)\\.?\\s*(?:no\\.?\\s*(?:&|and)\\s*)?date\\b",
-             true),
-         Label::other},
-        {_pattern("\\be-?\\s*way\\s*bill(?:\\s*(?:no|number))?|\\back(?:nowledge?ment)?\\.?\\s*(?:no|number)|\\birn\\b|"
-                  "\\bplace\\s*of\\s*(?:supply|delivery)|\\bstate(?:/ut)?\\s*code\\b",
-                  true),
-         Label::other},
+        {_pattern("\\birn\\b|\\bplace\\s*of\\s*(?:supply|delivery)|\\bstate(?:/ut)?\\s*code\\b", true), Label::other},
         {_pattern("\\btcs\\b|tax\\s*collected\\s*at\\s*source", true), Label::collected},
         {_pattern("\\bservice\\s*charges?\\b|\\bfreight(?:\\s*charges?)?\\b|"
                   "\\b(?:packing|forwarding|delivery|loading|handling|transport(?:ation)?|courier|shipping|cartage)"
@@ -92,19 +85,6 @@ struct Patterns
          Label::taxPart},
         {_pattern("\\bround(?:ed|ing)?\\s*-?\\s*off\\b|\\brounding\\b", true), Label::roundOff},
         {_pattern("\\bsub\\s*-?\\s*total|\\bbasic\\s*(?:value|amount)", true), Label::subTotal},
-        {_pattern("invoice\\s*(?:serial\\s*)?(?:no|number|#)|\\bserial\\s*(?:no|number)\\.?\\s*of\\s*invoice|"
-                  "\\bbill\\s*(?:no|number|#)|\\binv\\.?\\s*(?:no\\b|#)|\\bdoc(?:ument)?\\.?\\s*(?:no|number)\\b|"
-                  "\\b(?:memo|receipt|voucher)\\s*(?:no|number|#)",
-                  true),
-         Label::invoiceNo},
-        {_pattern("^\\s*(?:no|number)\\b\\.?\\s*:?", true), Label::number},
-        // "# INV-000123" under an online invoicing service's heading: a cell that is "#" and one number.
-        {_pattern("^\\s*#\\s*(?=[A-Za-z0-9/\\-_.]*\\d[A-Za-z0-9/\\-_.]*\\s*$)", true), Label::number},
-        {_pattern("\\b(?:invoice|bill|inv|doc(?:ument)?)\\.?\\s*date\\b|\\bdated\\b|\\bdt\\b\\.?|"
-                  "\\bdate\\s*of\\s*(?:invoice|bill|issue)\\b",
-                  true),
-         Label::invoiceDate},
-        {_pattern("\\bdate\\b", true), Label::date},
         {_pattern("^\\s*tax\\b(?!\\s*invoice)|^\\s*gst\\s*:?\\s*$", true), Label::bareTax},
         {_pattern("\\btotal\\b", true), Label::bareTotal},
         {_pattern("^\\s*amount\\s*(?:\\([^)]*\\))?\\s*:?\\s*$", true), Label::bareAmount},
@@ -157,18 +137,6 @@ struct Patterns
                  "customer(?!\\s*(?:care|support|service))|receiver|sold\\s*to|deliver(?:ed|y)?\\s*to|party|client|"
                  "(?:billing|shipping|delivery)\\s*address)\\b|^\\s*(?:to|m/s)\\b",
                  true);
-    // Words that name another document than the bill itself: its number and date are that document's.
-    QRegularExpression otherDocument = _pattern(
-        "\\b(?:ref(?:erence)?|against|order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way|eway|"
-        "l\\.?\\s*r|g\\.?\\s*r|lorry|transport|vehicle|due|quotation|quote|ack(?:nowledge?ment)?|booking|docket|awb|"
-        "shipping|shipment|tracking|consignment|irn)\\b",
-        true);
-    // A label of another document's number or date, standing alone ("Order Number:", "PO No.", "Challan Date").
-    QRegularExpression otherDocumentLabel = _pattern(
-        "^\\s*(?:ref(?:erence)?|order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way\\s*bill|"
-        "l\\.?\\s*r|g\\.?\\s*r|lorry\\s*receipt|transport|vehicle|due|quotation|ack(?:nowledge?ment)?|booking|"
-        "docket|awb|shipment|tracking|consignment|irn)\\.?\\s*(?:no\\.?|number|#|id|date|dt\\.?)?\\s*[:.\\-]?\\s*$",
-        true);
     QRegularExpression mrsPrefix = _pattern("^\\s*m/s\\.?\\s*", true);
     QRegularExpression greeting = _pattern("^\\s*(?:dear|respected|sir|madam|to\\b|the\\s+manager|kind\\s*attn|"
                                            "thank|for\\s+\\S|we\\s|please|subject|sub\\s*:)",
@@ -216,8 +184,9 @@ struct LabelAt
     qsizetype cell = 0;
     qsizetype start = 0;
     qsizetype end = 0;
-    int part = -1;        // of a tax part: 0 central, 1 state or union territory, 2 integrated, 3 cess
-    bool heading = false; // a column's heading: its figures stand below it
+    int part = -1;                      // of a tax part: 0 central, 1 state or union territory, 2 integrated, 3 cess
+    bool heading = false;               // a column's heading: its figures stand below it
+    Document document = Document::none; // of a number or date label: the document it belongs to, none when bare
 };
 
 bool _isAmountLabel(Label kind);
@@ -225,6 +194,7 @@ bool _isTotalLabel(Label kind);
 bool _isFigure(const Token &t);
 bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype startB);
 std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens);
+std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens, const std::vector<Mention> &mentions);
 
 // ---- The bill as the stages see it -----------------------------------------------------------------------
 
@@ -240,17 +210,47 @@ struct Bill
     QString ownGstin;
     // The tax the bill states rate by rate (_taxByRate), read once when the bill is.
     std::map<double, double> taxByRate;
+    std::vector<std::vector<Mention>> mentions; // per row, the documents it names
+    Document own = Document::bill;              // the document this is: a bill, or a note, a proforma…
+    double cess = 0;                            // the cess its rows charge beside the GST (_cessOf)
 };
 
 Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStringList &problems);
 bool _inTable(const Bill &bill, qsizetype r);
+// Whether a text names a document other than the bill's own ("Challan No. 2291 Dt. 19/06/2026").
+bool _namesAnotherDocument(const Bill &bill, const QString &text);
 Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label);
 // The amount right of a label on its row ("CGST 2.5%  235.00"), a tax's base passed over; none when there is none.
 std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label);
 bool _within(double a, double b, double tolerance);
 std::map<double, double> _taxByRate(const Bill &bill);
+// The one GST rate the bill charges on all of it, when it says one.
+std::optional<double> _billRate(const Bill &bill, const CapturedBill &out);
+// Each line's rate where the bill's tax by rate gives exactly one way of giving them.
+std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines);
+// Where the lines' tax differs from the bill's rate by rate, in words.
+QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out);
+// A line's value before tax as the purchase takes it: quantity × rate less its discount.
+double _lineValue(const CapturedLine &line);
+// Where a stretch of a cell's text stands across the page.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end);
+// The figure of a row that stands in the column of a given cell (of another row).
+std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column);
+bool _rowHasFigure(const Bill &bill, qsizetype r);
 std::optional<double> _linesSum(const ItemTable &table);
 void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply);
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its row, and its
+// percentage and its amount, each when written.
+struct DiscountRow
+{
+    qsizetype row = -1;
+    std::optional<double> percent;
+    std::optional<double> amount;
+};
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill);
+// The cess the bill charges beside its GST, as its cess rows write it: part of its tax, never of a line's GST rate.
+double _cessOf(const Bill &bill);
 
 // ---- Parties: the buyer's blocks, the supplier's block, the GSTIN and the supplier's name ------------------
 

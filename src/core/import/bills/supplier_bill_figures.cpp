@@ -26,6 +26,18 @@ namespace {
 
 // ---- A label's value ------------------------------------------------------------------------------------
 
+// Whether a figure under the item table stands in its quantity column.
+bool _inQuantityColumn(const Bill &bill, qsizetype r, const Token &t)
+{
+    const ItemTable &table = bill.table;
+    if (table.header < 0 || r <= table.headerEnd)
+        return false;
+    const Cell at = _spanOf(bill, bill.rows[r][t.cell], t.start, t.end);
+    return std::any_of(table.headings.begin(), table.headings.end(), [&](const HeadingCell &h) {
+        return (h.column == Column::qty || h.column == Column::free) && sameColumn(h.cell, at);
+    });
+}
+
 // The first figure right of a label on its row, before any other label; dates, percentages, quantities and
 // identifiers between are passed over.
 std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
@@ -42,12 +54,19 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
     static const QRegularExpression base(QStringLiteral("\\bon\\s*(?:rs\\.?|inr|\\x{20B9})?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const bool taxLabel = label.kind == Label::taxPart || label.kind == Label::taxTotal || label.kind == Label::bareTax;
-    for (const Token &t : bill.tokens[r]) {
+    const std::vector<Token> &tokens = bill.tokens[r];
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
         if (_before(t.cell, t.start, label.cell, label.end))
             continue;
         if (next && _before(next->cell, next->start, t.cell, t.start))
             return std::nullopt;
         if (!_isFigure(t))
+            continue;
+        // A table's Total row: the figure in the quantity column is a quantity whatever unit follows it (the units
+        // mixed, a drum), the money after it.
+        if (_isTotalLabel(label.kind) && _inQuantityColumn(bill, r, t) &&
+            std::any_of(tokens.begin() + std::ptrdiff_t(i) + 1, tokens.end(), _isFigure))
             continue;
         if (taxLabel) {
             // The words before the figure in its cell, else the cell before it (back to the label).
@@ -64,34 +83,10 @@ std::optional<Token> _figureRightOf(const Bill &bill, qsizetype r, const LabelAt
     return std::nullopt;
 }
 
-// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
-// evenly over its characters.
-Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
-{
-    if (bill.sheets)
-        return cell; // a sheet's cell is its column
-    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
-    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
-}
-
-// The figure of a row that stands in the column of a given cell (of another row).
-std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
-{
-    for (const Token &t : bill.tokens[r])
-        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
-            return t;
-    return std::nullopt;
-}
-
 bool _rowHasText(const Row &row, const Cell &column)
 {
     return std::any_of(row.begin(), row.end(),
                        [&](const Cell &c) { return sameColumn(c, column) && !_trim(c.text).isEmpty(); });
-}
-
-bool _rowHasFigure(const Bill &bill, qsizetype r)
-{
-    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
 }
 
 // A table's Total row for a column: a total's label left of the column.
@@ -418,6 +413,16 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
         std::all_of(bill.table.checked.begin(), bill.table.checked.end(), [](bool c) { return c; });
     if (linesSum)
         _addReading(taxables, {*linesSum, inr(*linesSum), linesChecked, true});
+    // A discount row under a total with no taxable value of its own ("Total", "Less: Discount", the tax): each value
+    // before it less the discount, where the bill's sums put it.
+    if (const std::optional<DiscountRow> discount = _discountRowUnderTable(bill); discount && !taxableLabel) {
+        const std::vector<Reading> before = taxables;
+        for (const Reading &r : before) {
+            const double less = discount->amount ? *discount->amount : r.value * *discount->percent / 100;
+            if (less > 0 && less < r.value)
+                _addReading(taxables, {r.value - less, inr(r.value - less), r.own, true});
+        }
+    }
     return taxables;
 }
 
@@ -586,7 +591,7 @@ void _settlePicked(const Pick &pick, const std::vector<Found> &found, bool taxab
 
 // Nothing adds up: each figure as the bill first gives it, a guess, and the bill says so. A total alone is
 // certain when it checks against the item lines.
-void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<Reading> &taxes,
+void _settleUnagreeing(const Bill &bill, const std::vector<Reading> &taxables, const std::vector<Reading> &taxes,
                        const std::vector<Reading> &totals, std::size_t labelledCount, std::size_t statedCount,
                        const Additions &add, const std::optional<double> &linesSum, CapturedBill &out)
 {
@@ -610,210 +615,29 @@ void _settleUnagreeing(const std::vector<Reading> &taxables, const std::vector<R
         problems << QStringLiteral("Total: %1 is not the taxable value and tax added up (%2)")
                         .arg(inr(*out.total.value),
                              inr(*out.taxable.value + *out.tax.value + add.collected + add.roundOff));
-    // A total the bill states, with no tax to add up, that the item lines check (and no other figure disagrees).
-    const bool checksLines = out.total.value && linesSum && _within(*out.total.value, *linesSum, 1.0);
+    // A total the bill states, with no tax to add up, that the item lines check with the GST their rates charge
+    // (and no other figure disagrees): lines at 18 % do not make a total of their values alone.
+    double linesTax = 0;
+    for (std::size_t i = 0; i < bill.table.lines.size() && i < bill.table.amounts.size(); ++i)
+        if (bill.table.amounts[i])
+            linesTax += *bill.table.amounts[i] * bill.table.lines[i].gstRate / 100;
+    const bool checksLines = out.total.value && linesSum && _within(*out.total.value, *linesSum + linesTax, 1.0);
     if (out.total.value && statedCount > 0 && labelledCount <= 1 && !out.tax.found() && checksLines &&
         (!out.taxable.found() || _within(*out.taxable.value, *out.total.value, 0.0)))
         out.total.confidence = Confidence::high;
 }
 
-// The tax of one way the bill states it rate by rate: each (whole GST rate, tax part) and its tax.
-struct RateParts
-{
-    std::map<std::pair<double, int>, double> tax;
-    bool differs = false; // a rate's part written twice in figures that differ
-};
-
-// A tax part's column or row names its rate, not a figure of tax ("CGST Rate", "IGST %").
-bool _namesRate(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    return _p().partRate.match(bill.rows[r][label.cell].text.mid(label.end)).hasMatch();
-}
-
 } // namespace
-
-// The bill's tax rate by rate, where it states it: each whole GST rate (CGST and SGST at 2.5 % make 5 %) and the
-// tax charged at it, from tax rows that name their rate ("CGST @ 2.5%  90.00", "IGST @ 12% on 38,400.00
-// 4,608.00"), from rows that open with their rate and name their tax parts ("GST 5%  taxable 3,600.00  CGST 90.00
-// SGST 90.00"), or from a summary table whose rows give a rate and, under tax part headings, its tax (by rate or
-// by HSN, rows of one rate added up). Every way the bill states it must agree; empty when none does or they differ.
-std::map<double, double> _taxByRate(const Bill &bill)
-{
-    std::map<qsizetype, RateParts> ways; // -2: tax rows naming their rate, -1: rows opening with it, else a table
-    const auto add = [&](qsizetype way, double whole, int part, double amount, bool addsUp) {
-        RateParts &w = ways[way];
-        const auto [at, added] = w.tax.try_emplace({whole, part}, amount);
-        if (added)
-            return;
-        if (addsUp)
-            at->second += amount;
-        else if (!_within(at->second, amount, 0.0))
-            w.differs = true;
-    };
-    static const QRegularExpression leadingRate(
-        QStringLiteral("^\\s*(?:(?:gst|igst|tax)\\s*(?:rate)?\\s*@?\\s*)?(\\d{1,2}(?:\\.\\d+)?)\\s*%"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        if (r % 256 == 0)
-            checkImportCancelled();
-        if (_inTable(bill, r))
-            continue;
-        const Row &row = bill.rows[r];
-        const std::vector<LabelAt> &labels = bill.labels[r];
-        std::optional<double> rowRate;
-        for (const Cell &cell : row) {
-            if (_trim(cell.text).isEmpty())
-                continue;
-            if (const QRegularExpressionMatch m = leadingRate.match(cell.text); m.hasMatch())
-                rowRate = m.captured(1).toDouble();
-            break;
-        }
-        bool inline_ = false;
-        for (const LabelAt &label : labels) {
-            if (label.kind != Label::taxPart || label.part < 0 || label.part > 2 || label.heading ||
-                _namesRate(bill, r, label))
-                continue;
-            const std::optional<double> amount = _amountRightOf(bill, r, label);
-            if (!amount || !(*amount > 0))
-                continue;
-            inline_ = true;
-            const QRegularExpressionMatch m = _p().percentRate.match(row[label.cell].text.mid(label.end).left(24));
-            const double partRate =
-                m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble() : 0.0;
-            if (partRate > 0)
-                add(-2, label.part == 2 ? partRate : partRate * 2, label.part, *amount, false);
-            else if (rowRate && *rowRate > 0)
-                add(-1, *rowRate, label.part, *amount, false);
-        }
-        if (inline_)
-            continue;
-        // A summary table's row: a rate and figures under the tax parts' headings of a row above.
-        for (qsizetype k = r - 1; k >= 0 && k >= r - 12; --k) {
-            const std::vector<LabelAt> &above = bill.labels[k];
-            // A row of headings: labels and no figure, or tax parts the labels' stage found to head columns (a
-            // totals block's row may share their baseline).
-            const auto headsParts = [](const LabelAt &l) {
-                return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2 && l.heading;
-            };
-            if (!(!_rowHasFigure(bill, k) && above.size() >= 2) && std::none_of(above.begin(), above.end(), headsParts))
-                continue;
-            if (std::none_of(above.begin(), above.end(),
-                             [](const LabelAt &l) { return l.kind == Label::taxPart && l.part >= 0 && l.part <= 2; }))
-                break;
-            // No label of the row under the headings: a totals block beside the table may share its baseline.
-            double headingsEnd = -HUGE_VAL;
-            for (const LabelAt &l : above)
-                headingsEnd = std::max(headingsEnd, _labelSpan(bill, k, l).right);
-            if (std::any_of(labels.begin(), labels.end(),
-                            [&](const LabelAt &l) { return _labelSpan(bill, r, l).left < headingsEnd; }))
-                break;
-            // The rate: written as one ("5%"), else a figure under a rate's heading ("GST%", "Tax Rate").
-            static const QRegularExpression rateHeading(
-                QStringLiteral("^\\s*(?:(?:gst|igst|tax)\\s*)?(?:%|rate\\b|\\(\\s*%\\s*\\))"),
-                QRegularExpression::CaseInsensitiveOption);
-            std::optional<Token> rate;
-            for (const Token &t : bill.tokens[r])
-                if (t.kind == Kind::percent && t.value && *t.value > 0) {
-                    rate = t;
-                    break;
-                }
-            const auto rateLike = [](const Token &t) {
-                return (t.kind == Kind::amount || t.kind == Kind::quantity) && t.value && *t.value > 0 &&
-                       *t.value <= 40;
-            };
-            for (qsizetype h = 0; h < (rate ? 0 : bill.rows[k].size()); ++h) {
-                const Cell &heading = bill.rows[k][h];
-                if (!rateHeading.match(heading.text).hasMatch())
-                    continue;
-                for (const Token &t : bill.tokens[r])
-                    if (rateLike(t) && sameColumn(_spanOf(bill, row[t.cell], t.start, t.end), heading)) {
-                        rate = t;
-                        break;
-                    }
-                // The first heading over the row's first figure, wherever the two stand in the column.
-                const bool firstHeading = std::all_of(bill.rows[k].begin(), bill.rows[k].begin() + h,
-                                                      [](const Cell &c) { return _trim(c.text).isEmpty(); });
-                if (!rate && firstHeading && !bill.tokens[r].empty() && bill.tokens[r].front().cell == 0 &&
-                    bill.tokens[r].front().start == 0 && rateLike(bill.tokens[r].front()) &&
-                    _trim(row[0].text) == bill.tokens[r].front().text)
-                    rate = bill.tokens[r].front();
-                break;
-            }
-            if (!rate)
-                break;
-            double whole = *rate->value;
-            const Cell rateAt = _spanOf(bill, row[rate->cell], rate->start, rate->end);
-            // Under "CGST Rate" the rate is the central half.
-            for (const LabelAt &label : above)
-                if (label.kind == Label::taxPart && label.part >= 0 && label.part < 2 && _namesRate(bill, k, label) &&
-                    sameColumn(_labelSpan(bill, k, label), rateAt))
-                    whole = *rate->value * 2;
-            for (const LabelAt &label : above) {
-                if (label.kind != Label::taxPart || label.part < 0 || label.part > 2 || _namesRate(bill, k, label))
-                    continue;
-                LabelAt words = label;
-                words.end = bill.rows[k][label.cell].text.size();
-                for (const LabelAt &l : above)
-                    if (l.cell == label.cell && l.start >= label.end && l.start < words.end)
-                        words.end = l.start;
-                if (const std::optional<Token> t = _figureInColumn(bill, r, _labelSpan(bill, k, words));
-                    t && t->value && *t->value > 0 && !(t->cell == rate->cell && t->start == rate->start))
-                    add(k, whole, label.part, *t->value, true);
-            }
-            break;
-        }
-    }
-    std::map<double, double> out;
-    bool first = true;
-    for (const auto &[way, parts] : ways) {
-        if (parts.differs)
-            return {};
-        std::map<double, double> byRate;
-        for (const auto &[key, tax] : parts.tax)
-            byRate[key.first] += tax;
-        if (first) {
-            out = byRate;
-            first = false;
-            continue;
-        }
-        if (byRate.size() != out.size())
-            return {};
-        for (const auto &[rate, tax] : byRate)
-            if (!out.count(rate) || !_within(out[rate], tax, 0.05))
-                return {};
-    }
-    return out;
-}
-
-std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    const std::optional<Token> t = _figureRightOf(bill, r, label);
-    return t && t->kind == Kind::amount ? t->value : std::nullopt;
-}
-
-// Where a label stands across the page.
-Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
-}
 
 bool _within(double a, double b, double tolerance)
 {
     return std::abs(_paise(a) - _paise(b)) <= _paise(tolerance);
 }
 
-// The item lines' amounts added up, when every line has one.
-std::optional<double> _linesSum(const ItemTable &table)
+std::optional<double> _amountRightOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
-    if (table.lines.empty())
-        return std::nullopt;
-    double sum = 0;
-    for (const std::optional<double> &a : table.amounts) {
-        if (!a)
-            return std::nullopt;
-        sum += *a;
-    }
-    return sum;
+    const std::optional<Token> t = _figureRightOf(bill, r, label);
+    return t && t->kind == Kind::amount ? t->value : std::nullopt;
 }
 
 // The bill's taxable value, tax and total. Each is read in every way the bill gives it (several "Taxable Value
@@ -853,7 +677,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
     if (pick)
         _settlePicked(*pick, figures.found, taxableRefused, taxRefused, totals, labelledCount, out);
     else
-        _settleUnagreeing(taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
+        _settleUnagreeing(bill, taxables, taxes, totals, labelledCount, statedCount, add, linesSum, out);
     // No taxable value or tax below nothing or past the total is offered, not even as a guess.
     const auto impossible = [&](const CapturedField<double> &f) {
         return f.value && (*f.value < 0 || (out.total.value && *f.value > *out.total.value + 1.0));

@@ -68,6 +68,37 @@ void _joinSplitFigures(QList<Row> &rows, const ItemTable &table)
     }
 }
 
+// The document the bill is: its title at the top ("TAX INVOICE", "CREDIT NOTE", "Proforma Invoice"); without one, the
+// note or proforma whose own number it gives where it gives no bill's ("Credit Note No." beside "Against Invoice
+// No."); a bill when it says neither (a challan's or an order's number beside no bill's is still a bill's).
+Document _documentKind(const Bill &bill)
+{
+    const qsizetype stop = bill.table.header >= 0 ? bill.table.header : std::min<qsizetype>(bill.rows.size(), 15);
+    static const QRegularExpression small(QStringLiteral("\\p{Ll}"));
+    for (qsizetype r = 0; r < stop; ++r)
+        for (const Cell &cell : bill.rows[r]) {
+            // A title is written in capitals or stands alone on its row; a box's label is neither ("Delivery Note"
+            // beside "Delivery Note Date").
+            const Document d = documentOfTitle(cell.text);
+            if (d != Document::none && (!small.match(cell.text).hasMatch() || bill.filled[std::size_t(r)] == 1))
+                return d;
+        }
+    std::set<Document> numbered;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &l : bill.labels[r])
+            if (l.kind == Label::invoiceNo)
+                numbered.insert(l.document);
+    }
+    if (numbered.count(Document::bill))
+        return Document::bill;
+    for (const Document d : {Document::creditNote, Document::debitNote, Document::proforma})
+        if (numbered.count(d))
+            return d;
+    return Document::bill;
+}
+
 } // namespace
 
 QRegularExpression _pattern(const char *source, bool caseInsensitive)
@@ -143,13 +174,36 @@ bool _before(qsizetype cellA, qsizetype startA, qsizetype cellB, qsizetype start
 
 std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens)
 {
+    return _labelsOf(row, tokens, documentsNamed(row));
+}
+
+std::vector<LabelAt> _labelsOf(const Row &row, const std::vector<Token> &tokens, const std::vector<Mention> &mentions)
+{
+    // The numbers' and dates' labels, each with its document, from the table of documents.
+    std::vector<DocumentLabel> numbersAndDates = documentLabels(row, mentions);
     std::vector<LabelAt> labels;
     for (qsizetype c = 0; c < row.size(); ++c) {
         const QString &text = row[c].text;
+        const bool numberOrDate = std::any_of(numbersAndDates.begin(), numbersAndDates.end(),
+                                              [&](const DocumentLabel &d) { return d.cell == c; });
         if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter() || ch == u'#'; }) ||
-            !_p().anyLabel.match(text).hasMatch())
+            (!numberOrDate && !_p().anyLabel.match(text).hasMatch()))
             continue; // every label has a letter (or "#")
         std::vector<LabelAt> inCell;
+        for (const DocumentLabel &d : numbersAndDates) {
+            if (d.cell != c || inCell.size() >= kMaxRowLabels)
+                continue;
+            const bool overlapsToken = std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) {
+                return t.cell == c && t.start < d.end && d.start < t.end;
+            });
+            if (overlapsToken)
+                continue;
+            const Label kind = d.kind == DocumentLabel::Kind::number ? (d.named ? Label::invoiceNo : Label::number)
+                                                                     : (d.weak ? Label::date : Label::invoiceDate);
+            LabelAt label{kind, c, d.start, d.end};
+            label.document = d.document;
+            inCell.push_back(label);
+        }
         // Copy markings are no labels ("Original for Recipient", "Triplicate for Supplier").
         std::vector<std::pair<qsizetype, qsizetype>> marked;
         for (auto it = _p().copyMarking.globalMatch(text); it.hasNext();) {
@@ -235,15 +289,72 @@ Bill _bill(QList<Row> rows, RowsFrom from, const BillReadContext &context, QStri
     bill.tokens.reserve(bill.rows.size());
     bill.labels.reserve(bill.rows.size());
     bill.filled.reserve(bill.rows.size());
+    bill.mentions.reserve(bill.rows.size());
     for (const Row &row : bill.rows) {
         checkImportCancelled();
         bill.tokens.push_back(classifyRow(row));
-        bill.labels.push_back(_labelsOf(row, bill.tokens.back()));
+        bill.mentions.push_back(documentsNamed(row));
+        bill.labels.push_back(_labelsOf(row, bill.tokens.back(), bill.mentions.back()));
         bill.filled.push_back(
             std::count_if(row.begin(), row.end(), [](const Cell &cell) { return !_trim(cell.text).isEmpty(); }));
     }
     bill.taxByRate = _taxByRate(bill);
+    bill.own = _documentKind(bill);
+    bill.cess = _cessOf(bill);
     return bill;
+}
+
+bool _namesAnotherDocument(const Bill &bill, const QString &text)
+{
+    const std::vector<Mention> named = documentsNamed(Row{Cell{text, 0, 1, 0}});
+    return std::any_of(named.begin(), named.end(), [&](const Mention &m) {
+        return isAnotherDocument(m.document, bill.own) && m.document != Document::otherDate &&
+               m.document != Document::transport;
+    });
+}
+
+// Where a stretch of a cell's text stands across the page: its share of the cell, the cell's width spread
+// evenly over its characters.
+Cell _spanOf(const Bill &bill, const Cell &cell, qsizetype start, qsizetype end)
+{
+    if (bill.sheets)
+        return cell; // a sheet's cell is its column
+    const double perChar = cell.text.isEmpty() ? 0.0 : (cell.right - cell.left) / double(cell.text.size());
+    return Cell{QString(), cell.left + perChar * double(start), cell.left + perChar * double(end), cell.down};
+}
+
+// The figure of a row that stands in the column of a given cell (of another row).
+std::optional<Token> _figureInColumn(const Bill &bill, qsizetype r, const Cell &column)
+{
+    for (const Token &t : bill.tokens[r])
+        if (t.kind == Kind::amount && sameColumn(_spanOf(bill, bill.rows[r][t.cell], t.start, t.end), column))
+            return t;
+    return std::nullopt;
+}
+
+bool _rowHasFigure(const Bill &bill, qsizetype r)
+{
+    return std::any_of(bill.tokens[r].begin(), bill.tokens[r].end(), [](const Token &t) { return _isFigure(t); });
+}
+
+// Where a label stands across the page.
+Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
+{
+    return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
+}
+
+// The item lines' amounts added up, when every line has one.
+std::optional<double> _linesSum(const ItemTable &table)
+{
+    if (table.lines.empty())
+        return std::nullopt;
+    double sum = 0;
+    for (const std::optional<double> &a : table.amounts) {
+        if (!a)
+            return std::nullopt;
+        sum += *a;
+    }
+    return sum;
 }
 
 // A row of the item table other than its own Total row: its labels ("Freight Vapi to Pune", a "Date" column)

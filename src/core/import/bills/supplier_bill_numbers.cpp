@@ -44,12 +44,24 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
 {
     const Row &row = bill.rows[r];
     const std::vector<LabelAt> &labels = bill.labels[r];
-    // The label's own cell, up to the next label in it.
-    qsizetype ownEnd = row[label.cell].text.size();
+    // The label's own cell, up to the next label in it; a date's label joined to a number's ("Invoice No. & Date",
+    // "Bill No./Dt.") is part of it, its value the number and date after both.
+    const QString &text = row[label.cell].text;
+    qsizetype ownStart = label.end;
+    qsizetype ownEnd = text.size();
+    static const QRegularExpression joiner(QStringLiteral("^\\s*(?:&|/|,|and)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
     for (const LabelAt &l : labels)
-        if (l.cell == label.cell && l.start >= label.end && l.start < ownEnd && l.kind != Label::other)
-            ownEnd = l.start;
-    const QString own = row[label.cell].text.mid(label.end, ownEnd - label.end);
+        if (l.cell == label.cell && l.start >= ownStart && l.start < ownEnd && l.kind != Label::other) {
+            const bool joined = (label.kind == Label::invoiceNo || label.kind == Label::number) &&
+                                (l.kind == Label::date || l.kind == Label::invoiceDate) &&
+                                joiner.match(QStringView(text).sliced(ownStart, l.start - ownStart)).hasMatch();
+            if (joined)
+                ownStart = l.end;
+            else
+                ownEnd = l.start;
+        }
+    const QString own = text.mid(ownStart, ownEnd - ownStart);
     if (auto v = accept(own, true))
         return v;
     // A value wrapped at its separator in a narrow cell ("14-Dec-" over "2026"): joined with the line under it.
@@ -65,8 +77,13 @@ std::optional<QString> _textNear(const Bill &bill, qsizetype r, const LabelAt &l
                     break;
                 }
     for (qsizetype c = label.cell + 1; c < row.size(); ++c) {
-        const bool labelled = std::any_of(labels.begin(), labels.end(),
-                                          [&](const LabelAt &l) { return l.cell == c && l.kind != Label::other; });
+        // A cell that opens with a label is another label's; one that holds a value first ("SH/2231 dt. 05/04/2026",
+        // ": 2291  Dt. 03-04-2026") is this one's.
+        static const QRegularExpression opening(QStringLiteral("^[\\s.:\\-]*"));
+        const qsizetype first = opening.match(row[c].text).capturedEnd();
+        const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const LabelAt &l) {
+            return l.cell == c && l.kind != Label::other && l.start <= first;
+        });
         if (labelled)
             break;
         if (auto v = accept(row[c].text, false))
@@ -103,6 +120,11 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     QString trimmed = _trim(text);
     static const QRegularExpression separators(QStringLiteral("^[\\s.:#\\-]+"));
     trimmed.remove(separators);
+    // A number written with its date ("SH/2231 dt. 05/04/2026"): the number before the date's label.
+    static const QRegularExpression dateLabel(QStringLiteral("[\\s,/\\-]+(?:dt\\b\\.?|dated\\b|date\\b).*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = dateLabel.match(trimmed); m.hasMatch() && m.capturedStart() > 0)
+        trimmed = _trim(trimmed.left(m.capturedStart()));
     if (trimmed.isEmpty() || _holdsLabel(trimmed))
         return std::nullopt;
     // A number and its date in one cell, under "Invoice No. / Date" ("VT/0412 / 08-01-2025", or "VT/0412 / 08-01-"
@@ -140,11 +162,11 @@ std::optional<QString> _invoiceNoIn(const QString &text, bool ownCell)
     return _looksLikeInvoiceNo(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
-// An invoice number written on every row of a sheet's item table under a heading of its own (an export of one row
-// per item): the same on every row, it is the bill's.
+// An invoice number written on every row of the item table under a heading of its own (an export of one row per
+// item, in a sheet or printed): the same on every row, it is the bill's.
 std::optional<QString> _invoiceNoColumn(const Bill &bill)
 {
-    if (!bill.sheets || bill.table.header < 0 || bill.table.tableRows.empty())
+    if (bill.table.header < 0 || bill.table.tableRows.empty())
         return std::nullopt;
     const qsizetype r = bill.table.headerEnd;
     for (const LabelAt &label : bill.labels[r]) {
@@ -166,70 +188,26 @@ std::optional<QString> _invoiceNoColumn(const Bill &bill)
     return std::nullopt;
 }
 
-// Whether a date label is another document's: the few words before it, in its cell back to the label or date
-// before them (and, for a "Dt." or "Dated" that opens its cell, the two cells before it on its row), name an order, a
-// challan, a delivery, an e-way bill, a lorry receipt, a transport, a due date or a period. A label that names the
-// invoice or bill itself ("Invoice Date", "Date of Invoice") is the bill's.
-bool _otherDocumentsDate(const Bill &bill, qsizetype r, const LabelAt &label)
+// The document a date's label in a sentence wrapped over lines belongs to: a "dated" opening its line, bare, under
+// a line of the same sentence that ends naming another document ("… as per the Leave and Licence agreement" over
+// "dated 01/04/2024 between the parties").
+Document _sentenceAbove(const Bill &bill, qsizetype r, const LabelAt &label)
 {
-    static const QRegularExpression own(QStringLiteral("\\b(?:invoice|inv|bill)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression other(
-        QStringLiteral("\\b(?:order|p\\.?\\s*o|challan|d\\.?\\s*c|delivery|despatch|dispatch|e-?\\s*way|"
-                       "eway|l\\.?\\s*r|g\\.?\\s*r|lorry|transport|vehicle|due|period|quotation|quote|"
-                       "ack(?:nowledge?ment)?|booking|docket|awb|shipping|supply)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    const Row &row = bill.rows[r];
-    const QString &text = row[label.cell].text;
-    if (own.match(text.mid(label.start, label.end - label.start)).hasMatch())
-        return false;
-    // Back to the label or date before it in its cell.
-    qsizetype from = 0;
-    for (const LabelAt &l : bill.labels[r])
-        if (l.cell == label.cell && l.end <= label.start && l.kind != Label::other)
-            from = std::max(from, l.end);
-    for (const Token &t : bill.tokens[r])
-        if (t.cell == label.cell && t.kind == Kind::date && t.end <= label.start)
-            from = std::max(from, t.end);
-    const QString before = text.mid(from, label.start - from);
-    // The document a "Dt." follows is named in the few words before it ("Challan No. 2291 Dt."), not further back.
-    const QStringList words = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (other.match(words.mid(std::max<qsizetype>(0, words.size() - 4)).join(QLatin1Char(' '))).hasMatch())
-        return true;
-    // Another document's label just before it, in its cell ("E-Way Bill No: 3312 … Dt:").
-    for (const LabelAt &l : bill.labels[r])
-        if (l.cell == label.cell && l.end <= label.start && l.start >= from - 1 && l.kind == Label::other &&
-            other.match(text.mid(l.start, l.end - l.start)).hasMatch())
-            return true;
-    static const QRegularExpression continuing(QStringLiteral("^\\s*(?:dt|dated)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (!_trim(before).isEmpty() || !continuing.match(text.mid(label.start)).hasMatch())
-        return false;
-    int cells = 0;
-    for (qsizetype c = label.cell - 1; c >= 0 && cells < 2; --c) {
-        const QString cell = _trim(row[c].text);
-        if (cell.isEmpty())
+    const Cell &cell = bill.rows[r][label.cell];
+    if (label.document != Document::none || !_trim(cell.text.left(label.start)).isEmpty() ||
+        label.start >= cell.text.size() || !cell.text.at(label.start).isLower() || r == 0)
+        return Document::none;
+    const Row &above = bill.rows[r - 1];
+    if (rowDown(bill.rows[r]) - rowDown(above) > kRowStep * 1.6)
+        return Document::none;
+    const std::vector<Mention> &named = bill.mentions[r - 1];
+    for (auto it = named.rbegin(); it != named.rend(); ++it) {
+        const QString &text = above[it->cell].text;
+        if (std::abs(above[it->cell].left - cell.left) > 24.0 || !_trim(text.mid(it->end)).isEmpty())
             continue;
-        ++cells;
-        if (_dateIn(cell, false) || own.match(cell).hasMatch())
-            return false;
-        if (other.match(cell).hasMatch())
-            return true;
+        return it->document;
     }
-    return false;
-}
-
-// Whether a number's label is another document's: the few words before it in its cell, back to the label
-// before them, name that document ("Ref. Invoice No", "Against Invoice No", "Order / Bill No").
-bool _otherDocumentsNumber(const Bill &bill, qsizetype r, const LabelAt &label)
-{
-    const QString &text = bill.rows[r][label.cell].text;
-    qsizetype from = 0;
-    for (const LabelAt &l : bill.labels[r])
-        if (l.cell == label.cell && l.end <= label.start && l.kind != Label::other)
-            from = std::max(from, l.end);
-    const QStringList words = text.mid(from, label.start - from).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return _p().otherDocument.match(words.mid(std::max<qsizetype>(0, words.size() - 3)).join(QLatin1Char(' '))).hasMatch();
+    return Document::none;
 }
 
 // A number taken from an address ("No. 14, 2nd Cross", "No 7, MG Road, Bengaluru 560001"): the value goes on with
@@ -250,26 +228,42 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
 {
     if (const std::optional<QString> v = _invoiceNoColumn(bill))
         return _high(*v);
-    // Another document's numbers, which no reading below gives as the bill's.
+    // Every number a label gives: the bill's own (its document's label, certain unless another of its own labels
+    // gives another number), a bare "No." (a guess), another document's (never the bill's).
     std::set<QString> others;
-    for (const Label kind : {Label::invoiceNo, Label::number})
-        for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-            if (_inTable(bill, r))
+    std::vector<QString>
+        own; // those whose label opens its cell first ("Bill No. :" before a title's "(R.A. Bill No. 3)")
+    std::ptrdiff_t opening = 0;
+    std::optional<QString> bare;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::invoiceNo && label.kind != Label::number)
                 continue;
-            for (const LabelAt &label : bill.labels[r]) {
-                if (label.kind != kind)
-                    continue;
-                if (_otherDocumentsNumber(bill, r, label)) {
-                    if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
-                        others.insert(*v);
-                    continue;
-                }
-                if (kind == Label::number && _addressAfter(bill.rows[r][label.cell].text.mid(label.end)))
-                    continue;
-                if (const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn))
-                    return kind == Label::invoiceNo ? _high(*v) : _low(*v);
-            }
+            const bool another = isAnotherDocument(label.document, bill.own);
+            if (!another && label.document == Document::none &&
+                _addressAfter(bill.rows[r][label.cell].text.mid(label.end)))
+                continue;
+            const std::optional<QString> v = _textNear(bill, r, label, _invoiceNoIn);
+            if (!v)
+                continue;
+            if (another)
+                others.insert(*v);
+            else if (label.document == bill.own && _trim(bill.rows[r][label.cell].text.left(label.start)).isEmpty())
+                own.insert(own.begin() + opening++, *v);
+            else if (label.document == bill.own)
+                own.push_back(*v);
+            else if (!bare)
+                bare = *v;
         }
+    }
+    if (!own.empty()) {
+        const bool disagree = std::any_of(own.begin(), own.end(), [&](const QString &v) { return v != own.front(); });
+        return disagree ? _low(own.front()) : _high(own.front());
+    }
+    if (bare && !others.count(*bare))
+        return _low(*bare);
     // Without a label of its own: the pattern over the whole text, whose number must hold a digit.
     for (auto it = _p().invoiceNo.globalMatch(text); it.hasNext();) {
         const QString value = _trim(it.next().captured(1));
@@ -294,46 +288,45 @@ CapturedField<QString> _invoiceNo(const Bill &bill, const QString &text)
     return {};
 }
 
-// The invoice date: from an invoice or bill date label, certain; from a bare "Date", certain only when the bill
-// writes no other date; otherwise the first date the bill writes, a guess. A date on a label of another document
-// (an order's, a challan's, an e-way bill's…) is never the bill's and counts for no other date; where the bill's
-// own date labels give dates that disagree, the first is a guess.
+// The invoice date: from a label of the bill's own (its document's words, or a "Dated" after its number), certain
+// unless another such label gives another date; from a bare "Date", certain only when the bill writes no other date;
+// otherwise the first date the bill writes, a guess. A date on a label of another document (an order's, a
+// challan's, an agreement's in a sentence…) is never the bill's and counts for no other date.
 CapturedField<QDate> _date(const Bill &bill)
 {
     std::set<QDate> dates;
     std::set<QDate> othersDates;
-    struct Candidate
-    {
-        Label kind;
-        QDate date;
-    };
-    std::vector<Candidate> own;
-    for (const Label kind : {Label::invoiceDate, Label::date}) {
-        for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-            if (_inTable(bill, r))
+    std::vector<QDate> own;
+    std::vector<QDate> bare;
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        if (_inTable(bill, r))
+            continue;
+        for (const LabelAt &label : bill.labels[r]) {
+            if (label.kind != Label::invoiceDate && label.kind != Label::date)
                 continue;
-            for (const LabelAt &label : bill.labels[r]) {
-                if (label.kind != kind)
-                    continue;
-                std::optional<QDate> found;
-                _textNear(bill, r, label, [&](const QString &text, bool ownCell) -> std::optional<QString> {
-                    // A cell beside or under the label that names another document ("Challan No. 2291 Dt.
-                    // 19/06/2026" under "Date :") holds that document's date.
-                    if (!ownCell && _p().otherDocument.match(text).hasMatch())
-                        return std::nullopt;
-                    if (const std::optional<QDate> d = _dateIn(text, bill.sheets && !ownCell)) {
-                        found = d;
-                        return QString();
-                    }
+            std::optional<QDate> found;
+            _textNear(bill, r, label, [&](const QString &text, bool ownCell) -> std::optional<QString> {
+                // A cell beside or under the label that names another document ("Challan No. 2291 Dt.
+                // 19/06/2026" under "Date :") holds that document's date.
+                if (!ownCell && _namesAnotherDocument(bill, text))
                     return std::nullopt;
-                });
-                if (!found)
-                    continue;
-                if (_otherDocumentsDate(bill, r, label))
-                    othersDates.insert(*found);
-                else
-                    own.push_back({kind, *found});
-            }
+                if (const std::optional<QDate> d = _dateIn(text, bill.sheets && !ownCell)) {
+                    found = d;
+                    return QString();
+                }
+                return std::nullopt;
+            });
+            if (!found)
+                continue;
+            Document document = label.document;
+            if (document == Document::none)
+                document = _sentenceAbove(bill, r, label);
+            if (isAnotherDocument(document, bill.own))
+                othersDates.insert(*found);
+            else if (document == bill.own || label.kind == Label::invoiceDate)
+                own.push_back(*found);
+            else
+                bare.push_back(*found);
         }
     }
     for (const std::vector<Token> &tokens : bill.tokens)
@@ -341,15 +334,12 @@ CapturedField<QDate> _date(const Bill &bill)
             if (t.kind == Kind::date && t.date && !othersDates.count(*t.date))
                 dates.insert(*t.date);
     if (!own.empty()) {
-        const Candidate &first = own.front();
-        dates.insert(first.date);
-        // The bill's own labels that name its date ("Invoice Date", "Dated") and disagree: a guess.
-        const bool disagree = std::any_of(own.begin(), own.end(), [&](const Candidate &c) {
-            return c.kind == Label::invoiceDate && first.kind == Label::invoiceDate && c.date != first.date;
-        });
-        if (disagree)
-            return _low(first.date);
-        return first.kind == Label::invoiceDate || dates.size() <= 1 ? _high(first.date) : _low(first.date);
+        const bool disagree = std::any_of(own.begin(), own.end(), [&](const QDate &d) { return d != own.front(); });
+        return disagree ? _low(own.front()) : _high(own.front());
+    }
+    if (!bare.empty()) {
+        dates.insert(bare.front());
+        return dates.size() <= 1 ? _high(bare.front()) : _low(bare.front());
     }
     // No label: the first date the bill writes, as a guess; never another document's.
     for (const std::vector<Token> &tokens : bill.tokens)

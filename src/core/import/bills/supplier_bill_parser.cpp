@@ -40,139 +40,11 @@ namespace {
 
 // ---- The item lines finished -----------------------------------------------------------------------------
 
-// The one GST rate the bill charges on all of it: its tax parts' rates when they are one pair (CGST 9% and SGST
-// 9%) or one IGST rate, else the tax as a share of the taxable value when that is a rate GST has; none
-// otherwise.
-std::optional<double> _billRate(const Bill &bill, const CapturedBill &out)
+// Whether the lines' GST makes the bill's tax: all of it, or all of it but the cess its rows charge beside.
+bool _makesTax(const Bill &bill, double linesTax, double billTax, double rounding)
 {
-    std::set<double> central;
-    std::set<double> state;
-    std::set<double> integrated;
-    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
-        if (_inTable(bill, r))
-            continue;
-        for (const LabelAt &label : bill.labels[r]) {
-            if (label.kind != Label::taxPart || label.part == 3)
-                continue;
-            // The rate after the label, in its cell or the next cells of its row ("CGST  9  %  8,999.99").
-            QString rest = bill.rows[r][label.cell].text.mid(label.end);
-            for (qsizetype c = label.cell + 1; c < bill.rows[r].size() && rest.size() < 24; ++c)
-                rest += QStringLiteral("  ") + bill.rows[r][c].text;
-            const QRegularExpressionMatch m = _p().percentRate.match(rest.left(24));
-            if (!m.hasMatch())
-                continue;
-            const double rate = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
-            if (rate > 0)
-                (label.part == 0 ? central : label.part == 1 ? state : integrated).insert(rate);
-        }
-    }
-    if (central.size() == 1 && state.size() == 1 && integrated.empty() && *central.begin() == *state.begin())
-        return *central.begin() * 2;
-    if (integrated.size() == 1 && central.empty() && state.empty())
-        return *integrated.begin();
-    if (!central.empty() || !state.empty() || !integrated.empty())
-        return std::nullopt;
-    if (out.taxable.value && out.tax.value && *out.taxable.value > 0 && out.tax.confidence == Confidence::high) {
-        const double share = *out.tax.value / *out.taxable.value * 100;
-        for (const double rate : {0.1, 0.25, 1.0, 1.5, 3.0, 5.0, 6.0, 12.0, 18.0, 28.0, 40.0})
-            if (std::abs(share - rate) < 0.05)
-                return rate;
-    }
-    return std::nullopt;
-}
-
-double _lineValue(const CapturedLine &line);
-
-// Lines at several rates that write none of their own, on a bill that states its tax rate by rate ("CGST 2.5%
-// 235.00", "CGST 9%  360.00", a summary table by rate): each rate's taxable value is its tax at that rate, and the
-// one way of giving each line a rate that makes every rate's value (within the rounding of the tax) gives the lines
-// their rates. None when no way does, or more than one.
-std::optional<std::vector<double>> _ratesByTaxParts(const Bill &bill, const std::vector<CapturedLine> &lines)
-{
-    std::map<double, double> valueAt; // the whole GST rate -> the taxable value its tax gives
-    for (const auto &[rate, tax] : bill.taxByRate)
-        valueAt[rate] = tax / (rate / 100);
-    const std::size_t n = lines.size();
-    if (valueAt.size() < 2 || valueAt.size() > 3 || n == 0 || n > 12)
-        return std::nullopt;
-    std::vector<double> rates;
-    std::vector<double> targets;
-    for (const auto &[rate, value] : valueAt) {
-        rates.push_back(rate);
-        targets.push_back(value);
-    }
-    std::vector<double> values;
-    for (const CapturedLine &line : lines)
-        values.push_back(_lineValue(line));
-    std::optional<std::vector<double>> found;
-    std::vector<std::size_t> pick(n, 0);
-    for (;;) {
-        std::vector<double> sums(rates.size(), 0.0);
-        for (std::size_t i = 0; i < n; ++i)
-            sums[pick[i]] += values[i];
-        bool fits = true;
-        for (std::size_t k = 0; k < rates.size() && fits; ++k)
-            fits = std::abs(sums[k] - targets[k]) <= 0.012 / (rates[k] / 100) + 0.01 * double(n);
-        if (fits) {
-            if (found)
-                return std::nullopt;
-            found = std::vector<double>(n);
-            for (std::size_t i = 0; i < n; ++i)
-                (*found)[i] = rates[pick[i]];
-        }
-        std::size_t i = 0;
-        while (i < n && ++pick[i] == rates.size())
-            pick[i++] = 0;
-        if (i == n)
-            break;
-    }
-    return found;
-}
-
-// A line's value before tax as the purchase takes it: quantity × rate less its discount.
-double _lineValue(const CapturedLine &line)
-{
-    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
-}
-
-// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
-// and its amount, each when written.
-struct DiscountRow
-{
-    std::optional<double> percent;
-    std::optional<double> amount;
-};
-
-std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
-{
-    static const QRegularExpression discount(
-        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
-                       "(?:discount|disc\\.?)(?:\\b|$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (bill.table.tableRows.empty())
-        return std::nullopt;
-    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
-    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
-        const Row &row = bill.rows[r];
-        qsizetype c = 0;
-        while (c < row.size() && _trim(row[c].text).isEmpty())
-            ++c;
-        // The label may stand right of a sentence on the left of the totals block.
-        for (qsizetype k = c; k < row.size(); ++k) {
-            if (!discount.match(row[k].text).hasMatch())
-                continue;
-            DiscountRow out;
-            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
-                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
-            for (const Token &t : bill.tokens[r])
-                if (t.cell >= k && t.kind == Kind::amount && t.value &&
-                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
-                    out.amount = t.value;
-            if (out.percent || out.amount)
-                return out;
-        }
-    }
-    return std::nullopt;
+    return std::abs(linesTax - billTax) <= rounding ||
+           (bill.cess > 0 && std::abs(linesTax - (billTax - bill.cess)) <= rounding);
 }
 
 // Whether the bill says it charges no tax: a bill of supply, a tax of nothing, or no tax written anywhere.
@@ -197,7 +69,7 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out);
 // unless spread so they would not make the bill's certain tax; then the one set of lines at one GST rate, or the one
 // line, that makes it (a "Less: Discount (on fabric)" under a 5 % fabric and an 18 % lining). All of them when none
 // or several do: the lines are then checked against the bill as they stand.
-std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
+std::vector<bool> _discountedLines(const Bill &bill, const CapturedBill &out, double discount)
 {
     const std::vector<CapturedLine> &lines = out.lines;
     std::vector<bool> all(lines.size(), true);
@@ -215,7 +87,7 @@ std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
         double tax = 0;
         for (std::size_t i = 0; i < lines.size(); ++i)
             tax += _lineValue(lines[i]) * (onto[i] ? factor : 1.0) * lines[i].gstRate / 100;
-        return std::abs(tax - *out.tax.value) <= rounding;
+        return _makesTax(bill, tax, *out.tax.value, rounding);
     };
     if (makesTax(all))
         return all;
@@ -247,6 +119,10 @@ std::vector<bool> _discountedLines(const CapturedBill &out, double discount)
 void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
 {
     const ItemTable &table = bill.table;
+    if (table.rowsWithoutDescription > 0)
+        out.problems << QStringLiteral("%1 rows of the table were not read as lines: its columns name no "
+                                       "description")
+                            .arg(table.rowsWithoutDescription);
     if (table.header < 0 || table.tableRows.empty())
         return;
     const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
@@ -272,86 +148,81 @@ void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
         out.problems << QStringLiteral("%1 rows of the table were not read as lines").arg(unread);
 }
 
-void _finishLines(const Bill &bill, CapturedBill &out)
+// A discount row under the table: spread over the lines when the lines less it make the bill's taxable value (on
+// the lines its sums put it on); whether it stays unspread, so that no line goes in as it stands.
+bool _discountUnspread(const Bill &bill, CapturedBill &out)
 {
-    _sayRowsNotRead(bill, out);
-    out.lines = bill.table.lines;
-    if (out.lines.empty())
-        return;
-    const auto gstRead = [&](std::size_t i) { return i < bill.table.gstRead.size() && bill.table.gstRead[i]; };
-
-    // A discount row under the table: spread over the lines when the lines less it make the bill's taxable value;
-    // otherwise no line goes in as it stands.
-    bool discountUnspread = false;
-    if (const std::optional<DiscountRow> row = _discountRowUnderTable(bill)) {
-        double value = 0;
-        for (const CapturedLine &line : out.lines)
-            value += _lineValue(line);
-        std::optional<double> factor;
-        const std::optional<double> taxable = out.taxable.value;
-        if (value > 0 && taxable) {
-            if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
-                factor = 1 - *row->percent / 100;
-            else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
-                factor = (value - *row->amount) / value;
-        }
-        if (factor) {
-            const std::vector<bool> onto = _discountedLines(out, value * (1 - *factor));
-            double ontoValue = 0;
-            for (std::size_t i = 0; i < out.lines.size(); ++i)
-                ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
-            const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
-            for (std::size_t i = 0; i < out.lines.size(); ++i) {
-                if (!onto[i])
-                    continue;
-                CapturedLine &line = out.lines[i];
-                const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
-                line.discountPercent = std::round(percent * 10000) / 10000;
-            }
-        } else
-            discountUnspread = !taxable || std::abs(value - *taxable) > 1.0;
+    const std::optional<DiscountRow> row = _discountRowUnderTable(bill);
+    if (!row)
+        return false;
+    double value = 0;
+    for (const CapturedLine &line : out.lines)
+        value += _lineValue(line);
+    std::optional<double> factor;
+    const std::optional<double> taxable = out.taxable.value;
+    if (value > 0 && taxable) {
+        if (row->percent && std::abs(value * (1 - *row->percent / 100) - *taxable) <= 1.0)
+            factor = 1 - *row->percent / 100;
+        else if (row->amount && std::abs(value - *row->amount - *taxable) <= 1.0)
+            factor = (value - *row->amount) / value;
     }
-
-    const bool anyOwn =
-        std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; });
-    bool billRateAgrees = true;
-    if (!anyOwn) {
-        if (const std::optional<double> rate = _billRate(bill, out)) {
-            for (CapturedLine &line : out.lines) {
-                line.gstRate = *rate;
-                line.gstRateFromBill = true;
-            }
-            // The bill's one rate must make the bill's certain tax on its certain taxable value, within the
-            // rounding of each line's tax parts.
-            const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
-            if (out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
-                out.tax.confidence == Confidence::high &&
-                std::abs(*out.taxable.value * *rate / 100 - *out.tax.value) > rounding)
-                billRateAgrees = false;
-            // Then it is not one rate on everything: the lines' rates are not read.
-            if (!billRateAgrees)
-                for (CapturedLine &line : out.lines) {
-                    line.gstRate = 0;
-                    line.gstRateFromBill = false;
-                }
-        } else if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines)) {
-            for (std::size_t i = 0; i < out.lines.size(); ++i) {
-                out.lines[i].gstRate = (*rates)[i];
-                out.lines[i].gstRateFromBill = true;
-            }
-        }
+    if (!factor)
+        return !taxable || std::abs(value - *taxable) > 1.0;
+    const std::vector<bool> onto = _discountedLines(bill, out, value * (1 - *factor));
+    double ontoValue = 0;
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        ontoValue += onto[i] ? _lineValue(out.lines[i]) : 0.0;
+    const double ontoFactor = ontoValue > 0 ? (ontoValue - value * (1 - *factor)) / ontoValue : *factor;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        if (!onto[i])
+            continue;
+        CapturedLine &line = out.lines[i];
+        const double percent = 100 - (100 - line.discountPercent) * ontoFactor;
+        line.discountPercent = std::round(percent * 10000) / 10000;
     }
-    // A table with no quantity or rate column gives each line as an amount alone: such lines are offered ticked
-    // when they add up to the taxable value the bill proves. A line of a table that has those columns is ticked
-    // only when its own quantity, rate and amount check.
+    return false;
+}
+
+// Lines that write no GST rate take the bill's: its one rate, when that makes its certain tax on its certain
+// taxable value, else each line's rate from its tax by rate. Whether the bill's one rate agrees (true when none
+// was given).
+bool _giveBillRates(const Bill &bill, CapturedBill &out)
+{
+    if (std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.gstRate > 0; }))
+        return true;
+    if (const std::optional<double> rate = _billRate(bill, out)) {
+        // Within the rounding of each line's tax parts.
+        const double rounding = 0.02 * double(out.lines.size() + 2) + 0.05;
+        const bool agrees = !(out.tax.value && out.taxable.value && out.taxable.confidence == Confidence::high &&
+                              out.tax.confidence == Confidence::high &&
+                              !_makesTax(bill, *out.taxable.value * *rate / 100, *out.tax.value, rounding));
+        // Otherwise it is not one rate on everything: the lines' rates are not read.
+        for (CapturedLine &line : out.lines) {
+            line.gstRate = agrees ? *rate : 0;
+            line.gstRateFromBill = agrees;
+        }
+        return agrees;
+    }
+    if (const std::optional<std::vector<double>> rates = _ratesByTaxParts(bill, out.lines))
+        for (std::size_t i = 0; i < out.lines.size(); ++i) {
+            out.lines[i].gstRate = (*rates)[i];
+            out.lines[i].gstRateFromBill = true;
+        }
+    return true;
+}
+
+// Each line ticked by its own figures: its quantity, rate and amount check; or, in a table with no quantity or
+// rate column, the lines' amounts make the taxable value the bill proves; or its amount is its value with the
+// bill's rate added (an amount column after tax). None is, where the bill's rate or a discount row does not agree,
+// or a tax summary under the items could not be read.
+void _tickLines(const Bill &bill, CapturedBill &out, bool billRateAgrees, bool discountUnspread)
+{
     const bool amountsAlone =
         std::none_of(bill.table.headings.begin(), bill.table.headings.end(),
                      [](const HeadingCell &h) { return h.column == Column::qty || h.column == Column::rate; });
     const std::optional<double> sum = _linesSum(bill.table);
     const bool proven = amountsAlone && sum && out.taxable.value && out.taxable.confidence == Confidence::high &&
                         _within(*sum, *out.taxable.value, 1.0);
-    // A line given its rate by the bill's tax checks when its amount is its value with that tax added (an amount
-    // column after tax).
     const auto checksWithBillRate = [&](std::size_t i) {
         const CapturedLine &line = out.lines[i];
         if (!line.gstRateFromBill || i >= bill.table.amounts.size() || !bill.table.amounts[i])
@@ -362,8 +233,7 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     for (std::size_t i = 0; i < out.lines.size(); ++i)
         out.lines[i].figuresAgree =
             (bill.table.checked[i] || proven || checksWithBillRate(i)) && billRateAgrees && !discountUnspread;
-    // A tax summary under the items whose cells wrap is not read: the tax it states rate by rate cannot be held
-    // against the lines' rates, so none is ticked.
+    // The tax a wrapped summary states rate by rate cannot be held against the lines' rates.
     if (bill.table.wrappedSummary && bill.taxByRate.empty() &&
         std::any_of(out.lines.begin(), out.lines.end(), [](const CapturedLine &l) { return l.figuresAgree; })) {
         for (CapturedLine &line : out.lines)
@@ -371,22 +241,24 @@ void _finishLines(const Bill &bill, CapturedBill &out)
         out.problems << QStringLiteral("Item rows: the tax summary under them could not be read, so their GST rates "
                                        "are not checked; none is ticked, check them");
     }
-
     // A line's GST rate that no column, tax of its own or rate of the whole bill gives is not read: 0 % only where
     // the bill charges no tax, otherwise offered for checking.
     const bool noTax = _chargesNoTax(bill, out);
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         CapturedLine &line = out.lines[i];
-        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead(i) && !noTax) {
+        const bool gstRead = i < bill.table.gstRead.size() && bill.table.gstRead[i];
+        if (line.gstRate == 0 && !line.gstRateFromBill && !gstRead && !noTax) {
             line.gstRateUnknown = true;
             line.figuresAgree = false;
         }
     }
-    _linesMakeTheBill(bill, out);
+}
 
-    // Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same
-    // item at a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as
-    // the line they come with.
+// Goods given free with a line ("Free 2", "200+20", a Free column) come in as a line of their own: the same item at
+// a rate of nothing, so that stock takes them while the taxable value and tax stay the bill's; ticked as the line
+// they come with.
+void _addFreeLines(const Bill &bill, CapturedBill &out)
+{
     std::vector<CapturedLine> withFree;
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         withFree.push_back(out.lines[i]);
@@ -402,49 +274,17 @@ void _finishLines(const Bill &bill, CapturedBill &out)
     out.lines = std::move(withFree);
 }
 
-// Where the lines' tax differs from the bill's rate by rate ("tax at 5% of ₹120.00 where the bill says ₹90.00"), on
-// a bill that states its tax by rate, those rates adding up to its certain tax and their values to no more than its
-// certain taxable value (a rate read as the central half would not).
-QStringList _ratesDiffer(const Bill &bill, const CapturedBill &out)
+void _finishLines(const Bill &bill, CapturedBill &out)
 {
-    const std::map<double, double> &stated = bill.taxByRate;
-    if (stated.empty() || !out.tax.value || out.tax.confidence != Confidence::high)
-        return {};
-    double tax = 0;
-    double value = 0;
-    double slack = 1.0;
-    for (const auto &[rate, t] : stated) {
-        tax += t;
-        value += t / (rate / 100);
-        slack += 0.03 / (rate / 100);
-    }
-    const double taxRounding = 0.02 * double(out.lines.size() + stated.size() + 2) + 0.05;
-    if (std::abs(tax - *out.tax.value) > taxRounding)
-        return {};
-    if (out.taxable.value && out.taxable.confidence == Confidence::high && value > *out.taxable.value + slack)
-        return {};
-    std::map<double, double> lines;
-    std::map<double, int> count;
-    for (const CapturedLine &line : out.lines) {
-        if (line.gstRate <= 0)
-            continue;
-        lines[line.gstRate] += _lineValue(line) * line.gstRate / 100;
-        ++count[line.gstRate];
-    }
-    std::set<double> rates;
-    for (const auto &[rate, t] : stated)
-        rates.insert(rate);
-    for (const auto &[rate, t] : lines)
-        rates.insert(rate);
-    QStringList differ;
-    for (const double rate : rates) {
-        const double got = std::round((lines.count(rate) ? lines.at(rate) : 0.0) * 100) / 100;
-        const double want = stated.count(rate) ? stated.at(rate) : 0.0;
-        if (std::abs(got - want) > 0.02 * double(count[rate] + 2) + 0.05)
-            differ << QStringLiteral("tax at %1% of %2 where the bill says %3")
-                          .arg(QString::number(rate), inr(got), inr(want));
-    }
-    return differ;
+    _sayRowsNotRead(bill, out);
+    out.lines = bill.table.lines;
+    if (out.lines.empty())
+        return;
+    const bool discountUnspread = _discountUnspread(bill, out);
+    const bool billRateAgrees = _giveBillRates(bill, out);
+    _tickLines(bill, out, billRateAgrees, discountUnspread);
+    _linesMakeTheBill(bill, out);
+    _addFreeLines(bill, out);
 }
 
 // The purchase equals the bill: the lines offered ticked must, taken together, make the bill's certain taxable
@@ -471,12 +311,12 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
     QStringList differ;
     if (certain(out.taxable) && !_within(value, *out.taxable.value, 1.0))
         differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
-    if (certain(out.tax) && std::abs(tax - *out.tax.value) > taxRounding)
+    if (certain(out.tax) && !_makesTax(bill, tax, *out.tax.value, taxRounding))
         differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
     else
         differ << _ratesDiffer(bill, out);
     if (!certain(out.taxable) && !certain(out.tax) && certain(out.total) &&
-        std::abs(value + tax - *out.total.value) > 1.0 + taxRounding)
+        std::abs(value + tax + bill.cess - *out.total.value) > 1.0 + taxRounding)
         differ << QStringLiteral("a total of %1 where the bill says %2").arg(inr(value + tax), inr(*out.total.value));
     // A bill that states none of its figures for certain proves nothing against its lines: each is ticked by its
     // own figures.
@@ -498,6 +338,46 @@ QStringList _rowTexts(const QList<Row> &rows)
     for (const Row &row : rows)
         texts << rowText(row);
     return texts;
+}
+
+// The documents that are no bill: the kind each is read as, and what the review calls it.
+struct KindName
+{
+    Document document;
+    BillKind kind;
+    const char *name;
+};
+
+constexpr KindName kKindNames[] = {
+    {Document::creditNote, BillKind::creditNote, "a credit note"},
+    {Document::debitNote, BillKind::debitNote, "a debit note"},
+    {Document::proforma, BillKind::proforma, "a proforma invoice"},
+    {Document::quotation, BillKind::quotation, "a quotation"},
+    {Document::order, BillKind::order, "an order"},
+    {Document::deliveryNote, BillKind::deliveryChallan, "a delivery challan"},
+};
+
+BillKind _billKind(Document document)
+{
+    for (const KindName &k : kKindNames)
+        if (k.document == document)
+            return k.kind;
+    return BillKind::bill;
+}
+
+// A document that is not a bill: what it says stays, as guesses, and none of its lines goes in as a purchase.
+void _notABill(CapturedBill &out)
+{
+    for (CapturedField<QString> *f : {&out.invoiceNo, &out.supplierName, &out.gstin})
+        if (f->confidence == Confidence::high)
+            f->confidence = Confidence::low;
+    for (CapturedField<double> *f : {&out.taxable, &out.tax, &out.total})
+        if (f->confidence == Confidence::high)
+            f->confidence = Confidence::low;
+    if (out.date.confidence == Confidence::high)
+        out.date.confidence = Confidence::low;
+    for (CapturedLine &line : out.lines)
+        line.figuresAgree = false;
 }
 
 // The fields every kind of bill shares, read from its rows.
@@ -522,6 +402,9 @@ void _readFields(const Bill &bill, CapturedBill &out)
     }
     checkImportCancelled();
     _finishLines(bill, out);
+    out.kind = _billKind(bill.own);
+    if (out.kind != BillKind::bill)
+        _notABill(out);
 }
 
 CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const BillReadContext &context)
@@ -536,6 +419,47 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
 }
 
 } // namespace
+
+// A line's value before tax as the purchase takes it: quantity × rate less its discount.
+double _lineValue(const CapturedLine &line)
+{
+    return std::round(line.qty * line.rate * (1 - line.discountPercent / 100) * 100) / 100;
+}
+
+// A discount row under the item table ("Less : Discount 5%", "Less: Trade Discount  1,250.00"): its percentage
+// and its amount, each when written.
+std::optional<DiscountRow> _discountRowUnderTable(const Bill &bill)
+{
+    static const QRegularExpression discount(
+        QStringLiteral("^\\s*(?:less\\s*[:\\-]?\\s*)?(?:trade\\s*|cash\\s*|special\\s*|spl\\.?\\s*|bill\\s*|flat\\s*)?"
+                       "(?:discount|disc\\.?)(?:\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (bill.table.tableRows.empty())
+        return std::nullopt;
+    const qsizetype after = std::max(bill.table.tableRows.back(), bill.table.totalRow);
+    for (qsizetype r = after + 1; r < bill.rows.size() && r <= after + 12; ++r) {
+        const Row &row = bill.rows[r];
+        qsizetype c = 0;
+        while (c < row.size() && _trim(row[c].text).isEmpty())
+            ++c;
+        // The label may stand right of a sentence on the left of the totals block.
+        for (qsizetype k = c; k < row.size(); ++k) {
+            if (!discount.match(row[k].text).hasMatch())
+                continue;
+            DiscountRow out;
+            out.row = r;
+            if (const QRegularExpressionMatch m = _p().percentRate.match(row[k].text); m.hasMatch())
+                out.percent = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();
+            for (const Token &t : bill.tokens[r])
+                if (t.cell >= k && t.kind == Kind::amount && t.value &&
+                    !(out.percent && t.cell == k && std::abs(*t.value - *out.percent) < 1e-9))
+                    out.amount = t.value;
+            if (out.percent || out.amount)
+                return out;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace billread::fields
 
@@ -556,6 +480,18 @@ QString confidenceText(Confidence confidence)
         break;
     }
     return QStringLiteral("Confidence.none");
+}
+
+QString billKindText(const CapturedBill &bill)
+{
+    for (const fields::KindName &k : fields::kKindNames) {
+        if (k.kind != bill.kind)
+            continue;
+        const QString from =
+            bill.supplierName.value ? QStringLiteral(" from ") + bill.supplierName.value->trimmed() : QString();
+        return QStringLiteral("This is ") + QString::fromUtf8(k.name) + from + QStringLiteral(", not a bill");
+    }
+    return QString();
 }
 
 int CapturedBill::fieldsFound() const

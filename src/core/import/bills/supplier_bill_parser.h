@@ -18,7 +18,9 @@
 // how certain they are, its item lines and the problems found. The data goes one way through it:
 //   bill_tokens     the bill as rows of placed cells, and each row's classified tokens;
 //   bill_lines      the item table: find the heading row, place the columns, read the rows, join wrapped cells;
-//   supplier_bill_* the fields (number, dates, parties and GSTINs, figures) and their settling into one bill.
+//   bill_documents  the documents a bill may mention, and which of them each number and date label names;
+//   supplier_bill_* the fields (number, dates, parties and GSTINs, figures, tax by rate) and their settling into
+//                   one bill.
 // It includes only the rooms below it (tables, pdf) and the shared import base.
 //
 // Reads a supplier's bill (a spreadsheet's sheets, a text's lines, or a PDF's positioned words) into the fields
@@ -37,18 +39,26 @@
 //   such as Bill To, Ship To, Buyer, Purchaser, Consignee, To, and the lines under it down to the next gap, beside the
 //   columns of another party's block or the invoice's labels); one the bill calls its own ("Our GSTIN") is the
 //   supplier's;
-// - the invoice number from an invoice or bill number label, the whole of it up to the next label ("NIT 2024
-//   0457"), or from a column of a one-row-per-item export that gives the same number on every row (a bare "No." or
-//   a number with no label is a guess; a house number of an address, "No. 14, 2nd Cross", is none), the date from an
-//   invoice or bill date label (a bare "Date" only when the bill writes no other date). A number or date on a label
-//   of another document (a referenced invoice's, an order's, a PO's, a challan's, a delivery note's, an e-way
-//   bill's, a lorry receipt's, a due date, a period), in its cell, the cell before it or a cell under a bare label,
-//   is that document's, never the bill's, not even as a guess; where the bill's own date labels give dates that
-//   disagree, the date is a guess;
+// - the invoice number and date from the labels of the document the bill is, as one table of the documents a bill
+//   may mention decides them (bill_documents.h): a "No.", "Date", "Dated" or "Dt." is its document's ("Challan
+//   No."), else the nearest document's named before it on its row ("Invoice No. & Date", a value column's ": 2291
+//   Dt." beside "Challan No."), and a date inside a sentence is the document's the sentence names ("the lease
+//   agreement dated …"). The number is the whole of it up to the next label ("NIT 2024 0457", "SH/2231" of
+//   "SH/2231 dt. 05/04/2026"), or from a column of a one-row-per-item export that gives the same number on every
+//   row; a bare "No." or a number with no label is a guess, a house number of an address ("No. 14, 2nd Cross")
+//   none; a bare "Date" is certain only when the bill writes no other date. Another document's number or date (a
+//   cited invoice's, an order's, a challan's, an e-way bill's, a lorry receipt's, an agreement's, a due date) is
+//   never the bill's, not even as a guess; where the bill's own labels give numbers or dates that disagree, the
+//   first is a guess;
 // - the supplier's name from under or beside a supplier's label (Supplier, Seller, Sold By, Billed By, From); the
 //   letterhead's first name (never an address line; in large type wrapped onto two lines, read whole) is a guess,
 //   certain where the bill signs for the same name ("For …"); a label (another document's too, "Order Number"),
 //   greeting, sentence or heading is never a name.
+// A document that is not a bill (a credit or debit note, a proforma, a quotation, an order, a delivery challan, by
+// its title or by its own number where it gives no invoice's) is read as what it is (`kind`): none of its fields is
+// certain and none of its lines ticked. A total is certain only where the lines, with their GST and the bill's
+// cess, do not contradict it; a discount row under a total with no taxable value is taken off where the bill's
+// sums put it.
 // Item lines are read by the item table's columns (bill_lines.h), an item of several lines on a page as one (its
 // description's lines, a figure's cell of two lines, its own tax rows), or, where the bill prints no heading row,
 // from rows of "description, quantity, rate, amount" whose figures check; a line is offered ticked (figuresAgree)
@@ -84,6 +94,20 @@ enum class Confidence
 // "Confidence.high", "Confidence.low", "Confidence.none".
 QString confidenceText(Confidence confidence);
 
+// What the document read is: a bill, or a document a supplier sends that is no purchase (a credit or debit note, a
+// proforma invoice, a quotation, an order, a delivery challan). None of the fields of such a document is certain and
+// none of its lines is offered ticked; the review names it ("This is a credit note from …, not a bill").
+enum class BillKind
+{
+    bill,
+    creditNote,
+    debitNote,
+    proforma,
+    quotation,
+    order,
+    deliveryChallan,
+};
+
 template <class T> struct CapturedField
 {
     std::optional<T> value{};
@@ -113,6 +137,7 @@ struct CapturedBill
     // (₹1,180.00)"); the figures' first, then the item rows', each in the order met; last, for a PDF read in part,
     // what was left out of it (readBill: a file cut short, a damaged stream, text in fonts without letters).
     QStringList problems{};
+    BillKind kind = BillKind::bill;
 
     // How many of the seven fields have a value, whatever their confidence.
     int fieldsFound() const;
@@ -120,6 +145,10 @@ struct CapturedBill
     bool isEmpty() const;
     bool operator==(const CapturedBill &) const = default;
 };
+
+// What the review says at its top of a document that is not a bill: "This is a credit note from Kaveri Agencies, not
+// a bill" (without a supplier's name, "This is a credit note, not a bill"); empty for a bill.
+QString billKindText(const CapturedBill &bill);
 
 // What the reader knows besides the bill itself.
 struct BillReadContext

@@ -121,14 +121,6 @@ bool _isName(const QString &text)
             return false;
     if (_p().buyer.match(t).hasMatch() || _p().supplierLabel.match(t).hasMatch())
         return false;
-    // Another document's label, alone or with its value ("Order Number", "Order Number: 408-2231907").
-    static const QRegularExpression documentLabel(
-        QStringLiteral("^\\s*(?:order|p\\.?\\s*o|challan|delivery|e-?\\s*way\\s*bill|l\\.?\\s*r|g\\.?\\s*r|transport|"
-                       "vehicle|ref(?:erence)?|ack(?:nowledge?ment)?|awb|docket|tracking|irn)\\.?\\s*"
-                       "(?:no\\b\\.?|number|#|id\\b|date|dt\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (_p().otherDocumentLabel.match(t).hasMatch() || documentLabel.match(t).hasMatch())
-        return false;
     return true;
 }
 
