@@ -78,27 +78,12 @@ bool _isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Whether the letters ending at `end` (exclusive) are a currency mark "Rs" or "INR".
-bool _currencyWordBefore(const QString &text, qsizetype end)
+// Whether a currency mark ("₹", "Rs.", "Rs", "INR": the one pattern of every reader) ends at `end`, spaces after it
+// allowed.
+bool _currencyMarkEndsAt(const QString &text, qsizetype end)
 {
-    qsizetype begin = end;
-    while (begin > 0 && text[begin - 1].isLetter())
-        --begin;
-    const QString word = text.mid(begin, end - begin).toLower();
-    return word == u"rs" || word == u"inr";
-}
-
-// A currency mark right before `at`, spaces apart at most: "Rs.", "Rs", "INR", "₹".
-bool _currencyBefore(const QString &text, qsizetype at)
-{
-    qsizetype i = at;
-    while (i > 0 && text[i - 1] == u' ')
-        --i;
-    if (i > 0 && text[i - 1] == QChar(0x20B9))
-        return true;
-    if (i > 0 && text[i - 1] == u'.')
-        --i;
-    return i > 0 && text[i - 1].isLetter() && _currencyWordBefore(text, i);
+    static const QRegularExpression mark(QStringLiteral("(?:") + currencyMarkPattern() + QStringLiteral(") *$"));
+    return mark.match(QStringView(text).first(end), std::max<qsizetype>(0, end - 16)).hasMatch();
 }
 
 struct _Number
@@ -140,10 +125,8 @@ std::vector<_Number> _numbers(const QString &text)
         bool whole = true;
         if (start > 0) {
             const QChar before = text[start - 1];
-            if (_isWordChar(before))
-                whole = _currencyWordBefore(text, start);
-            else if (before == u'.' && start > 1 && text[start - 2].isLetter())
-                whole = _currencyWordBefore(text, start - 1);
+            if (_isWordChar(before) || (before == u'.' && start > 1 && text[start - 2].isLetter()))
+                whole = _currencyMarkEndsAt(text, start);
             else if ((before == u'/' || before == u'-') && start > 1 && _isDigit(text[start - 2]))
                 whole = false;
             else if (before == u'-' || before == u'(')
@@ -188,30 +171,6 @@ qsizetype _trimmedIdentifierEnd(const QString &text, qsizetype start, qsizetype 
         end = cut;
     }
     return end;
-}
-
-// Whether the thousands commas of a number are where Indian or western grouping puts them (1,18,000.00 or
-// 118,000.00): a figure cut short ("Total 1,18") or written with a decimal comma is no amount of a bill.
-bool _groupedAsMoney(QStringView text)
-{
-    qsizetype begin = 0;
-    while (begin < text.size() && !_isDigit(text[begin]))
-        ++begin;
-    qsizetype end = begin;
-    while (end < text.size() && (_isDigit(text[end]) || text[end] == u','))
-        ++end;
-    const QList<QStringView> groups = text.sliced(begin, end - begin).split(u',');
-    if (groups.size() < 2)
-        return true;
-    if (groups.front().isEmpty() || groups.front().size() > 3 || groups.back().size() != 3)
-        return false;
-    bool western = true;
-    bool indian = groups.front().size() <= 2 || groups.size() == 2;
-    for (qsizetype i = 1; i + 1 < groups.size(); ++i) {
-        western = western && groups[i].size() == 3;
-        indian = indian && groups[i].size() == 2;
-    }
-    return western || indian;
 }
 
 struct _Span
@@ -305,7 +264,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.end = number.end;
         t.text = text.mid(number.start, number.end - number.start);
         t.value = amountValue(t.text);
-        if (!t.value || !_groupedAsMoney(t.text))
+        if (!t.value || !isGroupedAsMoney(t.text))
             continue;
         const QStringView after = QStringView(text).sliced(number.end);
         qsizetype before = number.start;
@@ -320,7 +279,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
             t.kind = Kind::longNumber;
         } else {
             t.kind = Kind::amount;
-            t.money = t.text.contains(u',') || t.text.contains(u'.') || _currencyBefore(text, number.start);
+            t.money = t.text.contains(u',') || t.text.contains(u'.') || _currencyMarkEndsAt(text, number.start);
         }
         found.push_back(std::move(t));
     }
