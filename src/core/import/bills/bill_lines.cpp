@@ -302,7 +302,7 @@ void _readSheetRows(const QList<Row> &rows, const std::vector<HeadingCell> &head
                 first = _trimmed(c.text);
                 break;
             }
-        const std::map<std::size_t, QString> texts = _byColumn(headings, row, true);
+        const ColumnTexts texts = _byColumn(headings, row, true);
         QString description;
         for (const auto &[index, text] : texts)
             if (headings[index].column == Column::description)

@@ -225,16 +225,16 @@ bool _looksLikeFigure(const QString &text)
 namespace {
 
 // A text added to a column's texts, after a space.
-void _addText(std::map<std::size_t, QString> &texts, std::size_t column, const QString &text)
+void _addText(ColumnTexts &texts, std::size_t column, const QString &text)
 {
     QString &into = texts[column];
     into = into.isEmpty() ? text : into + QLatin1Char(' ') + text;
 }
 
 // A sheet's row by column: each cell in the column whose heading stands over it.
-std::map<std::size_t, QString> _sheetByColumn(const std::vector<HeadingCell> &headings, const Row &row)
+ColumnTexts _sheetByColumn(const std::vector<HeadingCell> &headings, const Row &row)
 {
-    std::map<std::size_t, QString> texts;
+    ColumnTexts texts;
     for (const Cell &cell : row) {
         const QString text = _trimmed(cell.text);
         if (text.isEmpty())
@@ -281,7 +281,7 @@ Piece _figureWithUnit(const std::vector<Piece> &words, std::size_t &k)
 // at word `from`: its serial number to the serial column, and its words, numbers among them, to the description
 // (column `d`) up to where the next column's heading begins; the words after it placed as they are.
 void _placeDescriptionRun(const std::vector<HeadingCell> &headings, const std::vector<Piece> &words, std::size_t d,
-                          std::size_t from, std::map<std::size_t, QString> &texts, std::vector<Piece> &figures)
+                          std::size_t from, ColumnTexts &texts, std::vector<Piece> &figures)
 {
     for (std::size_t w = 0; w < from; ++w) {
         static const QRegularExpression serialNumber(QStringLiteral("^\\d{1,3}[.)]?$"));
@@ -312,7 +312,7 @@ void _placeDescriptionRun(const std::vector<HeadingCell> &headings, const std::v
 // A cell's words to the headings they stand under (the words under one heading joined), its figures (and a unit
 // after a quantity) placed with the row's others.
 void _placeWords(const std::vector<HeadingCell> &headings, const std::vector<Piece> &words,
-                 std::map<std::size_t, QString> &texts, std::vector<Piece> &figures)
+                 ColumnTexts &texts, std::vector<Piece> &figures)
 {
     std::optional<std::size_t> current;
     QString run;
@@ -352,11 +352,11 @@ void _placeWords(const std::vector<HeadingCell> &headings, const std::vector<Pie
 // under (a description may run on past its heading), and the figures (a quantity with its unit among them) are
 // placed under the figure columns in their order; a cell that holds figures and words standing over several
 // columns ("1 Cotton Yarn") is read word by word.
-std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets)
+ColumnTexts _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets)
 {
     if (sheets)
         return _sheetByColumn(headings, row);
-    std::map<std::size_t, QString> texts;
+    ColumnTexts texts;
     const auto add = [&](std::size_t column, const QString &text) { _addText(texts, column, text); };
     std::vector<Piece> figures;
     const auto isQuantity = [](const QString &text) {

@@ -290,7 +290,7 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
 
 // A row's texts by column: its description (a serial number run into it taken off, an item's name from the line
 // above where the row writes "2 x 450.00" under the description's heading) and its figures.
-RowFigures _rowFigures(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+RowFigures _rowFigures(const std::vector<HeadingCell> &headings, const ColumnTexts &texts,
                        const QString &pendingDescription)
 {
     RowFigures f;
@@ -455,7 +455,7 @@ void _settleDiscount(const RowFigures &f, CapturedLine &line, const std::optiona
 
 // Reads a row's texts by column into a line: its figures read by column, its quantity chosen, its figures
 // checked against each other and against its tax, its discount settled.
-RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+RowRead _readRow(const std::vector<HeadingCell> &headings, const ColumnTexts &texts,
                  const QString &pendingDescription)
 {
     RowRead out;
@@ -597,7 +597,7 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
     const QString description = _trimmed(text.left(end));
     if (description.size() < 2)
         return RowRead{};
-    std::map<std::size_t, QString> texts;
+    ColumnTexts texts;
     std::vector<HeadingCell> own;
     own.push_back(HeadingCell{Column::description, Cell{}, QString(), false});
     texts[0] = description;

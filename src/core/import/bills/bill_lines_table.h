@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -17,6 +19,50 @@
 // the rows, join wrapped cells.
 
 namespace billread::itemtable {
+
+// A row's texts by column, in the columns' order. A row has a few columns and a long bill thousands of rows, all
+// held while its table is read: a vector kept in order takes a fraction of a map's room, and is read as a map is.
+class ColumnTexts
+{
+public:
+    using Entry = std::pair<std::size_t, QString>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    QString &operator[](std::size_t column)
+    {
+        const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), column,
+                                         [](const Entry &entry, std::size_t c) { return entry.first < c; });
+        if (at != m_entries.end() && at->first == column)
+            return at->second;
+        return m_entries.insert(at, Entry{column, QString()})->second;
+    }
+    const_iterator find(std::size_t column) const
+    {
+        const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), column,
+                                         [](const Entry &entry, std::size_t c) { return entry.first < c; });
+        return at != m_entries.end() && at->first == column ? at : m_entries.end();
+    }
+    std::size_t count(std::size_t column) const { return find(column) != end() ? 1 : 0; }
+    bool contains(std::size_t column) const { return find(column) != end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_entries.size(); }
+    // Gives up room it will not fill (a unit's rows are kept until the table is read); a text shared with its
+    // cell stays shared.
+    void squeeze()
+    {
+        m_entries.shrink_to_fit();
+        for (Entry &entry : m_entries) {
+            if (entry.second.isDetached())
+                entry.second.squeeze();
+        }
+    }
+    bool operator==(const ColumnTexts &) const = default;
+
+private:
+    std::vector<Entry> m_entries;
+};
 
 // Lines of one table row written half a line from each other (a cell's text centred beside a cell of two lines)
 // stand closer than this; the lines of a paragraph, and rows of a table, stand further apart.
@@ -38,7 +84,8 @@ struct HeadingPatterns
     QRegularExpression hsn = _headingRe("\\b(?:hsn|sac)\\b");
     QRegularExpression description =
         _headingRe("\\b(?:item|particular|descr|product|goods|service|work|quality|article|commodity|vivran)");
-    QRegularExpression free = _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus|f\\.\\s*qty)\\b|^fr\\.?$");
+    QRegularExpression free =
+        _headingRe("^(?:free|fr\\.?\\s*qty|free\\s*qty|sch\\.?\\s*qty|bonus|f\\.\\s*qty)\\b|^fr\\.?$");
     QRegularExpression mrp = _headingRe("\\bm\\.?\\s*r\\.?\\s*p\\b");
     QRegularExpression discount =
         _headingRe("\\b(?:disc|discount|sch\\.?\\s*(?:disc|amt|amount)|scheme|rebate|less)(?:\\b|%)|\\bsch\\.?\\s*%|"
@@ -117,7 +164,7 @@ void _joinHeadingRow(std::vector<HeadingCell> &headings, const Row &row, bool ab
 void _placeAmounts(std::vector<HeadingCell> &headings);
 const HeadingCell *_headingAt(const std::vector<HeadingCell> &headings, std::size_t index);
 bool _looksLikeFigure(const QString &text);
-std::map<std::size_t, QString> _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets);
+ColumnTexts _byColumn(const std::vector<HeadingCell> &headings, const Row &row, bool sheets);
 std::optional<double> _amountIn(const QString &text);
 std::optional<double> _rateIn(const QString &text);
 std::optional<double> _priceIn(const QString &text);
@@ -165,8 +212,7 @@ struct RowRead
     double free = 0;       // its free quantity: a Free column's, or the second of "200+20" in its quantity
 };
 
-RowRead _readRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
-                 const QString &pendingDescription);
+RowRead _readRow(const std::vector<HeadingCell> &headings, const ColumnTexts &texts, const QString &pendingDescription);
 RowRead _readTooWide(const std::vector<HeadingCell> &headings, const QStringList &cells, qsizetype filled,
                      qsizetype headingCells, double down, const QString &pending);
 std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, const QString &rawText);
@@ -187,27 +233,29 @@ struct Unit
     };
     Kind kind = Kind::fragment;
     std::vector<qsizetype> rows;
-    std::vector<std::map<std::size_t, QString>> texts; // each row's texts by column
+    std::vector<ColumnTexts> texts; // each row's texts by column
     double top = 0;
     double bottom = 0;
-    std::optional<RowRead> lone; // a line written with single spaces, read on its own
+    // A line written with single spaces, read on its own: few units are, and a table of a long bill holds
+    // hundreds of thousands of units at once.
+    std::shared_ptr<const RowRead> lone;
     std::vector<double> downs{}; // where each of its rows stands
 };
 
 // The words that open a line's own tax row ("CGST", "Add: SGST", "Output IGST").
 const QRegularExpression &_taxRowWords();
 // A row's texts of one kind of column, joined.
-QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+QString _textsOf(const std::vector<HeadingCell> &headings, const ColumnTexts &texts,
                  const std::function<bool(Column)> &kind);
 bool _figureIn(const QString &text);
 // Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
-bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const ColumnTexts &texts);
 Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit);
 // The GST rate a line's own tax row names ("CGST @ 9%" is half of 18 %), 0 when it names none.
 double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit);
 // A description written over several lines as one: its lines joined, what is no part of a name left out.
 QString _cleanDescription(const QStringList &lines);
-bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts);
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const ColumnTexts &texts);
 void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &headings, const std::set<Column> &keys,
                      bool fromText, ItemTable &table, QStringList &problems);
 

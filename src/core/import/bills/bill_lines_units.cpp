@@ -40,7 +40,7 @@ const QRegularExpression &_taxRowWords()
 }
 
 // A row's texts of one kind of column, joined.
-QString _textsOf(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
+QString _textsOf(const std::vector<HeadingCell> &headings, const ColumnTexts &texts,
                  const std::function<bool(Column)> &kind)
 {
     QStringList out;
@@ -56,7 +56,7 @@ bool _figureIn(const QString &text)
 }
 
 // Whether a row names a tax of its own in a column of its own ("Tax Type  CGST").
-bool _namesTaxPart(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+bool _namesTaxPart(const std::vector<HeadingCell> &headings, const ColumnTexts &texts)
 {
     return std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
         return entry.first < headings.size() && headings[entry.first].column != Column::description &&
@@ -71,7 +71,7 @@ Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit)
     int lineFigures = 0;
     bool qtyOrRate = false;
     bool taxNamed = false;
-    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+    for (const ColumnTexts &texts : unit.texts) {
         const QString d = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
         if (!d.isEmpty())
             description += (description.isEmpty() ? QString() : QStringLiteral(" ")) + d;
@@ -99,7 +99,7 @@ Unit::Kind _kindOf(const std::vector<HeadingCell> &headings, const Unit &unit)
 double _taxRowRate(const std::vector<HeadingCell> &headings, const Unit &unit)
 {
     double rate = 0;
-    for (const std::map<std::size_t, QString> &texts : unit.texts) {
+    for (const ColumnTexts &texts : unit.texts) {
         const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
         const QString named =
             description.isEmpty() ? _textsOf(headings, texts, [](Column c) { return _isTextColumn(c); }) : description;

@@ -33,8 +33,7 @@ bool _namesTaxSummary(const Row &row)
 }
 
 // Whether a row ends the items: a total's or a tax's words first, or a figure of the totals beside them.
-bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const std::map<std::size_t, QString> &texts,
-                QString *first)
+bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const ColumnTexts &texts, QString *first)
 {
     for (const Cell &c : row)
         if (!_trimmed(c.text).isEmpty()) {
@@ -55,8 +54,7 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
 
 // Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
 // total's words.
-bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts,
-                  const QString &first)
+bool _mayBeTaxRow(const std::vector<HeadingCell> &headings, const ColumnTexts &texts, const QString &first)
 {
     const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
     if (!_taxRowWords().match(description.isEmpty() ? first : description).hasMatch())
@@ -105,7 +103,7 @@ bool _acrossColumns(const QList<Row> &rows, const std::vector<HeadingCell> &head
 
 // Whether a row that begins with a total's or a tax's word ("Roundup Herbicide 1L", "Round stickers 50mm", "Total
 // Station tripod labels") is an item all the same: it writes its own quantity, rate and amount, and they check.
-bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const std::map<std::size_t, QString> &texts)
+bool _itemDespiteWords(const std::vector<HeadingCell> &headings, const ColumnTexts &texts)
 {
     static const QRegularExpression totalsOnly(
         QStringLiteral("^(?:grand\\s*|sub\\s*-?\\s*)?total(?:\\s*(?:qty|quantity|amount|value|rs\\.?|:))?\\s*$|"
@@ -148,7 +146,7 @@ bool _repeatedHeading(const Row &row, const std::set<Column> &keys)
 bool _descriptionAlone(const std::vector<HeadingCell> &headings, const Unit &unit)
 {
     bool any = false;
-    for (const std::map<std::size_t, QString> &texts : unit.texts)
+    for (const ColumnTexts &texts : unit.texts)
         for (const auto &[index, text] : texts) {
             if (index >= headings.size() || headings[index].column != Column::description)
                 return false;
@@ -194,7 +192,7 @@ bool _wrapsOn(const QList<Row> &rows, const std::vector<HeadingCell> &headings, 
     }
     if (partner < 0 || !(half > 1.0 && half < kSameRowLine) || std::abs(gap - 2 * half) > kSlack)
         return false;
-    const std::map<std::size_t, QString> texts = _byColumn(headings, rows[outer], false);
+    const ColumnTexts texts = _byColumn(headings, rows[outer], false);
     if (std::any_of(texts.begin(), texts.end(), [&](const auto &entry) {
             return entry.first < headings.size() && headings[entry.first].column == Column::description;
         }))
@@ -226,7 +224,7 @@ bool _endsWrapped(const QList<Row> &rows, qsizetype i, const std::vector<Heading
     const std::optional<Row> stacked = _stackedRow(rows, band, rowDown(rows[i]));
     if (!stacked)
         return false;
-    const std::map<std::size_t, QString> texts = _byColumn(headings, *stacked, false);
+    const ColumnTexts texts = _byColumn(headings, *stacked, false);
     QString joinedFirst;
     if (!_endsItems(headings, *stacked, texts, &joinedFirst) || _itemDespiteWords(headings, texts))
         return false;
@@ -237,8 +235,8 @@ bool _endsWrapped(const QList<Row> &rows, qsizetype i, const std::vector<Heading
 
 // The unit that begins at row `i` (its texts by column given), with the other lines of the same table row; `i`
 // moves past them.
-Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell> &headings,
-             std::map<std::size_t, QString> texts, bool taxRow, bool fromText)
+Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell> &headings, ColumnTexts texts,
+             bool taxRow, bool fromText)
 {
     Unit unit;
     unit.rows.push_back(i);
@@ -251,7 +249,8 @@ Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell
                          return _overlap(rows[i].front().left, rows[i].front().right, h.cell.left, h.cell.right) > 0;
                      }) > 1);
     if (lone && !taxRow)
-        unit.lone = _readLoneLine(headings, rows[i].front().text);
+        if (std::optional<RowRead> read = _readLoneLine(headings, rows[i].front().text))
+            unit.lone = std::make_shared<const RowRead>(std::move(*read));
     unit.downs.push_back(unit.top);
     ++i;
     // The other lines of the same table row: those closer than a line, and those a line apart that carry on the
@@ -261,7 +260,7 @@ Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell
         const double gap = rowDown(rows[i]) - unit.bottom;
         if (gap >= kSameRowLine && !_wrapsOn(rows, headings, unit, i, step))
             break;
-        std::map<std::size_t, QString> more = _byColumn(headings, rows[i], false);
+        ColumnTexts more = _byColumn(headings, rows[i], false);
         QString moreFirst;
         if (_endsItems(headings, rows[i], more, &moreFirst))
             break;
@@ -274,6 +273,12 @@ Unit _unitAt(const QList<Row> &rows, qsizetype &i, const std::vector<HeadingCell
         ++i;
     }
     unit.kind = _kindOf(headings, unit);
+    // Every unit of the table is kept until the table is read.
+    for (ColumnTexts &rowTexts : unit.texts)
+        rowTexts.squeeze();
+    unit.rows.shrink_to_fit();
+    unit.texts.shrink_to_fit();
+    unit.downs.shrink_to_fit();
     return unit;
 }
 
@@ -295,7 +300,7 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
     qsizetype i = headerEnd + 1;
     const auto barrier = [&] {
         if (!units.empty() && units.back().kind != Unit::Kind::barrier)
-            units.push_back(Unit{Unit::Kind::barrier, {}, {}, 0, 0, std::nullopt});
+            units.push_back(Unit{Unit::Kind::barrier, {}, {}, 0, 0, nullptr});
     };
     while (i < rows.size()) {
         checkImportCancelled();
@@ -316,7 +321,7 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
             runOn = 0;
             continue;
         }
-        std::map<std::size_t, QString> texts = _byColumn(headings, rows[i], false);
+        ColumnTexts texts = _byColumn(headings, rows[i], false);
         QString first;
         bool taxRow = false;
         bool summary = false;
@@ -521,8 +526,8 @@ RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Un
         return *own.lone;
     QStringList descriptions;
     QStringList pendingLines;
-    std::map<std::size_t, QString> merged;
-    std::map<std::size_t, QString> fromPieces;
+    ColumnTexts merged;
+    ColumnTexts fromPieces;
     const bool inlineItem = !_ownDescription(headings, own);
     // The item's own lines half a line apart: a cell's lines a whole line apart are the pieces of one cell
     // wrapped in its narrow column, a figure broken among them joined again.
@@ -546,7 +551,7 @@ RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Un
                         descriptions << text;
                     continue;
                 }
-                std::map<std::size_t, QString> &into = isOwn || _isTextColumn(c) ? merged : fromPieces;
+                ColumnTexts &into = isOwn || _isTextColumn(c) ? merged : fromPieces;
                 const double down = r < units[j].downs.size() ? units[j].downs[r] : 0.0;
                 std::optional<QString> joined;
                 if (isOwn && !into[index].isEmpty() && lastDown.count(index))

@@ -438,6 +438,12 @@ void PageRowsBuilder::addPage(const QList<PositionedWord> &page)
             }
             _addSpans(row.back().spans, plainSpaces(w.text), w.left, w.right);
         }
+        // Every row is kept for the whole bill: none keeps room it will not fill.
+        for (Cell &cell : row) {
+            cell.text.squeeze();
+            cell.spans.shrink_to_fit();
+        }
+        row.squeeze();
         m_rows.push_back(std::move(row));
     }
     m_pageTop += (top - lowest->y) + 100.0;
@@ -479,6 +485,7 @@ std::vector<Token> classifyRow(const Row &row)
     }
     if (tokens.size() > kMaxRowTokens)
         tokens.resize(kMaxRowTokens);
+    tokens.shrink_to_fit(); // every row's are kept for the whole bill
     return tokens;
 }
 

@@ -65,7 +65,7 @@ double rowDown(const Row &row);
 QString plainSpaces(const QString &text);
 bool sameColumn(const Cell &a, const Cell &b);
 
-enum class Kind
+enum class Kind : quint8
 {
     amount,     // a number that can count rupees
     longNumber, // nine digits or more, plain: an amount only right beside an amount's label
@@ -82,16 +82,18 @@ enum class Kind
     reference, // an invoice, order, acknowledgement or page number and the like
 };
 
+// A row holds a token for each figure, code and date: a long bill holds millions, so a token takes no room it need
+// not (its fields ordered by their size, its place as 32-bit numbers: a cell holds at most kMaxImportedCell).
 struct Token
 {
-    Kind kind = Kind::amount;
-    qsizetype cell = 0;
-    qsizetype start = 0; // within the cell's text
-    qsizetype end = 0;
     QString text;
     std::optional<double> value{}; // amounts, long numbers, percentages and quantities; infinite past a double
-    bool money = false;            // written as money: grouped, with decimals, or after Rs./₹/INR
     std::optional<QDate> date{};
+    qint32 cell = 0;
+    qint32 start = 0; // within the cell's text
+    qint32 end = 0;
+    Kind kind = Kind::amount;
+    bool money = false; // written as money: grouped, with decimals, or after Rs./₹/INR
 };
 
 // The row's tokens in reading order.
