@@ -311,8 +311,8 @@ void _placeDescriptionRun(const std::vector<HeadingCell> &headings, const std::v
 
 // A cell's words to the headings they stand under (the words under one heading joined), its figures (and a unit
 // after a quantity) placed with the row's others.
-void _placeWords(const std::vector<HeadingCell> &headings, const std::vector<Piece> &words,
-                 ColumnTexts &texts, std::vector<Piece> &figures)
+void _placeWords(const std::vector<HeadingCell> &headings, const std::vector<Piece> &words, ColumnTexts &texts,
+                 std::vector<Piece> &figures)
 {
     std::optional<std::size_t> current;
     QString run;

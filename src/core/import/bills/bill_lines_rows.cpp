@@ -145,8 +145,8 @@ std::optional<std::pair<QString, QString>> _withFree(const QString &text)
         QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\+\\s*") + number +
                                QStringLiteral("\\s*(?:free|fr\\.?)?$"),
                            QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*") + number +
-                               QStringLiteral("$"),
+        QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*") +
+                               number + QStringLiteral("$"),
                            QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(QStringLiteral("^") + number + QStringLiteral("\\s*\\(\\s*") + number +
                                QStringLiteral("\\s*(?:free|fr\\.?)\\s*\\)$"),
@@ -161,8 +161,9 @@ std::optional<std::pair<QString, QString>> _withFree(const QString &text)
 // Free goods written with their word in a Free column ("Free 2", "Fr 3", "Free Qty 1").
 const QRegularExpression &freeWords()
 {
-    static const QRegularExpression re(QStringLiteral("^(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^(?:free|fr\\.?)(?:\\s*qty)?\\s*:?\\s*(\\d[\\d,]*(?:\\.\\d+)?)$"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -455,8 +456,7 @@ void _settleDiscount(const RowFigures &f, CapturedLine &line, const std::optiona
 
 // Reads a row's texts by column into a line: its figures read by column, its quantity chosen, its figures
 // checked against each other and against its tax, its discount settled.
-RowRead _readRow(const std::vector<HeadingCell> &headings, const ColumnTexts &texts,
-                 const QString &pendingDescription)
+RowRead _readRow(const std::vector<HeadingCell> &headings, const ColumnTexts &texts, const QString &pendingDescription)
 {
     RowRead out;
     RowFigures f = _rowFigures(headings, texts, pendingDescription);
