@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
-bool writeAllBytes(int fd, const char *data, qsizetype size)
+namespace {
+
+// Moves all `size` bytes through `step` (write or read), going on after a signal; false where the descriptor is
+// closed or fails first.
+template <class Data, class Step> bool _whole(int fd, Data *data, qsizetype size, Step step)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+        const ssize_t n = step(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -18,18 +22,16 @@ bool writeAllBytes(int fd, const char *data, qsizetype size)
     return true;
 }
 
+} // namespace
+
+bool writeAllBytes(int fd, const char *data, qsizetype size)
+{
+    return _whole(fd, data, size, ::write);
+}
+
 bool readAllBytes(int fd, char *data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
+    return _whole(fd, data, size, ::read);
 }
 
 std::optional<std::pair<FrameKind, QByteArrayView>> FrameSplitter::next()
