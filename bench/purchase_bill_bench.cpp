@@ -16,6 +16,7 @@
 //   rows' two texts shown in a bare QListView (`plain_show_ms`), and the purchase's rows written by plain SQL in
 //   one transaction (`plain_save_ms`).
 // Not part of the test suite: run build/bin/purchase_bill_bench by hand (an optimised tree, docs/testing.md).
+#include "bench_bill_rows.h"
 #include "bench_look.h"
 #include "bench_window.h"
 #include "frame_probe.h"
@@ -47,7 +48,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-
 #include <memory>
 
 namespace purchase_bill_bench {
@@ -57,20 +57,6 @@ QApplication &_app()
     return programLookApplication("purchase_bill_bench");
 }
 
-const char *const kItems[] = {"Brass hinge 4 in",
-                              "Steel bolt M8x40 zinc plated",
-                              "Cement bag 50 kg OPC 53 grade",
-                              "PVC pipe 25 mm",
-                              "Binding wire 18 gauge",
-                              "Galvanised iron pipe, medium class, threaded both ends with sockets, IS 1239",
-                              "MS angle 40x40",
-                              "Door handle SS 8 in",
-                              "Tile adhesive",
-                              "Copper wire 1.5 sqmm"};
-const char *const kUnits[] = {"NOS", "NOS", "BAG", "MTR", "KG", "NOS", "KG", "NOS", "BAG", "MTR"};
-const int kRatePaise[] = {4500, 650, 38000, 5200, 8500, 115000, 6200, 21000, 45500, 1950};
-const int kGst[] = {18, 18, 28, 18, 18, 18, 18, 18, 18, 12};
-constexpr int kItemKinds = 10;
 const QString kSupplierGstin = QStringLiteral("24AATFR7712G1ZX");
 constexpr qint64 kPreviewWait = qint64(120) * 1000 * 1000 * 1000;
 
@@ -79,16 +65,8 @@ std::vector<CapturedLine> _rows(int rows)
 {
     std::vector<CapturedLine> out;
     out.reserve(size_t(rows));
-    for (int n = 0; n < rows; ++n) {
-        const int k = n % kItemKinds;
-        CapturedLine line;
-        line.description = QString::fromLatin1(kItems[k]) + QStringLiteral(" lot ") + QString::number(n / 10 + 1);
-        line.qty = n % 7 + 1;
-        line.unit = QString::fromLatin1(kUnits[k]);
-        line.rate = kRatePaise[k] / 100.0;
-        line.gstRate = kGst[k];
-        out.push_back(line);
-    }
+    for (int n = 0; n < rows; ++n)
+        out.push_back(benchbill::billRow(n));
     return out;
 }
 
