@@ -18,6 +18,7 @@
 #include "bench_pdf.h"
 #include "bench_window.h"
 #include "frame_probe.h"
+#include "paint_watch.h"
 #include "process_memory.h"
 #include "app/navigator.h"
 #include "features/vouchers/bill_capture_screen.h"
@@ -146,32 +147,6 @@ struct CaptureWindow
     QWidget *caller = nullptr;
 };
 
-// When a widget of the review screen was first painted since the watch was armed, in ns of `clock`.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(const QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    void arm() { at = 0; }
-    qint64 at = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (at == 0 && event->type() == QEvent::Paint) {
-            for (QObject *o = watched; o; o = o->parent())
-                if (qobject_cast<BillCaptureScreen *>(o)) {
-                    at = m_clock.nsecsElapsed();
-                    break;
-                }
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
-
 double _ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -196,7 +171,7 @@ void BM_OpenCaptureScreen(benchmark::State &state)
         const double before = processCurrentMb();
         resetProcessPeak();
         const double peakBefore = processPeakMb();
-        PaintWatch painted(clock);
+        PaintWatch<BillCaptureScreen> painted(clock);
         clock.start();
         FrameProbe probe;
         auto answer = capture.capture(w.caller, {});
@@ -256,7 +231,7 @@ void BM_CaptureLongPdf(benchmark::State &state)
                 readEnded = clock.nsecsElapsed();
                 return read;
             });
-        PaintWatch painted(clock);
+        PaintWatch<BillCaptureScreen> painted(clock);
         clock.start();
         FrameProbe probe;
         auto answer = capture.capture(w.caller, {});

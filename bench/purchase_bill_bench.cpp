@@ -20,6 +20,7 @@
 #include "bench_look.h"
 #include "bench_window.h"
 #include "frame_probe.h"
+#include "paint_watch.h"
 #include "process_memory.h"
 #include "app/navigator.h"
 #include "core/import/bills/bill_capture_result.h"
@@ -129,40 +130,6 @@ struct FormWindow
     QWidget window;
     std::unique_ptr<Navigator> nav;
     QPointer<VoucherFormScreen> form;
-};
-
-// When a widget of the form was first painted while `ready` held, since the watch was armed, in ns of `clock`.
-class PaintWatch : public QObject
-{
-public:
-    PaintWatch(const QElapsedTimer &clock, std::function<bool()> ready) : m_clock(clock), m_ready(std::move(ready))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    void arm(std::function<bool()> ready)
-    {
-        m_ready = std::move(ready);
-        at = 0;
-    }
-    qint64 at = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (at == 0 && event->type() == QEvent::Paint && m_ready()) {
-            for (QObject *o = watched; o; o = o->parent())
-                if (qobject_cast<VoucherFormScreen *>(o)) {
-                    at = m_clock.nsecsElapsed();
-                    break;
-                }
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    std::function<bool()> m_ready;
 };
 
 double _ms(qint64 ns)
@@ -280,7 +247,7 @@ void BM_PurchaseTakesBill(benchmark::State &state)
         const auto filled = [&] {
             return w.form && w.form->form().lines.size() == rows.size() && w.form->form().party;
         };
-        PaintWatch painted(clock, filled);
+        PaintWatch<VoucherFormScreen> painted(clock, filled);
 
         const double before = processCurrentMb();
         resetProcessPeak();
