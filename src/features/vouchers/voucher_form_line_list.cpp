@@ -25,6 +25,8 @@ constexpr int kGlyph = 20;
 constexpr int kTextGap = 8;
 // However few rows fit in the height the list is given, it shows at least this many before it scrolls.
 constexpr int kLeastRowsShown = 3;
+// The most it takes before the form has given it a height.
+constexpr int kFirstHeightLimit = 480;
 
 QFont _titleFont(QFont font)
 {
@@ -79,7 +81,7 @@ public:
     {
         const RowInk ink = paintBackground(painter, option, index, Backdrop::panelAndFocus);
         painter->save();
-        const QColor buttons = ink.selected ? ink.text : option.palette.color(QPalette::ButtonText);
+        const QColor buttons = option.palette.color(QPalette::ButtonText);
         for (const auto action : {InvoiceLinesView::editAction, InvoiceLinesView::deleteAction}) {
             const QRect square = _buttonRect(option.rect, action);
             const int inset = (kButton - kGlyph) / 2;
@@ -102,7 +104,7 @@ public:
         line(index.data(InvoiceLinesModel::subtitleRole).toString(), option.font, ink.secondary);
         const QString note = index.data(InvoiceLinesModel::variantNoteRole).toString();
         if (!note.isEmpty())
-            line(note, option.font, ink.selected ? ink.text : currentColorScheme().error);
+            line(note, option.font, currentColorScheme().error);
         const QString description = index.data(InvoiceLinesModel::descriptionRole).toString();
         if (!description.isEmpty()) {
             const QFont font = _descriptionFont(option.font);
@@ -296,7 +298,7 @@ void InvoiceLinesView::fitHeight()
     // Only the rows up to the limit are measured: a long list takes the limit whatever its length.
     const int frames = 2 * frameWidth();
     const int rows = m_model->rowCount();
-    const int limit = m_heightLimit > 0 ? m_heightLimit : 480;
+    const int limit = m_heightLimit > 0 ? m_heightLimit : kFirstHeightLimit;
     int height = frames;
     int counted = 0;
     while (counted < rows && height <= limit)
