@@ -13,10 +13,12 @@
 //   (`read_end_max_ms`); `missed` counts clicks that came after the screen had opened.
 // Not part of the test suite: run build/bin/bill_capture_bench by hand (an optimised tree, docs/testing.md).
 #include "bench_app.h"
+#include "bench_bill_rows.h"
 #include "bench_look.h"
 #include "bench_pdf.h"
 #include "bench_window.h"
 #include "frame_probe.h"
+#include "paint_watch.h"
 #include "process_memory.h"
 #include "app/navigator.h"
 #include "features/vouchers/bill_capture_screen.h"
@@ -40,26 +42,12 @@
 
 namespace bill_capture_bench {
 
+using namespace benchbill;
+
 QApplication &_app()
 {
     return programLookApplication("bill_capture_bench");
 }
-
-// Items as a hardware wholesaler's bill names them, some long enough to wrap.
-const char *const kItems[] = {"Brass hinge 4 in",
-                              "Steel bolt M8x40 zinc plated",
-                              "Cement bag 50 kg OPC 53 grade",
-                              "PVC pipe 25 mm",
-                              "Binding wire 18 gauge",
-                              "Galvanised iron pipe, medium class, threaded both ends with sockets, IS 1239",
-                              "MS angle 40x40",
-                              "Door handle SS 8 in",
-                              "Tile adhesive",
-                              "Copper wire 1.5 sqmm"};
-const char *const kUnits[] = {"NOS", "NOS", "BAG", "MTR", "KG", "NOS", "KG", "NOS", "BAG", "MTR"};
-const int kRatePaise[] = {4500, 650, 38000, 5200, 8500, 115000, 6200, 21000, 45500, 1950};
-const int kGst[] = {18, 18, 28, 18, 18, 18, 18, 18, 18, 12};
-constexpr int kItemKinds = 10;
 
 // A read bill of `rows` item rows, every fiftieth one whose figures do not check, with the text read from it.
 CapturedBill _bill(int rows)
@@ -72,13 +60,7 @@ CapturedBill _bill(int rows)
     QString text = QStringLiteral("TAX INVOICE\nMehta Hardware Mart\nInvoice No: MH/1101  Date: 12/03/2025\n");
     double taxable = 0;
     for (int n = 0; n < rows; ++n) {
-        const int k = n % kItemKinds;
-        CapturedLine line;
-        line.description = QString::fromLatin1(kItems[k]) + QStringLiteral(" lot ") + QString::number(n / 10 + 1);
-        line.qty = n % 7 + 1;
-        line.unit = QString::fromLatin1(kUnits[k]);
-        line.rate = kRatePaise[k] / 100.0;
-        line.gstRate = kGst[k];
+        CapturedLine line = billRow(n);
         line.figuresAgree = n % 50 != 49;
         taxable += line.qty * line.rate;
         text += QString::number(n + 1) + QLatin1Char(' ') + line.description + QStringLiteral(" 8302 ") +
@@ -165,32 +147,6 @@ struct CaptureWindow
     QWidget *caller = nullptr;
 };
 
-// When a widget of the review screen was first painted since the watch was armed, in ns of `clock`.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(const QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    void arm() { at = 0; }
-    qint64 at = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (at == 0 && event->type() == QEvent::Paint) {
-            for (QObject *o = watched; o; o = o->parent())
-                if (qobject_cast<BillCaptureScreen *>(o)) {
-                    at = m_clock.nsecsElapsed();
-                    break;
-                }
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
-
 double _ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -215,7 +171,7 @@ void BM_OpenCaptureScreen(benchmark::State &state)
         const double before = processCurrentMb();
         resetProcessPeak();
         const double peakBefore = processPeakMb();
-        PaintWatch painted(clock);
+        PaintWatch<BillCaptureScreen> painted(clock);
         clock.start();
         FrameProbe probe;
         auto answer = capture.capture(w.caller, {});
@@ -275,7 +231,7 @@ void BM_CaptureLongPdf(benchmark::State &state)
                 readEnded = clock.nsecsElapsed();
                 return read;
             });
-        PaintWatch painted(clock);
+        PaintWatch<BillCaptureScreen> painted(clock);
         clock.start();
         FrameProbe probe;
         auto answer = capture.capture(w.caller, {});

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -47,6 +48,23 @@ void PaintedRowDelegate::paintDivider(QPainter *painter, const QStyleOptionViewI
 {
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+QStringList rowTextLines(const QString &text, const QFont &font, int width, int lines)
+{
+    const QFontMetrics fm(font);
+    if (lines < 2 || fm.horizontalAdvance(text) <= width)
+        return {fm.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int taken = first.textLength();
+    return {text.left(taken).trimmed(), fm.elidedText(text.mid(taken).trimmed(), Qt::ElideRight, width)};
 }
 
 void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace)

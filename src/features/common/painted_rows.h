@@ -75,6 +75,10 @@ protected:
     static void paintDivider(QPainter *painter, const QStyleOptionViewItem &option);
 };
 
+// `text` on at most `lines` lines of `width` in `font`, broken at a word where it can be, the last line cut with an
+// ellipsis when the text goes on: a row's wrapped text, measured only for the rows painted.
+QStringList rowTextLines(const QString &text, const QFont &font, int width, int lines);
+
 // The role by which a row names the entry it stands for (a voucher, an item, an account), the same in every read
 // of the rows; invalid for a row that stands for none. A number (qlonglong) or a text.
 constexpr int rowKeyRole = Qt::UserRole + 90;

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -30,24 +29,6 @@ QFont _smaller(QFont font)
 {
     font.setPointSizeF(font.pointSizeF() * 0.9);
     return font;
-}
-
-// The description on at most `lines` lines of `width`, the last cut with an ellipsis when the text goes on.
-QStringList _descriptionLines(const QString &text, const QFont &font, int width, int lines)
-{
-    const QFontMetrics fm(font);
-    if (lines < 2 || fm.horizontalAdvance(text) <= width)
-        return {fm.elidedText(text, Qt::ElideRight, width)};
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int taken = first.textLength();
-    return {text.left(taken).trimmed(), fm.elidedText(text.mid(taken).trimmed(), Qt::ElideRight, width)};
 }
 
 class _LineDelegate : public PaintedRowDelegate
@@ -82,8 +63,8 @@ public:
         int y = option.rect.top() + kAbove;
         painter->setFont(option.font);
         painter->setPen(ink.text);
-        for (const QString &line : _descriptionLines(index.data(Qt::DisplayRole).toString(), option.font, width,
-                                                     m_view->twoLineDescriptions() ? 2 : 1)) {
+        for (const QString &line : rowTextLines(index.data(Qt::DisplayRole).toString(), option.font, width,
+                                                m_view->twoLineDescriptions() ? 2 : 1)) {
             painter->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += fm.lineSpacing();
         }

@@ -5,15 +5,18 @@
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/format/format.h"
+#include "core/import/import_cancel.h"
 #include "core/import/bills/supplier_bill_parser.h"
 #include "core/platform/clock.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
+#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/routes.h"
+#include "services/company/opening_recovery.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QFrame>
@@ -21,13 +24,31 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <memory>
 
 namespace {
 
 // How many vouchers the source picker lists: the newest, enough for any return a shop makes by hand.
 constexpr int kSourcePage = 500;
+// How long a bill's lines are made before the form says so.
+constexpr std::chrono::milliseconds kBillLinesCardAfter{300};
+
+// Whether `error` is the end of work the user cancelled.
+bool _cancelled(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(unwrappedFailure(error));
+    } catch (const ImportCancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -254,21 +275,67 @@ void VoucherFormScreen::offerCreateSupplier(const QString &name, const std::opti
 
 void VoucherFormScreen::addCapturedLines(const std::vector<CapturedLine> &lines)
 {
+    startAddingBillLines(int(lines.size()));
+    // A Cancel that comes after the items were made is too late: the lines come as if it had not been pressed.
     onResult(
-        invoiceform::itemsForBillLines(m_context.database(), lines), this,
+        invoiceform::itemsForBillLines(m_context.database(), lines, m->billLinesCancel), this,
         [this](const invoiceform::BillLineItems &items) {
+            endAddingBillLines();
             std::vector<FormLine> made = linesFromBill(items);
             const int added = int(made.size());
-            for (FormLine &line : made)
-                m->form.lines.push_back(std::move(line));
+            if (m->form.lines.empty()) {
+                m->form.lines = std::move(made);
+            } else {
+                m->form.lines.reserve(m->form.lines.size() + made.size());
+                std::move(made.begin(), made.end(), std::back_inserter(m->form.lines));
+            }
             refresh(true);
             showMessage(this, capturedLinesMessage(added, items.created));
         },
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
+        [this](std::exception_ptr error) {
+            endAddingBillLines();
+            if (!_cancelled(error))
+                showMessage(this, errorText(FailedAction::save, error));
+        });
+}
+
+void VoucherFormScreen::startAddingBillLines(int count)
+{
+    m->billLinesCancel = std::make_shared<std::atomic<bool>>(false);
+    m->billLinesText->setText(QStringLiteral("Adding ") + QString::number(count) +
+                              QStringLiteral(" line(s) from the bill\u2026"));
+    m->billLinesCancelButton->setEnabled(true);
+    // A short bill's lines come before the card would show, so the form does not jump for them.
+    QTimer::singleShot(kBillLinesCardAfter, m->billLinesCard, [this, cancel = m->billLinesCancel] {
+        if (m->billLinesCancel == cancel)
+            m->billLinesCard->show();
+    });
+    refreshBillFields();
+    m->saveButton->setEnabled(false);
+}
+
+void VoucherFormScreen::cancelAddingBillLines()
+{
+    // The card stays until the worker has stopped and nothing is left written, which its answer says.
+    if (m->billLinesCancel)
+        m->billLinesCancel->store(true);
+    m->billLinesCancelButton->setEnabled(false);
+}
+
+void VoucherFormScreen::endAddingBillLines()
+{
+    m->billLinesCancel.reset();
+    m->billLinesCard->hide();
+    refreshBillFields();
+    if (!isBusy())
+        m->saveButton->setEnabled(true);
 }
 
 void VoucherFormScreen::refreshBillFields()
 {
+    // No other bill is read while one's lines are being made.
+    m->uploadButton->setEnabled(!m->billLinesCancel);
+    m->billCard->setEnabled(!m->billLinesCancel);
     m->billDateButton->setText(m->form.supplierInvoiceDate ? dmy(*m->form.supplierInvoiceDate)
                                                            : QStringLiteral("Bill date"));
     m->invoiceGuessRow->setVisible(m->form.isPurchase() && m->invoiceNoGuess);

@@ -8,7 +8,12 @@
 #include "core/platform/watch_handle.h"
 #include "features/vouchers/voucher_form_screen.h"
 
+#include <atomic>
+#include <memory>
+
 class BusyButton;
+class InvoiceLinesModel;
+class InvoiceLinesView;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -74,7 +79,14 @@ struct VoucherFormScreen::Parts
     QLabel *issuedText = nullptr;
     QFrame *stateCard = nullptr;
     QLabel *supplyLine = nullptr;
-    QVBoxLayout *linesLayout = nullptr;
+    // While a bill's lines are found and made on the database's worker: the flag Cancel sets, and the card that
+    // says so once the work has run a moment.
+    std::shared_ptr<std::atomic<bool>> billLinesCancel{};
+    QFrame *billLinesCard = nullptr;
+    QLabel *billLinesText = nullptr;
+    QPushButton *billLinesCancelButton = nullptr;
+    InvoiceLinesModel *linesModel = nullptr;
+    InvoiceLinesView *linesView = nullptr;
     QLineEdit *barcodeField = nullptr;
     QWidget *moneyBlock = nullptr;
     QFrame *totalsCard = nullptr;

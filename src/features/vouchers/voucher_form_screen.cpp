@@ -1,6 +1,7 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
+#include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/auth/user_role.h"
@@ -109,6 +110,9 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
 
 VoucherFormScreen::~VoucherFormScreen()
 {
+    // A bill's lines still being made are not wanted any more: nothing of them is written.
+    if (m->billLinesCancel)
+        m->billLinesCancel->store(true);
     deleteChildrenFirst(this);
 }
 
@@ -326,6 +330,8 @@ void VoucherFormScreen::addItem(const Item &item, bool scanned)
         return;
     }
     refresh(true);
+    if (added == LineAddition::added)
+        m->linesView->scrollToBottom();
     if (!scanned && added == LineAddition::added)
         editLine(int(m->form.lines.size()) - 1);
 }
@@ -400,7 +406,7 @@ void VoucherFormScreen::choosePayMode(const QString &mode)
 
 void VoucherFormScreen::save()
 {
-    if (m->form.lines.empty() || isBusy())
+    if (m->form.lines.empty() || isBusy() || m->billLinesCancel)
         return;
     if (m->form.isEdit()) {
         saveEdit();

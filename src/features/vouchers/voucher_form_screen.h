@@ -50,7 +50,7 @@ public:
     void chooseLineVariants(int index);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Enter in the barcode field is the scanner's end of a code, never a save.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -97,14 +97,19 @@ private:
     void matchSupplierByName(const BillCaptureResult &result);
     void offerCreateSupplier(const QString &name, const std::optional<QString> &gstin);
     void addCapturedLines(const std::vector<CapturedLine> &lines);
+    // While a bill's `count` lines are found and made: the card with Cancel (after a moment, so a short bill shows
+    // none), the bill and the save held; Cancel stops the work; once it has ended, all as before.
+    void startAddingBillLines(int count);
+    void cancelAddingBillLines();
+    void endAddingBillLines();
     // The bill a save of this purchase keeps with it, none without one.
     std::optional<invoiceform::BillAttachment> billToAttach() const;
     void refreshBillFields();
     // The bill's total beside the purchase's while they differ, and why the date a bill moved may need changing.
     void refreshBillNotes(const GstInvoiceResult &result);
 
-    // Redraws what follows the state: texts, visibility, totals; the line cards and Split rows only when
-    // asked, so a field being typed in is never rebuilt under the cursor.
+    // Redraws what follows the state: texts, visibility, totals; the lines and Split rows only when asked, so a
+    // field being typed in is never rebuilt under the cursor.
     void refresh(bool lines = false, bool comboRows = false);
     void rebuildLines();
     void rebuildComboRows();

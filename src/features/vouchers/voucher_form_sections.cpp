@@ -1,6 +1,7 @@
 // The invoice form laid out, section by section from the top, and its state drawn: texts, visibility, the
-// totals, the line cards and the Split rows.
+// totals, the lines and the Split rows.
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/format/format.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -280,11 +282,38 @@ void VoucherFormScreen::buildLines()
 {
     QWidget *column = FormPage::form();
     QVBoxLayout *col = this->column();
-    auto *lines = new QWidget(column);
-    m->linesLayout = new QVBoxLayout(lines);
-    m->linesLayout->setContentsMargins(0, 0, 0, 0);
-    m->linesLayout->setSpacing(6);
-    col->addWidget(lines);
+    // A long bill's lines being found and made, in the place they will take.
+    m->billLinesCard = _formCard(column, QStringLiteral("billLinesCard"));
+    auto *busy = new QVBoxLayout(m->billLinesCard);
+    busy->setContentsMargins(16, 12, 16, 12);
+    busy->setSpacing(8);
+    m->billLinesText = wrappedLabel({}, m->billLinesCard, nullptr, QStringLiteral("billLinesText"));
+    busy->addWidget(m->billLinesText);
+    auto *busyRow = new QHBoxLayout;
+    busyRow->setSpacing(12);
+    auto *progress = new QProgressBar(m->billLinesCard);
+    progress->setObjectName(QStringLiteral("busyIndicator"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    busyRow->addWidget(progress, 1);
+    m->billLinesCancelButton = new QPushButton(QStringLiteral("Cancel"), m->billLinesCard);
+    m->billLinesCancelButton->setObjectName(QStringLiteral("cancelBillLinesButton"));
+    m->billLinesCancelButton->setAutoDefault(false);
+    connect(m->billLinesCancelButton, &QPushButton::clicked, this, &VoucherFormScreen::cancelAddingBillLines);
+    busyRow->addWidget(m->billLinesCancelButton);
+    busy->addLayout(busyRow);
+    m->billLinesCard->hide();
+    col->addWidget(m->billLinesCard);
+
+    m->linesModel = new InvoiceLinesModel(m->form.lines, this);
+    m->linesView = new InvoiceLinesView(m->linesModel, column);
+    m->linesView->hide();
+    connect(m->linesView, &InvoiceLinesView::editRequested, this, &VoucherFormScreen::editLine);
+    connect(m->linesView, &InvoiceLinesView::removeRequested, this, [this](int index) {
+        m->form.removeLine(index);
+        refresh(true);
+    });
+    col->addWidget(m->linesView);
 
     // A scanner types the code and presses Enter.
     col->addWidget(wrappedLabel(QStringLiteral("Scan barcode"), column));
@@ -574,57 +603,8 @@ void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
 
 void VoucherFormScreen::rebuildLines()
 {
-    clearLayoutItems(m->linesLayout);
-    for (int i = 0; i < int(m->form.lines.size()); ++i) {
-        const FormLine &line = m->form.lines[size_t(i)];
-        auto *card = _formCard(nullptr, QStringLiteral("lineCard_%1").arg(i));
-        auto *row = new QHBoxLayout(card);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = wrappedLabel(line.cardTitle(), card, nullptr, QStringLiteral("lineTitle_%1").arg(i));
-        QFont f = title->font();
-        f.setBold(true);
-        title->setFont(f);
-        texts->addWidget(title);
-        texts->addWidget(wrappedLabel(line.cardSubtitle(), card, "secondary", QStringLiteral("lineSubtitle_%1").arg(i)));
-        if (line.awaitsVariant())
-            texts->addWidget(wrappedLabel(QStringLiteral("Size and colour not chosen yet — click to choose"), card,
-                                          "error", QStringLiteral("lineVariantNeeded_%1").arg(i)));
-        if (line.description && !line.description->isEmpty()) {
-            auto *d = new QLabel(card);
-            d->setTextFormat(Qt::PlainText);
-            d->setObjectName(QStringLiteral("lineDescription_%1").arg(i));
-            d->setProperty("role", "secondary");
-            QFont italic = d->font();
-            italic.setItalic(true);
-            italic.setPointSizeF(italic.pointSizeF() * 0.9);
-            d->setFont(italic);
-            d->setWordWrap(true);
-            d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
-            d->setText(*line.description);
-            texts->addWidget(d);
-        }
-        row->addLayout(texts, 1);
-        auto *edit = new QToolButton(card);
-        edit->setObjectName(QStringLiteral("editLine_%1").arg(i));
-        edit->setToolTip(QStringLiteral("Edit"));
-        setGlyphIcon(edit, Glyph::rename, 20, QPalette::ButtonText);
-        connect(edit, &QToolButton::clicked, this, [this, i] { editLine(i); });
-        row->addWidget(edit);
-        auto *remove = new QToolButton(card);
-        remove->setObjectName(QStringLiteral("deleteLine_%1").arg(i));
-        remove->setToolTip(QStringLiteral("Delete"));
-        setGlyphIcon(remove, Glyph::remove, 20, QPalette::ButtonText);
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            m->form.removeLine(i);
-            refresh(true);
-        });
-        row->addWidget(remove);
-        card->setCursor(Qt::PointingHandCursor);
-        card->installEventFilter(this);
-        card->setProperty("lineIndex", i);
-        m->linesLayout->addWidget(card);
-    }
+    m->linesView->reload();
+    m->linesView->setVisible(!m->form.lines.empty());
 }
 
 void VoucherFormScreen::rebuildComboRows()
@@ -668,13 +648,11 @@ void VoucherFormScreen::rebuildComboRows()
     }
 }
 
-bool VoucherFormScreen::eventFilter(QObject *watched, QEvent *event)
+void VoucherFormScreen::resizeEvent(QResizeEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched->property("lineIndex").isValid()) {
-        editLine(watched->property("lineIndex").toInt());
-        return true;
-    }
-    return FormPage::eventFilter(watched, event);
+    FormPage::resizeEvent(event);
+    // A long purchase's lines scroll in their list, which leaves room for the rest of the form around it.
+    m->linesView->setHeightLimit(height() * 3 / 5);
 }
 
 void VoucherFormScreen::keyPressEvent(QKeyEvent *event)

@@ -24,6 +24,7 @@
 #include "features/orders/sales_order_screens.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/invoice_preview_screen.h"
+#include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -86,6 +87,14 @@ struct Window : testsupport::CompanyWindow
     {
         QWidget *top = navigator->top();
         return top ? top->findChild<W *>(name) : nullptr;
+    }
+    // The note of the sale's line in `row` that it still needs its size and colour; empty when it does not.
+    QString variantNote(int row) const
+    {
+        const auto *list = find<InvoiceLinesView>("lineList");
+        return list && row < list->model()->rowCount()
+                   ? list->model()->index(row, 0).data(InvoiceLinesModel::variantNoteRole).toString()
+                   : QString();
     }
     template <class S> S *top() const
     {
@@ -800,12 +809,14 @@ private slots:
         // Closed without an answer: the line stays, says what it lacks, and the sale is refused.
         w.gridSheet()->reject();
         QTRY_VERIFY(!w.gridSheet());
-        QTRY_VERIFY(w.find<QLabel>("lineVariantNeeded_0"));
+        QTRY_VERIFY(!w.variantNote(0).isEmpty());
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString("Choose a size and colour for T-shirt"));
         QCOMPARE(w.count("sale"), int64_t(0));
         // Its edit button opens the grid again.
-        QTest::mouseClick(w.find<QToolButton>("editLine_0"), Qt::LeftButton);
+        auto *lines = w.find<InvoiceLinesView>("lineList");
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                          lines->actionRect(0, InvoiceLinesView::editAction).center());
         QTRY_VERIFY(w.gridSheet());
         w.fillGrid({{{0, 0}, "10"}, {{0, 1}, "9"}, {{1, 0}, "7"}});
         QTRY_COMPARE(sale->form().lines.size(), size_t(3));
@@ -921,7 +932,7 @@ private slots:
             }
             QVERIFY(picture.save(QDir(dir).filePath("orders_sale_from_challan_grid_" + look + ".png")));
             w.gridSheet()->reject();
-            QTRY_VERIFY(w.find<QLabel>("lineVariantNeeded_0"));
+            QTRY_VERIFY(!w.variantNote(0).isEmpty());
             shot("sale_from_challan_waiting");
             w.navigator->closeAll();
         }

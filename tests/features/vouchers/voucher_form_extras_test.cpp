@@ -20,6 +20,7 @@
 #include "services/vouchers/voucher_form_model_worker.h"
 #include "features/common/message_bar.h"
 #include "features/common/search_sheet.h"
+#include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -44,8 +45,10 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -98,6 +101,17 @@ struct Window : testsupport::CompanyWindow
     template <class W = QWidget> W *find(const QString &name) const
     {
         return formPage ? formPage->findChild<W *>(name) : nullptr;
+    }
+    // A text of the form's line in `row` as its list shows it: the card's title, or `role`'s.
+    QString lineText(int row, int role = Qt::DisplayRole) const
+    {
+        return find<InvoiceLinesView>("lineList")->model()->index(row, 0).data(role).toString();
+    }
+    // A click on a button of the line in `row`.
+    void clickLine(int row, InvoiceLinesView::Action action) const
+    {
+        auto *list = find<InvoiceLinesView>("lineList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(row, action).center());
     }
     static SearchSheet *sheet()
     {
@@ -197,7 +211,7 @@ private slots:
         QCOMPARE(form->form().lines[2].item.id, w.penId);
         QCOMPARE(form->form().lines[1].unitCode, QString("PCS"));
         QCOMPARE(form->form().lines[3].item.unit, QString("KG"));
-        QCOMPARE(w.find<QLabel>("lineSubtitle_3")->text(), QString::fromUtf8("3 KG × ₹40.00 · GST 5%"));
+        QCOMPARE(w.lineText(3, InvoiceLinesModel::subtitleRole), QString::fromUtf8("3 KG × ₹40.00 · GST 5%"));
         QCOMPARE(w.find<QLineEdit>("supplierInvoiceField")->text(), QString("MW-501"));
         QCOMPARE(w.find<QPushButton>("billDateButton")->text(), QString("03 Dec 2026"));
         QCOMPARE(w.find<QPushButton>("dateButton")->text(), QString("03 Dec 2026"));
@@ -216,6 +230,86 @@ private slots:
         QCOMPARE(files.size(), size_t(1));
         QCOMPARE(files[0].originalName, QString("metro bill.pdf"));
         QCOMPARE(files[0].sizeBytes, int64_t(2048));
+    }
+
+    // A bill of thousands of rows fills the purchase without a widget a line: its lines in a list that scrolls inside
+    // the page, one edited and one removed as on a short bill, the totals following them.
+    void aLongBillFillsThePurchaseWithoutAWidgetALine()
+    {
+        Window w;
+        VoucherFormDialogs dialogs;
+        dialogs.editLine = [](QWidget *, const FormLine &line, const StockBadge &, bool,
+                              std::function<void(const std::optional<LineEditor> &)> done) {
+            LineEditor typed = LineEditor::open(line);
+            typed.qtyText = QStringLiteral("9");
+            done(typed);
+        };
+        VoucherFormScreen *form = w.open("purchase", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        BillCaptureResult bill = metroBill(w.billFile("long bill.pdf"));
+        bill.lines.clear();
+        for (int i = 0; i < 20000; ++i)
+            bill.lines.push_back({QString("Brass hinge %1").arg(i + 1), 2, "NOS", 45, 18});
+        w.capture->result = bill;
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(20000));
+        QTRY_COMPARE(w.bar->text(),
+                     QString("20000 line(s) added, 20000 new item(s) created. Check the rates before saving."));
+        QVERIFY(form->findChildren<QWidget *>().size() < 300);
+        auto *list = w.find<InvoiceLinesView>("lineList");
+        QCOMPARE(list->model()->rowCount(), 20000);
+        QVERIFY(list->height() < form->height());
+        QCOMPARE(w.lineText(19999), QString("Brass hinge 20000"));
+        // Each line ₹90 and 18 % GST: ₹106.20 a line.
+        QTRY_COMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹21,24,000.00"));
+
+        list->scrollTo(list->model()->index(19999, 0));
+        w.clickLine(19999, InvoiceLinesView::editAction);
+        QTRY_COMPARE(form->form().lines[19999].qty, 9.0);
+        QCOMPARE(w.lineText(19999, InvoiceLinesModel::subtitleRole), QString::fromUtf8("9 NOS × ₹45.00 · GST 18%"));
+        list->scrollTo(list->model()->index(0, 0));
+        w.clickLine(0, InvoiceLinesView::deleteAction);
+        QCOMPARE(form->form().lines.size(), size_t(19999));
+        QCOMPARE(w.lineText(0), QString("Brass hinge 2"));
+        // 19,998 lines of ₹106.20 and one of ₹477.90, rounded to the rupee.
+        QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹21,24,266.00"));
+    }
+
+    // While a bill's lines are being made the form says so once it takes a moment, and holds the bill and the save;
+    // Cancel stops the work with nothing written, and the form is as it was but for the bill's fields.
+    void aBillsLinesBeingMadeCanBeCancelled()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        testsupport::settle(w.db());
+        const int64_t items = w.count("SELECT COUNT(*) FROM items");
+        w.capture->result = metroBill(w.billFile("bill.pdf"));
+        // The database's worker is held, so the lines wait for it.
+        std::atomic<bool> release{false};
+        auto held = w.db().run([&release](sql::Executor &) {
+            while (!release.load())
+                QThread::msleep(5);
+        });
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QWidget>("billLinesCard")->isVisible());
+        QCOMPARE(w.find<QLabel>("billLinesText")->text(), QString::fromUtf8("Adding 3 line(s) from the bill…"));
+        QVERIFY(!w.find<QWidget>("billFileCard")->isEnabled());
+        QVERIFY(!w.find<QPushButton>("saveButton")->isEnabled());
+
+        // The card stays until the work has stopped.
+        QTest::mouseClick(w.find<QPushButton>("cancelBillLinesButton"), Qt::LeftButton);
+        QVERIFY(!w.find<QPushButton>("cancelBillLinesButton")->isEnabled());
+        QVERIFY(w.find<QWidget>("billLinesCard")->isVisible());
+        release = true;
+        held.waitForFinished();
+        QTRY_VERIFY(!w.find<QWidget>("billLinesCard")->isVisible());
+        QVERIFY(w.find<QWidget>("billFileCard")->isEnabled());
+        testsupport::settle(w.db());
+        QCOMPARE(w.count("SELECT COUNT(*) FROM items"), items);
+        QVERIFY(form->form().lines.empty());
+        QCOMPARE(w.find<QLineEdit>("supplierInvoiceField")->text(), QString("MW-501"));
+        QVERIFY(!w.bar->text().contains("line(s)"));
     }
 
     void unknownSupplierIsOfferedAndAttachOnlyFillsOnlyTheCard()
@@ -296,7 +390,7 @@ private slots:
         form->addByBarcode("8901"); // Tea at ₹800 + 18 %
         QTRY_COMPARE(form->form().lines.size(), size_t(2));
         QTRY_VERIFY(!w.find<QLabel>("billTotalNote")->isVisible());
-        QTest::mouseClick(w.find<QWidget>("deleteLine_0"), Qt::LeftButton);
+        w.clickLine(0, InvoiceLinesView::deleteAction);
         QTRY_VERIFY(w.find<QLabel>("billTotalNote")->isVisible());
         QCOMPARE(w.find<QLabel>("billTotalNote")->text(),
                  QString::fromUtf8("The bill says ₹1,086.00; this purchase comes to ₹944.00"));
@@ -684,8 +778,8 @@ private slots:
         Window::type(grid->findChild<QLineEdit *>("variantPriceField"), "");
         QTest::mouseClick(grid->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
         QTRY_COMPARE(form->form().lines.size(), size_t(2));
-        QCOMPARE(w.find<QLabel>("lineTitle_0")->text(), QString::fromUtf8("Kurta · Red / S"));
-        QCOMPARE(w.find<QLabel>("lineTitle_1")->text(), QString::fromUtf8("Kurta · Blue / M"));
+        QCOMPARE(w.lineText(0), QString::fromUtf8("Kurta · Red / S"));
+        QCOMPARE(w.lineText(1), QString::fromUtf8("Kurta · Blue / M"));
         QCOMPARE(form->form().lines[1].itemVariantId, std::optional<int64_t>(blueM));
         QCOMPARE(form->form().lines[0].rate, 12345.675); // a blank price is the catalogue price
         QCOMPARE(form->form().lines[0].unitCode, QString("NOS"));
@@ -738,6 +832,36 @@ private slots:
                 testsupport::settle(p.db());
                 QVERIFY(
                     testsupport::saveScreenshot(&p.window, QString("purchase_bill_%1_%2.png").arg(tone).arg(width)));
+            }
+            // A long bill: its lines scroll in their list; first the card while they are made.
+            for (int width : {1366, 800}) {
+                Window p;
+                p.window.resize(width, 900);
+                VoucherFormScreen *purchase = p.open("purchase");
+                BillCaptureResult bill = metroBill(p.billFile("long bill.pdf"));
+                for (int i = 0; i < 2000; ++i)
+                    bill.lines.push_back({QString("Brass hinge 4 in lot %1").arg(i + 1), double(i % 7 + 1), "NOS", 45, 18});
+                bill.lines[4].description = QString("Galvanised iron pipe, medium class, threaded both ends with sockets "
+                                                    "and one coupling a length, IS 1239 part 1, 25 mm nominal bore, "
+                                                    "6 m lengths, heavy");
+                p.capture->result = bill;
+                QTRY_VERIFY(p.find<QPushButton>("uploadBillButton")->isVisible());
+                testsupport::settle(p.db());
+                std::atomic<bool> release{false};
+                auto held = p.db().run([&release](sql::Executor &) {
+                    while (!release.load())
+                        QThread::msleep(5);
+                });
+                purchase->captureBill();
+                QTRY_VERIFY(p.find<QWidget>("billLinesCard")->isVisible());
+                QVERIFY(testsupport::saveScreenshot(&p.window,
+                                                    QString("purchase_long_bill_adding_%1_%2.png").arg(tone).arg(width)));
+                release = true;
+                held.waitForFinished();
+                QTRY_COMPARE(purchase->form().lines.size(), size_t(2003));
+                testsupport::settle(p.db());
+                QVERIFY(testsupport::saveScreenshot(&p.window,
+                                                    QString("purchase_long_bill_%1_%2.png").arg(tone).arg(width)));
             }
             Window w;
             w.window.resize(1100, 1300);

@@ -18,6 +18,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/page.h"
 #include "features/common/search_sheet.h"
+#include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -81,6 +82,12 @@ struct Window : testsupport::CompanyWindow
     {
         QWidget *top = navigator->top();
         return top ? top->findChild<W *>(name) : nullptr;
+    }
+    // A text of the form's line in `row` as its list shows it: the card's title, or `role`'s; empty without one.
+    QString lineText(int row, int role = Qt::DisplayRole) const
+    {
+        const auto *list = find<InvoiceLinesView>("lineList");
+        return list && row < list->model()->rowCount() ? list->model()->index(row, 0).data(role).toString() : QString();
     }
     VoucherFormScreen *form() const
     {
@@ -147,13 +154,13 @@ private slots:
         QTRY_COMPARE(w.bar->text(), QString("No item found for barcode \"nope\""));
         Window::type(scan, " 8901 ");
         QTest::keyClick(scan, Qt::Key_Return);
-        QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+        QTRY_COMPARE(w.lineText(0), QString("Tea"));
         QCOMPARE(scan->text(), QString());
         QVERIFY(scan->hasFocus());
         QTest::keyClicks(scan, "8901");
         QTest::keyClick(scan, Qt::Key_Return);
         QTRY_COMPARE(w.form()->form().lines.at(0).qty, 2.0);
-        QCOMPARE(w.find<QLabel>("lineSubtitle_0")->text(), QString::fromUtf8("2 PCS × ₹1,000.00 · GST 18%"));
+        QCOMPARE(w.lineText(0, InvoiceLinesModel::subtitleRole), QString::fromUtf8("2 PCS × ₹1,000.00 · GST 18%"));
         QTRY_VERIFY(w.find<QWidget>("moneyBlock")->isVisible());
         QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹2,360.00"));
         QVERIFY(w.find<QLineEdit>("paidField")->isVisible());
@@ -295,6 +302,58 @@ private slots:
         }
     }
 
+    // The lines are a list for the mouse and the keyboard: a click on a line or on its Edit opens its editor, Enter
+    // on the current line does too and saves nothing, Delete (the button or the key) removes the line.
+    void theLinesAreEditedAndRemovedFromTheirList()
+    {
+        Window w;
+        w.db().runSync([&](sql::Executor &ex) {
+            setItemBarcode(ex, w.db(), testsupport::insertItem(ex, w.db(), "Ink", 40.0, 30.0), QString("4001"));
+        });
+        QStringList opened;
+        VoucherFormDialogs dialogs;
+        dialogs.editLine = [&](QWidget *, const FormLine &line, const StockBadge &, bool,
+                               std::function<void(const std::optional<LineEditor> &)> done) {
+            opened << line.item.name;
+            done(std::nullopt);
+        };
+        VoucherFormScreen *form = nullptr;
+        form = new VoucherFormScreen(*w.scope, *w.navigator, "sale", std::nullopt, std::nullopt,
+                                     [&w, &form] { w.navigator->close(form); }, dialogs);
+        w.navigator->push(form);
+        auto *list = w.find<InvoiceLinesView>("lineList");
+        QVERIFY(!list->isVisible());
+        form->addByBarcode("8901");
+        QTRY_COMPARE(w.lineText(0), QString("Tea"));
+        form->addByBarcode("4001");
+        QTRY_COMPARE(w.lineText(1), QString("Ink"));
+        QVERIFY(list->isVisible());
+
+        const auto click = [list](const QPoint &at) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); };
+        click(list->visualRect(list->model()->index(1, 0)).topLeft() + QPoint(20, 10));
+        QTRY_COMPARE(opened, QStringList({"Ink"}));
+        click(list->actionRect(0, InvoiceLinesView::editAction).center());
+        QTRY_COMPARE(opened, QStringList({"Ink", "Tea"}));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(opened, QStringList({"Ink", "Tea", "Ink"}));
+        testsupport::settle(w.db());
+        QCOMPARE(w.navigator->top(), form);
+        const auto vouchers = [](sql::Executor &ex) {
+            return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers"));
+        };
+        QCOMPARE(w.db().runSync(vouchers), int64_t(0));
+
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(form->form().lines.size(), size_t(1));
+        QCOMPARE(w.lineText(0), QString("Tea"));
+        click(list->actionRect(0, InvoiceLinesView::deleteAction).center());
+        QVERIFY(form->form().lines.empty());
+        QVERIFY(!list->isVisible());
+        QVERIFY(!w.find<QWidget>("moneyBlock")->isVisible());
+    }
+
     void pickingALineOpensTheEditorAndFailuresReEnableSave()
     {
         Window w;
@@ -335,7 +394,7 @@ private slots:
         w.navigator->open(route::VoucherForm{.type = "sale"});
         QTRY_VERIFY(w.form());
         w.form()->addByBarcode("9995");
-        QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+        QTRY_VERIFY(!w.lineText(0).isEmpty());
         w.form()->addByBarcode("9995");
         QTRY_COMPARE(w.form()->form().lines.at(0).qty, 2.0);
         QTRY_VERIFY(w.find<QPushButton>("saveButton")->isEnabled());
@@ -464,7 +523,7 @@ private slots:
             w.navigator->open(route::VoucherForm{.type = "sale"});
             QTRY_VERIFY(w.form());
             w.form()->addByBarcode("8901");
-            QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+            QTRY_VERIFY(!w.lineText(0).isEmpty());
             QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
             QTRY_VERIFY(Window::sheet());
             QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
@@ -493,7 +552,7 @@ private slots:
                 w.navigator->open(route::VoucherForm{.type = "sale"});
                 QTRY_VERIFY(w.form());
                 w.form()->addByBarcode("8901");
-                QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+                QTRY_VERIFY(!w.lineText(0).isEmpty());
                 w.form()->addByBarcode("8901");
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QTRY_VERIFY(Window::sheet());

@@ -1,6 +1,7 @@
 #include "data/database/vouchers/invoice_extras_queries_worker.h"
 
 #include "core/files/attachment_store.h"
+#include "core/import/import_cancel.h"
 #include "core/platform/clock.h"
 #include "data/database/items/item_variant_queries_worker.h"
 #include "data/database/items/stock_queries_worker.h"
@@ -10,6 +11,8 @@
 #include "data/tables/attachments_table.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -21,6 +24,8 @@ namespace invoiceform {
 namespace {
 
 constexpr int kItemNameMax = 120;
+// How many bill lines pass between two looks at whether the user cancelled.
+constexpr size_t kCancelCheckEvery = 256;
 
 QString _key(const QString &name) { return name.trimmed().toLower(); }
 
@@ -95,36 +100,52 @@ QString billItemName(const QString &description)
 BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const std::vector<CapturedLine> &lines)
 {
     return sql::transaction(ex, [&] {
-        std::map<QString, Item> byKey;
+        QHash<QString, Item> byKey;
         for (Item &item : db.items().select(ex, "ORDER BY \"id\""))
-            byKey.insert_or_assign(_key(item.name), std::move(item));
+            byKey.insert(_key(item.name), std::move(item));
         // Every name is settled before the first insert, so a bad line cannot stop the list half-way.
         std::vector<QString> names;
+        std::vector<QString> keys;
         names.reserve(lines.size());
-        for (const CapturedLine &l : lines)
+        keys.reserve(lines.size());
+        for (const CapturedLine &l : lines) {
             names.push_back(billItemName(l.description));
+            keys.push_back(_key(names.back()));
+        }
         BillLineItems out;
+        // The missing items are made in the bill's order, then read back in one go: the write transaction keeps
+        // every other writer out, so the rows from the first made one on are these.
+        std::optional<int64_t> firstMade;
+        QSet<QString> made;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const QString &name = names[i];
-            if (name.isEmpty())
+            if (i % kCancelCheckEvery == 0)
+                checkImportCancelled();
+            if (names[i].isEmpty() || byKey.contains(keys[i]) || made.contains(keys[i]))
                 continue;
-            const QString key = _key(name);
-            auto found = byKey.find(key);
-            if (found == byKey.end()) {
-                const CapturedLine &l = lines[i];
-                ItemsChanges row = ItemsChanges::insert(name);
-                const QString unit = l.unit.trimmed().toUpper();
-                row.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
-                row.gstRate = std::isfinite(l.gstRate) ? l.gstRate : 0.0;
-                row.purchasePrice = std::isfinite(l.rate) ? l.rate : 0.0;
-                const int64_t id = db.items().insert(ex, row);
-                found = byKey.insert_or_assign(key, *db.items().byId(ex, id)).first;
-                ++out.created;
-            }
-            const QString whole = lines[i].description.trimmed();
-            out.lines.push_back({found->second, lines[i].qty, lines[i].rate,
-                                 std::isfinite(lines[i].discountPercent) ? lines[i].discountPercent : 0.0,
-                                 _key(whole) == _key(found->second.name) ? std::nullopt : std::optional<QString>(whole)});
+            const CapturedLine &l = lines[i];
+            ItemsChanges row = ItemsChanges::insert(names[i]);
+            const QString unit = l.unit.trimmed().toUpper();
+            row.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
+            row.gstRate = std::isfinite(l.gstRate) ? l.gstRate : 0.0;
+            row.purchasePrice = std::isfinite(l.rate) ? l.rate : 0.0;
+            const int64_t id = db.items().insert(ex, row);
+            firstMade = firstMade.value_or(id);
+            made.insert(keys[i]);
+            ++out.created;
+        }
+        if (firstMade)
+            for (Item &item : db.items().select(ex, "WHERE \"id\" >= ? ORDER BY \"id\"", {*firstMade}))
+                byKey.insert(_key(item.name), std::move(item));
+        out.lines.reserve(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (names[i].isEmpty())
+                continue;
+            const CapturedLine &l = lines[i];
+            const QString whole = l.description.trimmed();
+            // The item's name is the description itself unless the description was cut to make it.
+            out.lines.push_back({*byKey.constFind(keys[i]), l.qty, l.rate,
+                                 std::isfinite(l.discountPercent) ? l.discountPercent : 0.0,
+                                 _key(whole) == keys[i] ? std::nullopt : std::optional<QString>(whole)});
         }
         return out;
     });
@@ -252,9 +273,13 @@ QFuture<std::vector<int64_t>> variantIdsFor(
     return db.run([&db, itemId, cells](sql::Executor &ex) { return variantIdsFor(ex, db, itemId, cells); });
 }
 
-QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines)
+QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines,
+                                         std::shared_ptr<const std::atomic<bool>> cancel)
 {
-    return db.run([&db, lines](sql::Executor &ex) { return itemsForBillLines(ex, db, lines); });
+    return db.run([&db, lines, cancel = std::move(cancel)](sql::Executor &ex) {
+        ImportCancelScope scope(cancel.get());
+        return itemsForBillLines(ex, db, lines);
+    });
 }
 
 QFuture<int> removeUnsavedBillCopies(AppDatabase &db, const QString &databasePath, const QDateTime &now)

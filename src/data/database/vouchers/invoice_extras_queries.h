@@ -12,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <optional>
 #include <vector>
@@ -86,7 +88,9 @@ struct VariantGridData
 [[nodiscard]] QFuture<VariantGridData> variantGridData(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<std::vector<int64_t>> variantIdsFor(
     AppDatabase &db, int64_t itemId, const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> &cells);
-[[nodiscard]] QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines);
+// Set, `cancel` ends the work at its next look (ImportCancelled) with nothing written.
+[[nodiscard]] QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines,
+                                                       std::shared_ptr<const std::atomic<bool>> cancel = {});
 
 // The copies left behind by saves that never committed (removeUnsavedBillCopies), swept when the company opens;
 // how many were removed.

@@ -26,7 +26,8 @@ std::optional<Party> partyByName(sql::Executor &ex, const AppDatabase &db, const
 // Finds the item of each bill line by its name trimmed and lower-cased (the later of two equal names wins) and
 // creates the missing ones in one transaction: the name as written, the bill's unit upper-cased ("PCS" when
 // blank), its GST rate and its rate as purchase price. A later line with the same name uses the item made for
-// the earlier one. Every name is checked before anything is written.
+// the earlier one. Every name is checked before anything is written. Under an ImportCancelScope whose flag is set
+// it ends at its next look with ImportCancelled, and the transaction leaves nothing written.
 BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const std::vector<CapturedLine> &lines);
 
 VariantGridData variantGridData(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
