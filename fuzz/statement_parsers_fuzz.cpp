@@ -14,9 +14,9 @@
 
 namespace {
 
-// sourceLines: the rows or lines of the input the numbers name; positioned: the positioned reading, which also
-// says in words why a line with a date or figures was left out.
-void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool positioned = false)
+// sourceLines: the rows or lines of the input the numbers name; saysWhy: a reading of text lines or of positioned
+// words, which also says in words why a line with a date or figures was left out.
+void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool saysWhy = false)
 {
     for (const BankRow &row : result.rows) {
         FUZZ_CHECK(isImportableAmount(row.amount));
@@ -40,7 +40,8 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines, bool
         FUZZ_CHECK(names(error.number));
         FUZZ_CHECK(result.skipped.contains(error.number));
         FUZZ_CHECK(error.text.startsWith(u"Amount too large: ") ||
-                   (positioned && error.text.startsWith(u"The line ") && error.text.endsWith(u"it is left out.")));
+                   (saysWhy && (error.text.startsWith(u"The line ") || error.text.startsWith(u"The row dated ")) &&
+                    error.text.endsWith(u"it is left out.")));
     }
     FUZZ_CHECK(result.guessedSigns == result.guessedLines.size());
     for (int number : result.guessedLines)
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (const auto read = parseStatementText(text)) {
         FUZZ_CHECK(!read->rows.isEmpty());
-        checkResult(*read, text.count(u'\n') + 1);
+        checkResult(*read, text.count(u'\n') + 1, true);
     }
     const QList<QList<PositionedWord>> pages = wordPages(text);
     if (const auto read = parseStatementPositional(pages)) {
