@@ -625,6 +625,24 @@ private slots:
         QCOMPARE(QRect(cancel->mapTo(&page, QPoint(0, 0)), cancel->size()), before);
     }
 
+    // A credit note printed as accounting programs print it says at the top what it is, and no row is ticked.
+    void aNoteSaysWhatItIsAndTicksNoRow()
+    {
+        const QString note = QStringLiteral(VARNELO_FIXTURES_DIR "/bills/documents/credit_note_plain_chromium.pdf");
+        Review r(readBillFile(PickedFile{note, QStringLiteral("credit_note_plain_chromium.pdf")}).bill);
+        QLabel *kind = r.find<QLabel>("billCaptureKind");
+        QVERIFY(kind);
+        QVERIFY2(kind->text().startsWith(QStringLiteral("This is a credit note")), qPrintable(kind->text()));
+        QVERIFY(kind->text().endsWith(QStringLiteral(", not a bill")));
+        QVERIFY(r.screen->result().lines.empty());
+        QCOMPARE(r.find<QLabel>("billCaptureInvoiceHint")->text(), QString("Check this — it was a guess"));
+        if (!testsupport::screenshotDir().isEmpty()) {
+            r.screen->resize(1366, 900);
+            testsupport::settleEvents();
+            QVERIFY(testsupport::saveScreenshot(r.screen, "bill_capture_credit_note.png"));
+        }
+    }
+
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
