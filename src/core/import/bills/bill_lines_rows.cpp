@@ -555,10 +555,11 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
         return std::nullopt;
     std::vector<QString> numbers;
     std::vector<qsizetype> starts; // where each number begins
-    for (const Token &token : classifyRow(Row{Cell{text, 0, 1, 0}}))
+    const Row line{Cell{text, 0, 1, 0}};
+    for (const Token &token : classifyRow(line))
         if ((token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity) &&
             token.value && token.start >= firstMatch.capturedStart()) {
-            numbers.push_back(token.text);
+            numbers.push_back(token.text(line));
             starts.push_back(token.start);
         }
     std::vector<const HeadingCell *> numeric;

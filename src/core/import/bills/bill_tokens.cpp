@@ -250,7 +250,6 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.cell = cell;
         t.start = span.start;
         t.end = span.end;
-        t.text = text.mid(span.start, span.end - span.start);
         t.date = span.date;
         found.push_back(std::move(t));
     }
@@ -262,15 +261,15 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.cell = cell;
         t.start = number.start;
         t.end = number.end;
-        t.text = text.mid(number.start, number.end - number.start);
-        t.value = amountValue(t.text);
-        if (!t.value || !isGroupedAsMoney(t.text))
+        const QString written = text.mid(number.start, number.end - number.start);
+        t.value = amountValue(written);
+        if (!t.value || !isGroupedAsMoney(written))
             continue;
         const QStringView after = QStringView(text).sliced(number.end);
         qsizetype before = number.start;
         while (before > 0 && text[before - 1] == u' ')
             --before;
-        const QStringView digits = QStringView(t.text);
+        const QStringView digits = QStringView(written);
         if (after.startsWith(u'%') || after.startsWith(u" %") || (before > 0 && text[before - 1] == u'@')) {
             t.kind = Kind::percent;
         } else if (_shapes().unitAfter.match(after.toString()).hasMatch()) {
@@ -279,7 +278,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
             t.kind = Kind::longNumber;
         } else {
             t.kind = Kind::amount;
-            t.money = t.text.contains(u',') || t.text.contains(u'.') || _currencyMarkEndsAt(text, number.start);
+            t.money = written.contains(u',') || written.contains(u'.') || _currencyMarkEndsAt(text, number.start);
         }
         found.push_back(std::move(t));
     }
@@ -311,6 +310,17 @@ void _addSpans(std::vector<std::pair<double, double>> &spans, const QString &tex
         if (i > start)
             spans.emplace_back(left + perChar * double(start), left + perChar * double(i));
     }
+}
+
+// A cell of one word whose one span is where the cell's text stands, shared out by its characters, as a reader of
+// its words places them without spans: most cells of a page, which then keep none.
+bool _spanIsCell(const Cell &cell)
+{
+    if (cell.spans.size() != 1 || cell.text.isEmpty() || cell.text.contains(u' '))
+        return false;
+    const double perChar = (cell.right - cell.left) / double(cell.text.size());
+    return cell.spans.front().first == cell.left &&
+           cell.spans.front().second == cell.left + perChar * double(cell.text.size());
 }
 
 bool _isOtherSpace(QChar c)
@@ -441,6 +451,8 @@ void PageRowsBuilder::addPage(const QList<PositionedWord> &page)
         // Every row is kept for the whole bill: none keeps room it will not fill.
         for (Cell &cell : row) {
             cell.text.squeeze();
+            if (_spanIsCell(cell))
+                cell.spans.clear();
             cell.spans.shrink_to_fit();
         }
         row.squeeze();

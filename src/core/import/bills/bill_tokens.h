@@ -29,7 +29,8 @@ struct Cell
     double right = 0;
     double down = 0;
     // A PDF cell's words where they stand, one span for each run of the text between spaces, in order; empty when
-    // not known (a sheet's or a text's cell, or a cell made of pieces of others).
+    // not known (a sheet's or a text's cell, or a cell made of pieces of others), and for a cell of one word that
+    // stands where its text shared out over the cell puts it.
     std::vector<std::pair<double, double>> spans{};
 };
 using Row = QList<Cell>;
@@ -83,10 +84,10 @@ enum class Kind : quint8
 };
 
 // A row holds a token for each figure, code and date: a long bill holds millions, so a token takes no room it need
-// not (its fields ordered by their size, its place as 32-bit numbers: a cell holds at most kMaxImportedCell).
+// not (its fields ordered by their size, its place as 32-bit numbers: a cell holds at most kMaxImportedCell). It
+// keeps no copy of its text: its cell and place in the row it was read from give it.
 struct Token
 {
-    QString text;
     std::optional<double> value{}; // amounts, long numbers, percentages and quantities; infinite past a double
     std::optional<QDate> date{};
     qint32 cell = 0;
@@ -94,6 +95,10 @@ struct Token
     qint32 end = 0;
     Kind kind = Kind::amount;
     bool money = false; // written as money: grouped, with decimals, or after Rs./₹/INR
+
+    // Its text in `row`, the row it was read from.
+    QStringView view(const Row &row) const { return QStringView(row[cell].text).sliced(start, end - start); }
+    QString text(const Row &row) const { return view(row).toString(); }
 };
 
 // The row's tokens in reading order.
