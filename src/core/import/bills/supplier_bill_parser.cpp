@@ -259,13 +259,22 @@ void _tickLines(const Bill &bill, CapturedBill &out, bool billRateAgrees, bool d
 // they come with.
 void _addFreeLines(const Bill &bill, CapturedBill &out)
 {
-    std::vector<CapturedLine> withFree;
-    for (std::size_t i = 0; i < out.lines.size(); ++i) {
-        withFree.push_back(out.lines[i]);
+    const auto givesFree = [&](std::size_t i) {
         const double free = i < bill.table.free.size() ? bill.table.free[i] : 0.0;
-        if (free > 0 && std::isfinite(free) && isImportableAmount(free)) {
-            CapturedLine line = out.lines[i];
-            line.qty = free;
+        return free > 0 && std::isfinite(free) && isImportableAmount(free);
+    };
+    std::size_t freeLines = 0;
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        freeLines += givesFree(i) ? 1 : 0;
+    if (freeLines == 0)
+        return; // most bills: the lines stay as they are, not copied
+    std::vector<CapturedLine> withFree;
+    withFree.reserve(out.lines.size() + freeLines);
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        withFree.push_back(std::move(out.lines[i]));
+        if (givesFree(i)) {
+            CapturedLine line = withFree.back();
+            line.qty = bill.table.free[i];
             line.rate = 0;
             line.discountPercent = 0;
             withFree.push_back(std::move(line));
@@ -331,13 +340,25 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
                             .arg(differ.join(QStringLiteral(", and ")));
 }
 
-QStringList _rowTexts(const QList<Row> &rows)
+// The rows' texts (rowText) one a line, written straight into one text: a long bill's rows are not each copied first.
+QString _rowsText(const QList<Row> &rows)
 {
-    QStringList texts;
-    texts.reserve(rows.size());
+    qsizetype size = rows.size();
     for (const Row &row : rows)
-        texts << rowText(row);
-    return texts;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            size += row[c].text.size() + (c > 0 ? 2 : 0);
+    QString text;
+    text.reserve(size);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += QLatin1Char('\n');
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            if (c > 0)
+                text += QLatin1String("  ");
+            text += rows[r][c].text;
+        }
+    }
+    return text;
 }
 
 // The documents that are no bill: the kind each is read as, and what the review calls it.
@@ -556,6 +577,6 @@ void PdfBillPages::addPage(const QList<PositionedWord> &words)
 CapturedBill PdfBillPages::capture(const BillReadContext &context)
 {
     QList<Row> rows = m->rows.take();
-    const QString raw = fields::_rowTexts(rows).join(QLatin1Char('\n'));
-    return fields::_capture(std::move(rows), raw, RowsFrom::page, context);
+    QString raw = fields::_rowsText(rows);
+    return fields::_capture(std::move(rows), std::move(raw), RowsFrom::page, context);
 }
