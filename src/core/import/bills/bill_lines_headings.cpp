@@ -201,7 +201,8 @@ Column _columnOf(const QString &text)
         return Column::hsn;
     if (p.code.match(text).hasMatch() && !p.description.match(text).hasMatch())
         return Column::code;
-    if (p.code.match(text).hasMatch() && QRegularExpression(QStringLiteral("\\b(?:code|no)\\b")).match(text).hasMatch())
+    static const QRegularExpression codeOrNo(QStringLiteral("\\b(?:code|no)\\b"));
+    if (p.code.match(text).hasMatch() && codeOrNo.match(text).hasMatch())
         return Column::code;
     if (p.description.match(text).hasMatch() && !p.rate.match(text).hasMatch() && !p.taxable.match(text).hasMatch())
         return Column::description;

@@ -294,6 +294,8 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
     static const QRegularExpression continued(QStringLiteral("^continued\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     std::vector<Unit> units;
+    // At most a unit (or a barrier) for each row under the heading: a long bill's units are not moved as they grow.
+    units.reserve(std::size_t(std::max<qsizetype>(rows.size() - headerEnd - 1, 0)));
     int misses = 0;
     int runOn = 0;
     bool anyItem = false;
@@ -599,6 +601,12 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
     for (std::size_t j = 0; j < units.size(); ++j)
         if (owner[j] >= 0)
             bands[std::size_t(owner[j])].push_back(j);
+    // A line for each item at most.
+    table.lines.reserve(table.lines.size() + items.size());
+    table.amounts.reserve(table.amounts.size() + items.size());
+    table.checked.reserve(table.checked.size() + items.size());
+    table.gstRead.reserve(table.gstRead.size() + items.size());
+    table.free.reserve(table.free.size() + items.size());
     for (const std::size_t item : items) {
         checkImportCancelled();
         const std::vector<std::size_t> &band = bands[item];
@@ -619,7 +627,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                 taxRows += _taxRowRate(headings, units[j]);
         if (taxRows > 0 && !read.gstWhole)
             read.line->gstRate += taxRows;
-        table.lines.push_back(*read.line);
+        table.lines.push_back(std::move(*read.line));
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.gstRead.push_back(read.gstRead);
