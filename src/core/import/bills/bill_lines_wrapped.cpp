@@ -27,8 +27,8 @@ bool _namesTaxSummary(const Row &row)
     static const QRegularExpression taxHeading(
         QStringLiteral("^(?:gst|igst|tax)\\s*(?:%|rate|\\(\\s*%\\s*\\))|^taxable\\b|^(?:cgst|sgst|utgst|igst)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    return std::count_if(row.begin(), row.end(),
-                         [](const Cell &c) { return taxHeading.match(_trimmed(c.text)).hasMatch(); }) >= 2 &&
+    const auto names = [](const Cell &c) { return hasLetter(c.text) && taxHeading.match(_trimmed(c.text)).hasMatch(); };
+    return std::count_if(row.begin(), row.end(), names) >= 2 &&
            std::none_of(row.begin(), row.end(), [](const Cell &c) { return _figureIn(c.text); });
 }
 
@@ -41,15 +41,18 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
             break;
         }
     const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    // A total's words, and the words that end the items, all have letters.
     for (const auto &[index, text] : texts)
-        if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+        if (headings[index].column != Column::description && hasLetter(text) &&
+            _hp().totalsPhrase.match(text).hasMatch())
             return true;
     // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
     if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
         return true;
     if (_namesTaxSummary(row))
         return true;
-    return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
+    return (hasLetter(*first) && _hp().endWords.match(*first).hasMatch()) ||
+           (hasLetter(description) && _hp().endWords.match(description).hasMatch());
 }
 
 // Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other

@@ -194,7 +194,7 @@ std::vector<_Span> _identifierSpans(const QString &text)
         spans.push_back({start, end, kind, date});
     };
     // Every identifier but a bare "+91…" phone number and a date in figures has letters in or before it.
-    const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    const bool letters = hasLetter(text);
     for (const auto &[re, kind] : std::initializer_list<std::pair<const QRegularExpression *, Kind>>{
              {&s.gstin, Kind::gstin}, {&s.ifsc, Kind::ifsc}, {&s.pan, Kind::pan}}) {
         if (!letters)
@@ -204,8 +204,10 @@ std::vector<_Span> _identifierSpans(const QString &text)
             add(m.capturedStart(), m.capturedEnd(), kind);
         }
     }
+    // Without letters only a "+91…" number can be one (every other pattern has a label's words).
+    const bool plus = text.contains(u'+');
     for (const auto &[re, kind] : s.labelled) {
-        if (!letters && kind != Kind::phone)
+        if (!letters && (kind != Kind::phone || !plus))
             continue;
         for (auto it = re.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -225,13 +227,24 @@ std::vector<_Span> _identifierSpans(const QString &text)
             add(start, end, kind);
         }
     }
-    for (auto it = s.date.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
-            add(m.capturedStart(), m.capturedEnd(), Kind::date, d);
-    }
+    // A date in figures has two separators; any other has a month's letters.
+    const auto separators =
+        std::count_if(text.begin(), text.end(), [](QChar c) { return c == u'-' || c == u'/' || c == u'.'; });
+    if (letters || separators >= 2)
+        for (auto it = s.date.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
+                add(m.capturedStart(), m.capturedEnd(), Kind::date, d);
+        }
     std::sort(spans.begin(), spans.end(), [](const _Span &a, const _Span &b) { return a.start < b.start; });
     return spans;
+}
+
+// Whether a unit's word may open the text after a number (a letter first, or after one space): most numbers stand
+// alone in their cell, and their unit need not be looked for.
+bool _unitMayFollow(QStringView after)
+{
+    return (!after.isEmpty() && after.front().isLetter()) || (after.size() >= 2 && after[1].isLetter());
 }
 
 // Whether the text of a number is plain digits (no grouping, no decimals, no sign).
@@ -272,7 +285,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         const QStringView digits = QStringView(written);
         if (after.startsWith(u'%') || after.startsWith(u" %") || (before > 0 && text[before - 1] == u'@')) {
             t.kind = Kind::percent;
-        } else if (_shapes().unitAfter.match(after.toString()).hasMatch()) {
+        } else if (_unitMayFollow(after) && _shapes().unitAfter.match(after.toString()).hasMatch()) {
             t.kind = Kind::quantity;
         } else if (_plainDigits(digits) && digits.size() >= 9) {
             t.kind = Kind::longNumber;
@@ -349,6 +362,11 @@ std::optional<double> amountValue(const QString &text)
     }
     // Plain digits that parseAmount could not hold.
     return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
+}
+
+bool hasLetter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 QString plainSpaces(const QString &text)

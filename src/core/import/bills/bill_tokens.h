@@ -35,6 +35,9 @@ struct Cell
 };
 using Row = QList<Cell>;
 
+// Whether a text holds a letter: most cells of an item table hold none, and no pattern of words need be tried on them.
+bool hasLetter(QStringView text);
+
 // How far apart a sheet's or a text's rows stand, in the units of Cell::down: a printed line's height.
 inline constexpr double kRowStep = 12.0;
 

@@ -198,6 +198,9 @@ struct Figures
     std::optional<Token> tableTax;
     std::optional<Token> tableTotal;
     qsizetype tableRow = -1; // the row the table's figures are written on (the first row of a sheet's sums)
+
+    // One of the table's figures as its row writes it.
+    QString written(const Bill &bill, const Token &figure) const { return figure.text(bill.rows[tableRow]); }
 };
 
 Figures _amountFigures(const Bill &bill)
@@ -406,8 +409,8 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     for (const Found *f : _all(found, Label::gross))
         _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value), true});
     if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(taxables,
-                    {*figures.tableAmount->value, figures.tableAmount->text(bill.rows[figures.tableRow]), checksLines(*figures.tableAmount->value)});
+        _addReading(taxables, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount),
+                               checksLines(*figures.tableAmount->value)});
     for (const Found *f : _all(found, Label::bareAmount))
         _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value)});
     // A bare "Total" with a total after it: the item table's, before tax ("Total 117000", CGST, SGST, "Grand Total").
@@ -475,7 +478,7 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
         _addReading(taxes, {sum, inr(sum), true});
     }
     if (figures.tableTax && figures.tableTax->value)
-        _addReading(taxes, {*figures.tableTax->value, figures.tableTax->text(bill.rows[figures.tableRow]), true});
+        _addReading(taxes, {*figures.tableTax->value, figures.written(bill, *figures.tableTax), true});
     if (billOfSupply && taxes.empty())
         _addReading(taxes, {0.0, QStringLiteral("0"), true});
     return taxes;
@@ -507,9 +510,9 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
             }
     }
     if (figures.tableTotal && figures.tableTotal->value)
-        _addReading(totals, {*figures.tableTotal->value, figures.tableTotal->text(bill.rows[figures.tableRow]), false});
+        _addReading(totals, {*figures.tableTotal->value, figures.written(bill, *figures.tableTotal), false});
     else if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(totals, {*figures.tableAmount->value, figures.tableAmount->text(bill.rows[figures.tableRow]), false});
+        _addReading(totals, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount), false});
     for (const Found *f : _all(found, Label::bareTotal))
         _addReading(totals, {*f->token.value, _written(bill, *f), false});
     statedCount = totals.size();
