@@ -283,10 +283,11 @@ void _addFreeLines(const Bill &bill, CapturedBill &out)
     out.lines = std::move(withFree);
 }
 
-void _finishLines(const Bill &bill, CapturedBill &out)
+void _finishLines(Bill &bill, CapturedBill &out)
 {
     _sayRowsNotRead(bill, out);
-    out.lines = bill.table.lines;
+    // Handed over, not copied (a long bill's lines are many): nothing reads them from the table after this.
+    out.lines = std::move(bill.table.lines);
     if (out.lines.empty())
         return;
     const bool discountUnspread = _discountUnspread(bill, out);
@@ -402,7 +403,7 @@ void _notABill(CapturedBill &out)
 }
 
 // The fields every kind of bill shares, read from its rows.
-void _readFields(const Bill &bill, CapturedBill &out)
+void _readFields(Bill &bill, CapturedBill &out)
 {
     checkImportCancelled();
     out.invoiceNo = _invoiceNo(bill, out.rawText);
@@ -434,7 +435,7 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
     out.rawText = std::move(rawText);
     if (trimmedImportText(out.rawText).isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), from, context, out.problems);
+    Bill bill = _bill(std::move(rows), from, context, out.problems);
     _readFields(bill, out);
     return out;
 }
@@ -540,7 +541,7 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadCo
     out.rawText = joined.join(QLatin1Char('\n'));
     if (rows.isEmpty())
         return out;
-    const fields::Bill bill = fields::_bill(std::move(rows), RowsFrom::sheet, context, out.problems);
+    fields::Bill bill = fields::_bill(std::move(rows), RowsFrom::sheet, context, out.problems);
     fields::_readFields(bill, out);
     return out;
 }
