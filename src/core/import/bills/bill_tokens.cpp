@@ -263,7 +263,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.cell = cell;
         t.start = span.start;
         t.end = span.end;
-        t.date = span.date;
+        t.setDate(span.date);
         found.push_back(std::move(t));
     }
     for (const _Number &number : _numbers(text)) {
@@ -309,7 +309,7 @@ Cell _cellOf(const QString &text, double left, double right, double down)
 
 // A word's runs between spaces with their spans (a word that holds spaces shares its width out by its
 // characters).
-void _addSpans(std::vector<std::pair<double, double>> &spans, const QString &text, double left, double right)
+void _addSpans(WordSpans &spans, const QString &text, double left, double right)
 {
     const double perChar = text.isEmpty() ? 0.0 : (right - left) / double(text.size());
     qsizetype i = 0;
@@ -332,8 +332,7 @@ bool _spanIsCell(const Cell &cell)
     if (cell.spans.size() != 1 || cell.text.isEmpty() || cell.text.contains(u' '))
         return false;
     const double perChar = (cell.right - cell.left) / double(cell.text.size());
-    return cell.spans.front().first == cell.left &&
-           cell.spans.front().second == cell.left + perChar * double(cell.text.size());
+    return cell.spans[0].first == cell.left && cell.spans[0].second == cell.left + perChar * double(cell.text.size());
 }
 
 bool _isOtherSpace(QChar c)
