@@ -600,10 +600,21 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         return;
     const std::vector<std::ptrdiff_t> owner = _ownersOf(rows, headings, units, items, rowDown(rows[table.headerEnd]));
 
-    std::vector<std::vector<std::size_t>> bands(units.size());
+    // Each unit's band, the units it owns in order: one list for all of them, each band a stretch of it (a long
+    // bill's table has a band for each of its hundreds of thousands of units).
+    std::vector<std::size_t> bandStart(units.size() + 1, 0);
     for (std::size_t j = 0; j < units.size(); ++j)
         if (owner[j] >= 0)
-            bands[std::size_t(owner[j])].push_back(j);
+            ++bandStart[std::size_t(owner[j]) + 1];
+    for (std::size_t k = 0; k < units.size(); ++k)
+        bandStart[k + 1] += bandStart[k];
+    std::vector<std::size_t> owned(bandStart.back());
+    {
+        std::vector<std::size_t> next(bandStart.begin(), bandStart.end() - 1);
+        for (std::size_t j = 0; j < units.size(); ++j)
+            if (owner[j] >= 0)
+                owned[next[std::size_t(owner[j])]++] = j;
+    }
     // A line for each item at most.
     table.lines.reserve(table.lines.size() + items.size());
     table.amounts.reserve(table.amounts.size() + items.size());
@@ -612,7 +623,8 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
     table.free.reserve(table.free.size() + items.size());
     for (const std::size_t item : items) {
         checkImportCancelled();
-        const std::vector<std::size_t> &band = bands[item];
+        const std::vector<std::size_t> band(owned.begin() + std::ptrdiff_t(bandStart[item]),
+                                            owned.begin() + std::ptrdiff_t(bandStart[item + 1]));
         std::vector<qsizetype> bandRows;
         for (const std::size_t j : band)
             bandRows.insert(bandRows.end(), units[j].rows.begin(), units[j].rows.end());

@@ -440,6 +440,25 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
     return out;
 }
 
+// A PDF's rows, whose text is theirs (_rowsText): written once the item table is read, so that a long bill's text
+// is not held beside its table's pieces.
+CapturedBill _capturePage(QList<Row> rows, const BillReadContext &context)
+{
+    // The text is all white space exactly when every cell is (the cells are joined by spaces and line breaks).
+    const bool blank = std::all_of(rows.begin(), rows.end(), [](const Row &row) {
+        return std::all_of(row.begin(), row.end(), [](const Cell &c) { return trimmedImportText(c.text).isEmpty(); });
+    });
+    if (blank) {
+        QString text = _rowsText(rows);
+        return _capture(std::move(rows), std::move(text), RowsFrom::page, context);
+    }
+    CapturedBill out;
+    Bill bill = _bill(std::move(rows), RowsFrom::page, context, out.problems);
+    out.rawText = _rowsText(bill.rows);
+    _readFields(bill, out);
+    return out;
+}
+
 } // namespace
 
 // A line's value before tax as the purchase takes it: quantity × rate less its discount.
@@ -577,7 +596,5 @@ void PdfBillPages::addPage(const QList<PositionedWord> &words)
 
 CapturedBill PdfBillPages::capture(const BillReadContext &context)
 {
-    QList<Row> rows = m->rows.take();
-    QString raw = fields::_rowsText(rows);
-    return fields::_capture(std::move(rows), std::move(raw), RowsFrom::page, context);
+    return fields::_capturePage(m->rows.take(), context);
 }
