@@ -219,7 +219,8 @@ bool _looksLikeFigure(const QString &text)
     static const QRegularExpression figure(
         QStringLiteral("^[\\s(\\-]*(?:\\x{20B9}|rs\\.?|inr)?\\s*\\d[\\d,]*(?:\\.\\d+)?\\s*%?[\\s)]*$"),
         QRegularExpression::CaseInsensitiveOption);
-    return figure.match(text).hasMatch();
+    // A figure has a digit; most words of a description have none.
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) && figure.match(text).hasMatch();
 }
 
 namespace {

@@ -83,7 +83,12 @@ bool _isWordChar(QChar c)
 bool _currencyMarkEndsAt(const QString &text, qsizetype end)
 {
     static const QRegularExpression mark(QStringLiteral("(?:") + currencyMarkPattern() + QStringLiteral(") *$"));
-    return mark.match(QStringView(text).first(end), std::max<qsizetype>(0, end - 16)).hasMatch();
+    // Every mark is "₹" or holds an R ("Rs", "INR"): most numbers have neither before them.
+    const qsizetype from = std::max<qsizetype>(0, end - 16);
+    const QStringView before = QStringView(text).sliced(from, end - from);
+    if (!before.contains(u'\u20B9') && !before.contains(u'r', Qt::CaseInsensitive))
+        return false;
+    return mark.match(QStringView(text).first(end), from).hasMatch();
 }
 
 struct _Number
@@ -181,6 +186,26 @@ struct _Span
     std::optional<QDate> date{};
 };
 
+// The fewest digits an identifier of a kind holds (a phone number's eight, a date's three): its patterns are not
+// tried on a text with fewer, as most cells (a word or two and a number) have.
+qsizetype _leastDigits(Kind kind)
+{
+    switch (kind) {
+    case Kind::gstin:
+    case Kind::pin:
+        return 6;
+    case Kind::pan:
+    case Kind::hsn:
+        return 4;
+    case Kind::phone:
+        return 8;
+    case Kind::date:
+        return 3;
+    default:
+        return 1; // an IFSC's fifth character is a zero
+    }
+}
+
 std::vector<_Span> _identifierSpans(const QString &text)
 {
     const Shapes &s = _shapes();
@@ -195,10 +220,13 @@ std::vector<_Span> _identifierSpans(const QString &text)
     };
     // Every identifier but a bare "+91…" phone number and a date in figures has letters in or before it.
     const bool letters = hasLetter(text);
+    const auto digits = std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
     for (const auto &[re, kind] : std::initializer_list<std::pair<const QRegularExpression *, Kind>>{
              {&s.gstin, Kind::gstin}, {&s.ifsc, Kind::ifsc}, {&s.pan, Kind::pan}}) {
         if (!letters)
             break;
+        if (digits < _leastDigits(kind))
+            continue;
         for (auto it = re->globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             add(m.capturedStart(), m.capturedEnd(), kind);
@@ -207,7 +235,7 @@ std::vector<_Span> _identifierSpans(const QString &text)
     // Without letters only a "+91…" number can be one (every other pattern has a label's words).
     const bool plus = text.contains(u'+');
     for (const auto &[re, kind] : s.labelled) {
-        if (!letters && (kind != Kind::phone || !plus))
+        if ((!letters && (kind != Kind::phone || !plus)) || digits < _leastDigits(kind))
             continue;
         for (auto it = re.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -230,7 +258,7 @@ std::vector<_Span> _identifierSpans(const QString &text)
     // A date in figures has two separators; any other has a month's letters.
     const auto separators =
         std::count_if(text.begin(), text.end(), [](QChar c) { return c == u'-' || c == u'/' || c == u'.'; });
-    if (letters || separators >= 2)
+    if ((letters || separators >= 2) && digits >= _leastDigits(Kind::date))
         for (auto it = s.date.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
