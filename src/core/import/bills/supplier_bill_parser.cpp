@@ -125,10 +125,13 @@ void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
                             .arg(table.rowsWithoutDescription);
     if (table.header < 0 || table.tableRows.empty())
         return;
-    const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    // The rows read, in order (a long bill's table has hundreds of thousands).
+    std::vector<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    std::sort(read.begin(), read.end());
     qsizetype unread = 0;
     for (qsizetype r = table.headerEnd + 1; r < table.tableRows.back(); ++r) {
-        if (read.count(r) || r == table.totalRow || !bill.labels[std::size_t(r)].empty())
+        if (std::binary_search(read.begin(), read.end(), r) || r == table.totalRow ||
+            !bill.labels[std::size_t(r)].empty())
             continue;
         const std::vector<Token> &tokens = bill.tokens[std::size_t(r)];
         // A party's lines repeated on a later page (an address and a GSTIN) are no item.
