@@ -526,6 +526,11 @@ TEST(SupplierBill, TheBillsOwnTotalAmongPhonesAndAccountNumbers)
          true,
          high(1180),
          {}},
+        {"a phone in a cell of its own, no letter in it, beside 'Amount payable'",
+         {"Total Rs. 1,180.00/-", "Amount payable:    +91 98765 43210"},
+         true,
+         high(1180),
+         {}},
         {"a total that is not the sum", {"Total: 1,250.00"}, false, low(1250), {notSum("₹1,250.00")}},
         {"a round-off within a rupee", {"Round off: -0.40", "Grand Total: 1,179.60"}, true, high(1179.6), {}},
         {"a labelled total of ten digits is read, and checked",
@@ -543,6 +548,10 @@ TEST(SupplierBill, TheBillsOwnTotalAmongPhonesAndAccountNumbers)
         EXPECT_EQ(bill.problems, c.problems) << c.name;
     }
     EXPECT_EQ(captureFromText(head.join('\n')).date, (CapturedField<QDate>{QDate(2026, 12, 5), Confidence::high}));
+    // The date in figures in a cell of its own, away from its label.
+    QStringList apart = head;
+    apart[4] = "Date:     05/12/2026";
+    EXPECT_EQ(captureFromText(apart.join('\n')).date, (CapturedField<QDate>{QDate(2026, 12, 5), Confidence::high}));
 
     // Bank and phone numbers beside the totals on their baselines, in a PDF and in text.
     struct Side

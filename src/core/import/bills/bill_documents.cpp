@@ -150,8 +150,7 @@ std::vector<Mention> documentsNamed(const Row &row)
     std::vector<Mention> out;
     for (qsizetype c = 0; c < row.size(); ++c) {
         const QString &text = row[c].text;
-        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter(); }) ||
-            !_anyDocument().match(text).hasMatch())
+        if (!hasLetter(text) || !_anyDocument().match(text).hasMatch())
             continue;
         std::vector<Mention> inCell;
         for (const DocumentWords &w : _table())
@@ -183,6 +182,8 @@ std::vector<DocumentLabel> documentLabels(const Row &row, const std::vector<Ment
         _re("^\\s*(?:bill|invoice|inv\\.?)\\s*:\\s*(?=[A-Za-z]{0,6}[\\-/]?\\d)");
     for (qsizetype c = 0; c < row.size(); ++c) {
         const QString &text = row[c].text;
+        if (!hasLetter(text) && !text.contains(u'#'))
+            continue; // every label has a letter, or is "#"
         const auto add = [&](DocumentLabel::Kind kind, qsizetype start, qsizetype end) {
             DocumentLabel label{kind, c, start, end};
             // The document right before it, its own words; else the nearest before it in its cell; else the nearest

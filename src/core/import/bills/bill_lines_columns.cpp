@@ -219,7 +219,8 @@ bool _looksLikeFigure(const QString &text)
     static const QRegularExpression figure(
         QStringLiteral("^[\\s(\\-]*(?:\\x{20B9}|rs\\.?|inr)?\\s*\\d[\\d,]*(?:\\.\\d+)?\\s*%?[\\s)]*$"),
         QRegularExpression::CaseInsensitiveOption);
-    return figure.match(text).hasMatch();
+    // A figure has a digit; most words of a description have none.
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) && figure.match(text).hasMatch();
 }
 
 namespace {
@@ -359,7 +360,10 @@ ColumnTexts _byColumn(const std::vector<HeadingCell> &headings, const Row &row, 
     ColumnTexts texts;
     const auto add = [&](std::size_t column, const QString &text) { _addText(texts, column, text); };
     std::vector<Piece> figures;
+    // A quantity's unit has letters.
     const auto isQuantity = [](const QString &text) {
+        if (!hasLetter(text))
+            return false;
         const QRegularExpressionMatch q = _hp().leadingNumber.match(text);
         return q.hasMatch() && _hp().unitWord.match(_trimmed(q.captured(2))).hasMatch();
     };
@@ -377,16 +381,18 @@ ColumnTexts _byColumn(const std::vector<HeadingCell> &headings, const Row &row, 
         const auto over = std::count_if(headings.begin(), headings.end(), [&](const HeadingCell &h) {
             return _overlap(cell.left, cell.right, h.cell.left, h.cell.right) > 0;
         });
+        const bool quantity = isQuantity(text);
+        const bool figure = _looksLikeFigure(text);
         // A figure and the unit in the column after it ("62.50 Kg" under Rate and per): the figure among the
         // figures, the unit in its column.
-        if (isQuantity(text) && !_looksLikeFigure(text) && over > 1 && words.size() == 2 && overUnit(cell) &&
+        if (quantity && !figure && over > 1 && words.size() == 2 && overUnit(cell) &&
             !_hp().unitWord.match(words[0].text).hasMatch()) {
             figures.push_back(words[0]);
             if (const auto column = _textColumn(headings, words[1]))
                 add(*column, words[1].text);
             continue;
         }
-        if (_looksLikeFigure(text) || isQuantity(text)) {
+        if (figure || quantity) {
             figures.push_back(whole);
             continue;
         }

@@ -201,7 +201,8 @@ Column _columnOf(const QString &text)
         return Column::hsn;
     if (p.code.match(text).hasMatch() && !p.description.match(text).hasMatch())
         return Column::code;
-    if (p.code.match(text).hasMatch() && QRegularExpression(QStringLiteral("\\b(?:code|no)\\b")).match(text).hasMatch())
+    static const QRegularExpression codeOrNo(QStringLiteral("\\b(?:code|no)\\b"));
+    if (p.code.match(text).hasMatch() && codeOrNo.match(text).hasMatch())
         return Column::code;
     if (p.description.match(text).hasMatch() && !p.rate.match(text).hasMatch() && !p.taxable.match(text).hasMatch())
         return Column::description;
@@ -328,10 +329,21 @@ bool _hasFigure(const Row &row)
 }
 
 // A row with nothing in it but rules drawn with dashes, equals signs and the like.
+namespace {
+
+// A cell of nothing but a rule's marks and spaces ("----", "====", "| : |"); a line break may end it.
+bool _isRule(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return QStringView(u"-=_*~.+|: ").contains(c); });
+}
+
+} // namespace
+
 bool _isBlank(const Row &row)
 {
-    static const QRegularExpression rule(QStringLiteral("^[\\-=_*~.+|: ]*$"));
-    return std::all_of(row.begin(), row.end(), [](const Cell &c) { return rule.match(c.text).hasMatch(); });
+    return std::all_of(row.begin(), row.end(), [](const Cell &c) { return _isRule(c.text); });
 }
 
 // A heading row's cells: each cell, or each word of a lone cell that names several columns ("Item Qty Rate
@@ -383,7 +395,7 @@ bool _mayBeHeading(const Row &row)
     if (row.isEmpty())
         return false;
     for (const Cell &cell : row)
-        if (_hp().description.match(cell.text).hasMatch())
+        if (hasLetter(cell.text) && _hp().description.match(cell.text).hasMatch())
             return true;
     return false;
 }

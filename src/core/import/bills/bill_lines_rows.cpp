@@ -152,6 +152,9 @@ std::optional<std::pair<QString, QString>> _withFree(const QString &text)
                                QStringLiteral("\\s*(?:free|fr\\.?)\\s*\\)$"),
                            QRegularExpression::CaseInsensitiveOption),
     };
+    // Each form has a "+", a bracket or the word "free".
+    if (!text.contains(u'+') && !text.contains(u'(') && !hasLetter(text))
+        return std::nullopt;
     for (const QRegularExpression &form : forms)
         if (const QRegularExpressionMatch m = form.match(text); m.hasMatch())
             return std::pair{m.captured(1), m.captured(2)};
@@ -173,7 +176,8 @@ void _readCells(const std::vector<std::pair<const HeadingCell *, QString>> &cell
     static const QRegularExpression partName(QStringLiteral("^(?:cgst|sgst|utgst|igst)$"),
                                              QRegularExpression::CaseInsensitiveOption);
     const bool partNamed = std::any_of(cells.begin(), cells.end(), [](const auto &cell) {
-        return cell.first->column != Column::description && partName.match(_trimmed(cell.second)).hasMatch();
+        return cell.first->column != Column::description && hasLetter(cell.second) &&
+               partName.match(_trimmed(cell.second)).hasMatch();
     });
     for (const auto &[h, text] : cells) {
         switch (h->column) {
@@ -555,10 +559,11 @@ std::optional<RowRead> _readLoneLine(const std::vector<HeadingCell> &headings, c
         return std::nullopt;
     std::vector<QString> numbers;
     std::vector<qsizetype> starts; // where each number begins
-    for (const Token &token : classifyRow(Row{Cell{text, 0, 1, 0}}))
+    const Row line{Cell{text, 0, 1, 0}};
+    for (const Token &token : classifyRow(line))
         if ((token.kind == Kind::amount || token.kind == Kind::longNumber || token.kind == Kind::quantity) &&
             token.value && token.start >= firstMatch.capturedStart()) {
-            numbers.push_back(token.text);
+            numbers.push_back(token.text(line));
             starts.push_back(token.start);
         }
     std::vector<const HeadingCell *> numeric;

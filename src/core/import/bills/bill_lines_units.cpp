@@ -21,7 +21,7 @@ bool _isTaxName(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(?:cgst|sgst|utgst|igst|cess)$"),
                                        QRegularExpression::CaseInsensitiveOption);
-    return re.match(_trimmed(text)).hasMatch();
+    return hasLetter(text) && re.match(_trimmed(text)).hasMatch();
 }
 
 bool _isLineColumn(Column c)

@@ -27,8 +27,8 @@ bool _namesTaxSummary(const Row &row)
     static const QRegularExpression taxHeading(
         QStringLiteral("^(?:gst|igst|tax)\\s*(?:%|rate|\\(\\s*%\\s*\\))|^taxable\\b|^(?:cgst|sgst|utgst|igst)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    return std::count_if(row.begin(), row.end(),
-                         [](const Cell &c) { return taxHeading.match(_trimmed(c.text)).hasMatch(); }) >= 2 &&
+    const auto names = [](const Cell &c) { return hasLetter(c.text) && taxHeading.match(_trimmed(c.text)).hasMatch(); };
+    return std::count_if(row.begin(), row.end(), names) >= 2 &&
            std::none_of(row.begin(), row.end(), [](const Cell &c) { return _figureIn(c.text); });
 }
 
@@ -41,15 +41,18 @@ bool _endsItems(const std::vector<HeadingCell> &headings, const Row &row, const 
             break;
         }
     const QString description = _textsOf(headings, texts, [](Column c) { return c == Column::description; });
+    // A total's words, and the words that end the items, all have letters.
     for (const auto &[index, text] : texts)
-        if (headings[index].column != Column::description && _hp().totalsPhrase.match(text).hasMatch())
+        if (headings[index].column != Column::description && hasLetter(text) &&
+            _hp().totalsPhrase.match(text).hasMatch())
             return true;
     // A line of the tax summary written across the columns ("GST 18% taxable 2,930.00 CGST 263.70 …").
     if (row.size() == 1 && _hp().totalsPhrase.match(*first).hasMatch())
         return true;
     if (_namesTaxSummary(row))
         return true;
-    return _hp().endWords.match(*first).hasMatch() || _hp().endWords.match(description).hasMatch();
+    return (hasLetter(*first) && _hp().endWords.match(*first).hasMatch()) ||
+           (hasLetter(description) && _hp().endWords.match(description).hasMatch());
 }
 
 // Whether a row that ends the items by its words is a line's own tax row: it names a tax part and holds no other
@@ -294,6 +297,8 @@ std::vector<Unit> _gatherUnits(const QList<Row> &rows, const std::vector<Heading
     static const QRegularExpression continued(QStringLiteral("^continued\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     std::vector<Unit> units;
+    // At most a unit (or a barrier) for each row under the heading: a long bill's units are not moved as they grow.
+    units.reserve(std::size_t(std::max<qsizetype>(rows.size() - headerEnd - 1, 0)));
     int misses = 0;
     int runOn = 0;
     bool anyItem = false;
@@ -595,13 +600,31 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
         return;
     const std::vector<std::ptrdiff_t> owner = _ownersOf(rows, headings, units, items, rowDown(rows[table.headerEnd]));
 
-    std::vector<std::vector<std::size_t>> bands(units.size());
+    // Each unit's band, the units it owns in order: one list for all of them, each band a stretch of it (a long
+    // bill's table has a band for each of its hundreds of thousands of units).
+    std::vector<std::size_t> bandStart(units.size() + 1, 0);
     for (std::size_t j = 0; j < units.size(); ++j)
         if (owner[j] >= 0)
-            bands[std::size_t(owner[j])].push_back(j);
+            ++bandStart[std::size_t(owner[j]) + 1];
+    for (std::size_t k = 0; k < units.size(); ++k)
+        bandStart[k + 1] += bandStart[k];
+    std::vector<std::size_t> owned(bandStart.back());
+    {
+        std::vector<std::size_t> next(bandStart.begin(), bandStart.end() - 1);
+        for (std::size_t j = 0; j < units.size(); ++j)
+            if (owner[j] >= 0)
+                owned[next[std::size_t(owner[j])]++] = j;
+    }
+    // A line for each item at most.
+    table.lines.reserve(table.lines.size() + items.size());
+    table.amounts.reserve(table.amounts.size() + items.size());
+    table.checked.reserve(table.checked.size() + items.size());
+    table.gstRead.reserve(table.gstRead.size() + items.size());
+    table.free.reserve(table.free.size() + items.size());
     for (const std::size_t item : items) {
         checkImportCancelled();
-        const std::vector<std::size_t> &band = bands[item];
+        const std::vector<std::size_t> band(owned.begin() + std::ptrdiff_t(bandStart[item]),
+                                            owned.begin() + std::ptrdiff_t(bandStart[item + 1]));
         std::vector<qsizetype> bandRows;
         for (const std::size_t j : band)
             bandRows.insert(bandRows.end(), units[j].rows.begin(), units[j].rows.end());
@@ -619,7 +642,7 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
                 taxRows += _taxRowRate(headings, units[j]);
         if (taxRows > 0 && !read.gstWhole)
             read.line->gstRate += taxRows;
-        table.lines.push_back(*read.line);
+        table.lines.push_back(std::move(*read.line));
         table.amounts.push_back(read.amount);
         table.checked.push_back(read.checked);
         table.gstRead.push_back(read.gstRead);

@@ -83,7 +83,12 @@ bool _isWordChar(QChar c)
 bool _currencyMarkEndsAt(const QString &text, qsizetype end)
 {
     static const QRegularExpression mark(QStringLiteral("(?:") + currencyMarkPattern() + QStringLiteral(") *$"));
-    return mark.match(QStringView(text).first(end), std::max<qsizetype>(0, end - 16)).hasMatch();
+    // Every mark is "₹" or holds an R ("Rs", "INR"): most numbers have neither before them.
+    const qsizetype from = std::max<qsizetype>(0, end - 16);
+    const QStringView before = QStringView(text).sliced(from, end - from);
+    if (!before.contains(u'\u20B9') && !before.contains(u'r', Qt::CaseInsensitive))
+        return false;
+    return mark.match(QStringView(text).first(end), from).hasMatch();
 }
 
 struct _Number
@@ -181,6 +186,26 @@ struct _Span
     std::optional<QDate> date{};
 };
 
+// The fewest digits an identifier of a kind holds (a phone number's eight, a date's three): its patterns are not
+// tried on a text with fewer, as most cells (a word or two and a number) have.
+qsizetype _leastDigits(Kind kind)
+{
+    switch (kind) {
+    case Kind::gstin:
+    case Kind::pin:
+        return 6;
+    case Kind::pan:
+    case Kind::hsn:
+        return 4;
+    case Kind::phone:
+        return 8;
+    case Kind::date:
+        return 3;
+    default:
+        return 1; // an IFSC's fifth character is a zero
+    }
+}
+
 std::vector<_Span> _identifierSpans(const QString &text)
 {
     const Shapes &s = _shapes();
@@ -194,18 +219,23 @@ std::vector<_Span> _identifierSpans(const QString &text)
         spans.push_back({start, end, kind, date});
     };
     // Every identifier but a bare "+91…" phone number and a date in figures has letters in or before it.
-    const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    const bool letters = hasLetter(text);
+    const auto digits = std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
     for (const auto &[re, kind] : std::initializer_list<std::pair<const QRegularExpression *, Kind>>{
              {&s.gstin, Kind::gstin}, {&s.ifsc, Kind::ifsc}, {&s.pan, Kind::pan}}) {
         if (!letters)
             break;
+        if (digits < _leastDigits(kind))
+            continue;
         for (auto it = re->globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             add(m.capturedStart(), m.capturedEnd(), kind);
         }
     }
+    // Without letters only a "+91…" number can be one (every other pattern has a label's words).
+    const bool plus = text.contains(u'+');
     for (const auto &[re, kind] : s.labelled) {
-        if (!letters && kind != Kind::phone)
+        if ((!letters && (kind != Kind::phone || !plus)) || digits < _leastDigits(kind))
             continue;
         for (auto it = re.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -225,13 +255,24 @@ std::vector<_Span> _identifierSpans(const QString &text)
             add(start, end, kind);
         }
     }
-    for (auto it = s.date.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
-            add(m.capturedStart(), m.capturedEnd(), Kind::date, d);
-    }
+    // A date in figures has two separators; any other has a month's letters.
+    const auto separators =
+        std::count_if(text.begin(), text.end(), [](QChar c) { return c == u'-' || c == u'/' || c == u'.'; });
+    if ((letters || separators >= 2) && digits >= _leastDigits(Kind::date))
+        for (auto it = s.date.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (const std::optional<QDate> d = parseDateFlexible(m.captured(0)))
+                add(m.capturedStart(), m.capturedEnd(), Kind::date, d);
+        }
     std::sort(spans.begin(), spans.end(), [](const _Span &a, const _Span &b) { return a.start < b.start; });
     return spans;
+}
+
+// Whether a unit's word may open the text after a number (a letter first, or after one space): most numbers stand
+// alone in their cell, and their unit need not be looked for.
+bool _unitMayFollow(QStringView after)
+{
+    return (!after.isEmpty() && after.front().isLetter()) || (after.size() >= 2 && after[1].isLetter());
 }
 
 // Whether the text of a number is plain digits (no grouping, no decimals, no sign).
@@ -250,8 +291,7 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.cell = cell;
         t.start = span.start;
         t.end = span.end;
-        t.text = text.mid(span.start, span.end - span.start);
-        t.date = span.date;
+        t.setDate(span.date);
         found.push_back(std::move(t));
     }
     for (const _Number &number : _numbers(text)) {
@@ -262,24 +302,24 @@ void _classifyCell(const QString &text, qsizetype cell, std::vector<Token> &toke
         t.cell = cell;
         t.start = number.start;
         t.end = number.end;
-        t.text = text.mid(number.start, number.end - number.start);
-        t.value = amountValue(t.text);
-        if (!t.value || !isGroupedAsMoney(t.text))
+        const QString written = text.mid(number.start, number.end - number.start);
+        t.value = amountValue(written);
+        if (!t.value || !isGroupedAsMoney(written))
             continue;
         const QStringView after = QStringView(text).sliced(number.end);
         qsizetype before = number.start;
         while (before > 0 && text[before - 1] == u' ')
             --before;
-        const QStringView digits = QStringView(t.text);
+        const QStringView digits = QStringView(written);
         if (after.startsWith(u'%') || after.startsWith(u" %") || (before > 0 && text[before - 1] == u'@')) {
             t.kind = Kind::percent;
-        } else if (_shapes().unitAfter.match(after.toString()).hasMatch()) {
+        } else if (_unitMayFollow(after) && _shapes().unitAfter.match(after.toString()).hasMatch()) {
             t.kind = Kind::quantity;
         } else if (_plainDigits(digits) && digits.size() >= 9) {
             t.kind = Kind::longNumber;
         } else {
             t.kind = Kind::amount;
-            t.money = t.text.contains(u',') || t.text.contains(u'.') || _currencyMarkEndsAt(text, number.start);
+            t.money = written.contains(u',') || written.contains(u'.') || _currencyMarkEndsAt(text, number.start);
         }
         found.push_back(std::move(t));
     }
@@ -297,7 +337,7 @@ Cell _cellOf(const QString &text, double left, double right, double down)
 
 // A word's runs between spaces with their spans (a word that holds spaces shares its width out by its
 // characters).
-void _addSpans(std::vector<std::pair<double, double>> &spans, const QString &text, double left, double right)
+void _addSpans(WordSpans &spans, const QString &text, double left, double right)
 {
     const double perChar = text.isEmpty() ? 0.0 : (right - left) / double(text.size());
     qsizetype i = 0;
@@ -311,6 +351,16 @@ void _addSpans(std::vector<std::pair<double, double>> &spans, const QString &tex
         if (i > start)
             spans.emplace_back(left + perChar * double(start), left + perChar * double(i));
     }
+}
+
+// A cell of one word whose one span is where the cell's text stands, shared out by its characters, as a reader of
+// its words places them without spans: most cells of a page, which then keep none.
+bool _spanIsCell(const Cell &cell)
+{
+    if (cell.spans.size() != 1 || cell.text.isEmpty() || cell.text.contains(u' '))
+        return false;
+    const double perChar = (cell.right - cell.left) / double(cell.text.size());
+    return cell.spans[0].first == cell.left && cell.spans[0].second == cell.left + perChar * double(cell.text.size());
 }
 
 bool _isOtherSpace(QChar c)
@@ -339,6 +389,11 @@ std::optional<double> amountValue(const QString &text)
     }
     // Plain digits that parseAmount could not hold.
     return whole.size() > 15 ? std::optional<double>(sign * HUGE_VAL) : std::nullopt;
+}
+
+bool hasLetter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 QString plainSpaces(const QString &text)
@@ -441,6 +496,8 @@ void PageRowsBuilder::addPage(const QList<PositionedWord> &page)
         // Every row is kept for the whole bill: none keeps room it will not fill.
         for (Cell &cell : row) {
             cell.text.squeeze();
+            if (_spanIsCell(cell))
+                cell.spans.clear();
             cell.spans.shrink_to_fit();
         }
         row.squeeze();

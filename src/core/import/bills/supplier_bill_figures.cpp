@@ -161,6 +161,12 @@ struct Found
     bool column = false;
 };
 
+// The figure as its row writes it.
+QString _written(const Bill &bill, const Found &f)
+{
+    return f.token.text(bill.rows[f.row]);
+}
+
 std::optional<Found> _figureOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
     // A Total row under the item table: its figure is the one in the table's column of amounts.
@@ -191,6 +197,10 @@ struct Figures
     std::optional<Token> tableAmount;
     std::optional<Token> tableTax;
     std::optional<Token> tableTotal;
+    qsizetype tableRow = -1; // the row the table's figures are written on (the first row of a sheet's sums)
+
+    // One of the table's figures as its row writes it.
+    QString written(const Bill &bill, const Token &figure) const { return figure.text(bill.rows[tableRow]); }
 };
 
 Figures _amountFigures(const Bill &bill)
@@ -199,6 +209,7 @@ Figures _amountFigures(const Bill &bill)
     const ItemTable &table = bill.table;
     if (table.totalRow >= 0) {
         const qsizetype r = table.totalRow;
+        figures.tableRow = r;
         if (table.amountColumn)
             figures.tableAmount = _figureInColumn(bill, r, *table.amountColumn);
         if (table.totalColumn)
@@ -237,6 +248,7 @@ Figures _amountFigures(const Bill &bill)
     // A sheet of one row per item with no Total row and no totals (a marketplace's export): the table's columns
     // added up are its amount, tax and total.
     if (bill.sheets && table.totalRow < 0 && figures.found.empty() && !table.tableRows.empty()) {
+        figures.tableRow = table.tableRows.front();
         const auto columnSum = [&](const Cell &column) -> std::optional<Token> {
             std::optional<Token> sum;
             for (const qsizetype r : table.tableRows) {
@@ -337,11 +349,11 @@ const Found *_firstOf(const std::vector<Found> &found, Label kind)
 
 // The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
 // says why under the figure's name.
-bool _refused(const Found *f, const char *name, QStringList &problems)
+bool _refused(const Bill &bill, const Found *f, const char *name, QStringList &problems)
 {
     if (!f || isImportableAmount(*f->token.value))
         return false;
-    problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(f->token.text);
+    problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(_written(bill, *f));
     return true;
 }
 
@@ -365,10 +377,10 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     std::vector<Reading> taxables;
     const Found *taxableLabel = _firstOf(found, Label::taxable);
     const Found *subTotal = _firstOf(found, Label::subTotal);
-    refused = _refused(taxableLabel, "Taxable value", problems) ||
-              (!taxableLabel && _refused(subTotal, "Taxable value", problems));
+    refused = _refused(bill, taxableLabel, "Taxable value", problems) ||
+              (!taxableLabel && _refused(bill, subTotal, "Taxable value", problems));
     if (taxableLabel && !refused)
-        _addReading(taxables, {*taxableLabel->token.value, taxableLabel->token.text, true});
+        _addReading(taxables, {*taxableLabel->token.value, _written(bill, *taxableLabel), true});
     {
         // Several taxable values on rows of their own ("Taxable Value @ 5%", "Taxable Value @ 18%"): their sum.
         double sum = 0;
@@ -380,7 +392,7 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
             _addReading(taxables, {sum, inr(sum), true});
     }
     if (subTotal && !refused)
-        _addReading(taxables, {*subTotal->token.value, subTotal->token.text, true});
+        _addReading(taxables, {*subTotal->token.value, _written(bill, *subTotal), true});
     if (subTotal && !refused) {
         // Charges after the sub total ("Service Charge (5%)", "Freight"): the tax is on them too, but the bill
         // does not write that sum.
@@ -395,18 +407,18 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     // "Gross Amount": the value before tax where it adds up with the tax to the total (it may be the value before a
     // discount too); it stands on its own only when the item lines check it.
     for (const Found *f : _all(found, Label::gross))
-        _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value), true});
+        _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value), true});
     if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(taxables,
-                    {*figures.tableAmount->value, figures.tableAmount->text, checksLines(*figures.tableAmount->value)});
+        _addReading(taxables, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount),
+                               checksLines(*figures.tableAmount->value)});
     for (const Found *f : _all(found, Label::bareAmount))
-        _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value)});
+        _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value)});
     // A bare "Total" with a total after it: the item table's, before tax ("Total 117000", CGST, SGST, "Grand Total").
     for (const Found *f : _all(found, Label::bareTotal)) {
         const bool later = std::any_of(found.begin(), found.end(),
                                        [&](const Found &t) { return _isTotalLabel(t.kind) && t.row > f->row; });
         if (later)
-            _addReading(taxables, {*f->token.value, f->token.text, checksLines(*f->token.value), true});
+            _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value), true});
     }
     // The lines' amounts added up: certain when every line's own figures check.
     const bool linesChecked =
@@ -437,9 +449,9 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
     const Found *taxTotal = _firstOf(found, Label::taxTotal);
     if (!taxTotal)
         taxTotal = _firstOf(found, Label::bareTax);
-    refused = _refused(taxTotal, "Tax", problems);
+    refused = _refused(bill, taxTotal, "Tax", problems);
     if (taxTotal && !refused)
-        _addReading(taxes, {*taxTotal->token.value, taxTotal->token.text, true});
+        _addReading(taxes, {*taxTotal->token.value, _written(bill, *taxTotal), true});
     {
         // Tax parts: each may be written more than once (a totals block and a summary table) or once per rate;
         // the readings are every figure once per row, and the first figure of each part.
@@ -466,7 +478,7 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
         _addReading(taxes, {sum, inr(sum), true});
     }
     if (figures.tableTax && figures.tableTax->value)
-        _addReading(taxes, {*figures.tableTax->value, figures.tableTax->text, true});
+        _addReading(taxes, {*figures.tableTax->value, figures.written(bill, *figures.tableTax), true});
     if (billOfSupply && taxes.empty())
         _addReading(taxes, {0.0, QStringLiteral("0"), true});
     return taxes;
@@ -484,42 +496,42 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
     for (const Found &f : found)
         if (f.kind == Label::total && f.token.value && !isImportableAmount(*f.token.value)) {
             if (totals.empty() && labelled.empty())
-                totalRefused = _refused(&f, "Total", problems);
+                totalRefused = _refused(bill, &f, "Total", problems);
             break;
         }
     for (const Found *f : labelled)
-        _addReading(totals, {*f->token.value, f->token.text, true});
+        _addReading(totals, {*f->token.value, _written(bill, *f), true});
     labelledCount = totals.size();
     if (labelled.empty()) {
         for (const Found &f : found)
             if (f.kind == Label::bareTotal && f.token.value && !isImportableAmount(*f.token.value)) {
-                totalRefused = _refused(&f, "Total", problems);
+                totalRefused = _refused(bill, &f, "Total", problems);
                 break;
             }
     }
     if (figures.tableTotal && figures.tableTotal->value)
-        _addReading(totals, {*figures.tableTotal->value, figures.tableTotal->text, false});
+        _addReading(totals, {*figures.tableTotal->value, figures.written(bill, *figures.tableTotal), false});
     else if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(totals, {*figures.tableAmount->value, figures.tableAmount->text, false});
+        _addReading(totals, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount), false});
     for (const Found *f : _all(found, Label::bareTotal))
-        _addReading(totals, {*f->token.value, f->token.text, false});
+        _addReading(totals, {*f->token.value, _written(bill, *f), false});
     statedCount = totals.size();
     if (totals.empty() && !totalRefused) {
         // The largest figure written as money, of those no other label took and no item line stands beside.
         std::set<std::tuple<qsizetype, qsizetype, qsizetype>> taken;
         for (const Found &f : found)
             taken.insert({f.row, f.token.cell, f.token.start});
-        std::optional<Token> largest;
+        std::optional<Found> largest;
         for (qsizetype r = 0; r < qsizetype(bill.tokens.size()); ++r)
             for (const Token &t : _inTable(bill, r) ? std::vector<Token>{} : bill.tokens[std::size_t(r)])
                 if (t.kind == Kind::amount && t.money && *t.value >= 1000 && !taken.count({r, t.cell, t.start}) &&
-                    (!largest || *t.value > *largest->value))
-                    largest = t;
+                    (!largest || *t.value > *largest->token.value))
+                    largest = Found{Label::total, -1, r, t};
         if (largest) {
-            if (!isImportableAmount(*largest->value))
-                problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(largest->text);
+            if (!isImportableAmount(*largest->token.value))
+                problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(_written(bill, *largest));
             else
-                totals.push_back({*largest->value, largest->text, false});
+                totals.push_back({*largest->token.value, _written(bill, *largest), false});
         }
     }
     return totals;

@@ -343,10 +343,11 @@ Cell _labelSpan(const Bill &bill, qsizetype r, const LabelAt &label)
     return _spanOf(bill, bill.rows[r][label.cell], label.start, label.end);
 }
 
-// The item lines' amounts added up, when every line has one.
+// The item lines' amounts added up, when every line has one. The table holds an amount for each line, and its
+// lines may have been handed on to the captured bill.
 std::optional<double> _linesSum(const ItemTable &table)
 {
-    if (table.lines.empty())
+    if (table.amounts.empty())
         return std::nullopt;
     double sum = 0;
     for (const std::optional<double> &a : table.amounts) {

@@ -30,8 +30,8 @@ std::optional<QDate> _dateIn(const QString &text, bool sheets)
 {
     const Row row{Cell{text, 0, 1, 0}};
     for (const Token &t : classifyRow(row))
-        if (t.kind == Kind::date && t.date)
-            return t.date;
+        if (t.kind == Kind::date && t.date())
+            return t.date();
     if (sheets)
         return _cellAsDate(text);
     return std::nullopt;
@@ -331,8 +331,8 @@ CapturedField<QDate> _date(const Bill &bill)
     }
     for (const std::vector<Token> &tokens : bill.tokens)
         for (const Token &t : tokens)
-            if (t.kind == Kind::date && t.date && !othersDates.count(*t.date))
-                dates.insert(*t.date);
+            if (t.kind == Kind::date && t.date() && !othersDates.count(*t.date()))
+                dates.insert(*t.date());
     if (!own.empty()) {
         const bool disagree = std::any_of(own.begin(), own.end(), [&](const QDate &d) { return d != own.front(); });
         return disagree ? _low(own.front()) : _high(own.front());
@@ -344,8 +344,8 @@ CapturedField<QDate> _date(const Bill &bill)
     // No label: the first date the bill writes, as a guess; never another document's.
     for (const std::vector<Token> &tokens : bill.tokens)
         for (const Token &t : tokens)
-            if (t.kind == Kind::date && t.date && !othersDates.count(*t.date))
-                return _low(*t.date);
+            if (t.kind == Kind::date && t.date() && !othersDates.count(*t.date()))
+                return _low(*t.date());
     return {};
 }
 

@@ -125,10 +125,13 @@ void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
                             .arg(table.rowsWithoutDescription);
     if (table.header < 0 || table.tableRows.empty())
         return;
-    const std::set<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    // The rows read, in order (a long bill's table has hundreds of thousands).
+    std::vector<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
+    std::sort(read.begin(), read.end());
     qsizetype unread = 0;
     for (qsizetype r = table.headerEnd + 1; r < table.tableRows.back(); ++r) {
-        if (read.count(r) || r == table.totalRow || !bill.labels[std::size_t(r)].empty())
+        if (std::binary_search(read.begin(), read.end(), r) || r == table.totalRow ||
+            !bill.labels[std::size_t(r)].empty())
             continue;
         const std::vector<Token> &tokens = bill.tokens[std::size_t(r)];
         // A party's lines repeated on a later page (an address and a GSTIN) are no item.
@@ -259,13 +262,22 @@ void _tickLines(const Bill &bill, CapturedBill &out, bool billRateAgrees, bool d
 // they come with.
 void _addFreeLines(const Bill &bill, CapturedBill &out)
 {
-    std::vector<CapturedLine> withFree;
-    for (std::size_t i = 0; i < out.lines.size(); ++i) {
-        withFree.push_back(out.lines[i]);
+    const auto givesFree = [&](std::size_t i) {
         const double free = i < bill.table.free.size() ? bill.table.free[i] : 0.0;
-        if (free > 0 && std::isfinite(free) && isImportableAmount(free)) {
-            CapturedLine line = out.lines[i];
-            line.qty = free;
+        return free > 0 && std::isfinite(free) && isImportableAmount(free);
+    };
+    std::size_t freeLines = 0;
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        freeLines += givesFree(i) ? 1 : 0;
+    if (freeLines == 0)
+        return; // most bills: the lines stay as they are, not copied
+    std::vector<CapturedLine> withFree;
+    withFree.reserve(out.lines.size() + freeLines);
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        withFree.push_back(std::move(out.lines[i]));
+        if (givesFree(i)) {
+            CapturedLine line = withFree.back();
+            line.qty = bill.table.free[i];
             line.rate = 0;
             line.discountPercent = 0;
             withFree.push_back(std::move(line));
@@ -274,10 +286,11 @@ void _addFreeLines(const Bill &bill, CapturedBill &out)
     out.lines = std::move(withFree);
 }
 
-void _finishLines(const Bill &bill, CapturedBill &out)
+void _finishLines(Bill &bill, CapturedBill &out)
 {
     _sayRowsNotRead(bill, out);
-    out.lines = bill.table.lines;
+    // Handed over, not copied (a long bill's lines are many): nothing reads them from the table after this.
+    out.lines = std::move(bill.table.lines);
     if (out.lines.empty())
         return;
     const bool discountUnspread = _discountUnspread(bill, out);
@@ -331,13 +344,25 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
                             .arg(differ.join(QStringLiteral(", and ")));
 }
 
-QStringList _rowTexts(const QList<Row> &rows)
+// The rows' texts (rowText) one a line, written straight into one text: a long bill's rows are not each copied first.
+QString _rowsText(const QList<Row> &rows)
 {
-    QStringList texts;
-    texts.reserve(rows.size());
+    qsizetype size = rows.size();
     for (const Row &row : rows)
-        texts << rowText(row);
-    return texts;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            size += row[c].text.size() + (c > 0 ? 2 : 0);
+    QString text;
+    text.reserve(size);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += QLatin1Char('\n');
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            if (c > 0)
+                text += QLatin1String("  ");
+            text += rows[r][c].text;
+        }
+    }
+    return text;
 }
 
 // The documents that are no bill: the kind each is read as, and what the review calls it.
@@ -381,7 +406,7 @@ void _notABill(CapturedBill &out)
 }
 
 // The fields every kind of bill shares, read from its rows.
-void _readFields(const Bill &bill, CapturedBill &out)
+void _readFields(Bill &bill, CapturedBill &out)
 {
     checkImportCancelled();
     out.invoiceNo = _invoiceNo(bill, out.rawText);
@@ -413,7 +438,26 @@ CapturedBill _capture(QList<Row> rows, QString rawText, RowsFrom from, const Bil
     out.rawText = std::move(rawText);
     if (trimmedImportText(out.rawText).isEmpty())
         return out;
-    const Bill bill = _bill(std::move(rows), from, context, out.problems);
+    Bill bill = _bill(std::move(rows), from, context, out.problems);
+    _readFields(bill, out);
+    return out;
+}
+
+// A PDF's rows, whose text is theirs (_rowsText): written once the item table is read, so that a long bill's text
+// is not held beside its table's pieces.
+CapturedBill _capturePage(QList<Row> rows, const BillReadContext &context)
+{
+    // The text is all white space exactly when every cell is (the cells are joined by spaces and line breaks).
+    const bool blank = std::all_of(rows.begin(), rows.end(), [](const Row &row) {
+        return std::all_of(row.begin(), row.end(), [](const Cell &c) { return trimmedImportText(c.text).isEmpty(); });
+    });
+    if (blank) {
+        QString text = _rowsText(rows);
+        return _capture(std::move(rows), std::move(text), RowsFrom::page, context);
+    }
+    CapturedBill out;
+    Bill bill = _bill(std::move(rows), RowsFrom::page, context, out.problems);
+    out.rawText = _rowsText(bill.rows);
     _readFields(bill, out);
     return out;
 }
@@ -519,7 +563,7 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets, const BillReadCo
     out.rawText = joined.join(QLatin1Char('\n'));
     if (rows.isEmpty())
         return out;
-    const fields::Bill bill = fields::_bill(std::move(rows), RowsFrom::sheet, context, out.problems);
+    fields::Bill bill = fields::_bill(std::move(rows), RowsFrom::sheet, context, out.problems);
     fields::_readFields(bill, out);
     return out;
 }
@@ -555,7 +599,5 @@ void PdfBillPages::addPage(const QList<PositionedWord> &words)
 
 CapturedBill PdfBillPages::capture(const BillReadContext &context)
 {
-    QList<Row> rows = m->rows.take();
-    const QString raw = fields::_rowTexts(rows).join(QLatin1Char('\n'));
-    return fields::_capture(std::move(rows), raw, RowsFrom::page, context);
+    return fields::_capturePage(m->rows.take(), context);
 }

@@ -390,7 +390,7 @@ CapturedField<QString> _gstin(const Bill &bill, const std::vector<Block> &blocks
         for (const Token &t : bill.tokens[r]) {
             if (t.kind != Kind::gstin)
                 continue;
-            const QString value = t.text.toUpper();
+            const QString value = t.text(bill.rows[r]).toUpper();
             bool buyer = false;
             bool supplier = false;
             for (const Block &b : blocks)

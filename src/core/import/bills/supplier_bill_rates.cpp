@@ -119,7 +119,7 @@ std::optional<Token> _summaryRate(const Bill &bill, qsizetype r, qsizetype k)
         const bool firstHeading = std::all_of(bill.rows[k].begin(), bill.rows[k].begin() + h,
                                               [](const Cell &c) { return _trim(c.text).isEmpty(); });
         if (firstHeading && !tokens.empty() && tokens.front().cell == 0 && tokens.front().start == 0 &&
-            rateLike(tokens.front()) && _trim(row[0].text) == tokens.front().text)
+            rateLike(tokens.front()) && _trim(row[0].text) == tokens.front().view(row))
             return tokens.front();
         return std::nullopt;
     }
