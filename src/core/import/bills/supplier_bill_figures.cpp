@@ -159,13 +159,10 @@ struct Found
     qsizetype row = 0;
     Token token;
     bool column = false;
-};
 
-// The figure as its row writes it.
-QString _written(const Bill &bill, const Found &f)
-{
-    return f.token.text(bill.rows[f.row]);
-}
+    // The figure as its row writes it.
+    QString written(const Bill &bill) const { return token.text(bill.rows[row]); }
+};
 
 std::optional<Found> _figureOf(const Bill &bill, qsizetype r, const LabelAt &label)
 {
@@ -353,7 +350,7 @@ bool _refused(const Bill &bill, const Found *f, const char *name, QStringList &p
 {
     if (!f || isImportableAmount(*f->token.value))
         return false;
-    problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(_written(bill, *f));
+    problems << _leftOut + QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(f->written(bill));
     return true;
 }
 
@@ -380,7 +377,7 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     refused = _refused(bill, taxableLabel, "Taxable value", problems) ||
               (!taxableLabel && _refused(bill, subTotal, "Taxable value", problems));
     if (taxableLabel && !refused)
-        _addReading(taxables, {*taxableLabel->token.value, _written(bill, *taxableLabel), true});
+        _addReading(taxables, {*taxableLabel->token.value, taxableLabel->written(bill), true});
     {
         // Several taxable values on rows of their own ("Taxable Value @ 5%", "Taxable Value @ 18%"): their sum.
         double sum = 0;
@@ -392,7 +389,7 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
             _addReading(taxables, {sum, inr(sum), true});
     }
     if (subTotal && !refused)
-        _addReading(taxables, {*subTotal->token.value, _written(bill, *subTotal), true});
+        _addReading(taxables, {*subTotal->token.value, subTotal->written(bill), true});
     if (subTotal && !refused) {
         // Charges after the sub total ("Service Charge (5%)", "Freight"): the tax is on them too, but the bill
         // does not write that sum.
@@ -407,18 +404,18 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     // "Gross Amount": the value before tax where it adds up with the tax to the total (it may be the value before a
     // discount too); it stands on its own only when the item lines check it.
     for (const Found *f : _all(found, Label::gross))
-        _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value), true});
+        _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value), true});
     if (figures.tableAmount && figures.tableAmount->value)
         _addReading(taxables, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount),
                                checksLines(*figures.tableAmount->value)});
     for (const Found *f : _all(found, Label::bareAmount))
-        _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value)});
+        _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value)});
     // A bare "Total" with a total after it: the item table's, before tax ("Total 117000", CGST, SGST, "Grand Total").
     for (const Found *f : _all(found, Label::bareTotal)) {
         const bool later = std::any_of(found.begin(), found.end(),
                                        [&](const Found &t) { return _isTotalLabel(t.kind) && t.row > f->row; });
         if (later)
-            _addReading(taxables, {*f->token.value, _written(bill, *f), checksLines(*f->token.value), true});
+            _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value), true});
     }
     // The lines' amounts added up: certain when every line's own figures check.
     const bool linesChecked =
@@ -451,7 +448,7 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
         taxTotal = _firstOf(found, Label::bareTax);
     refused = _refused(bill, taxTotal, "Tax", problems);
     if (taxTotal && !refused)
-        _addReading(taxes, {*taxTotal->token.value, _written(bill, *taxTotal), true});
+        _addReading(taxes, {*taxTotal->token.value, taxTotal->written(bill), true});
     {
         // Tax parts: each may be written more than once (a totals block and a summary table) or once per rate;
         // the readings are every figure once per row, and the first figure of each part.
@@ -500,7 +497,7 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
             break;
         }
     for (const Found *f : labelled)
-        _addReading(totals, {*f->token.value, _written(bill, *f), true});
+        _addReading(totals, {*f->token.value, f->written(bill), true});
     labelledCount = totals.size();
     if (labelled.empty()) {
         for (const Found &f : found)
@@ -514,7 +511,7 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
     else if (figures.tableAmount && figures.tableAmount->value)
         _addReading(totals, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount), false});
     for (const Found *f : _all(found, Label::bareTotal))
-        _addReading(totals, {*f->token.value, _written(bill, *f), false});
+        _addReading(totals, {*f->token.value, f->written(bill), false});
     statedCount = totals.size();
     if (totals.empty() && !totalRefused) {
         // The largest figure written as money, of those no other label took and no item line stands beside.
@@ -529,9 +526,9 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
                     largest = Found{Label::total, -1, r, t};
         if (largest) {
             if (!isImportableAmount(*largest->token.value))
-                problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(_written(bill, *largest));
+                problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(largest->written(bill));
             else
-                totals.push_back({*largest->token.value, _written(bill, *largest), false});
+                totals.push_back({*largest->token.value, largest->written(bill), false});
         }
     }
     return totals;
