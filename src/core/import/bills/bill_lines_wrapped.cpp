@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 
 // Joining the lines of a page or a text into item rows: a description running on under its figures or
 // written over them, a figure's cell of two lines, the item's own tax rows.
@@ -524,7 +525,7 @@ std::vector<std::ptrdiff_t> _ownersOf(const QList<Row> &rows, const std::vector<
 // An item read with its pieces (`band`, the item among them): the description's lines in order, a column's
 // figure from the item's own rows (from its pieces when they alone write it).
 RowRead _readItem(const std::vector<HeadingCell> &headings, const std::vector<Unit> &units,
-                  const std::vector<std::size_t> &band, std::size_t item)
+                  std::span<const std::size_t> band, std::size_t item)
 {
     const Unit &own = units[item];
     if (own.lone)
@@ -623,15 +624,12 @@ void _readPlacedRows(const QList<Row> &rows, const std::vector<HeadingCell> &hea
     table.free.reserve(table.free.size() + items.size());
     for (const std::size_t item : items) {
         checkImportCancelled();
-        const std::vector<std::size_t> band(owned.begin() + std::ptrdiff_t(bandStart[item]),
-                                            owned.begin() + std::ptrdiff_t(bandStart[item + 1]));
-        std::vector<qsizetype> bandRows;
-        for (const std::size_t j : band)
-            bandRows.insert(bandRows.end(), units[j].rows.begin(), units[j].rows.end());
+        const std::span<const std::size_t> band(owned.data() + bandStart[item], owned.data() + bandStart[item + 1]);
         RowRead read = _readItem(headings, units, band, item);
         if (!read.line && !read.problem)
             continue; // no item after all: its rows are not the table's
-        table.tableRows.insert(table.tableRows.end(), bandRows.begin(), bandRows.end());
+        for (const std::size_t j : band)
+            table.tableRows.insert(table.tableRows.end(), units[j].rows.begin(), units[j].rows.end());
         if (read.problem) {
             problems << *read.problem;
             continue;

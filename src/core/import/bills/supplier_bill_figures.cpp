@@ -194,10 +194,6 @@ struct Figures
     std::optional<Token> tableAmount;
     std::optional<Token> tableTax;
     std::optional<Token> tableTotal;
-    qsizetype tableRow = -1; // the row the table's figures are written on (the first row of a sheet's sums)
-
-    // One of the table's figures as its row writes it.
-    QString written(const Bill &bill, const Token &figure) const { return figure.text(bill.rows[tableRow]); }
 };
 
 Figures _amountFigures(const Bill &bill)
@@ -206,7 +202,6 @@ Figures _amountFigures(const Bill &bill)
     const ItemTable &table = bill.table;
     if (table.totalRow >= 0) {
         const qsizetype r = table.totalRow;
-        figures.tableRow = r;
         if (table.amountColumn)
             figures.tableAmount = _figureInColumn(bill, r, *table.amountColumn);
         if (table.totalColumn)
@@ -245,7 +240,6 @@ Figures _amountFigures(const Bill &bill)
     // A sheet of one row per item with no Total row and no totals (a marketplace's export): the table's columns
     // added up are its amount, tax and total.
     if (bill.sheets && table.totalRow < 0 && figures.found.empty() && !table.tableRows.empty()) {
-        figures.tableRow = table.tableRows.front();
         const auto columnSum = [&](const Cell &column) -> std::optional<Token> {
             std::optional<Token> sum;
             for (const qsizetype r : table.tableRows) {
@@ -287,12 +281,11 @@ double _paise(double amount)
     return std::round(amount * 100.0);
 }
 
-// One way of reading a figure: its value, what it was read from, and whether it stands on its own (a label of
+// One way of reading a figure: its value, and whether it stands on its own (a label of
 // its kind, or a figure the item lines check) so that agreeing with the others makes it certain.
 struct Reading
 {
     double value = 0;
-    QString written;
     bool own = true;
     // A reading that stands only when it adds up with the others (the lines' sum, a bare "Total" as the value
     // before tax): never offered on its own.
@@ -377,7 +370,7 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
     refused = _refused(bill, taxableLabel, "Taxable value", problems) ||
               (!taxableLabel && _refused(bill, subTotal, "Taxable value", problems));
     if (taxableLabel && !refused)
-        _addReading(taxables, {*taxableLabel->token.value, taxableLabel->written(bill), true});
+        _addReading(taxables, {*taxableLabel->token.value, true});
     {
         // Several taxable values on rows of their own ("Taxable Value @ 5%", "Taxable Value @ 18%"): their sum.
         double sum = 0;
@@ -386,10 +379,10 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
             if (rows.insert(f->row).second)
                 sum += *f->token.value;
         if (rows.size() >= 2)
-            _addReading(taxables, {sum, inr(sum), true});
+            _addReading(taxables, {sum, true});
     }
     if (subTotal && !refused)
-        _addReading(taxables, {*subTotal->token.value, subTotal->written(bill), true});
+        _addReading(taxables, {*subTotal->token.value, true});
     if (subTotal && !refused) {
         // Charges after the sub total ("Service Charge (5%)", "Freight"): the tax is on them too, but the bill
         // does not write that sum.
@@ -398,30 +391,28 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
             if (f->row > subTotal->row)
                 charges += *f->token.value;
         if (charges != 0)
-            _addReading(taxables,
-                        {*subTotal->token.value + charges, inr(*subTotal->token.value + charges), false, true});
+            _addReading(taxables, {*subTotal->token.value + charges, false, true});
     }
     // "Gross Amount": the value before tax where it adds up with the tax to the total (it may be the value before a
     // discount too); it stands on its own only when the item lines check it.
     for (const Found *f : _all(found, Label::gross))
-        _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value), true});
+        _addReading(taxables, {*f->token.value, checksLines(*f->token.value), true});
     if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(taxables, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount),
-                               checksLines(*figures.tableAmount->value)});
+        _addReading(taxables, {*figures.tableAmount->value, checksLines(*figures.tableAmount->value)});
     for (const Found *f : _all(found, Label::bareAmount))
-        _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value)});
+        _addReading(taxables, {*f->token.value, checksLines(*f->token.value)});
     // A bare "Total" with a total after it: the item table's, before tax ("Total 117000", CGST, SGST, "Grand Total").
     for (const Found *f : _all(found, Label::bareTotal)) {
         const bool later = std::any_of(found.begin(), found.end(),
                                        [&](const Found &t) { return _isTotalLabel(t.kind) && t.row > f->row; });
         if (later)
-            _addReading(taxables, {*f->token.value, f->written(bill), checksLines(*f->token.value), true});
+            _addReading(taxables, {*f->token.value, checksLines(*f->token.value), true});
     }
     // The lines' amounts added up: certain when every line's own figures check.
     const bool linesChecked =
         std::all_of(bill.table.checked.begin(), bill.table.checked.end(), [](bool c) { return c; });
     if (linesSum)
-        _addReading(taxables, {*linesSum, inr(*linesSum), linesChecked, true});
+        _addReading(taxables, {*linesSum, linesChecked, true});
     // A discount row under a total with no taxable value of its own ("Total", "Less: Discount", the tax): each value
     // before it less the discount, where the bill's sums put it.
     if (const std::optional<DiscountRow> discount = _discountRowUnderTable(bill); discount && !taxableLabel) {
@@ -429,7 +420,7 @@ std::vector<Reading> _taxableReadings(const Bill &bill, const Figures &figures, 
         for (const Reading &r : before) {
             const double less = discount->amount ? *discount->amount : r.value * *discount->percent / 100;
             if (less > 0 && less < r.value)
-                _addReading(taxables, {r.value - less, inr(r.value - less), r.own, true});
+                _addReading(taxables, {r.value - less, r.own, true});
         }
     }
     return taxables;
@@ -448,7 +439,7 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
         taxTotal = _firstOf(found, Label::bareTax);
     refused = _refused(bill, taxTotal, "Tax", problems);
     if (taxTotal && !refused)
-        _addReading(taxes, {*taxTotal->token.value, taxTotal->written(bill), true});
+        _addReading(taxes, {*taxTotal->token.value, true});
     {
         // Tax parts: each may be written more than once (a totals block and a summary table) or once per rate;
         // the readings are every figure once per row, and the first figure of each part.
@@ -464,20 +455,20 @@ std::vector<Reading> _taxReadings(const Bill &bill, const Figures &figures, bool
                 firsts += *f->token.value;
         }
         if (any) {
-            _addReading(taxes, {firsts, inr(firsts), true});
-            _addReading(taxes, {all, inr(all), true});
+            _addReading(taxes, {firsts, true});
+            _addReading(taxes, {all, true});
         }
     }
     if (const std::map<double, double> &byRate = bill.taxByRate; !byRate.empty()) {
         double sum = 0;
         for (const auto &[rate, tax] : byRate)
             sum += tax;
-        _addReading(taxes, {sum, inr(sum), true});
+        _addReading(taxes, {sum, true});
     }
     if (figures.tableTax && figures.tableTax->value)
-        _addReading(taxes, {*figures.tableTax->value, figures.written(bill, *figures.tableTax), true});
+        _addReading(taxes, {*figures.tableTax->value, true});
     if (billOfSupply && taxes.empty())
-        _addReading(taxes, {0.0, QStringLiteral("0"), true});
+        _addReading(taxes, {0.0, true});
     return taxes;
 }
 
@@ -497,7 +488,7 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
             break;
         }
     for (const Found *f : labelled)
-        _addReading(totals, {*f->token.value, f->written(bill), true});
+        _addReading(totals, {*f->token.value, true});
     labelledCount = totals.size();
     if (labelled.empty()) {
         for (const Found &f : found)
@@ -507,11 +498,11 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
             }
     }
     if (figures.tableTotal && figures.tableTotal->value)
-        _addReading(totals, {*figures.tableTotal->value, figures.written(bill, *figures.tableTotal), false});
+        _addReading(totals, {*figures.tableTotal->value, false});
     else if (figures.tableAmount && figures.tableAmount->value)
-        _addReading(totals, {*figures.tableAmount->value, figures.written(bill, *figures.tableAmount), false});
+        _addReading(totals, {*figures.tableAmount->value, false});
     for (const Found *f : _all(found, Label::bareTotal))
-        _addReading(totals, {*f->token.value, f->written(bill), false});
+        _addReading(totals, {*f->token.value, false});
     statedCount = totals.size();
     if (totals.empty() && !totalRefused) {
         // The largest figure written as money, of those no other label took and no item line stands beside.
@@ -528,7 +519,7 @@ std::vector<Reading> _totalReadings(const Bill &bill, const Figures &figures, QS
             if (!isImportableAmount(*largest->token.value))
                 problems << _leftOut + QStringLiteral("Total: ") + amountTooLargeText(largest->written(bill));
             else
-                totals.push_back({*largest->token.value, largest->written(bill), false});
+                totals.push_back({*largest->token.value, false});
         }
     }
     return totals;
@@ -680,7 +671,7 @@ void _settleFigures(const Bill &bill, CapturedBill &out, bool billOfSupply)
         const Reading &total = totals.front();
         const Reading &tax = taxes.front();
         const double value = total.value - tax.value - add.collected;
-        derived = Reading{value, inr(value), linesSum && _within(value, *linesSum, 1.0)};
+        derived = Reading{value, linesSum && _within(value, *linesSum, 1.0)};
         pick = Pick{&*derived, &tax, &total, true};
     }
     if (pick)

@@ -125,13 +125,9 @@ void _sayRowsNotRead(const Bill &bill, CapturedBill &out)
                             .arg(table.rowsWithoutDescription);
     if (table.header < 0 || table.tableRows.empty())
         return;
-    // The rows read, in order (a long bill's table has hundreds of thousands).
-    std::vector<qsizetype> read(table.tableRows.begin(), table.tableRows.end());
-    std::sort(read.begin(), read.end());
     qsizetype unread = 0;
     for (qsizetype r = table.headerEnd + 1; r < table.tableRows.back(); ++r) {
-        if (std::binary_search(read.begin(), read.end(), r) || r == table.totalRow ||
-            !bill.labels[std::size_t(r)].empty())
+        if (table.contains(r) || r == table.totalRow || !bill.labels[std::size_t(r)].empty())
             continue;
         const std::vector<Token> &tokens = bill.tokens[std::size_t(r)];
         // A party's lines repeated on a later page (an address and a GSTIN) are no item.
@@ -323,7 +319,8 @@ void _linesMakeTheBill(const Bill &bill, CapturedBill &out)
     const auto certain = [](const CapturedField<double> &f) { return f.value && f.confidence == Confidence::high; };
     QStringList differ;
     if (certain(out.taxable) && !_within(value, *out.taxable.value, 1.0))
-        differ << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
+        differ
+            << QStringLiteral("a taxable value of %1 where the bill says %2").arg(inr(value), inr(*out.taxable.value));
     if (certain(out.tax) && !_makesTax(bill, tax, *out.tax.value, taxRounding))
         differ << QStringLiteral("tax of %1 where the bill says %2").arg(inr(tax), inr(*out.tax.value));
     else
