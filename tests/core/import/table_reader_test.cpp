@@ -118,6 +118,13 @@ TEST(TableReader, DetectsTheDelimiterFromTheRows)
         // A comma-separated table under a title with a semicolon.
         {"Period; April\nDate,Amount\n01/04,5\n02/04,6\n",
          {{"Period; April"}, {"Date", "Amount"}, {"01/04", "5"}, {"02/04", "6"}}},
+        // Quoted figures grouped with commas: their commas were never the line's, so the commas outside still part
+        // every line alike, whatever the narrations hold.
+        {"Date,Narration,Debit,Balance\n01/04/24,UPI|ZOMATO|PAY,\"1,23,456.00\",\"2,00,000.00\"\n"
+         "02/04/24,UPI|SWIGGY|PAY,\"500.00\",\"1,99,500.00\"\n",
+         {{"Date", "Narration", "Debit", "Balance"},
+          {"01/04/24", "UPI|ZOMATO|PAY", "1,23,456.00", "2,00,000.00"},
+          {"02/04/24", "UPI|SWIGGY|PAY", "500.00", "1,99,500.00"}}},
         {"\"a;b;c\",d;e\n", {{"a;b;c", "d;e"}}},
         {"\"x\"\"\";y;z", {{"x\"", "y", "z"}}},
         {"\n   \n a|b\n", {{""}, {""}, {"a", "b"}}},
@@ -705,6 +712,12 @@ TEST(TableReader, ReadsAnXmlSpreadsheetNamedAsAWorkbook)
                                     {}}));
     EXPECT_EQ(sheets[1].name, QString("Notes"));
     EXPECT_EQ(sheets[1].rows, Rows({{"none"}}));
+
+    // A rich text's markup goes before its text is unescaped: an escaped "<" is the text's own.
+    const QByteArray rich = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet ss:Name=\"S\"><Table><Row><Cell><Data "
+                            "ss:Type=\"String\"><B>A &lt; B</B> &amp; C</Data></Cell></Row></Table></Worksheet>"
+                            "</Workbook>\n";
+    EXPECT_EQ(readTableBytes(rich, "s.xls")[0].rows, Rows({{"A < B & C"}}));
 }
 
 // A workbook's cells whose style writes their number as a date (a built-in date format, or a code that writes a day

@@ -154,8 +154,12 @@ int _countCommas(QStringView line)
     if (count == 0 || !line.contains(u'.'))
         return count;
     auto it = _groupedFigureRe().globalMatch(line);
-    while (it.hasNext())
-        count -= int(it.next().capturedView(0).count(u','));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        // A quoted figure's commas were never counted.
+        if (line.first(m.capturedStart()).count(u'"') % 2 == 0)
+            count -= int(m.capturedView(0).count(u','));
+    }
     return std::max(count, 0);
 }
 
@@ -609,23 +613,24 @@ bool _isSpreadsheetXml(QStringView text)
     return text.sliced(i).startsWith(u"<?xml") && text.contains(u"<Worksheet") && text.contains(u"<Row");
 }
 
-// A spreadsheet cell's text without the markup a rich text puts in it ("<Font>"), unescaped.
+// A spreadsheet cell's text without the markup a rich text puts in it ("<Font>"), unescaped once the markup is gone,
+// so that an escaped "&lt;" stays a character of the text.
 QString _plainCellText(Utf8View raw)
 {
-    QString text = _text(raw);
-    if (!text.contains(u'<'))
-        return text;
-    QString plain;
+    if (!raw.contains('<'))
+        return _text(raw);
+    QByteArray plain;
+    plain.reserve(raw.size());
     bool inTag = false;
-    for (QChar c : std::as_const(text)) {
-        if (c == u'<')
+    for (const char c : raw) {
+        if (c == '<')
             inTag = true;
-        else if (c == u'>')
+        else if (c == '>')
             inTag = false;
         else if (!inTag)
             plain += c;
     }
-    return plain;
+    return _text(plain);
 }
 
 // The whole number of an ss:Index or ss:MergeAcross attribute, within a sheet's columns; `missing` without one.
@@ -674,6 +679,9 @@ QList<TableSheet> _readSpreadsheetXml(const QString &text, const WorkbookLimits 
                 cells.append(value);
                 for (int k = _spreadsheetNumber(cell->attributes, "ss:MergeAcross=\"", 0); k > 0; --k)
                     cells.append(QString());
+                // Placed and merged cells count as they are made, not once the row is whole.
+                if (cells.size() > cellBudget)
+                    throw TableReadException(_tooLargeSentence);
             }
             cellBudget -= std::max<qsizetype>(cells.size(), 1);
             if (cellBudget < 0)
