@@ -134,8 +134,10 @@ TEST(PdfReaderProcess, SaysWhyTheReaderStoppedInItsOwnWords)
         const QByteArray endless = importtest::formsDrawnTenfold(8);
         const auto killedWhileReading = [](const auto &read) {
             std::thread killer([] {
+                // Once the reader has opened the file and is drawing its first page.
+                const QStringList readers = pdftest::readersOnceForked();
                 QThread::msleep(300);
-                for (const QString &reader : pdftest::livingReaders())
+                for (const QString &reader : readers)
                     ::kill(reader.toInt(), SIGKILL);
             });
             const auto result = read();

@@ -449,8 +449,7 @@ TEST(PdfStates, ACancelledReadStopsItsWorkWithinASecond)
         }
         endedAfterCancel = clock.isValid() ? clock.elapsed() : -2;
     });
-    QThread::msleep(300);
-    EXPECT_EQ(pdftest::livingReaders().size(), 1);
+    EXPECT_EQ(pdftest::readersOnceForked().size(), 1);
     clock.start();
     cancel = true;
     reader.join();

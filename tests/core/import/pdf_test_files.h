@@ -192,6 +192,17 @@ inline QStringList livingReaders()
     return readers;
 }
 
+// The reading processes alive once there is one, waiting up to ten seconds for it to be forked (a loaded machine
+// starts the reading program slowly).
+inline QStringList readersOnceForked()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (livingReaders().isEmpty() && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    return livingReaders();
+}
+
 // True once no reading process is left, waiting a second for the reading program to reap the last.
 inline bool noReaderLeft()
 {

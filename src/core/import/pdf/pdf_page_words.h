@@ -39,16 +39,10 @@ public:
     // kinds: called after a document is opened, the kinds come again.
     static void takeKinds();
 
-    int count() const { return m_count; }
     int damaging() const { return m_damaging; }
-    void add(bool damaging)
-    {
-        ++m_count;
-        m_damaging += damaging ? 1 : 0;
-    }
+    void add(bool damaging) { m_damaging += damaging ? 1 : 0; }
 
 private:
     PopplerMessageScope *m_previous;
-    int m_count = 0;
     int m_damaging = 0;
 };

@@ -263,14 +263,14 @@ void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     const int pages = std::max(document->numPages(), 0);
     _sendOpened(channel, {PdfOpening::opened, document->isEncrypted(), pages});
     const int last = std::min(pages, limits.maxPages);
-    const double fixedWork = limits.workSeconds + limits.workSecondsPerMegabyte * double(bytes.size()) / (1024 * 1024);
-    channel.allowProcessorSeconds(fixedWork + limits.workSecondsPerPage * last);
+    const double opening = limits.openingSeconds(bytes.size());
+    channel.allowProcessorSeconds(opening + limits.workSecondsPerPage * last);
 
     _Pages source(*document, messages);
     const int parts = channel.inThisProcess() ? 1 : _partsFor(last);
     if (parts > 1)
         source.share(parts, last, [&](int part) {
-            return fixedWork + limits.workSecondsPerPage * ((last - part + parts - 1) / parts);
+            return opening + limits.workSecondsPerPage * ((last - part + parts - 1) / parts);
         });
     qsizetype characters = 0, glyphsWithoutLetters = 0;
     PdfEnded end;
@@ -290,9 +290,8 @@ void sendPdfPages(const QByteArray &bytes, const PdfLimits &limits, ChildChannel
     // Glyphs drawn and not one letter among them, in a file with no picture: the fonts carry no map to Unicode,
     // which is not a scan. (A picture's stream is never inside an object stream: its dictionary stands in the
     // file as written.)
-    const bool pictures = bytes.contains("/Subtype /Image") || bytes.contains("/Subtype/Image");
-    end.textWithoutLetters =
-        characters == 0 && glyphsWithoutLetters > 0 && end.stoppedBy == PdfLimit::none && !pictures;
+    end.textWithoutLetters = characters == 0 && glyphsWithoutLetters > 0 && end.stoppedBy == PdfLimit::none &&
+                             !bytes.contains("/Subtype /Image") && !bytes.contains("/Subtype/Image");
     FrameWriter frame(_endFrame);
     frame.put(end.stoppedBy);
     frame.put(end.textWithoutLetters);

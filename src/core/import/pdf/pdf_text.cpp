@@ -117,7 +117,7 @@ ChildOutcome _runReader(const QByteArray &bytes, const PdfLimits &limits, _Readi
         return {ChildEnd::finished, {}};
     }
     ReadingJob job;
-    job.processorSeconds = limits.workSeconds + limits.workSecondsPerMegabyte * double(bytes.size()) / (1024 * 1024);
+    job.processorSeconds = limits.openingSeconds(bytes.size());
     job.memoryBytes = limits.maxMemoryBytes;
     job.arguments = pdfReadArguments(limits);
     job.payload = bytes;

@@ -41,6 +41,12 @@ struct PdfLimits
     double workSecondsPerMegabyte = 2;
     double workSecondsPerPage = 0.25;
     qint64 maxMemoryBytes = qint64(3) * 1024 * 1024 * 1024;
+
+    // The work a file of `bytes` may take before its first page: opening it.
+    double openingSeconds(qsizetype bytes) const
+    {
+        return workSeconds + workSecondsPerMegabyte * double(bytes) / (1024 * 1024);
+    }
 };
 
 // True when the data has more than 4 bytes and begins with "%PDF". readPdfText is more lenient: a "%PDF" within

@@ -7,7 +7,6 @@
 #include <map>
 #include <new>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -129,30 +128,11 @@ using _Work = std::function<void(const ChildRequest &, ChildChannel &)>;
 bool _receiveOrder(int socket, int (&order)[kReadingOrderDescriptors], bool &ended)
 {
     ReadingOrder message;
-    iovec part{&message, sizeof message};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReadingOrderDescriptors)];
-    msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
-    ended = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
     int received = 0;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const int count = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
-        for (int k = 0; k < count; ++k) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c) + k * sizeof(int), sizeof fd);
-            if (received < kReadingOrderDescriptors)
-                order[received++] = fd;
-            else
-                ::close(fd);
-        }
-    }
-    if (n == qint64(sizeof message) && message.magic == kReadingOrderMagic && received == kReadingOrderDescriptors)
+    const ssize_t n =
+        receiveWithDescriptors(socket, &message, sizeof message, order, kReadingOrderDescriptors, received);
+    ended = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
+    if (n == ssize_t(sizeof message) && message.magic == kReadingOrderMagic && received == kReadingOrderDescriptors)
         return true;
     for (int k = 0; k < received; ++k)
         ::close(order[k]);
@@ -161,23 +141,8 @@ bool _receiveOrder(int socket, int (&order)[kReadingOrderDescriptors], bool &end
 
 void _sendNews(int socket, const ReaderNews &news, int descriptor = -1)
 {
-    iovec part{const_cast<ReaderNews *>(&news), sizeof news};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    if (descriptor >= 0) {
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        cmsghdr *c = CMSG_FIRSTHDR(&header);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &descriptor, sizeof descriptor);
-    }
     // A program that stopped listening (a cancelled read) is no error.
-    while (::sendmsg(socket, &header, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-    }
+    sendWithDescriptors(socket, &news, sizeof news, &descriptor, descriptor >= 0 ? 1 : 0);
 }
 
 // Tells the program of every reading process that has ended, and forgets it.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <sys/socket.h>
+
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,58 @@ bool writeAllBytes(int fd, const char *data, qsizetype size)
 bool readAllBytes(int fd, char *data, qsizetype size)
 {
     return _whole(fd, data, size, ::read);
+}
+
+int sendWithDescriptors(int socket, const void *message, size_t size, const int *descriptors, int count)
+{
+    iovec part{const_cast<void *>(message), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReadingOrderDescriptors)] = {};
+    msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    if (count > 0) {
+        header.msg_control = control;
+        header.msg_controllen = CMSG_SPACE(sizeof(int) * size_t(count));
+        cmsghdr *c = CMSG_FIRSTHDR(&header);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int) * size_t(count));
+        std::memcpy(CMSG_DATA(c), descriptors, sizeof(int) * size_t(count));
+    }
+    while (::sendmsg(socket, &header, MSG_NOSIGNAL) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+ssize_t receiveWithDescriptors(int socket, void *message, size_t size, int *descriptors, int most, int &received)
+{
+    received = 0;
+    iovec part{message, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReadingOrderDescriptors)] = {};
+    msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
+    if (n < 0)
+        return n; // the kernel leaves the control part as it was: nothing to take from it
+    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t k = 0; k < count; ++k) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(c) + k * sizeof(int), sizeof fd);
+            if (received < most)
+                descriptors[received++] = fd;
+            else
+                ::close(fd);
+        }
+    }
+    return n;
 }
 
 std::optional<std::pair<FrameKind, QByteArrayView>> FrameSplitter::next()

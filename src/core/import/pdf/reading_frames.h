@@ -84,6 +84,14 @@ bool writeAllBytes(int fd, const char *data, qsizetype size);
 // Reads exactly `size` bytes; false at the end of the pipe or where it fails.
 bool readAllBytes(int fd, char *data, qsizetype size);
 
+// Sends one message on a socket with `count` descriptors beside it (at most kReadingOrderDescriptors), going on
+// after a signal: 0, or the error.
+int sendWithDescriptors(int socket, const void *message, size_t size, const int *descriptors = nullptr, int count = 0);
+// Receives one message of at most `size` bytes and the descriptors beside it, close-on-exec: up to `most` of them in
+// `descriptors` (`received` says how many), any more closed. The bytes received, 0 at the socket's end, or -1 with
+// errno where it fails (and no descriptor taken).
+ssize_t receiveWithDescriptors(int socket, void *message, size_t size, int *descriptors, int most, int &received);
+
 // Splits the bytes of the pipe into whole frames as they arrive.
 class FrameSplitter
 {
@@ -108,7 +116,6 @@ public:
     template <class T> void put(T value) { m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value); }
     void put(const QString &text);
     void put(const QList<float> &values);
-    void putBytes(QByteArrayView bytes) { m_bytes.append(bytes.data(), bytes.size()); }
     const QByteArray &bytes() const { return m_bytes; }
 
 private:

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -119,11 +118,6 @@ public:
         m_set = program;
         end();
     }
-    QString program() const
-    {
-        const std::lock_guard lock(m_lock);
-        return m_set.isEmpty() ? besideThisProgram() : m_set;
-    }
 
 private:
     int start(const QString &program)
@@ -164,24 +158,8 @@ private:
     }
     int send(const int (&descriptors)[kReadingOrderDescriptors])
     {
-        ReadingOrder message;
-        iovec part{&message, sizeof message};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)];
-        msghdr header = {};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        cmsghdr *c = CMSG_FIRSTHDR(&header);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof descriptors);
-        std::memcpy(CMSG_DATA(c), descriptors, sizeof descriptors);
-        while (::sendmsg(m_socket.get(), &header, MSG_NOSIGNAL) < 0) {
-            if (errno != EINTR)
-                return errno;
-        }
-        return 0;
+        const ReadingOrder message;
+        return sendWithDescriptors(m_socket.get(), &message, sizeof message, descriptors, kReadingOrderDescriptors);
     }
     // Closes the socket, which ends the program, and waits for its end.
     void end()
@@ -290,22 +268,13 @@ public:
     void takeNews()
     {
         ReaderNews news;
-        iovec part{&news, sizeof news};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr header = {};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(m_news.get(), &header, MSG_CMSG_CLOEXEC);
+        int handle = -1;
+        int received = 0;
+        const ssize_t n = receiveWithDescriptors(m_news.get(), &news, sizeof news, &handle, 1, received);
         if (n < 0 && errno == EINTR)
             return;
-        const cmsghdr *c = CMSG_FIRSTHDR(&header);
-        if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-            m_handle.reset(fd);
-        }
+        if (received > 0)
+            m_handle.reset(handle);
         if (n != ssize_t(sizeof news)) {
             m_news.close(); // the reading program has ended, and the reading process with it
             return;
@@ -368,11 +337,6 @@ private:
 };
 
 } // namespace
-
-QString readingProgram()
-{
-    return _readingProgram().program();
-}
 
 void setReadingProgram(const QString &path)
 {

@@ -49,9 +49,8 @@ struct ReadingJob
 // reader ended first) when the calling thread's read is abandoned.
 ChildOutcome runReadingProcess(const ReadingJob &job, const std::function<void(QByteArrayView)> &onFrame);
 
-// The reading program: varnelo-pdf-reader in the folder of the running executable, unless set for a test (a
+// The reading program is varnelo-pdf-reader in the folder of the running executable, unless set here for a test (a
 // reading program already started for another is ended).
-QString readingProgram();
 void setReadingProgram(const QString &path);
 
 // Reads in the calling process instead, with no budget, no ceiling and no cancel while it works: for the fuzz
