@@ -33,7 +33,6 @@ public:
 
     const std::vector<CapturedLine> &lines() const { return m_lines; }
     bool isKept(size_t row) const { return m_kept[row] != 0; }
-    size_t keptCount() const { return m_keptCount; }
     bool allKept() const { return m_keptCount == m_kept.size(); }
     // Ticks every row, or none.
     void keepAll(bool keep);

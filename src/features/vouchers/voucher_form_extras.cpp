@@ -283,12 +283,8 @@ void VoucherFormScreen::addCapturedLines(const std::vector<CapturedLine> &lines)
             endAddingBillLines();
             std::vector<FormLine> made = linesFromBill(items);
             const int added = int(made.size());
-            if (m->form.lines.empty()) {
-                m->form.lines = std::move(made);
-            } else {
-                m->form.lines.reserve(m->form.lines.size() + made.size());
-                std::move(made.begin(), made.end(), std::back_inserter(m->form.lines));
-            }
+            m->form.lines.insert(m->form.lines.end(), std::make_move_iterator(made.begin()),
+                                 std::make_move_iterator(made.end()));
             refresh(true);
             showMessage(this, capturedLinesMessage(added, items.created));
         },

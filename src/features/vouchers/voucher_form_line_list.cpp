@@ -210,14 +210,17 @@ void InvoiceLinesView::setHeightLimit(int limit)
 
 void InvoiceLinesView::reload()
 {
+    const int wasCurrent = currentIndex().row();
     keepingPlace(this, [this] {
         m_model->reload();
         // Rows of one height are laid out at once however many there are.
         const std::vector<FormLine> &lines = m_model->lines();
         setUniformItemSizes(std::none_of(lines.begin(), lines.end(), _showsMore));
     });
+    // The last line deleted: the one now last is current, where the eye is, not the first.
     if (!currentIndex().isValid() && m_model->rowCount() > 0)
-        selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(std::clamp(wasCurrent, 0, m_model->rowCount() - 1)),
+                                          QItemSelectionModel::NoUpdate);
     fitHeight();
 }
 

@@ -12,7 +12,6 @@
 #include <memory>
 
 class BusyButton;
-class InvoiceLinesModel;
 class InvoiceLinesView;
 class QButtonGroup;
 class QComboBox;
@@ -85,7 +84,6 @@ struct VoucherFormScreen::Parts
     QFrame *billLinesCard = nullptr;
     QLabel *billLinesText = nullptr;
     QPushButton *billLinesCancelButton = nullptr;
-    InvoiceLinesModel *linesModel = nullptr;
     InvoiceLinesView *linesView = nullptr;
     QLineEdit *barcodeField = nullptr;
     QWidget *moneyBlock = nullptr;

@@ -305,8 +305,7 @@ void VoucherFormScreen::buildLines()
     m->billLinesCard->hide();
     col->addWidget(m->billLinesCard);
 
-    m->linesModel = new InvoiceLinesModel(m->form.lines, this);
-    m->linesView = new InvoiceLinesView(m->linesModel, column);
+    m->linesView = new InvoiceLinesView(new InvoiceLinesModel(m->form.lines, this), column);
     m->linesView->hide();
     connect(m->linesView, &InvoiceLinesView::editRequested, this, &VoucherFormScreen::editLine);
     connect(m->linesView, &InvoiceLinesView::removeRequested, this, [this](int index) {
