@@ -22,8 +22,6 @@ constexpr int kBetween = 2;
 // measures a few.
 constexpr int kMeasuredShortfall = 4;
 constexpr int kMeasured = 256;
-// However few rows fit in the height the list is given, it shows at least this many before it scrolls.
-constexpr int kLeastRowsShown = 3;
 
 QFont _smaller(QFont font)
 {
@@ -193,21 +191,15 @@ QString BillLinesModel::keptText() const
 
 BillLinesView::BillLinesView(BillLinesModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
-    setUpPaintedRowList(this, QStringLiteral("billCaptureLines"));
+    // An unticked box as the theme's check boxes draw one, which the item view's own would leave hard to see on the
+    // dark theme.
+    const ColorScheme &scheme = currentColorScheme();
+    setUpFramedRowList(this, QStringLiteral("billCaptureLines"),
+                       QStringLiteral("QListView#billCaptureLines::indicator:unchecked { border: 1px solid %1; "
+                                      "background: %2; width: 14px; height: 14px; border-radius: 3px; }")
+                           .arg(scheme.outline.name(QColor::HexArgb), scheme.surface.name(QColor::HexArgb)));
     setModel(model);
     setItemDelegate(new _LineDelegate(this));
-    // Framed as the cards are, so a long list reads as one box that scrolls; an unticked box as the theme's check
-    // boxes draw one, which the item view's own would leave hard to see on the dark theme.
-    const ColorScheme &scheme = currentColorScheme();
-    setStyleSheet(QStringLiteral("QListView#billCaptureLines { border: 1px solid %1; } "
-                                 "QListView#billCaptureLines::indicator:unchecked { border: 1px solid %2; "
-                                 "background: %3; width: 14px; height: 14px; border-radius: 3px; }")
-                      .arg(scheme.outlineVariant.name(QColor::HexArgb), scheme.outline.name(QColor::HexArgb),
-                           scheme.surface.name(QColor::HexArgb)));
-    setMouseTracking(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::StrongFocus);
     // The rows are there from the start: the first is current, unchosen, so the keyboard has a row to begin at.
     if (model->rowCount() > 0)
         selectionModel()->setCurrentIndex(model->index(0), QItemSelectionModel::NoUpdate);
@@ -276,12 +268,5 @@ void BillLinesView::measure()
 
 void BillLinesView::fitHeight()
 {
-    const int rows = m_model->rowCount();
-    const int rowHeight = rows > 0 ? sizeHintForRow(0) : 0;
-    const int frames = 2 * frameWidth();
-    int height = rows * rowHeight + frames;
-    if (m_heightLimit > 0)
-        height = std::min(height, std::max(m_heightLimit, kLeastRowsShown * rowHeight + frames));
-    if (minimumHeight() != height || maximumHeight() != height)
-        setFixedHeight(height);
+    fitRowListHeight(this, m_heightLimit);
 }

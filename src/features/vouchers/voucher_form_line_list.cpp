@@ -23,10 +23,6 @@ constexpr int kBetween = 2;
 constexpr int kButton = 32;
 constexpr int kGlyph = 20;
 constexpr int kTextGap = 8;
-// However few rows fit in the height the list is given, it shows at least this many before it scrolls.
-constexpr int kLeastRowsShown = 3;
-// The most it takes before the form has given it a height.
-constexpr int kFirstHeightLimit = 480;
 
 QFont _titleFont(QFont font)
 {
@@ -184,20 +180,13 @@ void InvoiceLinesModel::reload()
 
 InvoiceLinesView::InvoiceLinesView(InvoiceLinesModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
-    setUpPaintedRowList(this, QStringLiteral("lineList"));
+    setUpFramedRowList(this, QStringLiteral("lineList"));
     // A click opens the line's editor: no row stays chosen, and the keyboard's row shows by its focus frame.
     setSelectionMode(QAbstractItemView::NoSelection);
     setModel(model);
     setItemDelegate(new _LineDelegate(this));
-    // Framed as the cards are, so a long list reads as one box that scrolls.
-    setStyleSheet(QStringLiteral("QListView#lineList { border: 1px solid %1; }")
-                      .arg(currentColorScheme().outlineVariant.name(QColor::HexArgb)));
-    setMouseTracking(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A description's lines follow the width.
     setResizeMode(QListView::Adjust);
-    setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::PointingHandCursor);
     reload();
 }
@@ -298,20 +287,5 @@ void InvoiceLinesView::changeEvent(QEvent *event)
 
 void InvoiceLinesView::fitHeight()
 {
-    // Only the rows up to the limit are measured: a long list takes the limit whatever its length.
-    const int frames = 2 * frameWidth();
-    const int rows = m_model->rowCount();
-    const int limit = m_heightLimit > 0 ? m_heightLimit : kFirstHeightLimit;
-    int height = frames;
-    int counted = 0;
-    while (counted < rows && height <= limit)
-        height += sizeHintForRow(counted++);
-    if (height > limit) {
-        int least = frames;
-        for (int row = 0; row < std::min(rows, kLeastRowsShown); ++row)
-            least += sizeHintForRow(row);
-        height = std::max(limit, least);
-    }
-    if (minimumHeight() != height || maximumHeight() != height)
-        setFixedHeight(height);
+    fitRowListHeight(this, m_heightLimit);
 }
