@@ -31,7 +31,7 @@ bool _isBalanceRow(const stmt::ChainLine &line)
 bool _moveFits(double from, double to, const stmt::ChainLine &line)
 {
     const double move = to - from;
-    return line.given ? _samePaise(move, line.row.amount) : _samePaise(std::abs(move), std::abs(line.row.amount));
+    return line.given() ? _samePaise(move, line.row.amount) : _samePaise(std::abs(move), std::abs(line.row.amount));
 }
 
 // Whether the file lists its newest line first: the way more neighbouring balances follow from each other (in
@@ -144,7 +144,7 @@ void _takeConvention(const QList<stmt::ChainLine> &source, QList<stmt::ChainLine
         if (line.sign != stmt::Written::bare || _isBalanceRow(line))
             continue;
         line.row.amount = (debits ? 1 : -1) * std::abs(line.row.amount);
-        line.given = true;
+        line.sign = stmt::Written::own;
     }
 }
 
@@ -334,7 +334,7 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
                     move = moved > 0 ? 1 : -1;
             }
             moveIsItsSize = move != 0;
-            if (!line.given) {
+            if (!line.given()) {
                 if (move != 0) {
                     line.row.amount = move * size;
                 } else {

@@ -56,11 +56,14 @@ struct ChainLine
 {
     int number = 0; // the 1-based source row or text line
     BankRow row;    // row.amount is signed when `given`, else the size as printed; unused for a balance row
-    bool given = false;              // the direction came from a debit/credit column, a Dr/Cr mark, a minus or brackets
-    Written sign = Written::own;     // how its amount is written (bare: not given)
+    Written sign = Written::bare;    // how its amount is written
     Summary summary = Summary::none; // opening or closing: a row that only gives the chain its balance
     QString written;                 // the amount as the file writes it, for the refusal of one too large
     QString repeat;                  // the line as the file writes it, balance included (repeatKey); empty without one
+
+    // Whether its direction came from a debit/credit column, a Dr/Cr mark, a minus or brackets, or its column's
+    // convention.
+    bool given() const { return sign != Written::bare; }
 };
 
 // Settles the lines in source order into `result`: an amount past the limit is refused and listed (its number in

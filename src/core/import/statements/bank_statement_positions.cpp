@@ -259,7 +259,6 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         line.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration, stmt::referenceText(reference),
                            isImportableAmount(amount) ? r2(amount) : amount, stmt::importableBalance(balance)};
         line.sign = sign;
-        line.given = sign != stmt::Written::bare;
         line.written = *written;
         // A line written twice, its balance included, may be read once.
         if (balance && isImportableAmount(amount))

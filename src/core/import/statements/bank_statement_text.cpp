@@ -313,7 +313,6 @@ std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, StatementParseR
     const QString &marks = ownFigure ? amountNumber.text : f.markText;
     const stmt::Mark suffix = stmt::suffixMark(amountNumber.text);
     double amount = std::abs(printed);
-    chained.given = true;
     if (suffix == stmt::Mark::Cr || amountNumber.text.startsWith(u'+')) {
         chained.sign = stmt::Written::creditMark;
     } else if (suffix == stmt::Mark::Dr || printed < 0) {
@@ -325,7 +324,6 @@ std::optional<stmt::ChainLine> _amountLine(const LineFigures &f, StatementParseR
         amount = -amount;
         chained.sign = stmt::Written::own;
     } else {
-        chained.given = false;
         chained.sign = stmt::Written::bare;
     }
     if (r2(amount) == 0) { // less than half a paisa is no amount

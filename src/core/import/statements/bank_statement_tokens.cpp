@@ -203,13 +203,9 @@ bool isHeading(const QStringList &cells)
             continue;
         if (parseAmount(text) || parseDateFlexible(text))
             return false;
-        for (int kind = 0; kind < kHeadingCount; ++kind) {
-            if (!namesHeading(Heading(kind), text))
-                continue;
-            date = date || Heading(kind) == Heading::date;
-            amount = amount || Heading(kind) == Heading::debit || Heading(kind) == Heading::credit ||
-                     Heading(kind) == Heading::amount;
-            break;
+        if (const std::optional<Heading> kind = headingOf(text)) {
+            date = date || *kind == Heading::date;
+            amount = amount || *kind == Heading::debit || *kind == Heading::credit || *kind == Heading::amount;
         }
     }
     return date && amount;

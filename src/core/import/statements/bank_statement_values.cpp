@@ -263,7 +263,6 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
                            stmt::referenceText(_cell(row, layout.reference)),
                            isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
         line.sign = rowAmount.sign;
-        line.given = rowAmount.sign != stmt::Written::bare;
         line.written = rowAmount.written;
         // Without a balance two equal lines may well be two payments: only a line with its balance can repeat.
         if (balance && isImportableAmount(*amount))
