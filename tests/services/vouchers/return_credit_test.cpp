@@ -45,6 +45,21 @@ struct Figures
     double taxable = 0, cgst = 0, sgst = 0, igst = 0;
     double tax() const { return std::round((cgst + sgst + igst) * 100) / 100; }
     double exact() const { return std::round((taxable + cgst + sgst + igst) * 100) / 100; }
+    Figures &add(const VoucherLine &l, double share = 1.0)
+    {
+        taxable += l.taxableValue * share;
+        cgst += l.cgst * share;
+        sgst += l.sgst * share;
+        igst += l.igst * share;
+        return *this;
+    }
+    Figures rounded() const
+    {
+        Figures f = *this;
+        for (double *x : {&f.taxable, &f.cgst, &f.sgst, &f.igst})
+            *x = std::round(*x * 100) / 100;
+        return f;
+    }
 };
 
 class ReturnCredit : public testing::Test
@@ -126,28 +141,16 @@ protected:
         for (size_t k = 0; k < chosen.size(); ++k) {
             const VoucherLine &l = lines[size_t(chosen[k])];
             const auto low = lowered.find(int(k));
-            const double share = low == lowered.end() ? 1.0 : low->second / l.qty;
-            f.taxable += l.taxableValue * share;
-            f.cgst += l.cgst * share;
-            f.sgst += l.sgst * share;
-            f.igst += l.igst * share;
+            f.add(l, low == lowered.end() ? 1.0 : low->second / l.qty);
         }
-        for (double *x : {&f.taxable, &f.cgst, &f.sgst, &f.igst})
-            *x = std::round(*x * 100) / 100;
-        return f;
+        return f.rounded();
     }
     Figures storedLines(int64_t id)
     {
         Figures f;
-        for (const invoiceform::SavedInvoiceLine &l : loaded(id).lines) {
-            f.taxable += l.line.taxableValue;
-            f.cgst += l.line.cgst;
-            f.sgst += l.line.sgst;
-            f.igst += l.line.igst;
-        }
-        for (double *x : {&f.taxable, &f.cgst, &f.sgst, &f.igst})
-            *x = std::round(*x * 100) / 100;
-        return f;
+        for (const invoiceform::SavedInvoiceLine &l : loaded(id).lines)
+            f.add(l.line);
+        return f.rounded();
     }
     // The party's balance and the output and input tax the books hold.
     struct Books
