@@ -145,9 +145,12 @@ void bindToSource(VoucherForm &form, const invoiceform::SavedInvoice &saved)
     for (FormLine &line : form.lines)
         if (line.charge)
             line.item.gstRate = line.charge->gstRate;
+    // It takes the source's discount when it was saved with the one the source's gives these lines.
+    const double carried = discount.valueFor(grossOf(_values(form.lines)));
     form.sourceDiscount = discount;
-    form.followsSourceDiscount = true;
-    form.followsSourceDiscount = keepsSourceDiscount(form, form.discountValue, form.discountIsPercent);
+    form.followsSourceDiscount = carried == 0 ? form.discountValue == 0
+                                              : form.discountIsPercent == discount.isPercent &&
+                                                    form.discountValue == carried;
 }
 
 std::optional<QString> overCreditProblem(const VoucherForm &form, const SettingsMap &settings,

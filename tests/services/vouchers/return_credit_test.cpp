@@ -346,7 +346,13 @@ TEST_F(ReturnCredit, TheCarriedDiscountIsEditableAndALineNeverCreditsMoreThanThe
             EXPECT_EQ(outcome.refusal, std::nullopt) << outcome.refusal->text.toStdString();
         }
     }
-    // Switched to a percentage and back to the amount as shown, the return takes the amount typed.
+    // A line opened in its editor and closed with OK as it was is still the source's.
+    VoucherForm box = copied(src, {5});
+    LineEditor::open(box.lines[0]).applyTo(box.lines[0]);
+    EXPECT_TRUE(followsSource(box.lines[0]));
+    EXPECT_EQ(box.compute(kSettings).lines[0].taxableValue, 570.47);
+
+    // The amount as shown keeps the source's; a percentage in its place is the return's own.
     VoucherForm typed = ret;
     typed.applyDiscount("51.56", false);
     EXPECT_TRUE(typed.followsSourceDiscount);
