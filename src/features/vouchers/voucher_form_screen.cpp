@@ -387,7 +387,8 @@ void VoucherFormScreen::editLine(int index)
 
 void VoucherFormScreen::editDiscount()
 {
-    m->dialogs.discount(this, m->form.discountValue, m->form.discountIsPercent,
+    const InvoiceDiscount shown = m->form.invoiceDiscount();
+    m->dialogs.discount(this, shown.value, shown.isPercent,
                         [this](const QString &text, bool percent) {
                             m->form.applyDiscount(text, percent);
                             refresh();
