@@ -53,6 +53,10 @@ constexpr double kWrapGapPitches = 1.25;
 // A row of the table holding only text that goes on with the line above it stands at most this many of the page's
 // steps from one line to the next below that line's last row of print; a footer stands further off.
 constexpr double kContinuationSteps = 1.5;
+// A row of print that leaves more than this share of its column's room free at its end was not filled: where rows of
+// print stand as far apart as lines, a row of text alone so short is a row of the table of its own, not the first row
+// of the wrapped cell of the line below it.
+constexpr double kUnfilledShare = 0.25;
 // A date and an amount are one line's when they stand this many pitches apart or less.
 constexpr double kDatePairingPitches = 1.6;
 // The rows of print of a date wrapped in its cell stand this many pitches apart or less.
@@ -213,6 +217,7 @@ struct TextPiece
     double y = 0;      // the baseline of its words
     QStringList words;
     bool wrapped = false; // the row of print above it in its column had no room for its first word
+    double spare = 0;     // the share of its column's room its row of print leaves free at its end
 };
 
 // One page's rows of print read against the table's columns.

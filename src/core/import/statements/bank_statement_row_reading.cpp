@@ -127,6 +127,7 @@ QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table
             sum += w.y;
         }
         piece.y = sum / double(cell.size());
+        piece.spare = (room - cell.last().right) / std::max(1.0, room - cell.first().left);
         if (above) {
             const PositionedWord &end = above->last();
             const bool split = end.text.endsWith(u'-') || end.text.endsWith(u'/');

@@ -25,6 +25,7 @@ bool _rowsAreLines(const PrintPage &page)
 
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
 {
+    const bool rowsAreLines = _rowsAreLines(page);
     QList<TextRun> runs;
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         bool joins = false;
@@ -32,7 +33,12 @@ QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
             const TextPiece &above = pieces[k - 1];
             const TextPiece &here = pieces[k];
             const bool bothFigures = page.rows[above.row].anchor && page.rows[here.row].anchor;
-            joins = !bothFigures && here.wrapped && _onePitch(above.y - here.y, page.pitch);
+            // Where rows of print stand as far apart as lines, a short row of text alone above a line's figures is a
+            // row of the table of its own: the next line's first word not fitting after it (a long reference) makes
+            // it no wrapped cell.
+            const bool ownRowAbove = rowsAreLines && !page.rows[above.row].anchor && page.rows[here.row].anchor &&
+                                     above.spare > kUnfilledShare && _textOnly(page, above.row);
+            joins = !bothFigures && !ownRowAbove && here.wrapped && _onePitch(above.y - here.y, page.pitch);
         }
         if (!joins)
             runs.append(TextRun{});
