@@ -585,9 +585,15 @@ QWidget *BankImportScreen::previewCard()
     if (result.repeatedLines > 0)
         column->addWidget(
             cardui::smallLabel(QStringLiteral("repeatedText"), repeatedText(result.repeatedLines), card, "secondary"));
-    if (!result.summaryRows.isEmpty())
-        column->addWidget(
-            cardui::smallLabel(QStringLiteral("summaryText"), summaryText(result.summaryRows), card, "secondary"));
+    // The rows under a summary's own heading in a few words; a dated row left out as a summary with its reason.
+    QList<int> summed = result.summaryRows;
+    for (const StatementRowError &reason : result.summaryReasons)
+        summed.removeOne(reason.number);
+    if (!summed.isEmpty())
+        column->addWidget(cardui::smallLabel(QStringLiteral("summaryText"), summaryText(summed), card, "secondary"));
+    if (!result.summaryReasons.isEmpty())
+        column->addWidget(cardui::smallLabel(QStringLiteral("summaryReasonsText"),
+                                             rowErrorsText(result.summaryReasons, m->fromPdf), card, "secondary"));
     if (!result.skipped.isEmpty() || !result.rowErrors.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);

@@ -360,6 +360,119 @@ TEST(BankRows, ASummaryUnderItsOwnHeadingIsNamedAsOne)
     EXPECT_EQ(read.skipped, QList<int>({13, 15}));
 }
 
+// A dated row with an amount is a line whatever its words say ("B/F TRANSFER …", "TOTAL ENERGIES", "Total"), unless its
+// figures prove the words: where balances run, a row by whose amount the balance moved is a line; an opening shows the
+// balance before the first line and moves nothing, a closing the balance after the last, a total the sum of the
+// debits or the credits of two or more lines above it. Every such row left out is listed with its reason, and
+// nothing is said against the lines around it.
+TEST(BankRows, AWordedRowWithAnAmountIsALineUnlessItsFiguresProveTheWords)
+{
+    const QStringList heading = {"Date", "Narration", "Debit", "Credit", "Balance"};
+    struct Case
+    {
+        const char *name;
+        bool balance;
+        Rows rows;
+        QList<int> lines;
+        QList<double> amounts;
+        QList<int> summaries;
+    };
+    const Case cases[] = {
+        {"balances run",
+         true,
+         {heading,
+          {"01/04/2024", "Opening Balance", "", "", "10,000.00"},                    // row 2: a balance only
+          {"01/04/2024", "B/F TRANSFER FROM SB A/C 0012", "", "5,000.00", "15,000.00"}, // row 3
+          {"02/04/2024", "TOTAL ENERGIES FUEL", "1,200.00", "", "13,800.00"},        // row 4
+          {"03/04/2024", "Total", "300.00", "", "13,500.00"},                        // row 5
+          {"03/04/2024", "Closing Balance", "", "", "13,500.00"}},                   // row 6: a balance only
+         {3, 4, 5},
+         {5000, -1200, -300},
+         {}},
+        {"figures prove the words",
+         true,
+         {heading,
+          {"01/04/2024", "Opening Balance", "", "10,000.00", "10,000.00"}, // row 2: the balance before row 3
+          {"01/04/2024", "ATM", "500.00", "", "9,500.00"},                   // row 3
+          {"02/04/2024", "SALARY", "", "2,000.00", "11,500.00"},             // row 4
+          {"02/04/2024", "TOTAL", "500.00", "2,000.00", ""},                 // row 5: the sums of rows 3 and 4
+          {"02/04/2024", "Closing Balance", "", "11,500.00", "11,500.00"}},  // row 6: the balance after row 4
+         {3, 4},
+         {-500, 2000},
+         {2, 5, 6}},
+        {"no balance",
+         false,
+         {heading,
+          {"01/04/2024", "Total for April", "", "1,500.00"}, // row 2: nothing above it to add up
+          {"02/04/2024", "ATM", "700.00", ""},                // row 3
+          {"03/04/2024", "SALARY", "", "800.00"},             // row 4
+          {"03/04/2024", "TOTAL", "700.00", "2,300.00"},      // row 5: the credits of rows 2 and 4
+          {"04/04/2024", "Grand Total", "300.00", ""},        // row 6: adds up nothing
+          {"05/04/2024", "B/F", "", "250.00"}},               // row 7
+         {2, 3, 4, 6, 7},
+         {1500, -700, 800, -300, 250},
+         {5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StatementParseResult read = parseRows(c.rows, layoutOf(0, 1, -1, 2, 3, -1, c.balance ? 4 : -1));
+        EXPECT_EQ(read.lineNumbers, c.lines);
+        QList<double> amounts;
+        for (const BankRow &row : read.rows)
+            amounts.append(row.amount);
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(read.summaryRows, c.summaries);
+        QList<int> reasons;
+        for (const StatementRowError &reason : read.summaryReasons)
+            reasons.append(reason.number);
+        EXPECT_EQ(reasons, c.summaries);
+        EXPECT_TRUE(read.againstBalance.isEmpty());
+        EXPECT_TRUE(read.balanceBreaks.isEmpty());
+        EXPECT_TRUE(read.guessedLines.isEmpty());
+        EXPECT_TRUE(read.skipped.isEmpty());
+    }
+    const StatementParseResult proven =
+        parseRows(cases[1].rows, layoutOf(0, 1, -1, 2, 3, -1, 4));
+    ASSERT_EQ(proven.summaryReasons.size(), 3);
+    EXPECT_EQ(proven.summaryReasons[1].text,
+              QStringLiteral("The row dated 2 Apr 2024, \"TOTAL\", with the figure 2,000.00, adds up the lines above it; "
+                             "it is taken as their total, not a transaction."));
+    EXPECT_TRUE(proven.summaryReasons[0].text.contains(QStringLiteral("taken as the opening balance")));
+    EXPECT_TRUE(proven.summaryReasons[2].text.contains(QStringLiteral("taken as the closing balance")));
+}
+
+// A row of text alone under a line (no date, no figure, its text in the narration or reference column) goes on with
+// that line's narration or reference; after a blank row, in another column, with a figure or a page's number it does
+// not.
+TEST(BankRows, ATextRowUnderALineGoesOnWithIt)
+{
+    const Rows rows = {
+        {"Date", "Narration", "Ref", "Debit", "Credit", "Balance"},
+        {"01/04/2024", "NEFT CR-SHREE", "N123", "", "1,000.00", "11,000.00"}, // row 2
+        {"", "GANESH TRADERS", "", "", "", ""},                               // row 3: goes on with row 2
+        {"", "PUNE BRANCH", "REF 9", "", "", ""},                             // row 4: and this
+        {"02/04/2024", "ATM", "", "500.00", "", "10,500.00"},                 // row 5
+        {"", "", "", "", "", ""},                                             //
+        {"", "AFTER A BLANK ROW", "", "", "", ""},                            // row 7: passed over
+        {"03/04/2024", "UPI", "", "100.00", "", "10,400.00"},                 // row 8
+        {"Computer generated statement", "", "", "", "", ""},                 // row 9: another column
+        {"04/04/2024", "CHQ", "", "50.00", "", "10,350.00"},                  // row 10
+        {"", "12.00", "", "", "", ""},                                        // row 11: a figure
+        {"05/04/2024", "POS", "", "25.00", "", "10,325.00"},                  // row 12
+        {"", "Page 2 of 3", "", "", "", ""},                                  // row 13: a page's number
+    };
+    const StatementParseResult read = parseRows(rows, layoutOf(0, 1, 2, 3, 4, -1, 5));
+    ASSERT_EQ(read.rows.size(), 5);
+    EXPECT_EQ(read.rows[0].narration, QStringLiteral("NEFT CR-SHREE GANESH TRADERS PUNE BRANCH"));
+    EXPECT_EQ(read.rows[0].reference, QStringLiteral("N123 REF 9"));
+    EXPECT_EQ(read.rows[1].narration, QStringLiteral("ATM"));
+    EXPECT_EQ(read.rows[2].narration, QStringLiteral("UPI"));
+    EXPECT_EQ(read.rows[3].narration, QStringLiteral("CHQ"));
+    EXPECT_EQ(read.rows[4].narration, QStringLiteral("POS"));
+    EXPECT_TRUE(read.skipped.isEmpty());
+    EXPECT_TRUE(read.balanceBreaks.isEmpty());
+}
+
 TEST(BankRows, DrCrIndicatorsAndSuffixesSignTheAmountAndTheBalance)
 {
     BankColumnMap layout = layoutOf(0, 1, -1, -1, -1, 2, 4);
@@ -518,6 +631,28 @@ TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
         EXPECT_FALSE(read->rows[0].balance);
     }
     EXPECT_EQ(parseStatementText("03/04/2024 UPI-ABC-123 500.00")->rows[0].narration, QStringLiteral("UPI-ABC-123"));
+}
+
+// The line reading keeps a dated line with an amount and a balance whatever its words say; a dated opening or closing
+// balance that shows one figure, its balance, gives the chain its balance.
+TEST(BankStatementText, AWordedLineWithAnAmountIsALine)
+{
+    const QString text = QStringLiteral("Date Particulars Debit Credit Balance\n"
+                                        "01/04/2024 OPENING BALANCE 10,000.00\n"
+                                        "01/04/2024 B/F TRANSFER FROM SB A/C 0012 5,000.00 15,000.00\n"
+                                        "02/04/2024 TOTAL 1,000.00 14,000.00\n"
+                                        "03/04/2024 Total for April 400.00 14,400.00\n"
+                                        "03/04/2024 CLOSING BALANCE 14,400.00\n");
+    const std::optional<StatementParseResult> read = parseStatementText(text);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows.size(), 3);
+    EXPECT_EQ(read->rows[0].amount, 5000);
+    EXPECT_EQ(read->rows[1].amount, -1000);
+    EXPECT_EQ(read->rows[2].amount, 400);
+    EXPECT_TRUE(read->againstBalance.isEmpty());
+    EXPECT_TRUE(read->balanceBreaks.isEmpty());
+    EXPECT_TRUE(read->guessedLines.isEmpty());
+    EXPECT_TRUE(read->summaryReasons.isEmpty());
 }
 
 TEST(BankStatementText, OverdrawnBalancesCarryTheirDrMark)

@@ -88,8 +88,9 @@ TEST(TableReader, ChoosesTheReaderByFirstBytesThenName)
     EXPECT_EQ(readTableBytes("PK\x03\x04", "x.csv")[0].rows, Rows({{QString::fromLatin1("PK\x03\x04")}}));
 }
 
-// The delimiter is the one that parts the most lines alike: a title line above the heading does not decide it, and
-// a comma inside a figure grouped with commas parts nothing.
+// The delimiter is the one that parts a heading row and the rows under it alike: title lines above the heading do not
+// decide it, however many of another candidate they hold, and a comma inside a figure grouped with commas parts
+// nothing.
 TEST(TableReader, DetectsTheDelimiterFromTheRows)
 {
     struct Case
@@ -118,6 +119,26 @@ TEST(TableReader, DetectsTheDelimiterFromTheRows)
         // A comma-separated table under a title with a semicolon.
         {"Period; April\nDate,Amount\n01/04,5\n02/04,6\n",
          {{"Period; April"}, {"Date", "Amount"}, {"01/04", "5"}, {"02/04", "6"}}},
+        // Title lines holding as many commas as the narrations of the tab-separated rows under them: more lines hold
+        // one comma than the table has rows, but the commas part no heading.
+        {"Statement, MAHALAXMI TEXTILES\nPeriod, April 2026\nBranch, Fort\n"
+         "Date\tNarration\tAmount\tBalance\n01/04/26\tNEFT, PUNE\t500.00\t1,000.00\n"
+         "02/04/26\tATM, FORT\t200.00\t800.00\n",
+         {{"Statement, MAHALAXMI TEXTILES"},
+          {"Period, April 2026"},
+          {"Branch, Fort"},
+          {"Date", "Narration", "Amount", "Balance"},
+          {"01/04/26", "NEFT, PUNE", "500.00", "1,000.00"},
+          {"02/04/26", "ATM, FORT", "200.00", "800.00"}}},
+        // Title lines holding as many tabs as the comma-separated rows hold commas, more of them than the rows: a
+        // title holds no figures.
+        {"Statement\tMAHALAXMI\tFort\nPeriod\tApril\t2026\nBranch\tFort\tMumbai\n"
+         "Date,Amount,Balance\n01/04/26,5.00,10.00\n",
+         {{"Statement\tMAHALAXMI\tFort"},
+          {"Period\tApril\t2026"},
+          {"Branch\tFort\tMumbai"},
+          {"Date", "Amount", "Balance"},
+          {"01/04/26", "5.00", "10.00"}}},
         // Quoted figures grouped with commas: their commas were never the line's, so the commas outside still part
         // every line alike, whatever the narrations hold.
         {"Date,Narration,Debit,Balance\n01/04/24,UPI|ZOMATO|PAY,\"1,23,456.00\",\"2,00,000.00\"\n"

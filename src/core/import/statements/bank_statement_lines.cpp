@@ -13,17 +13,17 @@
 
 namespace {
 
-// A balance move is a line's amount when the two agree to the paisa.
-constexpr double kPaisaTolerance = 0.006;
+using stmt::kPaisaTolerance;
 
+// A balance move is a line's amount when the two agree to the paisa.
 bool _samePaise(double a, double b)
 {
-    return std::abs(a - b) <= kPaisaTolerance;
+    return stmt::samePaise(a, b);
 }
 
 bool _isBalanceRow(const stmt::ChainLine &line)
 {
-    return line.summary == stmt::Summary::opening || line.summary == stmt::Summary::closing;
+    return line.balanceRow();
 }
 
 // Whether the balance moved from `from` to `to` by the line's amount: its signed amount when its direction is
@@ -295,6 +295,7 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
     }
     _takeConvention(source, lines);
     result.newestFirst = _newestFirst(lines);
+    provenSummaries(lines, result.newestFirst, result);
     lines = _withoutRepeats(lines, result.newestFirst, result);
 
     // In the order the balance chain runs (oldest first): the last balance printed and what the lines since have
@@ -374,6 +375,9 @@ void settleLines(const QList<ChainLine> &source, StatementParseResult &result, b
     }
 
     std::sort(result.skipped.begin(), result.skipped.end());
+    std::sort(result.summaryRows.begin(), result.summaryRows.end());
+    std::stable_sort(result.summaryReasons.begin(), result.summaryReasons.end(),
+                     [](const StatementRowError &a, const StatementRowError &b) { return a.number < b.number; });
     std::stable_sort(result.rowErrors.begin(), result.rowErrors.end(),
                      [](const StatementRowError &a, const StatementRowError &b) { return a.number < b.number; });
     std::sort(guessed.begin(), guessed.end());

@@ -60,14 +60,44 @@ struct ChainLine
     Summary summary = Summary::none; // opening or closing: a row that only gives the chain its balance
     QString written;                 // the amount as the file writes it, for the refusal of one too large
     QString repeat;                  // the line as the file writes it, balance included (repeatKey); empty without one
+    // What its words call a dated row that carries a figure ("TOTAL", "Opening Balance", "B/F …"): a line all the
+    // same, unless its figures prove the words (settleLines). Its figures as printed (any of which may be the sum
+    // it names) and its words, for the reason it is left out.
+    Summary worded = Summary::none;
+    QList<double> figures;
+    QString label;
+    // A worded row of a reading without columns that shows one figure: its balance, where the lines around it show
+    // an amount and a balance, rather than an amount.
+    bool loneFigure = false;
 
     // Whether its direction came from a debit/credit column, a Dr/Cr mark, a minus or brackets, or its column's
     // convention.
     bool given() const { return sign != Written::bare; }
+    // Whether it only gives the chain its balance: an opening or a closing balance.
+    bool balanceRow() const { return summary == Summary::opening || summary == Summary::closing; }
 };
 
-// Settles the lines in source order into `result`: an amount past the limit is refused and listed (its number in
-// `skipped` too when listSkipped); a line that repeats an earlier one (its `repeat` key) is the same line written
+// Two figures agree to the paisa (within a little more than half a paisa either way).
+inline constexpr double kPaisaTolerance = 0.006;
+inline bool samePaise(double a, double b)
+{
+    return (a > b ? a - b : b - a) <= kPaisaTolerance;
+}
+
+// The rows whose words call them a summary (ChainLine::worded), each settled by its figures, in the order the balance
+// chain runs (newest first, from the foot up): where balances run, a row by whose amount the balance moved is a line;
+// an opening is proven where only summaries stand before it and it shows the balance before the first line, moved by
+// nothing; a closing where only summaries stand after it and it shows the balance after the last line; a total where
+// it shows the sum of the debits or of the credits of two or more lines above it in the file (since its first line,
+// or the last total), moving no balance. A proven opening or closing becomes a balance row of the chain, a proven
+// total is dropped; each is listed in summaryRows with its reason in summaryReasons. Any other such row is a line, but
+// for the one figure of a reading without columns (loneFigure) where most lines show an amount and a balance: an
+// opening's or closing's is its balance, and a total's is left out and listed with its reason.
+void provenSummaries(QList<ChainLine> &lines, bool newestFirst, StatementParseResult &result);
+
+// Settles the lines in source order into `result`: a row whose words call it a summary is one only where its figures
+// prove it (provenSummaries), else it is a line like any other; an amount past the limit is refused and listed (its
+// number in `skipped` too when listSkipped); a line that repeats an earlier one (its `repeat` key) is the same line written
 // twice, and read once, only where its balance did not move by its amount from the line before it (a payment
 // debited and credited back twice in a day moves the balance on each line: no line of it is a repeat); a bare
 // amount takes its direction from its column's convention (Written); the file's order is the way its balance chain

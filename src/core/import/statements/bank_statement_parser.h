@@ -149,9 +149,14 @@ struct StatementParseResult
     // The source numbers of lines whose narration the file prints over other text (a PDF whose wrapped cells run
     // over the rows beside them): its words may be mixed with its neighbours', so the line is listed for review.
     QList<int> overprintedNarrations;
-    // The 1-based numbers of the rows that sum the statement up under a heading of their own (a workbook's
-    // "Opening Balance / Debits / Credits / Closing Balance" with its figures below): no lines, and none unread.
+    // The 1-based numbers of the rows that sum the statement up (a workbook's "Opening Balance / Debits / Credits /
+    // Closing Balance" under a heading of its own with its figures below; a dated row whose figures prove its words a
+    // summary): no lines, and none unread.
     QList<int> summaryRows;
+    // Why each dated row that carries a figure was left out as a summary, in source order: its figures are the sum
+    // of the lines above it, or the balance before the first line or after the last, moved by nothing. (Their
+    // numbers are in summaryRows too.)
+    QList<StatementRowError> summaryReasons;
     // The file lists its newest line first (told by the way its balance chain holds, else by its dates).
     bool newestFirst = false;
 
@@ -166,9 +171,12 @@ std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
 // column, its Dr/Cr mark (suffix or indicator column) or its sign in a signed amount column; without any, the
 // move of the running balance from the line before (in the order the balance chain runs) by the line's amount;
 // without that, guessed and counted in guessedSigns: money in for a narration that begins "BY" (as Indian banks
-// write money in), else money out. Opening, closing and total rows are no lines; an opening or
-// closing balance takes its place in the chain. Amounts under half a paisa are no amount; amounts are kept to
-// the paisa.
+// write money in), else money out. An opening, closing or total row without an amount is no line, and an opening or
+// closing balance takes its place in the chain; a dated row with an amount is a line whatever its words say, unless
+// its figures prove them (the sum of the lines above it, or the balance before the first line or after the last,
+// moved by nothing). A row of text alone under a line (no date, no figure, its text in the narration or reference
+// column) goes on with that line's narration or reference. Amounts under half a paisa are no amount; amounts are
+// kept to the paisa.
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);
 
 // Statement lines from plain text lines (the text of extractPdfText or extractPdfTextByPosition); none when

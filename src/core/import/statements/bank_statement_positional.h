@@ -50,6 +50,13 @@ constexpr double kPitchSlack = 0.4;
 // A row of print that continues a cell (the row above had no room for its first word) stands at most this many
 // pitches below it, where a writer spaces the rows of one cell unevenly.
 constexpr double kWrapGapPitches = 1.25;
+// A row of the table holding only text that goes on with the line above it stands at most this many of the page's
+// steps from one line to the next below that line's last row of print; a footer stands further off.
+constexpr double kContinuationSteps = 1.5;
+// A row of print that leaves more than this share of its column's room free at its end was not filled: where rows of
+// print stand as far apart as lines, a row of text alone so short is a row of the table of its own, not the first row
+// of the wrapped cell of the line below it.
+constexpr double kUnfilledShare = 0.25;
 // A date and an amount are one line's when they stand this many pitches apart or less.
 constexpr double kDatePairingPitches = 1.6;
 // The rows of print of a date wrapped in its cell stand this many pitches apart or less.
@@ -210,6 +217,7 @@ struct TextPiece
     double y = 0;      // the baseline of its words
     QStringList words;
     bool wrapped = false; // the row of print above it in its column had no room for its first word
+    double spare = 0;     // the share of its column's room its row of print leaves free at its end
 };
 
 // One page's rows of print read against the table's columns.
@@ -223,6 +231,7 @@ struct PrintPage
     QList<qsizetype> anchors;               // indexes into rows of the rows with figures, top first
     QMap<qsizetype, qsizetype> anchorOfRow; // row -> index into anchors
     double pitch = 0;
+    double lineStep = 0; // the most common distance from one line's row of figures to the next's
 
     double yOf(qsizetype anchor) const { return rows[anchors[anchor]].line->y; }
 };
@@ -317,6 +326,9 @@ bool _indicatorSignsBalance(const Table &table, qsizetype column);
 QList<Row> _figureRows(const PrintPage &page, const PageDates &dates, const QList<qsizetype> &dateOfAnchor);
 QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pieces);
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces);
+bool _textOnly(const PrintPage &page, qsizetype row);
+bool _rowsAreLines(const PrintPage &page);
+qsizetype _continuedLine(const PrintPage &page, const QList<TextRun> &runs, qsizetype r);
 void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], State &state, QList<Row> &pageRows);
 bool _isSummaryFigures(const PrintPage &page, qsizetype anchor);
 QList<qsizetype> _tableStarts(const QList<Line> &lines, std::optional<Heading> &first);

@@ -102,6 +102,10 @@ void _readTable(QList<Line> lines, std::optional<Heading> heading, State &state)
             page.anchors.append(i);
         }
     }
+    QList<double> lineDistances;
+    for (qsizetype a = 1; a < page.anchors.size(); ++a)
+        lineDistances.append(page.yOf(a - 1) - page.yOf(a));
+    page.lineStep = _mostCommon(lineDistances).value_or(0);
 
     const int dateColumn = table.of(ColumnKind::date);
     QMap<qsizetype, DateText> dateTexts; // the date column's cells, by row
@@ -169,6 +173,51 @@ void _listUnsummed(const QList<const Row *> &summaries, StatementParseResult &re
                      [](const StatementRowError &a, const StatementRowError &b) { return a.number < b.number; });
 }
 
+// A line's amount from its figures: a withdrawal over a deposit when it has both; a single amount signed by its own
+// mark, its indicator, or its minus, brackets or plus; a bare one by its column's convention or the balance chain.
+// How it is written, the figure it was read from, and every figure it shows. None without an amount.
+struct RowFigures
+{
+    double amount = 0;
+    stmt::Written sign = stmt::Written::own;
+    const QString *written = nullptr;
+    QList<double> shown;
+};
+
+std::optional<RowFigures> _figuresOf(const Row &row)
+{
+    const auto valueOf = [](const QString &text) -> std::optional<double> {
+        return text.isEmpty() ? std::nullopt : parseAmount(text);
+    };
+    const std::optional<double> debit = valueOf(row.figures[0]);
+    const std::optional<double> credit = valueOf(row.figures[1]);
+    const std::optional<double> single = valueOf(row.figures[2]);
+    RowFigures out;
+    for (const std::optional<double> &figure : {debit, credit, single}) {
+        if (figure)
+            out.shown.append(*figure);
+    }
+    if (debit && r2(*debit) != 0) {
+        out.amount = -std::abs(*debit);
+        out.written = &row.figures[0];
+    } else if (credit && r2(*credit) != 0) {
+        out.amount = std::abs(*credit);
+        out.written = &row.figures[1];
+    } else if (single && r2(*single) != 0) {
+        out.written = &row.figures[2];
+        stmt::Mark mark = stmt::suffixMark(row.figures[2]);
+        if (mark == stmt::Mark::None)
+            mark = stmt::markOf(row.indicator);
+        out.amount = mark != stmt::Mark::None ? stmt::signedBy(*single, mark) : *single;
+        out.sign = mark == stmt::Mark::Dr || (mark == stmt::Mark::None && *single < 0) ? stmt::Written::debitMark
+                   : mark == stmt::Mark::Cr || row.figures[2].startsWith(u'+')         ? stmt::Written::creditMark
+                                                                                       : stmt::Written::bare;
+    } else {
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<StatementParseResult> parseStatementPositional(const QList<QList<PositionedWord>> &pages)
@@ -203,9 +252,10 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
                 balance = stmt::signedBy(*value, mark);
             }
         }
-        const stmt::Summary summary = stmt::summaryOf(_labelOf(row));
-        if (summary != stmt::Summary::none) {
-            // An opening or closing balance takes its place in the chain; a total is no line.
+        const QString label = _labelOf(row);
+        const stmt::Summary summary = stmt::summaryOf(label);
+        if (summary != stmt::Summary::none && !(_figuresOf(row) && _wholeDate(row.date))) {
+            // An opening or closing balance without an amount takes its place in the chain; a total is no line.
             if (summary == stmt::Summary::total)
                 continue;
             stmt::ChainLine lender;
@@ -223,43 +273,26 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
                                                  QStringLiteral(" shows no date that could be read; it is left out.")});
             continue;
         }
-        const auto valueOf = [](const QString &text) -> std::optional<double> {
-            return text.isEmpty() ? std::nullopt : parseAmount(text);
-        };
-        const std::optional<double> debit = valueOf(row.figures[0]);
-        const std::optional<double> credit = valueOf(row.figures[1]);
-        const std::optional<double> single = valueOf(row.figures[2]);
-        // A withdrawal over a deposit when a line has both; a single amount signed by its own mark, its indicator,
-        // or its minus, brackets or plus; a bare one by its column's convention or the balance chain.
-        double amount = 0;
-        stmt::Written sign = stmt::Written::own;
-        const QString *written = &row.figures[0];
-        if (debit && r2(*debit) != 0) {
-            amount = -std::abs(*debit);
-        } else if (credit && r2(*credit) != 0) {
-            amount = std::abs(*credit);
-            written = &row.figures[1];
-        } else if (single && r2(*single) != 0) {
-            written = &row.figures[2];
-            stmt::Mark mark = stmt::suffixMark(row.figures[2]);
-            if (mark == stmt::Mark::None)
-                mark = stmt::markOf(row.indicator);
-            amount = mark != stmt::Mark::None ? stmt::signedBy(*single, mark) : *single;
-            sign = mark == stmt::Mark::Dr || (mark == stmt::Mark::None && *single < 0) ? stmt::Written::debitMark
-                   : mark == stmt::Mark::Cr || row.figures[2].startsWith(u'+')         ? stmt::Written::creditMark
-                                                                                       : stmt::Written::bare;
-        } else {
+        const std::optional<RowFigures> figures = _figuresOf(row);
+        if (!figures) {
             state.unread.append(
                 {row.number, QStringLiteral("The line dated ") + _dmy(*date) +
                                  QStringLiteral(" shows no amount that could be read; it is left out.")});
             continue;
         }
+        const double amount = figures->amount;
         stmt::ChainLine line;
         line.number = row.number;
         line.row = BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration, stmt::referenceText(reference),
                            isImportableAmount(amount) ? r2(amount) : amount, stmt::importableBalance(balance)};
-        line.sign = sign;
-        line.written = *written;
+        line.sign = figures->sign;
+        line.written = *figures->written;
+        // A line whose words call it an opening, a closing or a total is one unless its figures prove them.
+        if (summary != stmt::Summary::none) {
+            line.worded = summary;
+            line.label = label;
+            line.figures = figures->shown;
+        }
         // A line written twice, its balance included, may be read once.
         if (balance && isImportableAmount(amount))
             line.repeat = stmt::repeatKey(

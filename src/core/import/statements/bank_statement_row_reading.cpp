@@ -127,6 +127,7 @@ QList<TextPiece> _columnPieces(const QList<Split> &rows, int column, const Table
             sum += w.y;
         }
         piece.y = sum / double(cell.size());
+        piece.spare = (room - cell.last().right) / std::max(1.0, room - cell.first().left);
         if (above) {
             const PositionedWord &end = above->last();
             const bool split = end.text.endsWith(u'-') || end.text.endsWith(u'/');
@@ -242,10 +243,7 @@ double _pagePitch(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2],
     }
     // A cell's rows of print stand no further apart than two lines' rows of figures mostly do: a distance wider than
     // that is none of a cell's (a footer under a last line that did not end where it wrapped).
-    QList<double> lineDistances;
-    for (qsizetype a = 1; a < page.anchors.size(); ++a)
-        lineDistances.append(page.yOf(a - 1) - page.yOf(a));
-    const double lines = _mostCommon(lineDistances).value_or(40);
+    const double lines = page.lineStep > 0 ? page.lineStep : 40;
     const double widest = std::min(40.0, lines + std::max(kPitchSlack, kPitchShare * lines));
     wrapped.erase(std::remove_if(wrapped.begin(), wrapped.end(), [&](double d) { return d < 3 || d > widest; }),
                   wrapped.end());

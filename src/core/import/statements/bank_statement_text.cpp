@@ -470,9 +470,14 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             _fromNeighbours(lines, current, numbers.size(), narration, lineBalance);
         narration = _withoutDashCells(narration);
 
-        // An opening or closing balance written as a line gives the chain its balance; a total is no line.
+        // A line whose words call it an opening, a closing or a total is a line all the same unless its figures
+        // prove them (stmt::settleLines); one without an amount (its figures nought but its balance) gives the chain
+        // its balance, or is no line.
+        const LineFigures figures{*date, narration, numbers, values, lineBalance, markText, lineNumber(current)};
         const stmt::Summary summary = stmt::summaryOf(narration);
-        if (summary != stmt::Summary::none) {
+        StatementParseResult unread;
+        std::optional<stmt::ChainLine> chained = _amountLine(figures, summary == stmt::Summary::none ? result : unread);
+        if (summary != stmt::Summary::none && !chained) {
             if (summary != stmt::Summary::total) {
                 stmt::ChainLine lender;
                 lender.number = lineNumber(current);
@@ -485,9 +490,13 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             }
             continue;
         }
-
-        if (std::optional<stmt::ChainLine> chained = _amountLine(
-                LineFigures{*date, narration, numbers, values, lineBalance, markText, lineNumber(current)}, result)) {
+        if (chained) {
+            if (summary != stmt::Summary::none) {
+                chained->worded = summary;
+                chained->label = narration;
+                chained->figures = values;
+                chained->loneFigure = numbers.size() == 1 && !lineBalance;
+            }
             chain.append(std::move(*chained));
             texts.append(printed);
         }

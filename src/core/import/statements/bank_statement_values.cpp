@@ -171,6 +171,77 @@ struct SummaryFigures
     QList<double> figures;
 };
 
+// Whether an undated row only goes on with the line above it: text in its narration or reference column and nowhere
+// else, none of it a figure, a summary's words, a heading or a page's number.
+bool _continues(const QStringList &row, const BankColumnMap &layout)
+{
+    static const QRegularExpression pageNumber =
+        stmt::pattern("^page" BANK_WS "*\\d+(" BANK_WS "*(of|/)" BANK_WS "*\\d+)?$", true);
+    if (layout.narration < 0 && layout.reference < 0)
+        return false;
+    bool text = false;
+    for (int c = 0; c < int(row.size()); ++c) {
+        const QString cell = trimImportText(row[c]);
+        if (cell.isEmpty())
+            continue;
+        if ((c != layout.narration && c != layout.reference) || _amountIn(cell) ||
+            stmt::summaryOf(cell) != stmt::Summary::none || pageNumber.match(cell).hasMatch())
+            return false;
+        text = true;
+    }
+    return text && !stmt::isHeading(row);
+}
+
+// The line above takes a row of text going on with it: its narration's text after its own, and its reference's.
+void _continueLine(stmt::ChainLine &line, const QStringList &row, const BankColumnMap &layout)
+{
+    const QString narration = stmt::cellNarration(_cell(row, layout.narration));
+    if (!narration.isEmpty()) {
+        const QString before = line.row.narration;
+        line.row.narration = stmt::narrationText(stmt::joinPieces({before, narration}));
+    }
+    const QString reference = _cell(row, layout.reference);
+    if (!reference.isEmpty())
+        line.row.reference = stmt::referenceText(stmt::joinPieces({line.row.reference, reference}));
+    if (!line.repeat.isEmpty())
+        line.repeat += u'~' + narration + u'~' + reference;
+}
+
+
+// A dated row's line: its amount (none where it has none, or nought), narration, reference and balance; where its
+// words call it a summary, the words and its figures, for its figures to prove them.
+std::optional<stmt::ChainLine> _lineOf(const QStringList &row, const BankColumnMap &layout, int number, const QDate &date,
+                                       const std::optional<double> &balance, stmt::Summary worded, const QString &label)
+{
+    const RowAmount rowAmount = _rowAmount(row, layout);
+    const std::optional<double> &amount = rowAmount.amount;
+    if (!amount || r2(*amount) == 0)
+        return std::nullopt;
+    const QString debitText = _cell(row, layout.debit);
+    const QString creditText = _cell(row, layout.credit);
+    const QString amountText = _cell(row, layout.amount);
+    stmt::ChainLine line;
+    line.number = number;
+    line.row = BankRow{date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
+                       stmt::referenceText(_cell(row, layout.reference)),
+                       isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
+    line.sign = rowAmount.sign;
+    line.written = rowAmount.written;
+    line.worded = worded;
+    if (worded != stmt::Summary::none) {
+        line.label = label;
+        for (const QString &text : {debitText, creditText, amountText}) {
+            if (const std::optional<double> figure = _amountIn(text))
+                line.figures.append(*figure);
+        }
+    }
+    // Without a balance two equal lines may well be two payments: only a line with its balance can repeat.
+    if (balance && isImportableAmount(*amount))
+        line.repeat = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
+                                      {debitText, creditText, amountText, _cell(row, layout.drCr),
+                                       _cell(row, layout.balance), _cell(row, layout.balanceDrCr)});
+    return line;
+}
 } // namespace
 
 StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout)
@@ -181,6 +252,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     QList<stmt::ChainLine> read;
     QList<SummaryFigures> summaries;  // the rows under a summary's own heading
     bool underSummaryHeading = false; // the row before heads a summary of the statement
+    qsizetype continuing = -2;        // the row of the last line read, or of a row of text going on with it
     for (qsizetype r = start; r < rows.size(); ++r) {
         checkImportCancelled();
         const QStringList &row = rows[r];
@@ -216,10 +288,21 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
         if (!date)
             date = _serialDate(dateText);
 
-        // Opening, closing and total rows are no lines, dated or not; an opening or closing balance takes its
-        // place in the chain. A row without a date that carries only a balance lends it the same way.
-        const stmt::Summary summary = stmt::summaryOf(_rowLabel(row, layout));
-        if (summary != stmt::Summary::none) {
+        // A row of text alone under a line goes on with its narration or reference.
+        if (!date && continuing == r - 1 && _continues(row, layout)) {
+            _continueLine(read.last(), row, layout);
+            continuing = r;
+            continue;
+        }
+
+        // Opening, closing and total rows without an amount are no lines, dated or not; an opening or closing
+        // balance takes its place in the chain. A row without a date that carries only a balance lends it the same
+        // way. A dated one with an amount is a line unless its figures prove its words (stmt::settleLines).
+        const QString label = _rowLabel(row, layout);
+        const stmt::Summary summary = stmt::summaryOf(label);
+        const bool wordedLine = summary != stmt::Summary::none && date && _rowAmount(row, layout).amount &&
+                                r2(*_rowAmount(row, layout).amount) != 0;
+        if (summary != stmt::Summary::none && !wordedLine) {
             if (summary != stmt::Summary::total && balance) {
                 stmt::ChainLine lender;
                 lender.number = number;
@@ -250,26 +333,14 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             continue;
         }
 
-        const RowAmount rowAmount = _rowAmount(row, layout);
-        const std::optional<double> &amount = rowAmount.amount;
-        if (!amount || r2(*amount) == 0) {
+        std::optional<stmt::ChainLine> line =
+            _lineOf(row, layout, number, *date, balance, wordedLine ? summary : stmt::Summary::none, label);
+        if (!line) {
             result.skipped.append(number);
             continue;
         }
-
-        stmt::ChainLine line;
-        line.number = number;
-        line.row = BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
-                           stmt::referenceText(_cell(row, layout.reference)),
-                           isImportableAmount(*amount) ? r2(*amount) : *amount, balance};
-        line.sign = rowAmount.sign;
-        line.written = rowAmount.written;
-        // Without a balance two equal lines may well be two payments: only a line with its balance can repeat.
-        if (balance && isImportableAmount(*amount))
-            line.repeat = stmt::repeatKey(line.row.date, line.row.narration, line.row.reference,
-                                          {debitText, creditText, amountText, _cell(row, layout.drCr), balanceText,
-                                           _cell(row, layout.balanceDrCr)});
-        read.append(std::move(line));
+        read.append(std::move(*line));
+        continuing = r;
     }
     stmt::settleLines(read, result);
     // A summary's figures that sum up the lines are no line and nothing unread; others could not be read.
@@ -280,5 +351,6 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             result.skipped.append(summary.number);
     }
     std::sort(result.skipped.begin(), result.skipped.end());
+    std::sort(result.summaryRows.begin(), result.summaryRows.end());
     return result;
 }

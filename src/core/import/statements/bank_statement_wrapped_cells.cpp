@@ -4,8 +4,28 @@
 
 namespace stmt::positional {
 
+// Whether a row of print holds words in the text columns only: no date, no figure.
+bool _textOnly(const PrintPage &page, qsizetype row)
+{
+    const Split &split = page.rows[row];
+    for (qsizetype c = 0; c < page.table->columns.size(); ++c) {
+        const ColumnKind kind = page.table->columns[c].kind;
+        if (!split.cells[c].isEmpty() && kind != ColumnKind::narration && kind != ColumnKind::reference)
+            return false;
+    }
+    return true;
+}
+
+// Whether the page's rows of print stand as far apart as its lines do: nothing tells a cell's row of print from a row
+// of the table of its own, so a row of text alone is a row of its own, going on with the line above it.
+bool _rowsAreLines(const PrintPage &page)
+{
+    return page.lineStep > 0 && _onePitch(page.lineStep, page.pitch);
+}
+
 QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
 {
+    const bool rowsAreLines = _rowsAreLines(page);
     QList<TextRun> runs;
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         bool joins = false;
@@ -13,7 +33,12 @@ QList<TextRun> _runsOf(const PrintPage &page, const QList<TextPiece> &pieces)
             const TextPiece &above = pieces[k - 1];
             const TextPiece &here = pieces[k];
             const bool bothFigures = page.rows[above.row].anchor && page.rows[here.row].anchor;
-            joins = !bothFigures && here.wrapped && _onePitch(above.y - here.y, page.pitch);
+            // Where rows of print stand as far apart as lines, a short row of text alone above a line's figures is a
+            // row of the table of its own: the next line's first word not fitting after it (a long reference) makes
+            // it no wrapped cell.
+            const bool ownRowAbove = rowsAreLines && !page.rows[above.row].anchor && page.rows[here.row].anchor &&
+                                     above.spare > kUnfilledShare && _textOnly(page, above.row);
+            joins = !bothFigures && !ownRowAbove && here.wrapped && _onePitch(above.y - here.y, page.pitch);
         }
         if (!joins)
             runs.append(TextRun{});
@@ -147,6 +172,33 @@ QList<double> _overprintedRows(const PrintPage &page, const QList<TextPiece> &pi
     return out;
 }
 
+// The line a run of text that no line's cell holds goes on with: a row of the table of its own, its rows of print
+// holding words in the text columns only (no date, no figure, none of a summary's or a page's words), standing under
+// a line of the page no further below that line's last row of print than kContinuationSteps of the page's steps from
+// one line to the next (a footer stands further off). -1 for none.
+qsizetype _continuedLine(const PrintPage &page, const QList<TextRun> &runs, qsizetype r)
+{
+    const TextRun &run = runs[r];
+    for (const TextPiece &piece : run.pieces) {
+        if (!_textOnly(page, piece.row))
+            return -1;
+        const QString text = _textOf(page.rows[piece.row].line->words);
+        if (stmt::summaryOf(text) != stmt::Summary::none || _isNoise(text))
+            return -1;
+    }
+    const double top = run.pieces.first().y;
+    qsizetype above = -1;
+    for (qsizetype a = 0; a < page.anchors.size() && page.yOf(a) > top; ++a)
+        above = a;
+    if (above < 0)
+        return -1;
+    double lowest = page.yOf(above);
+    if (r > 0 && runs[r - 1].owner == above)
+        lowest = std::min(lowest, runs[r - 1].pieces.last().y);
+    const double step = page.lineStep > 0 ? page.lineStep : 2 * page.pitch;
+    return lowest - top <= kContinuationSteps * step ? above : -1;
+}
+
 // The text columns (narration and reference): each column's rows of print in runs one pitch apart, a run broken
 // where a row of print ended with room to spare for the next one's first word (it did not wrap: a new cell
 // starts); each run is the cell of the line whose figures stand within it. Where several lines' cells run
@@ -159,6 +211,7 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
     const std::optional<Align> align = _alignment(page, runsOf, state);
     // The rows of print given to each line, by column, with their y: a line's rows are put in order at the end.
     Collected collected(anchors.size());
+    const bool rowsAreLines = _rowsAreLines(page);
     for (int t = 0; t < 2; ++t) {
         QList<TextRun> &runs = runsOf[t];
         for (TextRun &run : runs) {
@@ -187,7 +240,12 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
                                          : run.pieces.last().y - runs[k].pieces.first().y;
                 return _onePitch(gap, page.pitch) ? runs[k].owner : -1;
             };
-            run.owner = _chooseBetween(page, align, ownerOf(r - 1), ownerOf(r + 1), run.pieces.first().y);
+            // Where the rows of print stand as far apart as the lines, a row of text alone goes on with the line
+            // above it, never with the line below.
+            const bool ownRow = rowsAreLines && std::all_of(run.pieces.begin(), run.pieces.end(), [&](const TextPiece &p) {
+                return _textOnly(page, p.row);
+            });
+            run.owner = _chooseBetween(page, align, ownerOf(r - 1), ownRow ? -1 : ownerOf(r + 1), run.pieces.first().y);
             // A run that a cell wraps into or out of (the row above it had no room for its first word, or it had
             // none for the first word of the run below) but that stands not quite a pitch from it, as a writer that
             // spaces its rows unevenly or breaks a row at the page's foot sets it, is still that cell's: it joins
@@ -210,6 +268,9 @@ void _giveText(const PrintPage &page, const QList<TextPiece> (&piecesOf)[2], Sta
                 run.carried = true;
                 continue;
             }
+            // A row of the table of text alone goes on with the line above it.
+            if (run.owner < 0)
+                run.owner = _continuedLine(page, runs, r);
         }
         for (const TextRun &run : runs) {
             if (run.carried) {

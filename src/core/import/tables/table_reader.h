@@ -93,10 +93,11 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
 // itself is never part of the text.
 QString decodeImportedText(const QByteArray &bytes);
 
-// The rows of a delimited text, cells trimmed. Its delimiter (comma, tab, semicolon or pipe) is the one that parts
-// the most of its lines into the same number of cells, so that title lines above the heading do not decide it, and
-// a comma inside a figure grouped with commas parts nothing. LF, CR LF and a lone CR each end a row (inside a quoted
-// cell they are part of it).
+// The rows of a delimited text, cells trimmed. Its delimiter (comma, tab, semicolon or pipe) is the one that parts a
+// heading row and the rows under it alike: of each candidate's runs of lines parted into the same number of cells, the
+// run with the most lines holding figures (money or dates), then the longest, so that title lines above the heading
+// do not decide it however many of another candidate they hold; a comma inside a figure grouped with commas parts
+// nothing. LF, CR LF and a lone CR each end a row (inside a quoted cell they are part of it).
 QList<QStringList> parseDelimited(const QString &text);
 
 // parseDelimited's rows, and whether the text's end cuts off its last row (TableSheet::lastRowCut).
