@@ -232,4 +232,64 @@ TEST(StatementCorpus, OwnLedgerWithWrappedIndianParticularsReadsWhole)
     EXPECT_FALSE(read.notice);
 }
 
+// Under a statement's row of the table, each of its lines the reading did not give as printed: lost, turned (read
+// in the other direction, or guessed where the file tells it), or with its narration not as printed; then each line
+// read that no truth line is.
+void printAstray(const Truth &truth, const StatementRead &read)
+{
+    const StatementParseResult parsed = read.parsed.value_or(StatementParseResult{});
+    const QList<BankRow> &rows = parsed.rows;
+    QList<bool> used(rows.size(), false);
+    const auto print = [](const char *what, const QDate &date, double amount, const QString &narration) {
+        std::printf("    %-6s %s %12.2f  %s\n", what, qPrintable(date.toString(Qt::ISODate)), amount,
+                    qPrintable(narration));
+    };
+    for (const TruthLine &line : truth.lines) {
+        const qsizetype found = matchOf(line, rows, used);
+        if (found < 0) {
+            print("lost", line.date, line.amount, line.narration);
+            continue;
+        }
+        const BankRow &row = rows[found];
+        const bool guessed = parsed.guessedLines.contains(parsed.lineNumbers.value(found));
+        if (!samePaise(row.amount, line.amount) || (guessed && !line.untold))
+            print(guessed ? "guess" : "turned", row.date, row.amount, line.narration);
+        if (row.narration.simplified() != line.narration)
+            print("narr", row.date, row.amount, row.narration.simplified() + QStringLiteral("  [printed: ") +
+                                                    line.narration + u']');
+    }
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (!used[k])
+            print("extra", rows[k].date, rows[k].amount, rows[k].narration.simplified());
+    }
+}
+
+// Statements written to trip the reader where banks and office programs trip it (tests/fixtures/statements/
+// adversary, made by make_adversary.py there): lines narrated like summaries and openings, real summaries proved by
+// their figures, narrations continued in rows of their own, title lines full of other separators. Every line is
+// scored as the corpus scores it, and every word the reading says held against the truth; the table is printed.
+// A scoring run, asked for with VARNELO_STATEMENTS_ADVERSARY=1: it holds the suite to nothing.
+TEST(StatementCorpus, AdversaryStatementsAreScoredWhenAsked)
+{
+    if (!qEnvironmentVariableIsSet("VARNELO_STATEMENTS_ADVERSARY"))
+        GTEST_SKIP() << "set VARNELO_STATEMENTS_ADVERSARY=1 to score the adversary statements";
+    const QString dir = kDir + QStringLiteral("adversary/");
+    const QStringList files =
+        QDir(dir).entryList({"*.csv", "*.txt", "*.xlsx", "*.xls", "*.pdf"}, QDir::Files, QDir::Name);
+    printHeading();
+    Tally all;
+    qsizetype lines = 0;
+    for (const QString &name : files) {
+        const Truth truth = readTruth(dir + name + QStringLiteral(".truth"));
+        const StatementRead read = readStatementFile(PickedFile{dir + name, name});
+        const Tally t = tallyOf(truth, read, false);
+        printRow(name, truth.lines.size(), t, saidOf(read));
+        printAstray(truth, read);
+        add(all, t);
+        lines += truth.lines.size();
+    }
+    std::printf("%lld lines in %lld statements\n", (long long)lines, (long long)files.size());
+    printAll("adversary", all);
+}
+
 } // namespace statement_corpus_test

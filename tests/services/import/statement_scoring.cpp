@@ -130,6 +130,18 @@ void wordsOf(const Truth &truth, const StatementRead &read, const QList<bool> &a
 
 } // namespace
 
+// The first row read, not yet used, of a truth line's date and amount (either way), marked used; -1 where none is.
+qsizetype matchOf(const TruthLine &line, const QList<BankRow> &rows, QList<bool> &used)
+{
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (!used[k] && rows[k].date == line.date && samePaise(std::abs(rows[k].amount), std::abs(line.amount))) {
+            used[k] = true;
+            return k;
+        }
+    }
+    return -1;
+}
+
 // One statement read through the bank import screen's reader and held against its truth, line by line. A
 // narration not as printed fails the test where `strict`.
 Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
@@ -140,16 +152,11 @@ Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict)
     QList<bool> used(rows.size(), false);
     QList<bool> asRead(rows.size(), false); // a truth line's, in its direction
     for (const TruthLine &line : truth.lines) {
-        qsizetype found = -1;
-        for (qsizetype k = 0; k < rows.size() && found < 0; ++k) {
-            if (!used[k] && rows[k].date == line.date && samePaise(std::abs(rows[k].amount), std::abs(line.amount)))
-                found = k;
-        }
+        const qsizetype found = matchOf(line, rows, used);
         if (found < 0) {
             ++t.missing;
             continue;
         }
-        used[found] = true;
         const BankRow &row = rows[found];
         asRead[found] = samePaise(row.amount, line.amount);
         // A narration ending in "*" is cut at its cell's edge where the sheet was printed: what is read is

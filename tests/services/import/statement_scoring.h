@@ -65,6 +65,8 @@ QString saidOf(const StatementRead &read);
 // Whether the reading says, before the import, that it could not read the whole file.
 bool saysSomethingIsMissing(const StatementRead &read);
 // One statement read and held against its truth, line by line. A narration not as printed is printed where `strict`.
+// The first row read, not yet used, of a truth line's date and amount (either way), marked used; -1 where none is.
+qsizetype matchOf(const TruthLine &line, const QList<BankRow> &rows, QList<bool> &used);
 Tally tallyOf(const Truth &truth, const StatementRead &read, bool strict);
 void add(Tally &all, const Tally &t);
 void printHeading();
