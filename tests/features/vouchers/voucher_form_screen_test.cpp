@@ -789,9 +789,10 @@ private slots:
             testsupport::settle(w.db());
             auto *list = w.find<InvoiceLinesView>("lineList");
             auto *scroll = w.find<QScrollArea>("formScroll");
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
             list->setFocus();
             list->setCurrentIndex(list->model()->index(6, 0));
+            testsupport::settleEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
             testsupport::settleEvents();
             QVERIFY(testsupport::saveScreenshot(&w.window, "lines_scrolled_" + tone + ".png"));
             QTest::keyClick(list, Qt::Key_Right);
