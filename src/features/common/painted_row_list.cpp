@@ -23,9 +23,6 @@ constexpr int kSide = 12;
 constexpr int kButton = 32;
 constexpr int kGlyph = 20;
 constexpr int kTextGap = 8;
-// The height a list takes until its page gives it one, and the rows it shows at the least before it scrolls.
-constexpr int kFirstLimit = 480;
-constexpr int kLeastRowsShown = 3;
 
 // Where the box of a row at `line` stands: beside the first line of its texts, `margin` under the row's top.
 QRect _boxSquare(const QRect &line, int margin, int fontHeight, int side)
@@ -399,6 +396,9 @@ void PaintedRowList::sayFocus() const
 
 void PaintedRowList::fitHeight()
 {
+    // The height a list takes until its page gives it one, and the rows it shows at the least before it scrolls.
+    constexpr int kFirstLimit = 480;
+    constexpr int kLeastRowsShown = 3;
     const int limit = m_heightLimit > 0 ? m_heightLimit : kFirstLimit;
     const int frames = 2 * frameWidth();
     const int rows = model() ? model()->rowCount() : 0;

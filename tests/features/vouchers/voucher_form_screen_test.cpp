@@ -159,6 +159,17 @@ struct Window : testsupport::CompanyWindow
         navigator->push(*page);
         return *page;
     }
+    // A sale form as recordingForm makes it, with a line of each of `count` items ("Item 1" on) scanned in.
+    VoucherFormScreen *formWithLines(int count, QStringList *opened)
+    {
+        addItems(count);
+        VoucherFormScreen *form = recordingForm(opened);
+        for (int i = 1; i <= count; ++i) {
+            form->addByBarcode(QString::number(7000 + i));
+            testsupport::waitUntil([form, i] { return form->form().lines.size() == size_t(i); });
+        }
+        return form;
+    }
     // Where `w` stands in the form's scrolled view; whether it stands wholly in it.
     QRect inFormView(QWidget *w) const
     {
@@ -407,13 +418,10 @@ private slots:
     void theLinesButtonsAreReachedByKeysAndScreenReadersAndARemovalIsUndone()
     {
         Window w;
-        const QStringList names = w.addItems(3);
         QStringList opened;
-        VoucherFormScreen *form = w.recordingForm(&opened);
-        for (int i = 0; i < 3; ++i) {
-            form->addByBarcode(QString::number(7001 + i));
-            QTRY_COMPARE(w.lineText(i), names[i]);
-        }
+        VoucherFormScreen *form = w.formWithLines(3, &opened);
+        const QStringList names{"Item 1", "Item 2", "Item 3"};
+        QCOMPARE(w.lineText(2), names[2]);
         auto *list = w.find<InvoiceLinesView>("lineList");
         const auto lineNames = [form] {
             QStringList shown;
@@ -509,12 +517,10 @@ private slots:
     {
         Window w;
         w.window.resize(1366, 768);
-        const QStringList names = w.addItems(8);
         QStringList opened;
-        VoucherFormScreen *form = w.recordingForm(&opened);
-        for (int i = 0; i < 8; ++i)
-            form->addByBarcode(QString::number(7001 + i));
-        QTRY_COMPARE(form->form().lines.size(), size_t(8));
+        VoucherFormScreen *form = w.formWithLines(8, &opened);
+        QCOMPARE(form->form().lines.size(), size_t(8));
+        const auto names = [form](int row) { return form->form().lines.at(size_t(row)).item.name; };
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         testsupport::settle(w.db());
         auto *list = w.find<InvoiceLinesView>("lineList");
@@ -535,7 +541,7 @@ private slots:
         QVERIFY(row > 0 && row < 8);
 
         QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, rowInWindow(row));
-        QTRY_COMPARE(opened, QStringList({names[row]}));
+        QTRY_COMPARE(opened, QStringList({names(row)}));
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolledTo);
         QVERIFY(list->hasFocus());
 
@@ -550,7 +556,7 @@ private slots:
         // The drag took the keyboard's row along to where it ended; Enter opens that line.
         QCOMPARE(list->currentIndex().row(), row);
         QTest::keyClick(w.window.windowHandle(), Qt::Key_Return);
-        QTRY_COMPARE(opened, QStringList({names[row], names[row]}));
+        QTRY_COMPARE(opened, QStringList({names(row), names(row)}));
         testsupport::settle(w.db());
         QCOMPARE(w.navigator->top(), form);
         QCOMPARE(w.vouchers(), int64_t(0));
@@ -768,46 +774,9 @@ private slots:
         }
     }
 
-    // Pictures of the lines for a person to look at (set VARNELO_SCREENSHOT_DIR): the page scrolled with the top of
-    // the list hidden, the keyboard on a line's Edit and on its Delete, a removed line's Undo.
-    void linesScreenshots()
-    {
-        if (testsupport::screenshotDir().isEmpty())
-            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        testsupport::ScreenshotLooks looks;
-        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            looks.use(brightness);
-            const QString tone = testsupport::ScreenshotLooks::name(brightness);
-            Window w;
-            w.window.resize(1366, 768);
-            w.addItems(8);
-            QStringList opened;
-            VoucherFormScreen *form = w.recordingForm(&opened);
-            for (int i = 0; i < 8; ++i)
-                form->addByBarcode(QString::number(7001 + i));
-            QTRY_COMPARE(form->form().lines.size(), size_t(8));
-            testsupport::settle(w.db());
-            auto *list = w.find<InvoiceLinesView>("lineList");
-            auto *scroll = w.find<QScrollArea>("formScroll");
-            list->setFocus();
-            list->setCurrentIndex(list->model()->index(6, 0));
-            testsupport::settleEvents();
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(&w.window, "lines_scrolled_" + tone + ".png"));
-            QTest::keyClick(list, Qt::Key_Right);
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(&w.window, "lines_focus_edit_" + tone + ".png"));
-            QTest::keyClick(list, Qt::Key_Right);
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(&w.window, "lines_focus_delete_" + tone + ".png"));
-            QTest::keyClick(list, Qt::Key_Return);
-            testsupport::settleEvents();
-            QVERIFY(testsupport::saveScreenshot(&w.window, "lines_removed_undo_" + tone + ".png"));
-        }
-    }
-
-    // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR); at 1366 × 768, its lines with the
+    // page scrolled so the top of the list is hidden, the keyboard on a line's Edit and on its Delete, a removed
+    // line's Undo.
     void screenshots()
     {
         const QString dir = testsupport::screenshotDir();
@@ -844,6 +813,29 @@ private slots:
                     Window::dialog("lineEditorDialog")->reject();
                 }
             }
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
+            Window w;
+            w.window.resize(1366, 768);
+            QStringList opened;
+            w.formWithLines(8, &opened);
+            testsupport::settle(w.db());
+            auto *list = w.find<InvoiceLinesView>("lineList");
+            auto *scroll = w.find<QScrollArea>("formScroll");
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(6, 0));
+            testsupport::settleEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
+            const auto shot = [&w](const QString &name) {
+                testsupport::settleEvents();
+                return testsupport::saveScreenshot(&w.window, name);
+            };
+            QVERIFY(shot("lines_scrolled_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Right);
+            QVERIFY(shot("lines_focus_edit_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Right);
+            QVERIFY(shot("lines_focus_delete_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Return);
+            QVERIFY(shot("lines_removed_undo_" + tone + ".png"));
         }
     }
 };
