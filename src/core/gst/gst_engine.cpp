@@ -65,15 +65,26 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
 
     const double factor = discount != 0 ? (bill.gross - discount) / bill.gross : 1.0;
     if (factor != 1.0) {
-        // Tax is scaled with the taxable value, not recomputed, so CGST and SGST stay equal.
-        for (GstLineResult &line : bill.lines) {
-            line.taxableValue = r2(line.taxableValue * factor);
-            line.cgst = r2(line.cgst * factor);
-            line.sgst = r2(line.sgst * factor);
-            line.igst = r2(line.igst * factor);
-        }
+        for (GstLineResult &line : bill.lines)
+            line = scaledLine(line, factor);
     }
+    totalInvoice(bill);
+    return bill;
+}
 
+GstLineResult scaledLine(const GstLineResult &line, double factor)
+{
+    // Tax is scaled with the taxable value, not recomputed, so CGST and SGST stay equal.
+    GstLineResult scaled = line;
+    scaled.taxableValue = r2(line.taxableValue * factor);
+    scaled.cgst = r2(line.cgst * factor);
+    scaled.sgst = r2(line.sgst * factor);
+    scaled.igst = r2(line.igst * factor);
+    return scaled;
+}
+
+void totalInvoice(GstInvoiceResult &bill)
+{
     double taxable = 0, cgst = 0, sgst = 0, igst = 0;
     for (const GstLineResult &line : bill.lines) {
         taxable += line.taxableValue;
@@ -89,7 +100,6 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
     const double exactTotal = r2(bill.taxableValue + bill.cgst + bill.sgst + bill.igst);
     bill.grandTotal = std::round(exactTotal);
     bill.roundOff = r2(bill.grandTotal - exactTotal);
-    return bill;
 }
 
 SupplyType supplyTypeFor(const std::optional<QString> &partyGstin, const std::optional<QString> &partyStateCode,

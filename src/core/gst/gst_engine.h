@@ -55,6 +55,14 @@ GstLineResult computeLine(const GstLineInput &input, SupplyType supplyType);
 GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyType supplyType,
                                 double totalDiscountValue = 0, bool totalDiscountIsPercent = false);
 
+// A line's taxable value and each of its taxes times `factor`, each rounded to paise: how an invoice discount
+// takes its share from a line.
+GstLineResult scaledLine(const GstLineResult &line, double factor);
+
+// The bill's taxable value and taxes as the sums of its lines, its exact total, the grand total in whole rupees
+// and the round-off; its lines, gross and invoice discount stay as they are.
+void totalInvoice(GstInvoiceResult &bill);
+
 SupplyType supplyTypeFor(const std::optional<QString> &partyGstin, const std::optional<QString> &partyStateCode,
                          const std::optional<QString> &sellerGstin, const std::optional<QString> &sellerStateCode);
 

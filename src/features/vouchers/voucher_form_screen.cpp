@@ -441,7 +441,8 @@ void VoucherFormScreen::undoRemoveLine()
 
 void VoucherFormScreen::editDiscount()
 {
-    m->dialogs.discount(this, m->form.discountValue, m->form.discountIsPercent,
+    const InvoiceDiscount shown = m->form.invoiceDiscount();
+    m->dialogs.discount(this, shown.value, shown.isPercent,
                         [this](const QString &text, bool percent) {
                             m->form.applyDiscount(text, percent);
                             refresh();

@@ -7,6 +7,7 @@
 #include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
 #include "data/database/vouchers/voucher_queries_worker.h"
+#include "services/vouchers/return_credit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,12 @@ std::vector<FormLine> linesFromSource(const std::vector<invoiceform::SavedInvoic
     for (int at : positions) {
         if (at < 0 || at >= int(source.size()))
             continue;
-        out.push_back(FormLine::fromSaved(source[size_t(at)]));
+        const invoiceform::SavedInvoiceLine &saved = source[size_t(at)];
+        FormLine line = FormLine::fromSaved(saved);
+        line.charge = sourceChargeOf(saved);
+        // Taxed as the source taxed it, whatever the item's rate has become since.
+        line.item.gstRate = saved.line.gstRate;
+        out.push_back(std::move(line));
     }
     return out;
 }
@@ -110,6 +116,11 @@ void applySource(VoucherForm &form, const invoiceform::SavedInvoice &source, std
     form.sourceLabel = printedNumberOf(source.voucher);
     form.party = source.party;
     form.lines = std::move(lines);
+    form.sourceDiscount = sourceDiscountOf(source.voucher, source.lines);
+    form.followsSourceDiscount = true;
+    const InvoiceDiscount discount = form.invoiceDiscount();
+    form.discountValue = discount.value;
+    form.discountIsPercent = discount.isPercent;
 }
 
 QString outstandingLineText(double outstanding, double returnTotal)

@@ -40,11 +40,12 @@ QString checklistSubtitle(const invoiceform::SavedInvoiceLine &line);
 QString checklistToggleText(int chosen, int total);
 QString checklistButtonText(int chosen, int total);
 // The chosen source lines (ascending positions) as form lines at the source's full quantity, rate, discount,
-// description and unit (the item's unit when the line has none), with the line's variant.
+// description and unit (the item's unit when the line has none), with the line's variant, taxed at the rate the
+// source charged, each keeping what the source charged for it.
 std::vector<FormLine> linesFromSource(const std::vector<invoiceform::SavedInvoiceLine> &source,
                                       const std::vector<int> &chosen);
-// Takes the source: its id and printed number, its party (none when it has none) and the new lines in place of
-// the old ones.
+// Takes the source: its id and printed number, its party (none when it has none), the new lines in place of
+// the old ones, and its invoice discount in proportion (return_credit.h), shown as the return's own.
 void applySource(VoucherForm &form, const invoiceform::SavedInvoice &source, std::vector<FormLine> lines);
 // "Invoice outstanding before this return: ₹1,000.00 → after: ₹400.00" (after floored at 0).
 QString outstandingLineText(double outstanding, double returnTotal);

@@ -13,6 +13,7 @@
 #include "data/tables/item_variants_table.h"
 #include "data/database/vouchers/invoice_extras_queries_worker.h"
 #include "data/database/vouchers/invoice_form_queries_worker.h"
+#include "services/vouchers/return_credit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ std::optional<SaveRefusal> _limitsCheck(const VoucherForm &form, const GstInvoic
         if (i < result.lines.size() && result.lines[i].taxableValue + result.lines[i].taxAmount() > kMaxAmount)
             return SaveRefusal{where + QStringLiteral("Amount: %1 at most").arg(limit)};
     }
-    if (const std::optional<QString> problem = invoiceDiscountProblem(form.discountValue))
+    if (const std::optional<QString> problem = invoiceDiscountProblem(form.invoiceDiscount().value))
         return SaveRefusal{*problem};
     if (result.gross > kMaxAmount || result.grandTotal > kMaxAmount)
         return SaveRefusal{QStringLiteral("Total: %1 at most for one transaction").arg(limit)};
@@ -67,6 +68,15 @@ template <class Write> SaveOutcome _refusedByStore(Write write)
     } catch (const VariantChoiceError &e) {
         return {std::nullopt, SaveRefusal{QString::fromStdString(e.what())}};
     }
+}
+
+// A return's line credits no more than its source charged for it.
+std::optional<SaveRefusal> _returnCreditCheck(const VoucherForm &form, const SettingsMap &settings,
+                                              const GstInvoiceResult &result)
+{
+    if (const std::optional<QString> problem = overCreditProblem(form, settings, result))
+        return SaveRefusal{*problem, 6000};
+    return std::nullopt;
 }
 
 std::optional<SaveRefusal> _appliedReturnCheck(const VoucherForm &form, const GstInvoiceResult &result)
@@ -128,7 +138,7 @@ std::optional<SaveRefusal> _splitCheck(const VoucherForm &form, const GstInvoice
 }
 
 std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
-                                       const GstInvoiceResult &result, bool canEdit)
+                                       const SettingsMap &settings, const GstInvoiceResult &result, bool canEdit)
 {
     if (auto r = _limitsCheck(form, result))
         return r;
@@ -138,6 +148,8 @@ std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const
         return r;
     if (!canEdit)
         return SaveRefusal{QStringLiteral("Only the owner can edit a saved transaction")};
+    if (auto r = _returnCreditCheck(form, settings, result))
+        return r;
     if (auto r = _appliedReturnCheck(form, result))
         return r;
     if (auto r = _supplierBillCheck(ex, db, form))
@@ -154,10 +166,11 @@ VouchersChanges _headerRow(const VoucherForm &form, const GstInvoiceResult &resu
     v.date = form.date;
     v.subtotal = result.taxableValue;
     v.discount = result.invoiceDiscount;
-    v.discountType = form.discountValue > 0 ? std::optional<QString>(form.discountIsPercent ? QStringLiteral("percent")
-                                                                                             : QStringLiteral("amount"))
-                                            : std::nullopt;
-    v.discountValue = form.discountValue > 0 ? form.discountValue : 0.0;
+    const InvoiceDiscount discount = form.invoiceDiscount();
+    v.discountType = discount.value > 0 ? std::optional<QString>(discount.isPercent ? QStringLiteral("percent")
+                                                                                     : QStringLiteral("amount"))
+                                        : std::nullopt;
+    v.discountValue = discount.value > 0 ? discount.value : 0.0;
     v.taxAmount = r2(result.cgst + result.sgst + result.igst);
     v.roundOff = result.roundOff;
     v.total = result.grandTotal;
@@ -202,6 +215,8 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
         if (!refusal)
             refusal = _partyCheck(form);
         if (!refusal)
+            refusal = _returnCreditCheck(form, settings, result);
+        if (!refusal)
             refusal = _appliedReturnCheck(form, result);
         if (!refusal)
             refusal = _supplierBillCheck(ex, db, form);
@@ -244,7 +259,7 @@ std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, 
 {
     if (form.lines.empty() || !form.loaded)
         return std::nullopt;
-    return _editChecks(ex, db, form, form.compute(settings), canEdit);
+    return _editChecks(ex, db, form, settings, form.compute(settings), canEdit);
 }
 
 SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
@@ -257,7 +272,7 @@ SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherFor
     const int64_t id = form.loaded->id;
     invoiceform::BillCopyForSave copy(ex, form.isPurchase() ? bill : std::nullopt);
     SaveOutcome outcome = sql::transaction(ex, [&]() -> SaveOutcome {
-        if (std::optional<SaveRefusal> refusal = _editChecks(ex, db, form, result, canEdit))
+        if (std::optional<SaveRefusal> refusal = _editChecks(ex, db, form, settings, result, canEdit))
             return {std::nullopt, refusal};
         const ComboResolution resolved = _split(form) ? form.resolveComboLines(result.grandTotal) : ComboResolution{};
         const auto [amountPaid, account] = form.payment(resolved, result.grandTotal);

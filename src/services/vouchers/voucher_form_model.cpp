@@ -9,6 +9,7 @@
 #include "core/settings/settings_readers.h"
 #include "core/vouchers/amount_paid.h"
 #include "services/documents/document_rows.h"
+#include "services/vouchers/return_credit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,14 +65,22 @@ SupplyType VoucherForm::supplyType(const SettingsMap &settings) const
                          _setting(settings, "gstin"), _setting(settings, "state_code"));
 }
 
-GstInvoiceResult VoucherForm::compute(const SettingsMap &settings) const
+std::vector<GstLineInput> VoucherForm::lineInputs(const SettingsMap &settings) const
 {
     const bool tax = chargesTax(settings);
     std::vector<GstLineInput> inputs;
     inputs.reserve(lines.size());
     for (const FormLine &l : lines)
         inputs.push_back({l.qty, l.rate, tax ? l.item.gstRate : 0.0, l.discountPct});
-    return computeInvoice(inputs, supplyType(settings), discountValue, discountIsPercent);
+    return inputs;
+}
+
+GstInvoiceResult VoucherForm::compute(const SettingsMap &settings) const
+{
+    const std::vector<GstLineInput> inputs = lineInputs(settings);
+    const SupplyType supply = supplyType(settings);
+    const InvoiceDiscount discount = invoiceDiscount();
+    return withSourceCharges(*this, inputs, supply, computeInvoice(inputs, supply, discount.value, discount.isPercent));
 }
 
 double VoucherForm::collectible(double grandTotal) const
@@ -88,8 +97,8 @@ std::vector<TotalsRow> VoucherForm::totalsRows(const GstInvoiceResult &r, bool i
     rows.push_back({!discounted && tax ? QStringLiteral("Subtotal (taxable)") : QStringLiteral("Subtotal"), inr(r.gross)});
     if (discounted) {
         QString label = QStringLiteral("Discount");
-        if (discountIsPercent)
-            label += QStringLiteral(" (") + fmtNum(discountValue) + QStringLiteral("%)");
+        if (const InvoiceDiscount discount = invoiceDiscount(); discount.isPercent)
+            label += QStringLiteral(" (") + fmtNum(discount.value) + QStringLiteral("%)");
         rows.push_back({label, kMinus + QLatin1Char(' ') + inr(r.invoiceDiscount)});
         rows.push_back({tax ? QStringLiteral("Taxable value") : QStringLiteral("After discount"), inr(r.taxableValue)});
     }
@@ -115,7 +124,7 @@ std::vector<TotalsRow> VoucherForm::totalsRows(const GstInvoiceResult &r, bool i
 
 QString VoucherForm::discountButtonText() const
 {
-    return discountValue > 0 ? QStringLiteral("Edit invoice discount") : QStringLiteral("Add invoice discount");
+    return invoiceDiscount().value > 0 ? QStringLiteral("Edit invoice discount") : QStringLiteral("Add invoice discount");
 }
 
 SupplyNotice VoucherForm::supplyNotice(const SettingsMap &settings) const
@@ -321,6 +330,9 @@ void VoucherForm::applyDiscount(const QString &text, bool isPercent)
 {
     double v = isPercent ? typedtext::parseQuantity(text).value : typedtext::parseAmount(text).value;
     v = isPercent ? std::clamp(v, 0.0, 100.0) : std::max(v, 0.0);
+    if (followsSourceDiscount && keepsSourceDiscount(*this, v, isPercent))
+        return;
+    followsSourceDiscount = false;
     discountValue = v;
     discountIsPercent = isPercent;
 }
@@ -437,6 +449,8 @@ void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
     supplierInvoiceDate = v.supplierInvoiceDate;
     discountIsPercent = v.discountType == QLatin1String("percent");
     discountValue = v.discountValue;
+    sourceDiscount.reset();
+    followsSourceDiscount = false;
     if (saved.adjustment) {
         appliedReturnId = saved.adjustment->returnVoucherId;
         appliedReturnLabel = saved.adjustmentLabel;
@@ -453,6 +467,8 @@ void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
         loadedLineSummaries << line.summary();
         lines.push_back(std::move(line));
     }
+    if (saved.returnSource)
+        bindToSource(*this, saved);
     loadedPartyLabel = party ? party->name : QStringLiteral("Cash");
 }
 

@@ -8,6 +8,7 @@
 #include "core/parties/records.h"
 #include "core/settings/settings_map.h"
 #include "core/vouchers/records.h"
+#include "core/vouchers/source_charge.h"
 #include "data/database/vouchers/document_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
@@ -76,6 +77,8 @@ struct FormLine
     std::optional<int64_t> itemVariantId{};
     std::optional<QString> color{};
     std::optional<QString> size{};
+    // On a return, a line copied from its source invoice: what the source charged for it.
+    std::optional<SourceCharge> charge{};
 
     // A saved line as the form edits it: its unit the item's own when the line names none.
     static FormLine fromSaved(const invoiceform::SavedInvoiceLine &saved);
@@ -201,6 +204,13 @@ struct SupplyNotice
     QString text{};
 };
 
+// The invoice discount a bill applies: a percentage or an amount.
+struct InvoiceDiscount
+{
+    double value = 0;
+    bool isPercent = false;
+};
+
 // What a scanned or picked item did to the lines.
 enum class LineAddition
 {
@@ -226,6 +236,10 @@ public:
     std::optional<QDateTime> supplierInvoiceDate{};
     double discountValue = 0;
     bool discountIsPercent = false;
+    // A return copied from its source: the source's invoice discount, and whether the return takes it over
+    // (from the copy until another discount is applied in the dialog).
+    std::optional<SourceDiscount> sourceDiscount{};
+    bool followsSourceDiscount = false;
     std::vector<Account> moneyAccounts{};
     std::optional<int64_t> moneyAccountId{};
     QString payMode = QStringLiteral("credit");
@@ -255,7 +269,14 @@ public:
     // Tax and totals.
     bool chargesTax(const SettingsMap &settings) const;
     SupplyType supplyType(const SettingsMap &settings) const;
+    // The lines as the engine takes them: each at its item's GST rate when tax is charged, else 0.
+    std::vector<GstLineInput> lineInputs(const SettingsMap &settings) const;
+    // The engine's result for the lines and the invoice discount; on a return that takes its source's discount,
+    // every line still as copied is credited what the source charged for it.
     GstInvoiceResult compute(const SettingsMap &settings) const;
+    // The invoice discount the bill applies: the one set in the dialog, or, while a return takes its source's,
+    // the source's percentage or its amount's share by the value of the return's lines.
+    InvoiceDiscount invoiceDiscount() const;
     double collectible(double grandTotal) const;
     std::vector<TotalsRow> totalsRows(const GstInvoiceResult &result, bool interState, bool chargesTax) const;
     // "Add invoice discount" / "Edit invoice discount".
@@ -284,7 +305,8 @@ public:
     void removeComboRow(int index);
     double comboTotal() const;
     ComboResolution resolveComboLines(double grandTotal) const;
-    // Applies the discount dialog's answer: empty or unreadable 0, a percentage held to 0 … 100.
+    // Applies the discount dialog's answer: empty or unreadable 0, a percentage held to 0 … 100. A return keeps
+    // taking its source's discount while the answer is that discount unchanged.
     void applyDiscount(const QString &text, bool isPercent);
 
     // Texts that follow the state.

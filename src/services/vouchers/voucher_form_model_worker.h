@@ -8,9 +8,9 @@ namespace sql {
 class Executor;
 }
 
-// Saves a new invoice: the checks in their order (the lines' values and sizes and colours, party, applied return,
-// supplier's bill, typed number, Split rows), then in one transaction the number, the series, the voucher, its payments
-// and lines, its posting and the applied return. The duplicate checks run inside the same transaction, so no other
+// Saves a new invoice: the checks in their order (the lines' values and sizes and colours, party, a return's
+// credit within what its source charged, applied return, supplier's bill, typed number, Split rows), then in one
+// transaction the number, the series, the voucher, its payments and lines, its posting and the applied return. The duplicate checks run inside the same transaction, so no other
 // window can take the number in between. A purchase given `bill` is saved with it: the file is copied before the
 // transaction and recorded inside it, and the copy is removed when the transaction does not commit (a refusal
 // included); a copy that cannot be made leaves the purchase saved without it (billNotAttached).
@@ -18,8 +18,8 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
                            std::optional<int64_t> userId,
                            const std::optional<invoiceform::BillAttachment> &bill = std::nullopt);
 
-// The checks of an edit before its reason is asked (party, the edit right, applied return, supplier's bill,
-// Split rows); none when they pass.
+// The checks of an edit before its reason is asked (party, the edit right, a return's credit, applied return,
+// supplier's bill, Split rows); none when they pass.
 std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
                                             const SettingsMap &settings, bool canEdit);
 // Saves an edit with its reason: the checks again, then in one transaction the row, lines and payments

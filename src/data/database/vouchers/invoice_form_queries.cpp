@@ -41,6 +41,48 @@ int64_t _nextNumber(sql::Executor &ex, const AppDatabase &db, const QString &typ
                                          : nextNumberForType(ex, db, type, numbering, date);
 }
 
+std::vector<SavedInvoiceLine> _savedLines(sql::Executor &ex, const AppDatabase &db, int64_t voucherId)
+{
+    const std::vector<VoucherLine> lines = db.voucherLines().select(ex, "WHERE \"voucher_id\" = ? ORDER BY \"id\"",
+                                                                    {voucherId});
+    std::vector<int64_t> itemIds;
+    for (const VoucherLine &l : lines)
+        itemIds.push_back(l.itemId);
+    std::map<int64_t, Item> items;
+    for (Item &item : itemsByIds(ex, db, itemIds))
+        items.emplace(item.id, std::move(item));
+    std::vector<SavedInvoiceLine> out;
+    for (const VoucherLine &l : lines) {
+        const auto found = items.find(l.itemId);
+        if (found == items.end())
+            continue; // the item table refuses to lose an item that lines name; kept for safety
+        SavedInvoiceLine row{l, found->second};
+        if (l.itemVariantId) {
+            if (const std::optional<ItemVariant> variant = db.itemVariants().byId(ex, *l.itemVariantId)) {
+                row.color = variant->color;
+                row.size = variant->size;
+            }
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The sale of a sales return, the purchase of a purchase return; none for any other voucher.
+std::optional<ReturnSource> _returnSource(sql::Executor &ex, const AppDatabase &db, const Voucher &voucher)
+{
+    const QString sourceType = voucher.type == QLatin1String("sales_return")      ? QStringLiteral("sale")
+                               : voucher.type == QLatin1String("purchase_return") ? QStringLiteral("purchase")
+                                                                                  : QString();
+    if (sourceType.isEmpty() || !voucher.sourceVoucherId)
+        return std::nullopt;
+    std::optional<Voucher> source = db.vouchers().byId(ex, *voucher.sourceVoucherId);
+    if (!source || source->type != sourceType)
+        return std::nullopt;
+    std::vector<SavedInvoiceLine> lines = _savedLines(ex, db, source->id);
+    return ReturnSource{std::move(*source), std::move(lines)};
+}
+
 } // namespace
 
 std::vector<Item> itemsByName(sql::Executor &ex, const AppDatabase &db)
@@ -91,30 +133,11 @@ std::optional<SavedInvoice> loadSavedInvoice(sql::Executor &ex, const AppDatabas
     SavedInvoice saved{*voucher};
     if (voucher->partyId)
         saved.party = db.parties().byId(ex, *voucher->partyId);
-
-    const std::vector<VoucherLine> lines = db.voucherLines().select(ex, "WHERE \"voucher_id\" = ? ORDER BY \"id\"",
-                                                                    {voucherId});
-    std::vector<int64_t> itemIds;
-    for (const VoucherLine &l : lines)
-        itemIds.push_back(l.itemId);
-    std::map<int64_t, Item> items;
-    for (Item &item : itemsByIds(ex, db, itemIds))
-        items.emplace(item.id, std::move(item));
-    for (const VoucherLine &l : lines) {
-        const auto found = items.find(l.itemId);
-        if (found == items.end())
-            continue; // the item table refuses to lose an item that lines name; kept for safety
-        SavedInvoiceLine row{l, found->second};
-        if (l.itemVariantId) {
-            if (const std::optional<ItemVariant> variant = db.itemVariants().byId(ex, *l.itemVariantId)) {
-                row.color = variant->color;
-                row.size = variant->size;
-            }
-        }
-        saved.lines.push_back(std::move(row));
-    }
-    if (voucher->sourceVoucherId)
+    saved.lines = _savedLines(ex, db, voucherId);
+    if (voucher->sourceVoucherId) {
         saved.sourceLabel = _printedNumberOf(ex, db, *voucher->sourceVoucherId);
+        saved.returnSource = _returnSource(ex, db, *voucher);
+    }
     saved.payments = voucherPaymentLinesFor(ex, db, voucherId);
     if (voucher->type == QLatin1String("sale")) {
         saved.adjustment = saleCreditAdjustment(ex, db, voucherId);

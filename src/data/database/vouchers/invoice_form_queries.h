@@ -30,6 +30,14 @@ struct SavedInvoiceLine
     std::optional<QString> size{};
 };
 
+// The sale or purchase a return was copied from, with its lines in the order they were written: what the
+// return's credit is measured against.
+struct ReturnSource
+{
+    Voucher voucher;
+    std::vector<SavedInvoiceLine> lines{};
+};
+
 // A saved sale, purchase or return as the form reopens it.
 struct SavedInvoice
 {
@@ -39,6 +47,8 @@ struct SavedInvoice
     std::vector<SavedInvoiceLine> lines{};
     // The printed number of the source voucher, when it still exists.
     std::optional<QString> sourceLabel{};
+    // A return's source, when it still exists and is of the type a return of its kind is copied from.
+    std::optional<ReturnSource> returnSource{};
     std::vector<PaymentLine> payments{};
     std::optional<VoucherCreditAdjustment> adjustment{};
     std::optional<QString> adjustmentLabel{};
