@@ -1,7 +1,5 @@
 #include "features/common/painted_rows.h"
 
-#include "core/theme/app_theme.h"
-
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -110,41 +108,6 @@ void setUpPaintedRowList(QListView *list, const QString &objectName)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameShape(QFrame::NoFrame);
-}
-
-void setUpFramedRowList(QListView *list, const QString &objectName, const QString &moreStyle)
-{
-    setUpPaintedRowList(list, objectName);
-    // Framed as the cards are, so a long list reads as one box that scrolls.
-    list->setStyleSheet(QStringLiteral("QListView#%1 { border: 1px solid %2; } ")
-                            .arg(objectName, currentColorScheme().outlineVariant.name(QColor::HexArgb)) +
-                        moreStyle);
-    list->setMouseTracking(true);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFocusPolicy(Qt::StrongFocus);
-}
-
-void fitRowListHeight(QListView *list, int limit)
-{
-    constexpr int kFirstLimit = 480;
-    constexpr int kLeastRowsShown = 3;
-    if (limit <= 0)
-        limit = kFirstLimit;
-    const int frames = 2 * list->frameWidth();
-    const int rows = list->model() ? list->model()->rowCount() : 0;
-    int height = frames;
-    int counted = 0;
-    while (counted < rows && height <= limit)
-        height += list->sizeHintForRow(counted++);
-    if (height > limit) {
-        int least = frames;
-        for (int row = 0; row < std::min(rows, kLeastRowsShown); ++row)
-            least += list->sizeHintForRow(row);
-        height = std::max(limit, least);
-    }
-    if (list->minimumHeight() != height || list->maximumHeight() != height)
-        list->setFixedHeight(height);
 }
 
 // ---- painted tables

@@ -94,12 +94,7 @@ void keepingPlace(QAbstractItemView *view, const std::function<void()> &replace)
 QListView *paintedRowList(const QString &objectName, QAbstractItemModel *model, QWidget *parent);
 // Makes `list` such a list.
 void setUpPaintedRowList(QListView *list, const QString &objectName);
-// Makes `list` such a list standing among a page's cards: framed as they are (`moreStyle` adds to its style sheet),
-// scrolled by the pixel and never sideways, reached by the keyboard.
-void setUpFramedRowList(QListView *list, const QString &objectName, const QString &moreStyle = {});
-// Gives such a list the height of its rows up to `limit` (480 until its page sets one): a longer list takes the limit,
-// with at least three rows shown before it scrolls. Only the rows up to the limit are measured.
-void fitRowListHeight(QListView *list, int limit);
+// The lists of a page's form, framed among its cards, with a box and buttons a row: painted_row_list.h.
 
 // ---- Painted tables: rows of cells under column headings, painted like the lists above.
 

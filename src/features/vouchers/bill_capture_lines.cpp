@@ -1,20 +1,15 @@
 #include "features/vouchers/bill_capture_lines.h"
 
 #include "core/theme/app_theme.h"
-#include "features/common/painted_rows.h"
 #include "features/vouchers/bill_capture_screen.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
 
-// A row's margins: at its sides, above and below, and between the box and the texts.
-constexpr int kSide = 12;
+// The room above and below a row's texts, and between the description and the second line.
 constexpr int kAbove = 6;
 constexpr int kBetween = 2;
 // Of the descriptions, those at most this many characters shorter than the longest are measured, and no more
@@ -29,79 +24,36 @@ QFont _smaller(QFont font)
     return font;
 }
 
-class _LineDelegate : public PaintedRowDelegate
+class _LineDelegate : public PaintedListRowDelegate
 {
 public:
-    explicit _LineDelegate(BillLinesView *view) : PaintedRowDelegate(view), m_view(view) {}
+    explicit _LineDelegate(BillLinesView *view) : PaintedListRowDelegate(view, kAbove), m_view(view) {}
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+protected:
+    int textHeight(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
         const int descriptionLines = m_view->twoLineDescriptions() ? 2 : 1;
-        return {240, 2 * kAbove + descriptionLines * QFontMetrics(option.font).lineSpacing() + kBetween +
-                         QFontMetrics(_smaller(option.font)).lineSpacing()};
+        return descriptionLines * QFontMetrics(option.font).lineSpacing() + kBetween +
+               QFontMetrics(_smaller(option.font)).lineSpacing();
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paintTexts(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                    const QRect &area, const RowInk &ink) const override
     {
-        // The current row shows its focus frame, so Space is seen to tick that row before any row is chosen.
-        const RowInk ink = paintBackground(painter, option, index, Backdrop::panelAndFocus);
-        painter->save();
         const QFontMetrics fm(option.font);
-        const int boxColumn = m_view->boxColumnWidth();
-        // The box stands beside the description's first line.
-        QStyleOptionViewItem box(option);
-        const int side = m_view->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, m_view);
-        box.rect = QRect(option.rect.left() + kSide, option.rect.top() + kAbove + (fm.height() - side) / 2, side, side);
-        box.state = (option.state & ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off)) |
-                    (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        m_view->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, m_view);
-
-        const int left = option.rect.left() + boxColumn;
-        const int width = option.rect.right() - kSide - left;
-        int y = option.rect.top() + kAbove;
+        int y = area.top();
         painter->setFont(option.font);
         painter->setPen(ink.text);
-        for (const QString &line : rowTextLines(index.data(Qt::DisplayRole).toString(), option.font, width,
+        for (const QString &line : rowTextLines(index.data(Qt::DisplayRole).toString(), option.font, area.width(),
                                                 m_view->twoLineDescriptions() ? 2 : 1)) {
-            painter->drawText(QRect(left, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            painter->drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              line);
             y += fm.lineSpacing();
         }
         y += kBetween;
-        const QFont small = _smaller(option.font);
-        const QFontMetrics smallFm(small);
-        painter->setFont(small);
         const bool checks = index.data(BillLinesModel::checksRole).toBool();
-        painter->setPen(checks || ink.selected ? ink.secondary : currentColorScheme().onBanner);
-        painter->drawText(
-            QRect(left, y, width, smallFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            smallFm.elidedText(index.data(BillLinesModel::subtitleRole).toString(), Qt::ElideRight, width));
-        // The list's frame closes the last row.
-        if (index.row() + 1 < index.model()->rowCount())
-            paintDivider(painter, option);
-        painter->restore();
-    }
-
-    // A click on the box ticks or unticks the row; a click elsewhere only makes it the current row.
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || mouse->position().x() >= option.rect.left() + m_view->boxColumnWidth())
-            return false;
-        // A double click ticks and unticks, as two clicks on a check box do; the second press is taken here.
-        if (event->type() == QEvent::MouseButtonRelease)
-            static_cast<BillLinesModel *>(model)->toggle(index.row());
-        return true;
-    }
-
-protected:
-    // The box is this delegate's own, beside the description: the view's item draws none.
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        PaintedRowDelegate::initStyleOption(option, index);
-        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        paintLine(painter, area, &y, index.data(BillLinesModel::subtitleRole).toString(), _smaller(option.font),
+                  checks || ink.selected ? ink.secondary : currentColorScheme().onBanner, 0);
     }
 
 private:
@@ -111,7 +63,7 @@ private:
 } // namespace
 
 BillLinesModel::BillLinesModel(const std::vector<CapturedLine> &lines, QObject *parent)
-    : QAbstractListModel(parent), m_lines(lines), m_kept(lines.size(), 0)
+    : BorrowedRowsModel(lines, parent), m_kept(lines.size(), 0)
 {
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].figuresAgree) {
@@ -120,36 +72,23 @@ BillLinesModel::BillLinesModel(const std::vector<CapturedLine> &lines, QObject *
         }
 }
 
-int BillLinesModel::rowCount(const QModelIndex &parent) const
+QString BillLinesModel::subtitle(const CapturedLine &line) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return billLineSubtitle(line);
 }
 
-QVariant BillLinesModel::data(const QModelIndex &index, int role) const
+QVariant BillLinesModel::rowData(const CapturedLine &line, int position, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_lines.size()))
-        return {};
-    const CapturedLine &line = m_lines[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return line.description;
-    case Qt::AccessibleTextRole:
-        return line.description + QStringLiteral(", ") + billLineSubtitle(line);
-    case Qt::CheckStateRole:
-        return int(isKept(size_t(index.row())) ? Qt::Checked : Qt::Unchecked);
-    case subtitleRole:
-        return billLineSubtitle(line);
-    case checksRole:
+    if (role == Qt::CheckStateRole)
+        return int(isKept(size_t(position)) ? Qt::Checked : Qt::Unchecked);
+    if (role == checksRole)
         return line.figuresAgree;
-    default:
-        return {};
-    }
+    return {};
 }
 
 bool BillLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= int(m_lines.size()))
+    if (role != Qt::CheckStateRole || !rowAt(index))
         return false;
     if (isKept(size_t(index.row())) != (value.toInt() == Qt::Checked))
         toggle(index.row());
@@ -158,7 +97,7 @@ bool BillLinesModel::setData(const QModelIndex &index, const QVariant &value, in
 
 Qt::ItemFlags BillLinesModel::flags(const QModelIndex &index) const
 {
-    return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    return BorrowedRowsModel::flags(index) | Qt::ItemIsUserCheckable;
 }
 
 void BillLinesModel::toggle(int row)
@@ -189,63 +128,39 @@ QString BillLinesModel::keptText() const
     return text;
 }
 
-BillLinesView::BillLinesView(BillLinesModel *model, QWidget *parent) : QListView(parent), m_model(model)
-{
+BillLinesView::BillLinesView(BillLinesModel *model, QWidget *parent)
     // An unticked box as the theme's check boxes draw one, which the item view's own would leave hard to see on the
     // dark theme.
-    const ColorScheme &scheme = currentColorScheme();
-    setUpFramedRowList(this, QStringLiteral("billCaptureLines"),
-                       QStringLiteral("QListView#billCaptureLines::indicator:unchecked { border: 1px solid %1; "
-                                      "background: %2; width: 14px; height: 14px; border-radius: 3px; }")
-                           .arg(scheme.outline.name(QColor::HexArgb), scheme.surface.name(QColor::HexArgb)));
-    setModel(model);
+    : PaintedRowList(QStringLiteral("billCaptureLines"), model, parent,
+                     QStringLiteral("QListView#billCaptureLines::indicator:unchecked { border: 1px solid %1; "
+                                    "background: %2; width: 14px; height: 14px; border-radius: 3px; }")
+                         .arg(currentColorScheme().outline.name(QColor::HexArgb),
+                              currentColorScheme().surface.name(QColor::HexArgb))),
+      m_model(model)
+{
+    setAccessibleName(QStringLiteral("Item rows"));
+    setBoxes(true);
     setItemDelegate(new _LineDelegate(this));
     // The rows are there from the start: the first is current, unchosen, so the keyboard has a row to begin at.
     if (model->rowCount() > 0)
         selectionModel()->setCurrentIndex(model->index(0), QItemSelectionModel::NoUpdate);
-    measure();
-}
-
-int BillLinesView::boxColumnWidth() const
-{
-    return 2 * kSide + style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-}
-
-void BillLinesView::setHeightLimit(int limit)
-{
-    m_heightLimit = limit;
+    measure(true);
+    doItemsLayout();
     fitHeight();
 }
 
-void BillLinesView::keyPressEvent(QKeyEvent *event)
+void BillLinesView::measure(bool lookChanged)
 {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && event->modifiers() == Qt::NoModifier &&
-        currentIndex().isValid()) {
-        m_model->toggle(currentIndex().row());
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void BillLinesView::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    const bool twoLines = m_widestDescription > viewport()->width() - boxColumnWidth() - kSide;
+    if (lookChanged)
+        measureDescriptions();
+    const bool twoLines = m_widestDescription > textWidth(viewport()->width());
     if (twoLines != m_twoLines) {
         m_twoLines = twoLines;
         doItemsLayout();
-        fitHeight();
     }
 }
 
-void BillLinesView::changeEvent(QEvent *event)
-{
-    QListView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        measure();
-}
-
-void BillLinesView::measure()
+void BillLinesView::measureDescriptions()
 {
     const std::vector<CapturedLine> &lines = m_model->lines();
     qsizetype longest = 0;
@@ -261,12 +176,4 @@ void BillLinesView::measure()
         m_widestDescription = std::max(m_widestDescription, fm.horizontalAdvance(text));
         ++measured;
     }
-    m_twoLines = m_widestDescription > viewport()->width() - boxColumnWidth() - kSide;
-    doItemsLayout();
-    fitHeight();
-}
-
-void BillLinesView::fitHeight()
-{
-    fitRowListHeight(this, m_heightLimit);
 }

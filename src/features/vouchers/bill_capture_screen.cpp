@@ -531,6 +531,8 @@ BillCaptureResult BillCaptureScreen::result() const
     r.gstin = m->bill.gstin.value;
     r.supplierName = m->bill.supplierName.value;
     r.total = m->bill.total.value;
+    if (m->bill.kind != BillKind::bill)
+        r.notABill = m->bill.kind;
     for (size_t i = 0; m->lines && i < m->bill.lines.size(); ++i)
         if (m->lines->isKept(i))
             r.lines.push_back(m->bill.lines[i]);

@@ -52,6 +52,11 @@ bool _cancelled(std::exception_ptr error)
 
 } // namespace
 
+QString notABillText(BillKind kind)
+{
+    return QStringLiteral("Read from ") + billKindName(kind) + QStringLiteral(", not a bill");
+}
+
 // ----- a return copied from its source invoice -----
 
 void VoucherFormScreen::pickSourceInvoice()
@@ -190,6 +195,12 @@ void VoucherFormScreen::captureBill()
                 return;
             m->billFile = result->file;
             m->billTotal = result->total;
+            // The file alone brings no values: what the form was filled from stays said.
+            if (*result != BillCaptureResult::attachOnly(result->file)) {
+                m->notABill.reset();
+                if (result->notABill)
+                    m->notABill = Parts::NotABill{*result->notABill};
+            }
             // The date the form had before any bill moved it: a second bill is compared with that one too.
             const QDate before = m->billDateMove && m->form.date.date() == m->billDateMove->billDate
                                      ? m->billDateMove->before
@@ -336,6 +347,8 @@ void VoucherFormScreen::refreshBillFields()
                                                            : QStringLiteral("Bill date"));
     m->invoiceGuessRow->setVisible(m->form.isPurchase() && m->invoiceNoGuess);
     m->dateGuessRow->setVisible(m->form.isPurchase() && m->billDateGuess);
+    m->notABillNote->setVisible(m->form.isPurchase() && m->notABill);
+    m->notABillNote->setText(m->notABill ? notABillText(m->notABill->kind) : QString());
     m->uploadButton->setVisible(!m->billFile);
     m->billCard->setVisible(m->billFile.has_value());
     if (!m->billFile)

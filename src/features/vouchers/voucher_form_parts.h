@@ -22,6 +22,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+// What the form says of a purchase filled from a document that is not a bill: "Read from a credit note, not a
+// bill".
+QString notABillText(BillKind kind);
+
 struct VoucherFormScreen::Parts
 {
     VoucherFormDialogs dialogs{};
@@ -53,6 +57,15 @@ struct VoucherFormScreen::Parts
     };
     std::optional<BillDateMove> billDateMove{};
     QLabel *billDateNote = nullptr;
+    // What the values read in last came from when it was not a bill (a credit note…), said under the bill's card; and
+    // whether the user, asked at a save, said to save it as a purchase all the same.
+    struct NotABill
+    {
+        BillKind kind;
+        bool accepted = false;
+    };
+    std::optional<NotABill> notABill{};
+    QLabel *notABillNote = nullptr;
     // The supplier's invoice number and bill date a bill gave as guesses, marked until changed or accepted.
     bool invoiceNoGuess = false;
     bool billDateGuess = false;
@@ -108,4 +121,16 @@ struct VoucherFormScreen::Parts
     QComboBox *accountCombo = nullptr;
     QLineEdit *notesField = nullptr;
     BusyButton *saveButton = nullptr;
+    // The lines removed, the last at the back, each with the place it had: Ctrl+Z or Undo puts the last one back.
+    struct RemovedLine
+    {
+        int index = 0;
+        FormLine line;
+        // Which removal it was, so the Undo of an older message puts back nothing another undo took back.
+        int serial = 0;
+        // The source invoice the lines were copied from then: lines copied from another replaced them all.
+        std::optional<int64_t> source{};
+    };
+    std::vector<RemovedLine> removedLines{};
+    int removals = 0;
 };

@@ -5,6 +5,7 @@
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/auth/user_role.h"
+#include "core/import/bills/supplier_bill_parser.h"
 #include "core/platform/clock.h"
 #include "data/database/store/settings_queries.h"
 #include "data/database/items/item_barcode_queries.h"
@@ -22,9 +23,13 @@
 #include "services/auth/current_user.h"
 #include "services/vouchers/invoice_extras.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -32,6 +37,8 @@
 namespace {
 
 constexpr int kColumnWidth = 720;
+// How long the message of a removed line offers Undo.
+constexpr int kUndoOfferMs = 6000;
 
 // The form's reads, each on its own channel: a newer read of one does not drop the other.
 enum LoadChannel
@@ -97,6 +104,13 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
         maybeSeedNumber();
         refresh();
     });
+    // Lines added above the field being typed into (the scanner's) push it down: the page follows it.
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("formScroll")))
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, scroll] {
+            QWidget *focused = QApplication::focusWidget();
+            if (qobject_cast<QLineEdit *>(focused) && FormPage::form()->isAncestorOf(focused))
+                scroll->ensureWidgetVisible(focused, 16, 24);
+        });
     setLoader([this] { load(); });
     if (m->prefill)
         loadPrefill(*m->prefill);
@@ -385,6 +399,46 @@ void VoucherFormScreen::editLine(int index)
     onResult(stock, this, open, [open](std::exception_ptr) { open(0); });
 }
 
+void VoucherFormScreen::removeLine(int index)
+{
+    if (index < 0 || index >= int(m->form.lines.size()))
+        return;
+    const int serial = ++m->removals;
+    m->removedLines.push_back({index, m->form.lines[size_t(index)], serial, m->form.sourceVoucherId});
+    const QString title = m->form.lines[size_t(index)].cardTitle();
+    m->form.removeLine(index);
+    refresh(true);
+    QPointer<VoucherFormScreen> self(this);
+    showMessageAction(
+        this, QStringLiteral("Line removed: ") + title, QStringLiteral("Undo"),
+        [self, serial] {
+            if (self && !self->m->removedLines.empty() && self->m->removedLines.back().serial == serial)
+                self->undoRemoveLine();
+        },
+        kUndoOfferMs);
+}
+
+void VoucherFormScreen::undoRemoveLine()
+{
+    if (m->removedLines.empty() || isBusy())
+        return;
+    Parts::RemovedLine removed = std::move(m->removedLines.back());
+    m->removedLines.pop_back();
+    // Lines copied from another source invoice took the place of those it was removed from.
+    if (removed.source != m->form.sourceVoucherId) {
+        m->removedLines.clear();
+        return;
+    }
+    const int at = std::min(removed.index, int(m->form.lines.size()));
+    const QString title = removed.line.cardTitle();
+    m->form.lines.insert(m->form.lines.begin() + at, std::move(removed.line));
+    refresh(true);
+    const QModelIndex back = m->linesView->model()->index(at, 0);
+    m->linesView->setCurrentIndex(back);
+    m->linesView->scrollTo(back);
+    showMessage(this, QStringLiteral("Line put back: ") + title, MessageBar::kShortMs);
+}
+
 void VoucherFormScreen::editDiscount()
 {
     const InvoiceDiscount shown = m->form.invoiceDiscount();
@@ -414,13 +468,15 @@ void VoucherFormScreen::save()
         return;
     }
     setBusy(true);
-    askBeforeSecondEntry([this] {
-        const std::optional<AppUser> &user = m_context.currentUser().user();
-        onResult(
-            saveNewInvoice(m_context.database(), m->form, m->settings,
-                           user ? std::optional<int64_t>(user->id) : std::nullopt, billToAttach()),
-            this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
-            [this](std::exception_ptr error) { saveFailed(error); });
+    askBeforeSavingNotABill([this] {
+        askBeforeSecondEntry([this] {
+            const std::optional<AppUser> &user = m_context.currentUser().user();
+            onResult(
+                saveNewInvoice(m_context.database(), m->form, m->settings,
+                               user ? std::optional<int64_t>(user->id) : std::nullopt, billToAttach()),
+                this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+                [this](std::exception_ptr error) { saveFailed(error); });
+        });
     });
 }
 
@@ -436,20 +492,47 @@ void VoucherFormScreen::saveEdit()
                 showMessage(this, refusal->text, refusal->durationMs);
                 return;
             }
-            askBeforeSecondEntry([this, canEdit] {
-                const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
-                if (!reason) {
-                    setBusy(false);
-                    return;
-                }
-                onResult(
-                    saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit,
-                                    auditUserOf(m_context.currentUser()), *reason, billToAttach()),
-                    this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
-                    [this](std::exception_ptr error) { saveFailed(error); });
+            askBeforeSavingNotABill([this, canEdit] {
+                askBeforeSecondEntry([this, canEdit] {
+                    const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
+                    if (!reason) {
+                        setBusy(false);
+                        return;
+                    }
+                    onResult(
+                        saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit,
+                                        auditUserOf(m_context.currentUser()), *reason, billToAttach()),
+                        this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+                        [this](std::exception_ptr error) { saveFailed(error); });
+                });
             });
         },
         [this](std::exception_ptr error) { saveFailed(error); });
+}
+
+void VoucherFormScreen::askBeforeSavingNotABill(std::function<void()> proceed)
+{
+    // Without a supplier or a bill number the save refuses anyway, and says why; asked once, the question is not
+    // asked again.
+    if (!m->form.isPurchase() || !m->notABill || m->notABill->accepted || !m->form.party ||
+        m->form.supplierInvoiceNo.trimmed().isEmpty()) {
+        proceed();
+        return;
+    }
+    const BillKind kind = m->notABill->kind;
+    const QString text = notABillText(kind) +
+                         QStringLiteral(". Saved as a purchase, it adds to what you owe the supplier, puts its goods "
+                                        "into stock and its tax into input credit.") +
+                         (kind == BillKind::creditNote
+                              ? QStringLiteral(" A supplier's credit note is entered as a Purchase Return.")
+                              : QString());
+    if (!m->dialogs.extras.confirm(this, QStringLiteral("Save as a purchase?"), text,
+                                   QStringLiteral("Save as purchase"))) {
+        setBusy(false);
+        return;
+    }
+    m->notABill->accepted = true;
+    proceed();
 }
 
 void VoucherFormScreen::askBeforeSecondEntry(std::function<void()> proceed)

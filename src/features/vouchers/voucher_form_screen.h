@@ -33,6 +33,9 @@ public:
     void pickItem();
     void addByBarcode(const QString &code);
     void editLine(int index);
+    // Removes a line, which Ctrl+Z (or Undo in the message that says so) puts back where it was.
+    void removeLine(int index);
+    void undoRemoveLine();
     void editDiscount();
     void save();
     void submit() override { save(); }
@@ -87,6 +90,10 @@ private:
     // one being edited), asks whether this is another purchase, and goes on only on "Save anyway"; on Cancel the
     // save ends. The save button stays busy while it asks.
     void askBeforeSecondEntry(std::function<void()> proceed);
+    // Before a purchase filled from a document that is not a bill (a credit note, a proforma…) is saved: asks once
+    // whether to save it as a purchase all the same, naming it; goes on only on "Save as purchase". On Cancel the
+    // save ends and nothing is written.
+    void askBeforeSavingNotABill(std::function<void()> proceed);
     // A save that ran: the preview on success, else the refusal in the message bar.
     void saveEnded(const SaveOutcome &outcome);
     // The form gives way to the preview of the saved voucher.

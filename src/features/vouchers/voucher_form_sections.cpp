@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -245,6 +246,9 @@ void VoucherFormScreen::buildSupplierBill()
     });
     cardRow->addWidget(removeBill);
     supplierLayout->addWidget(m->billCard);
+    m->notABillNote = wrappedLabel({}, m->supplierRow, "warning", QStringLiteral("notABillNote"));
+    m->notABillNote->hide();
+    supplierLayout->addWidget(m->notABillNote);
     column()->addWidget(m->supplierRow);
 }
 
@@ -308,11 +312,12 @@ void VoucherFormScreen::buildLines()
     m->linesView = new InvoiceLinesView(new InvoiceLinesModel(m->form.lines, this), column);
     m->linesView->hide();
     connect(m->linesView, &InvoiceLinesView::editRequested, this, &VoucherFormScreen::editLine);
-    connect(m->linesView, &InvoiceLinesView::removeRequested, this, [this](int index) {
-        m->form.removeLine(index);
-        refresh(true);
-    });
+    connect(m->linesView, &InvoiceLinesView::removeRequested, this, &VoucherFormScreen::removeLine);
     col->addWidget(m->linesView);
+    // A removed line comes back; in a text field Ctrl+Z is the field's own.
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &VoucherFormScreen::undoRemoveLine);
 
     // A scanner types the code and presses Enter.
     col->addWidget(wrappedLabel(QStringLiteral("Scan barcode"), column));

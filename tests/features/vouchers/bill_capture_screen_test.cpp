@@ -21,6 +21,7 @@
 #include "support/temp_database.h"
 #include "support/test_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -567,6 +568,27 @@ private slots:
         QCOMPARE(r.answers, 1);
         QCOMPARE(r.answer->lines.size(), size_t(2));
         QCOMPARE(r.answer->lines[1].description, QString("Cement bag"));
+    }
+
+    // Screen readers see each row as a list item, ticked or not, which their toggle action ticks or unticks.
+    void theRowsAreTickedByScreenReaders()
+    {
+        Review r(readBill());
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(r.lines());
+        QCOMPARE(access->role(), QAccessible::List);
+        QCOMPARE(access->text(QAccessible::Name), QString("Item rows"));
+        QCOMPARE(access->childCount(), 3);
+        QAccessibleInterface *row = access->child(1);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), QString("Cement bag, ") + r.subtitle(1));
+        QCOMPARE(row->childCount(), 0);
+        QVERIFY(row->state().checkable);
+        const bool was = r.ticked(1);
+        QCOMPARE(bool(row->state().checked), was);
+        QVERIFY(!row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(r.ticked(1), !was);
+        QCOMPARE(bool(row->state().checked), !was);
     }
 
     // A bill of thousands of rows: no widget a row, a list that scrolls inside the page, every row kept or none at

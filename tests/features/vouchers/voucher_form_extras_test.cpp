@@ -20,6 +20,9 @@
 #include "services/vouchers/voucher_form_model_worker.h"
 #include "features/common/message_bar.h"
 #include "features/common/search_sheet.h"
+#include "core/import/bills/supplier_bill_parser.h"
+#include "core/import/import_readers.h"
+#include "features/vouchers/bill_capture_screen.h"
 #include "features/vouchers/voucher_form_line_list.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
@@ -46,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -85,11 +89,12 @@ struct Window : testsupport::CompanyWindow
     }
     ~Window() { navigator->closeAll(); }
 
-    // The form of `type` opened on the navigator with the fake bill capture and `dialogs`.
+    // The form of `type` opened on the navigator with `dialogs` and the fake bill capture (or `capturing`).
     VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {},
-                            std::optional<int64_t> voucherId = std::nullopt)
+                            std::optional<int64_t> voucherId = std::nullopt,
+                            std::shared_ptr<SupplierBillCapture> capturing = nullptr)
     {
-        dialogs.billCapture = capture;
+        dialogs.billCapture = capturing ? capturing : capture;
         auto page = std::make_shared<QWidget *>(nullptr);
         auto *screen = new VoucherFormScreen(*scope, *navigator, type, voucherId, std::nullopt,
                                              [this, page] { navigator->close(*page); }, dialogs);
@@ -584,6 +589,73 @@ private slots:
 
     // A bill's description longer than an item's name reaches the purchase line whole; the new item's name is
     // what fits of it, ending at a whole word.
+    // A credit note or a proforma invoice read in through the review's "Use this" (every row chosen) is said on the
+    // purchase, and its save asks first, once, naming it: Cancel saves nothing; "Save as purchase" goes on, and a
+    // save refused after it for another reason does not ask again.
+    void aDocumentThatIsNotABillIsSaidAndItsSaveAsksOnce()
+    {
+        for (const BillKind kind : {BillKind::creditNote, BillKind::proforma}) {
+            const QString name = billKindName(kind);
+            Window w;
+            // A purchase of Metro's bill "CN-77" is in the books already.
+            w.db().runSync([&](sql::Executor &ex) {
+                VoucherForm entered(QStringLiteral("purchase"), w.clock.now());
+                entered.party = invoiceform::partyById(ex, w.db(), w.supplierId);
+                entered.supplierInvoiceNo = QStringLiteral("CN-77");
+                entered.addPickedItem(*invoiceform::itemById(ex, w.db(), w.soapId));
+                QVERIFY(saveNewInvoice(ex, w.db(), entered, w.scope->settings(), std::nullopt).voucherId);
+            });
+            CapturedBill read;
+            read.kind = kind;
+            read.invoiceNo = {QString("CN-77"), Confidence::low};
+            read.gstin = {QString("27MMMMM0000M1ZZ"), Confidence::low};
+            read.supplierName = {QString("Metro Wholesale"), Confidence::low};
+            read.lines = {{"Blue Pen", 10, "box", 5, 18, false, false}};
+            const PickedFile file = *pickFileAtPath(w.billFile("note.pdf"));
+            const auto reading = std::make_shared<FileBillCapture>(
+                *w.navigator, [file](QWidget *, const QString &) { return std::optional<PickedFile>(file); },
+                BillCaptureScreen::DatePicker{},
+                [read](const PickedFile &, const BillReadContext &) { return BillRead{read, std::nullopt}; });
+            VoucherFormDialogs dialogs;
+            QStringList asked;
+            bool answer = false;
+            dialogs.extras.confirm = [&](QWidget *, const QString &title, const QString &text, const QString &action) {
+                asked << title + " | " + text + " | " + action;
+                return answer;
+            };
+            VoucherFormScreen *form = w.open("purchase", dialogs, std::nullopt, reading);
+            QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+            QVERIFY(!w.find<QLabel>("notABillNote")->isVisible());
+            form->captureBill();
+            QTRY_VERIFY(w.navigator->top()->findChild<QPushButton *>("billCaptureUseButton"));
+            QWidget *review = w.navigator->top();
+            QTest::mouseClick(review->findChild<QPushButton *>("billCaptureToggleLines"), Qt::LeftButton);
+            QTest::mouseClick(review->findChild<QPushButton *>("billCaptureUseButton"), Qt::LeftButton);
+            QTRY_COMPARE(form->form().lines.size(), size_t(1));
+            QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Metro Wholesale"));
+            QVERIFY(w.find<QLabel>("notABillNote")->isVisible());
+            QCOMPARE(w.find<QLabel>("notABillNote")->text(), "Read from " + name + ", not a bill");
+
+            QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked[0].startsWith("Save as a purchase? | Read from " + name + ", not a bill. "), qPrintable(asked[0]));
+            QVERIFY(asked[0].endsWith(" | Save as purchase"));
+            testsupport::settle(w.db());
+            QVERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+            QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers"), int64_t(1));
+
+            answer = true;
+            QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+            QTRY_VERIFY(w.bar->text().contains("is already entered"));
+            QCOMPARE(asked.size(), 2);
+            Window::type(w.find<QLineEdit>("supplierInvoiceField"), "CN-78");
+            QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+            QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+            QCOMPARE(asked.size(), 2);
+            QCOMPARE(w.count("SELECT COUNT(*) FROM vouchers WHERE supplier_invoice_no = 'CN-78'"), int64_t(1));
+        }
+    }
+
     void aLongDescriptionReachesThePurchaseLineWhole()
     {
         Window w;
@@ -862,6 +934,35 @@ private slots:
                 testsupport::settle(p.db());
                 QVERIFY(testsupport::saveScreenshot(&p.window,
                                                     QString("purchase_long_bill_%1_%2.png").arg(tone).arg(width)));
+            }
+            // A credit note read in: the purchase says what it was read from, and its save asks first.
+            {
+                Window p;
+                p.window.resize(1366, 768);
+                VoucherFormDialogs dialogs;
+                const auto realConfirm = dialogs.extras.confirm;
+                dialogs.extras.confirm = [realConfirm, tone](QWidget *over, const QString &title, const QString &text,
+                                                             const QString &action) {
+                    QTimer::singleShot(200, [tone] {
+                        if (auto *asked = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                            testsupport::saveScreenshot(asked, "purchase_not_a_bill_question_" + tone + ".png");
+                            asked->reject();
+                        }
+                    });
+                    return realConfirm(over, title, text, action);
+                };
+                VoucherFormScreen *purchase = p.open("purchase", dialogs);
+                BillCaptureResult bill = metroBill(p.billFile("metro credit note.pdf"));
+                bill.notABill = BillKind::creditNote;
+                p.capture->result = bill;
+                QTRY_VERIFY(p.find<QPushButton>("uploadBillButton")->isVisible());
+                purchase->captureBill();
+                QTRY_COMPARE(purchase->form().lines.size(), size_t(3));
+                QTRY_COMPARE(p.find<QPushButton>("partyButton")->text(), QString("Metro Wholesale"));
+                testsupport::settle(p.db());
+                QVERIFY(testsupport::saveScreenshot(&p.window, "purchase_not_a_bill_" + tone + ".png"));
+                QTest::mouseClick(p.find<QPushButton>("saveButton"), Qt::LeftButton);
+                QTRY_VERIFY(p.find<QPushButton>("saveButton")->isEnabled());
             }
             Window w;
             w.window.resize(1100, 1300);

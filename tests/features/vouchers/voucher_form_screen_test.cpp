@@ -31,6 +31,7 @@
 #include "support/settle.h"
 #include "support/temp_database.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -38,10 +39,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -125,6 +130,59 @@ struct Window : testsupport::CompanyWindow
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
+    }
+    // `count` items, "Item 1" on, each with its barcode ("7001" on); their names.
+    QStringList addItems(int count)
+    {
+        QStringList names;
+        db().runSync([&](sql::Executor &ex) {
+            for (int i = 1; i <= count; ++i) {
+                names << QStringLiteral("Item %1").arg(i);
+                setItemBarcode(ex, db(), testsupport::insertItem(ex, db(), names.back(), 10.0 * i, 18.0),
+                               QString::number(7000 + i));
+            }
+        });
+        return names;
+    }
+    // A sale form whose line editor records the lines it was opened on.
+    VoucherFormScreen *recordingForm(QStringList *opened)
+    {
+        VoucherFormDialogs dialogs;
+        dialogs.editLine = [opened](QWidget *, const FormLine &line, const StockBadge &, bool,
+                                    std::function<void(const std::optional<LineEditor> &)> done) {
+            *opened << line.item.name;
+            done(std::nullopt);
+        };
+        auto page = std::make_shared<VoucherFormScreen *>(nullptr);
+        *page = new VoucherFormScreen(*scope, *navigator, "sale", std::nullopt, std::nullopt,
+                                      [this, page] { navigator->close(*page); }, dialogs);
+        navigator->push(*page);
+        return *page;
+    }
+    // A sale form as recordingForm makes it, with a line of each of `count` items ("Item 1" on) scanned in.
+    VoucherFormScreen *formWithLines(int count, QStringList *opened)
+    {
+        addItems(count);
+        VoucherFormScreen *form = recordingForm(opened);
+        for (int i = 1; i <= count; ++i) {
+            form->addByBarcode(QString::number(7000 + i));
+            testsupport::waitUntil([form, i] { return form->form().lines.size() == size_t(i); });
+        }
+        return form;
+    }
+    // Where `w` stands in the form's scrolled view; whether it stands wholly in it.
+    QRect inFormView(QWidget *w) const
+    {
+        auto *scroll = find<QScrollArea>("formScroll");
+        return QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    }
+    bool wholeInFormView(QWidget *w) const
+    {
+        return find<QScrollArea>("formScroll")->viewport()->rect().contains(inFormView(w));
+    }
+    int64_t vouchers()
+    {
+        return db().runSync([](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers")); });
     }
 
     int64_t teaId = 0, customerId = 0, cashId = 0, bankId = 0;
@@ -354,6 +412,185 @@ private slots:
         QVERIFY(!w.find<QWidget>("moneyBlock")->isVisible());
     }
 
+    // The lines' Edit and Delete are reached from the keyboard (Right onto them, Enter or Space to press, a button's
+    // key, the row's menu) and are push buttons in their row for screen readers; a removed line comes back with
+    // Ctrl+Z or the Undo of the message that says it went, where it was.
+    void theLinesButtonsAreReachedByKeysAndScreenReadersAndARemovalIsUndone()
+    {
+        Window w;
+        QStringList opened;
+        VoucherFormScreen *form = w.formWithLines(3, &opened);
+        const QStringList names{"Item 1", "Item 2", "Item 3"};
+        QCOMPARE(w.lineText(2), names[2]);
+        auto *list = w.find<InvoiceLinesView>("lineList");
+        const auto lineNames = [form] {
+            QStringList shown;
+            for (const FormLine &line : form->form().lines)
+                shown << line.item.name;
+            return shown;
+        };
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(list->focusedButton(), int(InvoiceLinesView::editAction));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(opened, QStringList({"Item 1"}));
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Right); // the last button stays
+        QCOMPARE(list->focusedButton(), int(InvoiceLinesView::deleteAction));
+        QTest::keyClick(list, Qt::Key_Down); // the same button of the next line
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(lineNames(), QStringList({"Item 1", "Item 3"}));
+        QCOMPARE(w.bar->text(), QString("Line removed: Item 2"));
+        QCOMPARE(list->focusedButton(), int(InvoiceLinesView::noAction)); // back on the row, not on the next Delete
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(lineNames(), names);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(w.bar->text(), QString("Line put back: Item 2"));
+
+        // The Delete key removes the current line; the message's Undo puts it back; an older message's Undo puts
+        // back nothing that Ctrl+Z took back already.
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(lineNames(), QStringList({"Item 1", "Item 3"}));
+        QTest::mouseClick(w.bar->findChild<QPushButton *>("messageBarAction"), Qt::LeftButton);
+        QCOMPARE(lineNames(), names);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier); // nothing left to undo
+        QCOMPARE(lineNames(), names);
+
+        // Screen readers: the list of lines, each line an item named by its card, its buttons push buttons.
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(access->role(), QAccessible::List);
+        QCOMPARE(access->text(QAccessible::Name), QString("Lines"));
+        QCOMPARE(access->childCount(), 3);
+        QAccessibleInterface *row = access->child(2);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), w.lineText(2, Qt::AccessibleTextRole));
+        QCOMPARE(row->childCount(), 2);
+        QAccessibleInterface *remove = row->child(InvoiceLinesView::deleteAction);
+        QCOMPARE(remove->role(), QAccessible::PushButton);
+        QCOMPARE(remove->text(QAccessible::Name), QString("Delete"));
+        QCOMPARE(remove->text(QAccessible::Description), QString("Item 3"));
+        QCOMPARE(row->child(InvoiceLinesView::editAction)->text(QAccessible::Name), QString("Edit"));
+        QCOMPARE(remove->parent(), row);
+        QCOMPARE(row->indexOfChild(remove), int(InvoiceLinesView::deleteAction));
+        QCOMPARE(access->indexOfChild(row), 2);
+        QCOMPARE(remove->rect().center(),
+                 list->viewport()->mapToGlobal(list->actionRect(2, InvoiceLinesView::deleteAction).center()));
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        list->setFocusedButton(InvoiceLinesView::deleteAction);
+        QVERIFY(remove->state().focused);
+        QVERIFY(!row->state().focused);
+        QCOMPARE(access->focusChild(), remove);
+        QVERIFY(remove->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(lineNames(), QStringList({"Item 1", "Item 2"}));
+        QCOMPARE(access->childCount(), 2);
+        access->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opened, QStringList({"Item 1", "Item 1"}));
+
+        // The current line's menu, from the keyboard: Edit and Delete by name.
+        QStringList menu;
+        QTimer::singleShot(0, [&menu] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            for (QAction *a : popup->actions())
+                menu << a->text();
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(menu, QStringList({"Edit", "Delete"}));
+        QTRY_COMPARE(opened, QStringList({"Item 1", "Item 1", "Item 2"}));
+
+        testsupport::settle(w.db());
+        QCOMPARE(w.vouchers(), int64_t(0));
+    }
+
+    // With the page scrolled so the top of the lines is hidden, a click on a line that is not current opens its
+    // editor and the page stays still; a press on one line and its release on another opens nothing, and Enter
+    // then opens the line the keyboard is on: it never saves.
+    void aClickOnALineOfAListScrolledPartlyAwayOpensItsEditor()
+    {
+        Window w;
+        w.window.resize(1366, 768);
+        QStringList opened;
+        VoucherFormScreen *form = w.formWithLines(8, &opened);
+        QCOMPARE(form->form().lines.size(), size_t(8));
+        const auto names = [form](int row) { return form->form().lines.at(size_t(row)).item.name; };
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        testsupport::settle(w.db());
+        auto *list = w.find<InvoiceLinesView>("lineList");
+        auto *scroll = w.find<QScrollArea>("formScroll");
+        w.find<QLineEdit>("barcodeField")->setFocus();
+        QCOMPARE(list->currentIndex().row(), 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
+        testsupport::settleEvents();
+        QVERIFY(w.inFormView(list).top() < -100);
+        const int scrolledTo = scroll->verticalScrollBar()->value();
+        // A line wholly in view, well below the page's top.
+        int row = 0;
+        const auto rowInWindow = [&](int r) {
+            return list->viewport()->mapTo(&w.window, list->visualRect(list->model()->index(r, 0)).center());
+        };
+        while (row < 8 && list->viewport()->mapTo(scroll->viewport(), list->visualRect(list->model()->index(row, 0)).topLeft()).y() < 40)
+            ++row;
+        QVERIFY(row > 0 && row < 8);
+
+        QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, rowInWindow(row));
+        QTRY_COMPARE(opened, QStringList({names(row)}));
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolledTo);
+        QVERIFY(list->hasFocus());
+
+        w.find<QLineEdit>("barcodeField")->setFocus();
+        const int other = row == 7 ? row - 1 : row + 1;
+        QTest::mousePress(w.window.windowHandle(), Qt::LeftButton, {}, rowInWindow(other));
+        QTest::mouseMove(w.window.windowHandle(), rowInWindow(row));
+        QTest::mouseRelease(w.window.windowHandle(), Qt::LeftButton, {}, rowInWindow(row));
+        testsupport::settle(w.db());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolledTo);
+        // The drag took the keyboard's row along to where it ended; Enter opens that line.
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(w.window.windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE(opened, QStringList({names(row), names(row)}));
+        testsupport::settle(w.db());
+        QCOMPARE(w.navigator->top(), form);
+        QCOMPARE(w.vouchers(), int64_t(0));
+    }
+
+    // A scanner adds line after line above its field, on a sale and on a purchase (whose supplier's bill fields stand
+    // above the lines), with the first-time tip shown: the page follows the field, which stays in view.
+    void theScanFieldStaysInViewWhileFiftyLinesAreScanned()
+    {
+        for (const char *type : {"sale", "purchase"}) {
+            Window w;
+            w.window.resize(1366, 768);
+            w.db().runSync([&](sql::Executor &ex) {
+                for (const char *key : {"tip_seen_new_sale", "tip_seen_new_purchase"})
+                    deleteSetting(ex, w.db(), key);
+            });
+            w.addItems(50);
+            w.navigator->open(route::VoucherForm{.type = type});
+            QTRY_VERIFY(w.form());
+            QTRY_VERIFY(w.find<QLabel>("tipText") && w.find<QLabel>("tipText")->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            auto *scan = w.find<QLineEdit>("barcodeField");
+            scan->setFocus();
+            for (int i = 1; i <= 50; ++i) {
+                QTest::keyClicks(scan, QString::number(7000 + i));
+                QTest::keyClick(scan, Qt::Key_Return);
+                QTRY_COMPARE(w.form()->form().lines.size(), size_t(i));
+                testsupport::settleEvents();
+                QVERIFY2(w.wholeInFormView(scan), qPrintable(QString("%1 after %2 lines").arg(type).arg(i)));
+            }
+            QVERIFY(scan->hasFocus());
+        }
+    }
+
     void pickingALineOpensTheEditorAndFailuresReEnableSave()
     {
         Window w;
@@ -537,7 +774,9 @@ private slots:
         }
     }
 
-    // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR); at 1366 × 768, its lines with the
+    // page scrolled so the top of the list is hidden, the keyboard on a line's Edit and on its Delete, a removed
+    // line's Undo.
     void screenshots()
     {
         const QString dir = testsupport::screenshotDir();
@@ -574,6 +813,29 @@ private slots:
                     Window::dialog("lineEditorDialog")->reject();
                 }
             }
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
+            Window w;
+            w.window.resize(1366, 768);
+            QStringList opened;
+            w.formWithLines(8, &opened);
+            testsupport::settle(w.db());
+            auto *list = w.find<InvoiceLinesView>("lineList");
+            auto *scroll = w.find<QScrollArea>("formScroll");
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(6, 0));
+            testsupport::settleEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + w.inFormView(list).top() + 120);
+            const auto shot = [&w](const QString &name) {
+                testsupport::settleEvents();
+                return testsupport::saveScreenshot(&w.window, name);
+            };
+            QVERIFY(shot("lines_scrolled_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Right);
+            QVERIFY(shot("lines_focus_edit_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Right);
+            QVERIFY(shot("lines_focus_delete_" + tone + ".png"));
+            QTest::keyClick(list, Qt::Key_Return);
+            QVERIFY(shot("lines_removed_undo_" + tone + ".png"));
         }
     }
 };

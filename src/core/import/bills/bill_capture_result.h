@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+// What a document read as a bill is (supplier_bill_parser.h).
+enum class BillKind;
+
 // One item line of a supplier's bill as read: the description, quantity, unit (empty when the bill gives
 // none), the rate per unit before tax (as printed, or brought to the price before tax where the bill's rate
 // includes it), the discount the bill takes off it in percent (its discount columns, one after another, or a
@@ -49,6 +52,9 @@ struct BillCaptureResult
     // purchase form keeps them marked until the user changes or accepts them.
     bool invoiceNoGuess = false;
     bool billDateGuess = false;
+    // What the values were read from when it is not a bill (a credit note, a proforma invoice…): the purchase form
+    // says so and asks before it saves a purchase of it. None for a bill.
+    std::optional<BillKind> notABill{};
 
     // A result carrying only the file.
     static BillCaptureResult attachOnly(PickedFile file)

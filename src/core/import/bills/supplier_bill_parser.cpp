@@ -535,6 +535,14 @@ QString billKindText(const CapturedBill &bill)
     return QString();
 }
 
+QString billKindName(BillKind kind)
+{
+    for (const fields::KindName &k : fields::kKindNames)
+        if (k.kind == kind)
+            return QString::fromUtf8(k.name);
+    return QString();
+}
+
 int CapturedBill::fieldsFound() const
 {
     return int(invoiceNo.found()) + int(date.found()) + int(supplierName.found()) + int(gstin.found()) +

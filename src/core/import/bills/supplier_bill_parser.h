@@ -149,6 +149,8 @@ struct CapturedBill
 // What the review says at its top of a document that is not a bill: "This is a credit note from Kaveri Agencies, not
 // a bill" (without a supplier's name, "This is a credit note, not a bill"); empty for a bill.
 QString billKindText(const CapturedBill &bill);
+// The name of a kind of document, as those texts say it: "a credit note", "a proforma invoice"; empty for a bill.
+QString billKindName(BillKind kind);
 
 // What the reader knows besides the bill itself.
 struct BillReadContext
